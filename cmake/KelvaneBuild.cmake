@@ -1,0 +1,24 @@
+# Project-wide compiler settings.
+
+find_program(KELVANE_CCACHE ccache)
+if(KELVANE_CCACHE)
+  set(CMAKE_C_COMPILER_LAUNCHER ${KELVANE_CCACHE})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${KELVANE_CCACHE})
+endif()
+
+add_compile_options(-Wall -Wextra)
+# Double-precision results must be bit-exact wherever they are computed:
+# no fused multiply-add contraction, never fast-math.
+add_compile_options(-ffp-contract=off)
+
+if(KELVANE_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Force optimisation on hot translation units (the kernels) in every build type,
+# so that Debug builds and the oracle tests stay fast.
+function(kelvane_optimise_sources)
+  set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS "-O2")
+endfunction()
