@@ -1,0 +1,31 @@
+// A byte stream over a buffered C runtime file that it opens by path, in
+// binary mode, for reading or for writing. Offsets are 64-bit.
+#pragma once
+
+#include <cstdio>
+
+#include "framework/AbstractFile.h"
+
+class StreamIOFile : public AbstractFile {
+ public:
+  // Opens the file for reading (kModeRead) or creates it for writing
+  // (kModeWrite); a failed open sets the error flag at once.
+  StreamIOFile(const char* path, int mode);
+  ~StreamIOFile() override;
+
+  // Closes the file; true when the error flag is clear afterwards, so a
+  // failure to flush what was written shows here too.
+  bool Close() override;
+  // Once the error flag is set, reads, writes and seeks do nothing.
+  bool Read(void* buffer, uint64_t length) override;          // short read sets the flag
+  uint64_t ReadSome(void* buffer, uint64_t length) override;  // short count does not
+  bool Write(const void* data, uint64_t length) override;
+  // Leaves the position where it was.
+  int64_t GetSize() override;
+  int64_t GetRemaining() override { return GetSize() - Tell(); }
+  int64_t Tell() override;
+  bool Seek(int64_t offset, int origin) override;
+
+ private:
+  FILE* file_ = nullptr;
+};
