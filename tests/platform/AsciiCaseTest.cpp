@@ -12,11 +12,16 @@ struct CompareCase {
 
 TEST(AsciiCase, ComparesLikeStricmp) {
   const CompareCase cases[] = {
-      {"abc", "ABC", 0},    {"a", "B", -1},   {"b", "A", 1},  {"", "", 0},
-      {"ab", "abc", -1},    {"abc", "ab", 1}, {"_", "a", -1},  // '_' (0x5f) sorts before 'a',
-                                                               // although after 'A'
-      {"\xe9", "a", 1},                                        // bytes above 0x7f compare unsigned
-      {"\xc9", "\xe9", -1},                                    // and are not folded
+      {"abc", "ABC", 0},
+      {"a", "B", -1},
+      {"b", "A", 1},
+      {"", "", 0},
+      {"ab", "abc", -1},
+      {"abc", "ab", 1},
+      {"_", "a", -1},        // '_' (0x5f) sorts before 'a',
+                             // although after 'A'
+      {"\xe9", "a", 1},      // bytes above 0x7f compare unsigned
+      {"\xc9", "\xe9", -1},  // and are not folded
   };
   for (const CompareCase& c : cases) {
     const int result = platform::CompareIgnoreAsciiCase(c.a, c.b);
