@@ -11,10 +11,14 @@ bool IsCSpace(char c) {
   return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-std::string_view SkipSpace(std::string_view text) {
+// Removes the leading white space and an optional sign; true for a minus.
+bool TakeSpaceAndSign(std::string_view* text) {
   size_t i = 0;
-  while (i < text.size() && IsCSpace(text[i])) ++i;
-  return text.substr(i);
+  while (i < text->size() && IsCSpace((*text)[i])) ++i;
+  text->remove_prefix(i);
+  const bool negative = !text->empty() && text->front() == '-';
+  if (negative || (!text->empty() && text->front() == '+')) text->remove_prefix(1);
+  return negative;
 }
 
 bool IsHexDigit(char c) {
@@ -24,12 +28,7 @@ bool IsHexDigit(char c) {
 }  // namespace
 
 bool ParseDouble(std::string_view text, double* value) {
-  text = SkipSpace(text);
-  bool negative = false;
-  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-    negative = text.front() == '-';
-    text.remove_prefix(1);
-  }
+  const bool negative = TakeSpaceAndSign(&text);
   if (text.empty() || text.front() == '+' || text.front() == '-') return false;
 
   auto format = std::chars_format::general;
@@ -56,12 +55,7 @@ bool ParseDouble(std::string_view text, double* value) {
 }
 
 bool ParseInt(std::string_view text, int* value) {
-  text = SkipSpace(text);
-  bool negative = false;
-  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-    negative = text.front() == '-';
-    text.remove_prefix(1);
-  }
+  const bool negative = TakeSpaceAndSign(&text);
   if (text.empty() || text.front() < '0' || text.front() > '9') return false;
   // Saturates one past INT_MAX, enough to reach both limits.
   constexpr long long kLimit = static_cast<long long>(INT_MAX) + 1;

@@ -1,5 +1,7 @@
 #include "platform/RegistryText.h"
 
+#include <algorithm>
+
 #include "platform/AsciiCase.h"
 
 namespace platform {
@@ -160,22 +162,28 @@ bool ParseValueData(std::string_view text, RegistryValue* value) {
   return false;
 }
 
+// The value of that name in a key's values (const or not), or end().
+template <typename Values>
+auto FindByName(Values& values, std::string_view name) {
+  return std::find_if(values.begin(), values.end(), [name](const RegistryValue& value) {
+    return EqualsIgnoreAsciiCase(value.name, name);
+  });
+}
+
 }  // namespace
 
 const RegistryValue* RegistryKeyData::FindValue(std::string_view name) const {
-  for (const RegistryValue& value : values) {
-    if (EqualsIgnoreAsciiCase(value.name, name)) return &value;
-  }
-  return nullptr;
+  const auto found = FindByName(values, name);
+  return found == values.end() ? nullptr : &*found;
 }
 
 bool RegistryKeyData::SetValue(std::string_view name, uint32_t type, const uint8_t* data,
                                size_t size, bool* changed) {
   if (!IsValidValueName(name)) return false;
-  auto* found = const_cast<RegistryValue*>(FindValue(name));
-  if (!found) {
+  auto found = FindByName(values, name);
+  if (found == values.end()) {
     values.push_back(RegistryValue{std::string(name), type, {}});
-    found = &values.back();
+    found = values.end() - 1;
   } else if (found->type == type && found->data.size() == size &&
              std::equal(data, data + size, found->data.begin())) {
     *changed = false;
@@ -188,13 +196,10 @@ bool RegistryKeyData::SetValue(std::string_view name, uint32_t type, const uint8
 }
 
 bool RegistryKeyData::DeleteValue(std::string_view name) {
-  for (auto it = values.begin(); it != values.end(); ++it) {
-    if (EqualsIgnoreAsciiCase(it->name, name)) {
-      values.erase(it);
-      return true;
-    }
-  }
-  return false;
+  const auto found = FindByName(values, name);
+  if (found == values.end()) return false;
+  values.erase(found);
+  return true;
 }
 
 const RegistryKeyData* RegistryTree::Find(std::string_view path) const {
