@@ -1,7 +1,5 @@
 #include "framework/StreamIOFile.h"
 
-#include <sys/types.h>
-
 StreamIOFile::StreamIOFile(const char* path, int mode) {
   this->mode = mode;
   // "e": close on exec, because the program starts other programs.

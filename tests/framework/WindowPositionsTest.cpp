@@ -68,12 +68,18 @@ TEST(WindowPositions, RestoresAStoredPlace) {
        true,
        {50, 100, 650, 500},
        false},
-      {"width 20 becomes 100, 5000 becomes 1600",
+      {"width 20 becomes 100, height 5000 becomes 1200",
        "\"LeftEdge\"=dword:00000000\n\"TopEdge\"=dword:00000064\n"
        "\"Width\"=dword:00000014\n\"Height\"=dword:00001388\n",
        true,
        {0, 40, 100, 1240},
        false},  // height capped at 1200, then moved up
+      {"width 5000 becomes 1600, height 20 becomes 50",
+       "\"LeftEdge\"=dword:00000000\n\"TopEdge\"=dword:00000064\n"
+       "\"Width\"=dword:00001388\n\"Height\"=dword:00000014\n",
+       true,
+       {0, 100, 1600, 150},
+       false},
       {"missing and negative sizes become the minimum",
        "\"LeftEdge\"=dword:00000000\n\"TopEdge\"=dword:00000064\n\"Height\"=dword:ffffffff\n",
        true,
