@@ -16,6 +16,7 @@
 #include <cstring>
 #include <ctime>
 #include <exception>
+#include <iterator>
 
 #include "platform/PrivateFolder.h"
 
@@ -36,6 +37,9 @@ constinit std::atomic<CrashReporter> g_reporter{nullptr};
 constinit std::atomic<int> g_reportsInProgress{0};
 constinit std::atomic<bool> g_terminating{false};
 std::terminate_handler g_previousTerminate = nullptr;
+// What each signal did before: the default action in a plain program, a
+// sanitizer's own report in an instrumented one.
+struct sigaction g_previousActions[std::size(kCrashSignals)];
 
 // Filled once when the handlers are installed; read by the handler.
 char g_programPath[4096] = "Unknown";
@@ -157,13 +161,12 @@ void HandleCrashSignal(int signal, siginfo_t* info, void* context) {
     const timespec pause{0, 10'000'000};
     ::nanosleep(&pause, nullptr);
   }
-  struct sigaction fallback {};
-  fallback.sa_handler = SIG_DFL;
-  sigemptyset(&fallback.sa_mask);
-  ::sigaction(signal, &fallback, nullptr);
-  // A fault recurs when the instruction runs again, now with the default
-  // action; a signal that was sent is sent again (it stays pending until the
-  // handler returns).
+  // Hand the signal on to what was there before us. A fault recurs when the
+  // instruction runs again; a signal that was sent is sent again (it stays
+  // pending until the handler returns).
+  for (size_t i = 0; i < std::size(kCrashSignals); ++i) {
+    if (kCrashSignals[i] == signal) ::sigaction(signal, &g_previousActions[i], nullptr);
+  }
   if (info->si_code <= 0) ::raise(signal);
   errno = savedErrno;
 }
@@ -180,7 +183,9 @@ void InstallHandlers(CrashReporter reporter) {
   // A fault inside the handler ends the process at once instead of nesting.
   sigemptyset(&action.sa_mask);
   for (const int signal : kCrashSignals) sigaddset(&action.sa_mask, signal);
-  for (const int signal : kCrashSignals) ::sigaction(signal, &action, nullptr);
+  for (size_t i = 0; i < std::size(kCrashSignals); ++i) {
+    ::sigaction(kCrashSignals[i], &action, &g_previousActions[i]);
+  }
 }
 
 uint64_t ThreadStackLow() {

@@ -2,10 +2,10 @@
 // program on a fault (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT), run on an
 // alternate stack of the faulting thread. A thread that holds a
 // CrashSignalGuard has its faults described to the program's reporter; then
-// the signal takes its default action, so the process dies by the same
-// signal. The reporter runs inside the signal handler and may use only
-// async-signal-safe calls: the services below are such, and so is the
-// reporter's own code.
+// the signal goes on to the action it had before the handlers were installed:
+// the default action, so the process dies by the same signal (or, in a
+// sanitizer build, the sanitizer's own report). The reporter runs inside the signal handler and may
+// use only async-signal-safe calls: the services below are such, and so is the reporter's own code.
 #pragma once
 
 #include <cstddef>

@@ -6,6 +6,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -99,12 +100,22 @@ void FaultOnWorkers(int workers, bool guarded) {
   if (second.joinable()) second.join();
 }
 
+// A handler that was there before the crash filter: it hears of the fault
+// after the report and then lets it end the process.
+void PreviousHandler(int signal) {
+  static constexpr char kNote[] = "previous handler ran\n";
+  write(STDERR_FILENO, kNote, sizeof kNote - 1);
+  std::signal(signal, SIG_DFL);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  MainThreadCrashFilter crashFilter;
   const char* mode = argc > 1 ? argv[1] : "";
+  if (std::strcmp(mode, "chained") == 0) std::signal(SIGSEGV, PreviousHandler);
+  MainThreadCrashFilter crashFilter;
   if (std::strcmp(mode, "write") == 0) WriteToBelowMarker(0x10);
+  if (std::strcmp(mode, "chained") == 0) WriteTo(0x10);
   if (std::strcmp(mode, "read") == 0) ReadFrom(0x18);
   if (std::strcmp(mode, "divide") == 0) DivideByZero();
   if (std::strcmp(mode, "illegal") == 0) IllegalInstruction();

@@ -65,6 +65,12 @@ ProbeRun RunProbe(const char* mode, const RuntimeFolder& folder) {
     dup2(errors, STDERR_FILENO);
     setenv("XDG_RUNTIME_DIR", folder.Path().c_str(), 1);
     setenv("KELVANE_DEBUG_OUTPUT", "1", 1);
+    // In a sanitizer build the sanitizer would otherwise take the signal
+    // after the report and end the process with its own exit code.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    const std::string options = std::string(sanitizer ? sanitizer : "") +
+                                ":handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0";
+    setenv("ASAN_OPTIONS", options.c_str(), 1);
     execl(CRASH_PROBE, CRASH_PROBE, mode, static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -302,6 +308,15 @@ TEST(CrashReport, OnlyTheFirstFaultOfAProcessIsReported) {
     EXPECT_NE(report.find("caused an Integer Divide by Zero in module crash_probe"),
               std::string::npos);
   }
+}
+
+TEST(CrashReport, SignalGoesOnToTheHandlerThatWasThereBefore) {
+  RuntimeFolder folder;
+  const ProbeRun run = RunProbe("chained", folder);
+  ASSERT_TRUE(WIFSIGNALED(run.status));
+  EXPECT_EQ(WTERMSIG(run.status), SIGSEGV);
+  EXPECT_NE(run.errors.find("previous handler ran"), std::string::npos) << run.errors;
+  EXPECT_NE(ReadFile(folder.ReportPath()).find("caused an Access Violation"), std::string::npos);
 }
 
 TEST(CrashReport, ThreadsWithoutAFilterAreNotReported) {
