@@ -218,7 +218,8 @@ const char* FileNameOf(const char* path) {
   return slash ? slash + 1 : path;
 }
 
-// Items 5 to 8: time, program and user, processors, memory.
+// When and where: the time, the program and its user, the processors and
+// the memory.
 void ReportSystemInfo(int file) {
   const platform::CrashFacts& facts = platform::GetCrashFacts();
   char now[40];

@@ -10,12 +10,21 @@
 // "main,worker,frame,input" enables those providers for every keyword, and
 // "input:0x1" enables one with the given match-any keyword mask.
 //
-// Nothing is written, formatted or timed while a provider is disabled: the
-// scopes, EtwPrintf and EtwRenderFrameMark test the enabled rule themselves;
-// the plain writers do not, so their callers test EtwIsEnabled before
-// collecting an event's data:
+// While a provider is disabled nothing is written or formatted and no scope
+// is timed: the scopes, EtwPrintf and EtwRenderFrameMark test the enabled
+// rule themselves; the plain writers do not, so their callers test
+// EtwIsEnabled before collecting an event's data:
 //
 //   if (EtwIsEnabled(EtwInputProvider, kEtwHighFrequency)) EtwWriteMouseMove(flags, x, y);
+//
+// Where the program traces: EtwScope "Zoom bitmap" around the view's zoom
+// animation and "Assigning homework" around giving work to the pool;
+// EtwWorkerScope "AcquireHomeWork", ending "AcquireHomeWork - success" or
+// "- failure", in a worker taking work; the mark "Sleeping to avoid
+// slamming" when a worker finds no free block; EtwPrintf for the view's zoom
+// and animation lines; EtwWritePercentageDone for the grid's progress;
+// EtwWriteMagnificationChange on a zoom; EtwRenderFrameMark on every paint of
+// a view; the input writers first thing in each mouse and key handler.
 #pragma once
 
 #include <atomic>
@@ -111,9 +120,10 @@ int EtwWriteKeyDown(uint32_t virtualKey, uint32_t repeatCount, uint32_t flags);
 // nothing is formatted unless the mark is wanted.
 void EtwPrintf(const char* format, ...) KELVANE_PRINTF(1, 2);
 
-// The end of a timed main-provider scope begun at start (a count of the
-// scope clock, 0 when the scope began while the provider was disabled).
-// Returns 0 when the provider is disabled, else the count taken now.
+// The end of a timed main-provider scope begun at start (nanoseconds of the
+// GetSeconds clock; 0 when the scope began while the provider was disabled,
+// and its End then carries no duration). Returns 0 when the provider is
+// disabled, else the count taken now.
 int64_t EtwScopeEnd(const char* label, int64_t start);
 // The same for the worker provider.
 int64_t EtwWorkerScopeEnd(const char* label, int64_t start);

@@ -113,11 +113,11 @@ struct FaultCase {
   const char* exceptionName;
   const char* threadLabel;
   const char* moduleName;   // where the faulting instruction lies; null: not checked
-  const char* accessWhere;  // item 9's start for access violations, else null
+  const char* accessWhere;  // how the access-violation line starts; null: no such line
   const char* codeBytes;    // start of the code bytes, null: not checked
 };
 
-// Walks the report's lines in order, checking each item's form and the
+// Walks the report's lines in order, checking each line's form and the
 // values the fault case knows.
 void CheckReport(const std::string& report, const FaultCase& fault) {
   SCOPED_TRACE(fault.mode);
