@@ -164,7 +164,7 @@ class AbstractBitmap {
 
   // Decodes run-length coded 8-bit pixel data (BMP compression 1) into this
   // 8-bit bitmap, the first row being the bottom one; returns the height on
-  // success, 0 for data it does not accept (BmpFile.cpp).
+  // success, 0 for data it does not accept (Rle8.cpp).
   int DecodeRle8(const uint8_t* data, size_t length);
 
   int width = 0;
