@@ -55,6 +55,7 @@ bool BMPSaver::Begin(AbstractFile* output, const void* block, size_t blockLength
   }
   start_ = stream->Tell();
   const uint64_t pixelOffset = 54 + (bytesPerPixel == 1 ? 1024 : 0) + uint64_t(blockLength);
+  stretches_ = Rle8StretchesAllowed(pixelOffset);
   if (!WriteBmpHeaders(stream, width, height, bytesPerPixel, compress_, pixelOffset) ||
       (bytesPerPixel == 1 && !stream->Write(colourTable_, sizeof colourTable_)) ||
       (blockLength > 0 && !stream->Write(block, blockLength))) {
@@ -85,7 +86,8 @@ bool BMPSaver::PutIndex(uint8_t index) {
   ++rows;
   column = 0;
   if (compress_) {
-    const size_t length = EncodeRle8Row(row_.data(), width, rows == height, runLength_.data());
+    const size_t length =
+        EncodeRle8Row(row_.data(), width, rows == height, stretches_, runLength_.data());
     stream->Write(runLength_.data(), length);
     total_ += length;
   } else {

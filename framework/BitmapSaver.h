@@ -66,6 +66,7 @@ class BMPSaver : public BitmapSaver {
   std::vector<uint8_t> runLength_;  // a coded row
   size_t stride_ = 0;
   bool compress_ = false;
-  uint64_t total_ = 0;  // pixel bytes written
-  int64_t start_ = 0;   // where the headers begin in the stream
+  bool stretches_ = true;  // whether rows may be coded with absolute stretches
+  uint64_t total_ = 0;     // pixel bytes written
+  int64_t start_ = 0;      // where the headers begin in the stream
 };

@@ -249,9 +249,11 @@ bool WriteBmpStream(AbstractFile* stream, AbstractBitmap* bitmap, const void* bl
   int64_t imageSize = -1;  // left at 0 for uncompressed rows
   if (runLength) {
     std::vector<uint8_t> coded(Rle8RowBound(size_t(width)));
+    const bool stretches = Rle8StretchesAllowed(pixelOffset);
     imageSize = 0;
     for (int y = bitmap->height - 1; y >= 0; --y) {
-      const size_t length = EncodeRle8Row(bitmap->GetRow(y), width, y == 0, coded.data());
+      const size_t length =
+          EncodeRle8Row(bitmap->GetRow(y), width, y == 0, stretches, coded.data());
       if (!stream->Write(coded.data(), length)) return false;
       imageSize += int64_t(length);
     }

@@ -1,5 +1,6 @@
 #include "framework/Rle8.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "framework/Bitmap.h"
@@ -34,13 +35,13 @@ bool LookAhead(const uint8_t* row, int from, int width, int balance, int high) {
 
 }  // namespace
 
-size_t EncodeRle8Row(const uint8_t* row, int width, bool last, uint8_t* out) {
+size_t EncodeRle8Row(const uint8_t* row, int width, bool last, bool stretches, uint8_t* out) {
   uint8_t* const begin = out;
   int x = 0;
   while (x < width) {
     const int run = RunLength(row, x, width, kMaxRun);
     const int remaining = width - x;
-    if (run >= 2 || remaining <= 3 || !LookAhead(row, x + 1, width, 1, 3)) {
+    if (!stretches || run >= 2 || remaining <= 3 || !LookAhead(row, x + 1, width, 1, 3)) {
       *out++ = uint8_t(run);
       *out++ = row[x];
       x += run;
@@ -75,39 +76,40 @@ int AbstractBitmap::DecodeRle8(const uint8_t* data, size_t length) {
     return end - p >= 2 && p[0] == first && p[1] == second;
   };
   // Besides the strict form of the encoder, the forms other writers use are
-  // read too: an end of line that ends a row early (without a second one) and
-  // an end of bitmap before the last row. Skipped pixels keep what they had.
+  // read as other readers read them: an end of line that ends a row early
+  // (without a second one), an end of bitmap before the last row, and pixels
+  // past the row's width (rows coded with their padding), which are dropped
+  // up to the row's end of line. Skipped pixels keep what they had.
   for (int i = 0; i < height; ++i) {
     uint8_t* pixels = GetRow(height - 1 - i);
     int x = 0;
-    bool endedEarly = false;
-    while (x < width && !endedEarly) {
+    for (;;) {
+      // A full row ends at its end of line, or runs on to the end of bitmap.
+      if (x >= width && (next(0, 0) || next(0, 1))) break;
       if (end - p < 2) return 0;
       const int first = p[0];
       const int second = p[1];
       p += 2;
       if (first > 0) {
-        if (x + first > width) return 0;
-        std::memset(pixels + x, second, size_t(first));
-        x += first;
+        const int count = std::min(first, width - x);
+        std::memset(pixels + x, second, size_t(count));
+        x += count;
       } else if (second == 0) {
-        endedEarly = x > 0;  // at the start of a row it is ignored
+        if (x > 0) break;  // at the start of a row it is ignored
       } else if (second == 1) {
         return height;
       } else if (second == 2) {
         return 0;  // moves of the position are not accepted
       } else {
-        if (x + second > width || end - p < second + 1) return 0;
-        std::memcpy(pixels + x, p, size_t(second));
+        if (end - p < second + 1) return 0;
+        const int count = std::min(second, width - x);
+        std::memcpy(pixels + x, p, size_t(count));
         p += second + (second & 1);
-        x += second;
+        x += count;
       }
     }
-    if (next(0, 0)) {
-      p += 2;
-    } else if (!endedEarly && i < height - 1 && !next(0, 1)) {
-      return 0;
-    }
+    // The end of line of a full row, or a second one after an early one.
+    if (next(0, 0)) p += 2;
   }
   return next(0, 1) ? height : 0;
 }

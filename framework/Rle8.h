@@ -13,9 +13,18 @@ constexpr size_t Rle8RowBound(size_t width) {
 }
 
 // Codes one row of width pixels into out (at least Rle8RowBound(width)
-// bytes): runs of equal pixels (up to 255) as count and index, and stretches
-// of differing pixels (3 to 252) as 0, count, the indexes and a padding byte
-// when the count is odd. Short look-aheads decide between the two, so that a
-// pixel is not spent on a run when a longer one follows. Returns the number of
-// bytes written, the end of line (and with last, the end of bitmap) included.
-size_t EncodeRle8Row(const uint8_t* row, int width, bool last, uint8_t* out);
+// bytes): runs of equal pixels (up to 255) as count and index, and, when
+// stretches is set, stretches of differing pixels (3 to 252) as 0, count, the
+// indexes and a padding byte when the count is odd. Short look-aheads decide
+// between the two, so that a pixel is not spent on a run when a longer one
+// follows. Returns the number of bytes written, the end of line (and with
+// last, the end of bitmap) included.
+//
+// Some readers place the padding byte of a stretch by its offset in the file
+// rather than in the pixel data, so pixel data at an odd file offset must be
+// coded without stretches (Rle8StretchesAllowed).
+size_t EncodeRle8Row(const uint8_t* row, int width, bool last, bool stretches, uint8_t* out);
+
+constexpr bool Rle8StretchesAllowed(uint64_t pixelOffset) {
+  return pixelOffset % 2 == 0;
+}

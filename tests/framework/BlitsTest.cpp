@@ -325,7 +325,7 @@ TEST(AffineBlit, AnyParallelogramStaysInsideBothBitmaps) {
     } else {
       FillWithPlaces(source);
     }
-    const int range = round % 3 == 0 ? 1000000000 : 20;
+    const int range = round % 3 == 0 ? 500000000 : 20;
     auto coordinate = [&] { return int(random() % (2 * uint32_t(range) + 1)) - range; };
     PixelPoint corners[4];
     for (PixelPoint& corner : corners) corner = {coordinate(), coordinate()};

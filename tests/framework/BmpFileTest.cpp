@@ -126,6 +126,28 @@ TEST(BmpFile, EveryPixelSizeAndTypeRoundTrips) {
   }
 }
 
+TEST(BmpFile, PixelsAtAnOddOffsetAreCodedWithoutStretches) {
+  // Some readers place a stretch's padding byte by its file offset.
+  Bitmap bitmap;
+  ASSERT_TRUE(bitmap.Create(50, 3, 1));
+  FillPicture(bitmap);
+  for (const size_t block : {2, 3}) {
+    const Bytes file = Written(bitmap, Pattern(block, 0), kBmpRunLength);
+    bool stretches = false;
+    for (size_t at = Field32(file, 10); at + 1 < file.size(); at += 2) {
+      if (file[at] != 0) continue;
+      if (file[at + 1] >= 3) {
+        stretches = true;
+        at += file[at + 1] + (file[at + 1] & 1);
+      }
+    }
+    EXPECT_EQ(stretches, block % 2 == 0) << block;
+    Bitmap back;
+    ASSERT_TRUE(Read(file, &back, nullptr));
+    EXPECT_TRUE(SamePixels(back, bitmap));
+  }
+}
+
 TEST(BmpFile, MovieFramesLeaveOutTheTableAndCarryTheStreamSize) {
   Bitmap bitmap;
   ASSERT_TRUE(bitmap.Create(16, 4, 1));

@@ -13,7 +13,7 @@ using Bytes = std::vector<uint8_t>;
 
 Bytes Encode(const Bytes& row, bool last = false) {
   Bytes out(Rle8RowBound(row.size()));
-  out.resize(EncodeRle8Row(row.data(), int(row.size()), last, out.data()));
+  out.resize(EncodeRle8Row(row.data(), int(row.size()), last, true, out.data()));
   return out;
 }
 
@@ -55,6 +55,12 @@ TEST(Rle8, EncoderChoosesRunsAndAbsoluteStretches) {
   for (const auto& c : cases) EXPECT_EQ(Encode(c.row), c.coded) << c.name;
   EXPECT_EQ(Encode({9}, true), (Bytes{1, 9, 0, 0, 0, 1}));
 
+  // Without stretches every pixel goes into a run.
+  Bytes row = {1, 2, 3, 4, 5};
+  Bytes runsOnly(Rle8RowBound(5));
+  runsOnly.resize(EncodeRle8Row(row.data(), 5, false, false, runsOnly.data()));
+  EXPECT_EQ(runsOnly, (Bytes{1, 1, 1, 2, 1, 3, 1, 4, 1, 5, 0, 0}));
+
   // Stretches hold at most 252 pixels.
   const Bytes coded = Encode(distinct300);
   ASSERT_GE(coded.size(), 2u + 252);
@@ -78,7 +84,8 @@ TEST(Rle8, EncodedRowsDecodeToThemselves) {
         const uint8_t value = uint8_t(random() % (round % 2 ? 4 : 256));
         for (int i = 0; i < run && x < width; ++i) row[x++] = value;
       }
-      const Bytes one = Encode(Bytes(row, row + width), y == 0);
+      Bytes one(Rle8RowBound(size_t(width)));
+      one.resize(EncodeRle8Row(row, width, y == 0, round % 3 != 0, one.data()));
       ASSERT_LE(one.size(), Rle8RowBound(size_t(width)));
       coded.insert(coded.end(), one.begin(), one.end());
     }
@@ -119,13 +126,26 @@ TEST(Rle8, DecoderFixtures) {
       {"early end of line, single", {2, 1, 0, 0, 4, 2, 0, 1}, 2, {{{2, 2, 2, 2}, {1, 1, e, e}}}},
       {"early end of bitmap", {4, 1, 0, 0, 0, 1}, 2, {{{e, e, e, e}, {1, 1, 1, 1}}}},
       {"end of bitmap inside a row", {1, 1, 0, 1}, 2, {{{e, e, e, e}, {1, e, e, e}}}},
+      // Rows coded with their padding, as some writers do: pixels past the
+      // width are dropped up to the end of line.
+      {"run past the width", {5, 1, 0, 0, 4, 2, 0, 1}, 2, {{{2, 2, 2, 2}, {1, 1, 1, 1}}}},
+      {"padding coded as a run",
+       {4, 1, 2, 0, 0, 0, 3, 2, 1, 2, 2, 0, 0, 0, 0, 1},
+       2,
+       {{{2, 2, 2, 2}, {1, 1, 1, 1}}}},
+      {"stretch past the width",
+       {0, 5, 1, 2, 3, 4, 5, 0, 0, 0, 4, 2, 0, 1},
+       2,
+       {{{2, 2, 2, 2}, {1, 2, 3, 4}}}},
+      {"full row running into the next",
+       {4, 1, 4, 2, 0, 0, 0, 1},
+       2,
+       {{{e, e, e, e}, {1, 1, 1, 1}}}},
       {"moves refused", {4, 1, 0, 0, 0, 2, 1, 0, 0, 1}, 0, {}},
-      {"run past the width", {5, 1, 0, 0, 4, 2, 0, 1}, 0, {}},
-      {"stretch past the width", {0, 5, 1, 2, 3, 4, 5, 0, 0, 0, 4, 2, 0, 1}, 0, {}},
       {"stretch at the data's end", {4, 1, 0, 0, 0, 4, 1, 2, 3, 4}, 0, {}},
       {"missing end of bitmap", {4, 1, 0, 0, 4, 2, 0, 0}, 0, {}},
       {"nothing after the last row", {4, 1, 0, 0, 4, 2}, 0, {}},
-      {"full row running into the next", {4, 1, 4, 2, 0, 0, 0, 1}, 0, {}},
+      {"moves after a full row", {4, 1, 0, 2, 0, 0}, 0, {}},
       {"truncated", {4}, 0, {}},
       {"empty", {}, 0, {}},
   };
