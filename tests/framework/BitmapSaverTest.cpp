@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "BitmapTestSupport.h"
 #include "TempFolder.h"
 #include "framework/BmpFile.h"
 #include "framework/MemIOFile.h"
@@ -29,18 +30,6 @@ class FullStream : public MemIOFile {
  private:
   int64_t limit_;
 };
-
-void FillPicture(AbstractBitmap& bitmap) {
-  for (int y = 0; y < bitmap.height; ++y) {
-    uint8_t* row = bitmap.GetRow(y);
-    for (int x = 0; x < bitmap.width * bitmap.bytesPerPixel; ++x) {
-      row[x] = uint8_t(x < 12 ? 200 : (x / 3 * 7 + y) % 5 == 0 ? x : 1);
-    }
-  }
-  ColourTableEntry table[256];
-  for (int i = 0; i < 256; ++i) table[i] = {uint8_t(i), uint8_t(i / 2), uint8_t(~i), 0};
-  bitmap.SetColourTable(table, 256);
-}
 
 // Sends the bitmap's pixels to the saver, rows bottom-up, stopping at the
 // first false; true when every call returned true.

@@ -6,6 +6,7 @@
 #include <numbers>
 #include <random>
 
+#include "BitmapTestSupport.h"
 #include "framework/Bitmap.h"
 #include "framework/Stopwatch.h"
 #include "framework/VerticalBlank.h"
@@ -35,15 +36,6 @@ void FillIndexes(AbstractBitmap& bitmap) {
   for (int y = 0; y < bitmap.height; ++y) {
     for (int x = 0; x < bitmap.width; ++x) *bitmap.GetPixelAddress(x, y) = uint8_t(x * 7 + y * 13);
   }
-}
-
-bool SamePixels(AbstractBitmap& a, AbstractBitmap& b) {
-  for (int y = 0; y < a.height; ++y) {
-    if (std::memcmp(a.GetRow(y), b.GetRow(y), size_t(a.width * a.bytesPerPixel)) != 0) {
-      return false;
-    }
-  }
-  return true;
 }
 
 TEST(RotateInto, ByNothingIsAPlainCopy) {

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "BitmapTestSupport.h"
 #include "BmpFixtures.h"
 #include "TempFolder.h"
 #include "framework/Bitmap.h"
@@ -28,31 +29,6 @@ Bytes Pattern(size_t n, uint8_t seed) {
   Bytes bytes(n);
   for (size_t i = 0; i < n; ++i) bytes[i] = uint8_t(seed + i * 7 + i / 5);
   return bytes;
-}
-
-// A bitmap with runs and noise in every row, and a colour table of its own.
-void FillPicture(AbstractBitmap& bitmap) {
-  for (int y = 0; y < bitmap.height; ++y) {
-    uint8_t* row = bitmap.GetRow(y);
-    for (int x = 0; x < bitmap.width * bitmap.bytesPerPixel; ++x) {
-      row[x] = uint8_t(x < 9 ? 3 : (x * x + y * 5) / 7);
-    }
-  }
-  ColourTableEntry table[256];
-  for (int i = 0; i < 256; ++i) table[i] = {uint8_t(i), uint8_t(i * 3), uint8_t(255 - i), 0};
-  bitmap.SetColourTable(table, 256);
-}
-
-bool SamePixels(AbstractBitmap& a, AbstractBitmap& b) {
-  if (a.width != b.width || a.height != b.height || a.bytesPerPixel != b.bytesPerPixel) {
-    return false;
-  }
-  for (int y = 0; y < a.height; ++y) {
-    if (std::memcmp(a.GetRow(y), b.GetRow(y), size_t(a.width * a.bytesPerPixel)) != 0) {
-      return false;
-    }
-  }
-  return true;
 }
 
 Bytes Written(AbstractBitmap& bitmap, const Bytes& block, int type) {

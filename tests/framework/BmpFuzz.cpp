@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "BitmapTestSupport.h"
 #include "framework/Bitmap.h"
 #include "framework/BmpFile.h"
 #include "framework/MemIOFile.h"
@@ -15,18 +16,6 @@ namespace {
 
 void Check(bool condition) {
   if (!condition) std::abort();
-}
-
-bool SamePixels(AbstractBitmap& a, AbstractBitmap& b) {
-  if (a.width != b.width || a.height != b.height || a.bytesPerPixel != b.bytesPerPixel) {
-    return false;
-  }
-  for (int y = 0; y < a.height; ++y) {
-    if (std::memcmp(a.GetRow(y), b.GetRow(y), size_t(a.width * a.bytesPerPixel)) != 0) {
-      return false;
-    }
-  }
-  return true;
 }
 
 }  // namespace
