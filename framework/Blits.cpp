@@ -13,6 +13,11 @@
 namespace {
 
 constexpr int64_t kOne = 65536;  // 1.0 in 16.16
+// Bounds that keep every product of the scan arithmetic inside 64 bits; no
+// picture comes near them (a step of 32768 source pixels per pixel, a
+// position 2^32 pixels away).
+constexpr int64_t kMaxStep = int64_t(1) << 31;
+constexpr int64_t kMaxPosition = int64_t(1) << 48;
 
 bool SameFormat(const AbstractBitmap& a, const AbstractBitmap& b) {
   return a.width == b.width && a.height == b.height && a.bytesPerPixel == b.bytesPerPixel;
@@ -227,7 +232,7 @@ void AbstractBitmap::AffineBlit(AbstractBitmap* destination, PixelPoint topLeft,
         const double value = numerator / span;
         // A degenerate parallelogram has no width to step across.
         if (!std::isfinite(value)) return 0;
-        return int64_t(std::clamp(value, -1e15, 1e15));
+        return int64_t(std::clamp(value, double(-kMaxStep), double(kMaxStep)));
       };
       du = step(leftSource.x, rightSource.x, duRow, rightNextSource.x - rightSource.x);
       dv = step(leftSource.y, rightSource.y, dvRow, rightNextSource.y - rightSource.y);
@@ -264,6 +269,10 @@ void AbstractBitmap::RotateScan(AbstractBitmap* destination, int xl, int xr, int
     return;
   }
   const int b = bytesPerPixel;
+  u = std::clamp(u, -kMaxPosition, kMaxPosition);
+  v = std::clamp(v, -kMaxPosition, kMaxPosition);
+  du = std::clamp(du, -kMaxStep, kMaxStep);
+  dv = std::clamp(dv, -kMaxStep, kMaxStep);
   if (du < 0) u -= 1;
   if (dv < 0) v -= 1;
   if (xl < xr && xl < 0) {

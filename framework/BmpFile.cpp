@@ -180,9 +180,9 @@ bool ReadBmpStream(AbstractFile* stream, AbstractBitmap* bitmap, std::vector<uin
 }
 
 bool LoadBmpFile(const char* path, AbstractBitmap* bitmap, std::vector<uint8_t>* block) {
+  if (block) block->clear();
   StreamIOFile file(path, AbstractFile::kModeRead);
   if (file.error) return false;
-  if (block) block->clear();
   const bool ok = ReadBmpStream(&file, bitmap, block);
   if (!ok) {
     if (bitmap) bitmap->Free();

@@ -29,8 +29,9 @@ inline constexpr uint64_t kMaxBmpPixelBytes = uint64_t(1) << 30;
 // stream holds or kMaxBmpPixelBytes.
 bool ReadBmpStream(AbstractFile* stream, AbstractBitmap* bitmap, std::vector<uint8_t>* block);
 
-// ReadBmpStream of a file; on failure the bitmap is freed and the block left
-// empty, so that the caller sees nothing half loaded.
+// ReadBmpStream of a file; false when it cannot be opened. When it cannot be
+// read, the bitmap is freed and the block left empty, so that the caller sees
+// nothing half loaded.
 bool LoadBmpFile(const char* path, AbstractBitmap* bitmap, std::vector<uint8_t>* block);
 
 // How WriteBmpStream writes an 8-bit bitmap; true-colour bitmaps are always

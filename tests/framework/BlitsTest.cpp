@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -332,6 +333,30 @@ TEST(AffineBlit, AnyParallelogramStaysInsideBothBitmaps) {
         ASSERT_TRUE((got.x == -1 && got.y == -1) ||
                     (got.x >= 0 && got.x < w && got.y >= 0 && got.y < h))
             << "round " << round;
+      }
+    }
+  }
+}
+
+TEST(RotateScan, ExtremeArgumentsStayInsideBothBitmaps) {
+  Bitmap source, target;
+  ASSERT_TRUE(source.Create(5, 4, 3));
+  ASSERT_TRUE(target.Create(5, 4, 3));
+  FillWithPlaces(source);
+  const int ints[] = {INT32_MIN, -70000, -1, 0, 2, 5, 70000, INT32_MAX};
+  const int64_t wides[] = {INT64_MIN, -(int64_t(1) << 40), -65537,   -1, 0, 1,
+                           65536,     int64_t(1) << 40,    INT64_MAX};
+  for (const int xl : ints) {
+    for (const int xr : ints) {
+      for (const int64_t a : wides) {
+        for (const int64_t b : wides) {
+          source.RotateScan(&target, xl, xr, 1, a, b, b, a);
+          for (int x = 0; x < 5; ++x) {
+            const Place got = PlaceAt(target, x, 1);
+            ASSERT_TRUE((got.x == -1 && got.y == -1) ||
+                        (got.x >= 0 && got.x < 5 && got.y >= 0 && got.y < 4));
+          }
+        }
       }
     }
   }
