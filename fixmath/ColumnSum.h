@@ -12,7 +12,9 @@ using DoubleWord = unsigned __int128;
   return DoubleWord(x) * y;
 }
 
-[[gnu::always_inline]] inline Word HighWord(DoubleWord value) { return Word(value >> 64); }
+[[gnu::always_inline]] inline Word HighWord(DoubleWord value) {
+  return Word(value >> 64);
+}
 
 // A three-word sum is held as its two low words `low` and its top word `top`,
 // in locals: g++ keeps them in registers and turns each addition below into

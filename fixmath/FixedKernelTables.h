@@ -24,7 +24,8 @@ namespace fixmath {
 template <int N>
 void FixedSquareEntry(Word* destination, const Word* source);
 
-#define FIXMATH_DECLARE_SQUARE_ENTRY(n) extern template void FixedSquareEntry<n>(Word*, const Word*);
+#define FIXMATH_DECLARE_SQUARE_ENTRY(n) \
+  extern template void FixedSquareEntry<n>(Word*, const Word*);
 FIXMATH_WORD_COUNTS(FIXMATH_DECLARE_SQUARE_ENTRY)
 #undef FIXMATH_DECLARE_SQUARE_ENTRY
 

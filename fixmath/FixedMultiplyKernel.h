@@ -26,7 +26,8 @@ void FixedMultiplyKernel(Word* a, const Word* b);
 
 // The definitions are compiled once, in the instantiation units; a word count
 // outside 2..120 is a link error, never a silent instantiation elsewhere.
-#define FIXMATH_DECLARE_MULTIPLY_KERNEL(n) extern template void FixedMultiplyKernel<n>(Word*, const Word*);
+#define FIXMATH_DECLARE_MULTIPLY_KERNEL(n) \
+  extern template void FixedMultiplyKernel<n>(Word*, const Word*);
 FIXMATH_WORD_COUNTS(FIXMATH_DECLARE_MULTIPLY_KERNEL)
 #undef FIXMATH_DECLARE_MULTIPLY_KERNEL
 

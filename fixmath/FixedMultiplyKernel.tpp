@@ -43,7 +43,8 @@ template <int N, int K, int... I>
 
 template <int N, int FirstColumn, int... M>
 [[gnu::always_inline]] inline void MultiplyColumnsStraight([[maybe_unused]] Word* a,
-                                                           [[maybe_unused]] const Word* b, DoubleWord& low,
+                                                           [[maybe_unused]] const Word* b,
+                                                           DoubleWord& low,
                                                            std::integer_sequence<int, M...>) {
   (MultiplyColumnStraight<N, FirstColumn + M>(a, b, low, Indices<2 * N - 1 - FirstColumn - M>{}),
    ...);

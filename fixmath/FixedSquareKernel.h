@@ -22,7 +22,8 @@ namespace fixmath {
 template <int N>
 void FixedSquareKernel(Word* destination, const Word* source);
 
-#define FIXMATH_DECLARE_SQUARE_KERNEL(n) extern template void FixedSquareKernel<n>(Word*, const Word*);
+#define FIXMATH_DECLARE_SQUARE_KERNEL(n) \
+  extern template void FixedSquareKernel<n>(Word*, const Word*);
 FIXMATH_WORD_COUNTS(FIXMATH_DECLARE_SQUARE_KERNEL)
 #undef FIXMATH_DECLARE_SQUARE_KERNEL
 

@@ -42,8 +42,8 @@ template <int N>
 }
 
 template <int N, int... I>
-[[gnu::always_inline]] inline DoubleWord SquareHighColumnStraight(const Word* s,
-                                                                  std::integer_sequence<int, I...>) {
+[[gnu::always_inline]] inline DoubleWord SquareHighColumnStraight(
+    const Word* s, std::integer_sequence<int, I...>) {
   DoubleWord low = 0;
   ((low += HighWord(PairProduct(s, I, N - 1 - I))), ...);
   return FinishHighColumn<N>(s, low);
@@ -75,7 +75,8 @@ template <int N, int K, int... I>
 // taken apart from the index sequence.
 template <int N, int FirstColumn, int... M>
 [[gnu::always_inline]] inline void SquareColumnsStraight([[maybe_unused]] Word* d,
-                                                         [[maybe_unused]] const Word* s, DoubleWord& low,
+                                                         [[maybe_unused]] const Word* s,
+                                                         DoubleWord& low,
                                                          std::integer_sequence<int, M...>) {
   (SquareColumnStraight<N, FirstColumn + M>(d, s, low,
                                             SquareIndices<N - 2 - (FirstColumn + M) / 2>{}),

@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <gmp.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <string>
@@ -31,7 +32,9 @@ Words RandomWords(int n, unsigned seed) {
   return w;
 }
 
-mp_limb_t* Limbs(Words& w) { return reinterpret_cast<mp_limb_t*>(w.data()); }
+mp_limb_t* Limbs(Words& w) {
+  return reinterpret_cast<mp_limb_t*>(w.data());
+}
 
 void SetProducts(benchmark::State& state, double products) {
   state.counters["products"] = benchmark::Counter(products);
@@ -80,13 +83,25 @@ void GmpSquare(benchmark::State& state, int n) {
 
 // Each kernel runs right after its GMP peer, so that both meet the machine in
 // the same state and the peer's time is known when the kernel's row is printed.
+// With --benchmark_repetitions, the fastest repetition is the one least
+// disturbed by whatever else runs on the machine.
+double Fastest(const std::vector<double>& times) {
+  return *std::min_element(times.begin(), times.end());
+}
+
+template <class... Args>
+void Add(const std::string& name, Args&&... args) {
+  benchmark::RegisterBenchmark(name.c_str(), std::forward<Args>(args)...)
+      ->ComputeStatistics("min", Fastest);
+}
+
 template <int N>
 void Register() {
   const std::string n = "/" + std::to_string(N);
-  benchmark::RegisterBenchmark(("mpn_mul_n" + n).c_str(), GmpMultiply, N);
-  benchmark::RegisterBenchmark(("FixedMultiplyKernel" + n).c_str(), MultiplyKernel<N>);
-  benchmark::RegisterBenchmark(("mpn_sqr" + n).c_str(), GmpSquare, N);
-  benchmark::RegisterBenchmark(("FixedSquareKernel" + n).c_str(), SquareKernel<N>);
+  Add("mpn_mul_n" + n, GmpMultiply, N);
+  Add("FixedMultiplyKernel" + n, MultiplyKernel<N>);
+  Add("mpn_sqr" + n, GmpSquare, N);
+  Add("FixedSquareKernel" + n, SquareKernel<N>);
 }
 
 template <int... N>

@@ -14,22 +14,28 @@ using namespace kerneltest;
 struct EdgeCase {
   const char* name;
   Words (*a)(int n);
-  Words (*b)(int n);          // null: b is a, and the square kernel must agree too
-  Words (*expected)(int n);   // null: no closed form, the oracle decides
-  int (*shortfall)(int n);    // null: not fixed by the case; else F - R exactly
+  Words (*b)(int n);                 // null: b is a, and the square kernel must agree too
+  Words (*expected)(int n);          // null: no closed form, the oracle decides
+  int (*shortfall)(int n);           // null: not fixed by the case; else F - R exactly
   bool (*applies)(int n) = nullptr;  // null: every n
 };
 
-void PrintTo(const EdgeCase& edge, std::ostream* out) { *out << edge.name; }
+void PrintTo(const EdgeCase& edge, std::ostream* out) {
+  *out << edge.name;
+}
 
-Words Fill(int n, Word x) { return Words(n, x); }
+Words Fill(int n, Word x) {
+  return Words(n, x);
+}
 
 Words Set(Words w, int at, Word x) {
   w[at] = x;
   return w;
 }
 
-Words Only(int n, int at, Word x) { return Set(Words(n, 0), at, x); }
+Words Only(int n, int at, Word x) {
+  return Set(Words(n, 0), at, x);
+}
 
 // Distinct, full words, so that a shift by whole words is visible.
 Words Pattern(int n) {
@@ -44,8 +50,12 @@ Words ShiftedDown(const Words& w, int words) {
   return out;
 }
 
-Word Low(Word x, Word y) { return Word((unsigned __int128)x * y); }
-Word High(Word x, Word y) { return Word(((unsigned __int128)x * y) >> 64); }
+Word Low(Word x, Word y) {
+  return Word((unsigned __int128)x * y);
+}
+Word High(Word x, Word y) {
+  return Word(((unsigned __int128)x * y) >> 64);
+}
 
 constexpr Word kOddWord = 0xFEDCBA9876543211;
 
@@ -59,15 +69,16 @@ const EdgeCase kEdgeCases[] = {
      nullptr, [](int n) { return 2 * n - 2; }},
     {"AllOnesBelowAHalfTopWordSquaredFallsShortByN",
      [](int n) { return Set(Fill(n, kOnes), n - 1, kTopBit - 1); }, nullptr,
-     [](int n) { return Set(Set(Fill(n, kOnes), 0, Word(0) - (n + 1)), n - 1, (kTopBit >> 1) - 1); },
+     [](int n) {
+       return Set(Set(Fill(n, kOnes), 0, Word(0) - (n + 1)), n - 1, (kTopBit >> 1) - 1);
+     },
      [](int n) { return n; }},
     {"ZeroOperandGivesZero", [](int n) { return Fill(n, 0); }, Pattern,
      [](int n) { return Fill(n, 0); }, [](int) { return 0; }},
     {"ZeroSquaredIsZero", [](int n) { return Fill(n, 0); }, nullptr,
      [](int n) { return Fill(n, 0); }, [](int) { return 0; }},
     {"OneTimesAllOnesIsZero", [](int n) { return Only(n, 0, 1); },
-     [](int n) { return Fill(n, kOnes); }, [](int n) { return Fill(n, 0); },
-     [](int) { return 0; }},
+     [](int n) { return Fill(n, kOnes); }, [](int n) { return Fill(n, 0); }, [](int) { return 0; }},
     {"WordOneSetShiftsTheOtherDownExactly", [](int n) { return Only(n, 1, 1); }, Pattern,
      [](int n) { return ShiftedDown(Pattern(n), n - 1); }, [](int) { return 0; }},
     {"MiddleWordOneShiftsTheOtherDownExactly", [](int n) { return Only(n, n / 2, 1); }, Pattern,
@@ -85,7 +96,9 @@ const EdgeCase kEdgeCases[] = {
     {"TopBitSquaredIsExact", [](int n) { return Only(n, n - 1, kTopBit); }, nullptr,
      [](int n) { return Only(n, n - 1, kTopBit >> 1); }, [](int) { return 0; }},
     {"TopWordSquaredFillsTheTopTwoWords", [](int n) { return Only(n, n - 1, kOddWord); }, nullptr,
-     [](int n) { return Set(Only(n, n - 1, High(kOddWord, kOddWord)), n - 2, Low(kOddWord, kOddWord)); },
+     [](int n) {
+       return Set(Only(n, n - 1, High(kOddWord, kOddWord)), n - 2, Low(kOddWord, kOddWord));
+     },
      [](int) { return 0; }},
     {"TopWordAllOnesSquared", [](int n) { return Only(n, n - 1, kOnes); }, nullptr,
      [](int n) { return Set(Only(n, n - 1, kOnes - 1), n - 2, 1); }, [](int) { return 0; }},
@@ -93,9 +106,7 @@ const EdgeCase kEdgeCases[] = {
      [](int n) { return Fill(n, 0); }, nullptr},
     {"LowAndTopWordsAllOnesSquared", [](int n) { return Set(Only(n, 0, kOnes), n - 1, kOnes); },
      nullptr,
-     [](int n) {
-       return Set(Set(Set(Only(n, 0, kOnes - 3), 1, 1), n - 2, 1), n - 1, kOnes - 1);
-     },
+     [](int n) { return Set(Set(Set(Only(n, 0, kOnes - 3), 1, 1), n - 2, 1), n - 1, kOnes - 1); },
      nullptr, [](int n) { return n >= 4; }},
     {"MiddleWordAllOnesSquaredAddsItsHighHalfOnce",
      [](int n) { return Only(n, (n - 1) / 2, kOnes); }, nullptr,

@@ -47,7 +47,8 @@ TEST_P(FixedMultiplyKernelTest, MatchesTheRuleByDefinition) {
   std::mt19937_64 random(1000 + n);
   std::vector<std::pair<Words, Words>> pairs{{Words(n, kOnes), Words(n, kOnes)},
                                              {Words(n, kNearTopPlus), Words(n, kNearTopMinus)}};
-  for (int i = 0; i < 3; ++i) pairs.emplace_back(UniformRandomWords(random, n), MixedRandomWords(random, n));
+  for (int i = 0; i < 3; ++i)
+    pairs.emplace_back(UniformRandomWords(random, n), MixedRandomWords(random, n));
   for (const auto& [a, b] : pairs) {
     EXPECT_EQ(CallApart(kernel, a, b).result, oracle::HighProductByDefinition(a, b));
   }

@@ -37,8 +37,8 @@ TEST_P(FixedSquareKernelTest, FollowsTheColumnRuleAndEqualsTheMultiplyKernel) {
     ASSERT_NO_FATAL_FAILURE(ExpectRule(a));
   }
   for (int i = 0; i < 64; ++i) {
-    ASSERT_NO_FATAL_FAILURE(ExpectRule(i % 2 ? UniformRandomWords(random, n)
-                                             : MixedRandomWords(random, n)));
+    ASSERT_NO_FATAL_FAILURE(
+        ExpectRule(i % 2 ? UniformRandomWords(random, n) : MixedRandomWords(random, n)));
   }
 }
 

@@ -65,8 +65,12 @@ class GuardedBuffer {
 
 }  // namespace
 
-KernelFn MultiplyKernel(int n) { return kMultiplyKernels.at(n); }
-KernelFn SquareKernel(int n) { return kSquareKernels.at(n); }
+KernelFn MultiplyKernel(int n) {
+  return kMultiplyKernels.at(n);
+}
+KernelFn SquareKernel(int n) {
+  return kSquareKernels.at(n);
+}
 
 Words UniformRandomWords(std::mt19937_64& random, int n) {
   Words w(n);
@@ -104,8 +108,8 @@ std::vector<Words> StructuredOperands(int n) {
   return operands;
 }
 
-GuardedCall CallApart(KernelFn kernel, const Words& first, const Words& second,
-                      int firstByteOffset, int secondByteOffset) {
+GuardedCall CallApart(KernelFn kernel, const Words& first, const Words& second, int firstByteOffset,
+                      int secondByteOffset) {
   const int n = int(first.size());
   GuardedBuffer destination(first, firstByteOffset);
   GuardedBuffer source(second, secondByteOffset);

@@ -18,8 +18,12 @@ int WordCount(const Words& a, const Words& b) {
   return int(a.size());
 }
 
-const mp_limb_t* Limbs(const Words& w) { return reinterpret_cast<const mp_limb_t*>(w.data()); }
-mp_limb_t* Limbs(Words& w) { return reinterpret_cast<mp_limb_t*>(w.data()); }
+const mp_limb_t* Limbs(const Words& w) {
+  return reinterpret_cast<const mp_limb_t*>(w.data());
+}
+mp_limb_t* Limbs(Words& w) {
+  return reinterpret_cast<mp_limb_t*>(w.data());
+}
 
 // The full product P holds 2^(64n)*T + V*2^(64(n-1)) + (less than 2^(64(n-1))),
 // where V collects the low halves of column n-1 and what the columns below carry
