@@ -94,6 +94,8 @@ void Add(const std::string& name, void (*step)(Word*, Word*, Word*, int), int n)
 // its time over the peer's for the same count and statistic.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  RatioReporter() : ConsoleReporter(OO_Tabular) {}
+
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) runs_[{run.run_name.str(), run.aggregate_name}] = run;
   }
