@@ -2,6 +2,8 @@
 
 #include <emmintrin.h>
 
+#include <cstdint>
+
 #include "fixmath/ColumnSum.h"
 
 #if !defined(__x86_64__)
@@ -113,6 +115,11 @@ void FixedNegateInPlace(Word* words, int count) {
   }
   StoreWord(words, i, Word(0) - LoadWord(words, i));
   ++i;
+  // Pairs that start on a 16-byte boundary never straddle a cache line.
+  if (i < count && reinterpret_cast<std::uintptr_t>(words + i) % 16 == 8) {
+    StoreWord(words, i, ~LoadWord(words, i));
+    ++i;
+  }
   const __m128i ones = _mm_set1_epi64x(-1);
   for (; i + 2 <= count; i += 2) {
     auto* pair = reinterpret_cast<__m128i*>(words + i);
