@@ -1,7 +1,8 @@
 // The ten functions of the shared library, thin layers over the primitives and
 // the kernel tables. Outside input reaches the word-array code here, so counts
 // below 2 and a zero divisor are turned away before they reach a table slot, a
-// top word or a division.
+// top word or a division; the plain forwarders rely on the primitives doing
+// nothing below their least count of 2.
 #include <cstdint>
 #include <cstring>
 
@@ -38,8 +39,8 @@ void DivideSigned(Word* p, Word divisorMagnitude, bool divisorNegative, int coun
 }
 
 // The three capped functions see only the top 120 words.
-template <class Words>
-void CapToKernelWords(Words*& p, const Word*& q, int& count) {
+template <class Array>
+void CapToKernelWords(Array*& p, const Word*& q, int& count) {
   if (count > fixmath::kMaxKernelWords) {
     p += count - fixmath::kMaxKernelWords;
     q += count - fixmath::kMaxKernelWords;
