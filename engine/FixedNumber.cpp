@@ -1,0 +1,745 @@
+#include "engine/FixedNumber.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "fixmath/FixedKernelTables.h"
+#include "fixmath/ThreeWordProducts.h"
+#include "fixmath/WordArrayPrimitives.h"
+#include "framework/AbstractFile.h"
+
+using fixmath::FixedAdd3;
+using fixmath::FixedAddInPlace;
+using fixmath::FixedDivideByWord;
+using fixmath::FixedMultiplyByWord;
+using fixmath::FixedNegateInPlace;
+using fixmath::FixedSubtractInPlace;
+using Word = FixedNumber::Word;
+
+// The byte windows below assume the words' bytes lie least significant first.
+static_assert(std::endian::native == std::endian::little);
+
+namespace {
+
+constexpr int kMaxWords = FixedNumber::kMaxWords;
+constexpr Word kTopBit = Word(1) << 63;
+// The bits of the word below the top that belong to the integer part.
+constexpr Word kIntegerBitsBelowTop = Word(7) << 61;
+constexpr double kLn2 = 0.6931471805599453;
+
+bool IsNegative(const FixedNumber& number) {
+  return number.words[kMaxWords - 1] & kTopBit;
+}
+
+unsigned char* BytesOf(Word* words) {
+  return reinterpret_cast<unsigned char*>(words);
+}
+
+const unsigned char* BytesOf(const Word* words) {
+  return reinterpret_cast<const unsigned char*>(words);
+}
+
+// The top `count` words of other as an operand of an operation at `count`: other's
+// own words when it has that many, else its value above zeros in scratch.
+const Word* AlignedOperand(const FixedNumber& other, int count, Word* scratch) {
+  if (other.count >= count) return other.words + kMaxWords - count;
+  const int missing = count - other.count;
+  std::memset(scratch, 0, sizeof(Word) * missing);
+  std::memcpy(scratch + missing, other.Value(), sizeof(Word) * other.count);
+  return scratch;
+}
+
+void SetSaturated(FixedNumber& number, bool negative) {
+  number.SetZero();
+  number.words[kMaxWords - 1] = FixedNumber::kSaturation / 8;
+  if (negative) number.Negate();
+}
+
+// Leading zero 16-bit units of an unsigned value of `count` words, at most 4 * count.
+int LeadingZeroUnits(const Word* value, int count) {
+  for (int k = count - 1; k >= 0; --k) {
+    if (value[k]) return 4 * (count - 1 - k) + std::countl_zero(value[k]) / 16;
+  }
+  return 4 * count;
+}
+
+// The n-word window of a `count`-word value whose lowest unit is `unit` (16-bit
+// units counted from the value's lowest; negative below it), copied into the
+// aligned array `window`. Units below the value read as zero. The window must
+// not reach above the value.
+void CopyWindow(const Word* value, int unit, int n, Word* window) {
+  const long start = 2L * unit;
+  const long length = 8L * n;
+  if (start >= 0) {
+    std::memcpy(window, BytesOf(value) + start, length);
+    return;
+  }
+  std::memset(window, 0, std::min(-start, length));
+  if (length > -start) std::memcpy(BytesOf(window) - start, BytesOf(value), length + start);
+}
+
+// The reverse: clears the value and writes the n-word window with its lowest
+// unit at `unit`, dropping what falls below the value.
+void PlaceWindow(const Word* window, int unit, int n, Word* value, int count) {
+  std::memset(value, 0, sizeof(Word) * count);
+  const long start = 2L * unit;
+  const long length = 8L * n;
+  if (start >= 0) {
+    std::memcpy(BytesOf(value) + start, window, length);
+  } else if (length > -start) {
+    std::memcpy(BytesOf(value), BytesOf(window) - start, length + start);
+  }
+}
+
+// The magnitude's words from its first non-zero word down, at most three (fewer
+// at the bottom of the value). Returns how many were found, 0 for zero; `below`
+// tells how many words lie above the first of them.
+int LeadingMagnitudeWords(const FixedNumber& number, Word (&out)[3], int* below) {
+  const Word* value = number.Value();
+  const int count = number.count;
+  const bool negative = IsNegative(number);
+  // The negation ~w + 1 carries up to the lowest non-zero word: that word
+  // becomes -w, the words above ~w, the words below stay zero.
+  int lowest = 0;
+  if (negative) {
+    while (lowest < count && value[lowest] == 0) ++lowest;
+  }
+  auto magnitude = [&](int k) -> Word {
+    if (!negative) return value[k];
+    if (k < lowest) return 0;
+    return k == lowest ? Word(0) - value[k] : ~value[k];
+  };
+  for (int k = count - 1; k >= 0; --k) {
+    const Word top = magnitude(k);
+    if (top == 0) continue;
+    *below = count - 1 - k;
+    int found = 0;
+    for (int w = k; w >= 0 && found < 3; --w) out[found++] = w == k ? top : magnitude(w);
+    return found;
+  }
+  return 0;
+}
+
+// The fraction of a decimal digit string, truncated to `bits` binary places,
+// ORed into the low `bits` bits of value. Works through base 10^9 limbs and 29
+// bits at a time: each round multiplies the fraction by 2^29, and what carries
+// out of the first limb are the next bits, exactly as doubling digit by digit.
+void OrDecimalFraction(std::string_view digits, int bits, Word* value) {
+  constexpr int kLimbDigits = 9;
+  constexpr std::uint64_t kLimbBase = 1000000000;
+  constexpr int kBitsPerRound = 29;
+  std::vector<std::uint64_t> limbs((digits.size() + kLimbDigits - 1) / kLimbDigits, 0);
+  for (std::size_t i = 0; i < limbs.size() * kLimbDigits; ++i) {
+    const int digit = i < digits.size() ? digits[i] - '0' : 0;
+    limbs[i / kLimbDigits] = limbs[i / kLimbDigits] * 10 + digit;
+  }
+  long last = long(limbs.size()) - 1;
+  int produced = 0;
+  while (produced < bits) {
+    while (last >= 0 && limbs[last] == 0) --last;
+    if (last < 0) break;
+    const int k = std::min(kBitsPerRound, bits - produced);
+    std::uint64_t carry = 0;
+    for (long i = last; i >= 0; --i) {
+      const std::uint64_t t = (limbs[i] << k) + carry;
+      limbs[i] = t % kLimbBase;
+      carry = t / kLimbBase;
+    }
+    produced += k;
+    const int offset = bits - produced;
+    value[offset / 64] |= carry << (offset % 64);
+    if (offset % 64 + k > 64) value[offset / 64 + 1] |= carry >> (64 - offset % 64);
+  }
+}
+
+// -bits, the one negative shift without an opposite taken as the largest
+// (both shift every bit out).
+int Opposite(int bits) {
+  return bits == INT32_MIN ? INT32_MAX : -bits;
+}
+
+bool IsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// The integer part of a non-negative value: top word x 8 plus the top three
+// bits of the word below.
+std::uint64_t IntegerPart(const Word* value, int count) {
+  return value[count - 1] * 8 + (value[count - 2] >> 61);
+}
+
+void ClearIntegerPart(Word* value, int count) {
+  value[count - 1] = 0;
+  value[count - 2] &= ~kIntegerBitsBelowTop;
+}
+
+// Subtracts 2.0 from the word below the top, borrowing from the top word.
+void SubtractTwo(FixedNumber& number) {
+  Word& below = number.words[kMaxWords - 2];
+  const Word two = Word(1) << 62;
+  if (below < two) --number.words[kMaxWords - 1];
+  below -= two;
+}
+
+std::string FormatText(const FixedNumber& number, int bits, bool grouping, std::size_t limit) {
+  const int count = number.count;
+  if (bits == FixedNumber::kAllBits) bits = 64 * count - 69;
+  FixedNumber magnitude;
+  magnitude.CopyFrom(number);
+  const bool negative = IsNegative(number);
+  if (negative) magnitude.Negate();
+  Word* value = magnitude.Value();
+
+  std::string text(1, negative ? '-' : '+');
+  text += std::to_string(IntegerPart(value, count));
+  if (text.size() + 1 < limit) {
+    text += '.';
+    bits = std::clamp(bits, 0, 64 * count - 68);
+    double budget = (bits + 1) / std::log2(10.0);
+    ClearIntegerPart(value, count);
+    // Words below the lowest non-zero one stay zero under x10; skip them.
+    int lowest = 0;
+    while (lowest < count - 2 && value[lowest] == 0) ++lowest;
+    const std::size_t firstDigit = text.size();
+    while (budget >= 0 && text.size() + 1 < limit) {
+      FixedMultiplyByWord(value + lowest, value + lowest, 10, count - lowest);
+      text += char('0' + IntegerPart(value, count));
+      ClearIntegerPart(value, count);
+      budget -= 1;
+    }
+    // The last digit only rounds the one before it, half up, carrying leftward
+    // over the point into the integer digits.
+    if (text.size() > firstDigit) {
+      const char dropped = text.back();
+      text.pop_back();
+      if (dropped >= '5') {
+        std::size_t i = text.size();
+        bool carried = true;
+        while (carried && i-- > 1) {
+          if (text[i] == '.') continue;
+          carried = text[i] == '9';
+          text[i] = carried ? '0' : char(text[i] + 1);
+        }
+        if (carried) text.insert(1, 1, '1');
+      }
+    }
+  }
+  if (grouping) {
+    const std::size_t point = text.find('.');
+    if (point != std::string::npos) {
+      std::string grouped = text.substr(0, point + 1);
+      const std::size_t digits = text.size() - point - 1;
+      for (std::size_t k = 0; k < digits; ++k) {
+        grouped += text[point + 1 + k];
+        if ((k + 1) % 3 == 0 && k + 1 < digits) grouped += ',';
+      }
+      text = std::move(grouped);
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
+FixedNumber& FixedNumber::CopyFrom(const FixedNumber& other) {
+  if (&other == this) return *this;
+  count = other.count;
+  std::memcpy(Value(), other.Value(), sizeof(Word) * count);
+  return *this;
+}
+
+FixedNumber& FixedNumber::SetZero() {
+  std::memset(Value(), 0, sizeof(Word) * count);
+  return *this;
+}
+
+FixedNumber& FixedNumber::Negate() {
+  FixedNegateInPlace(Value(), count);
+  return *this;
+}
+
+int FixedNumber::Sign() const {
+  if (IsNegative(*this)) return -1;
+  const Word* value = Value();
+  for (int k = count - 1; k >= 0; --k) {
+    if (value[k]) return 1;
+  }
+  return 0;
+}
+
+bool FixedNumber::IsLess(const FixedNumber& other) const {
+  Word scratch[kMaxWords];
+  const Word* a = Value();
+  const Word* b = AlignedOperand(other, count, scratch);
+  if (a[count - 1] != b[count - 1]) {
+    return std::int64_t(a[count - 1]) < std::int64_t(b[count - 1]);
+  }
+  // Equal top words: the difference cannot wrap, so its sign is the first
+  // unsigned difference from the top.
+  for (int k = count - 2; k >= 0; --k) {
+    if (a[k] != b[k]) return a[k] < b[k];
+  }
+  return false;
+}
+
+bool FixedNumber::IsNearlyEqual(const FixedNumber& other) const {
+  Word scratch[kMaxWords];
+  const Word* a = Value();
+  const Word* b = AlignedOperand(other, count, scratch);
+  for (int k = count - 1; k >= 1; --k) {
+    if (a[k] != b[k]) return false;
+  }
+  return (a[0] > b[0] ? a[0] - b[0] : b[0] - a[0]) <= 4999;
+}
+
+FixedNumber& FixedNumber::Add(const FixedNumber& other) {
+  Word scratch[kMaxWords];
+  FixedAddInPlace(AlignedOperand(other, count, scratch), Value(), count);
+  return *this;
+}
+
+FixedNumber& FixedNumber::Subtract(const FixedNumber& other) {
+  Word scratch[kMaxWords];
+  FixedSubtractInPlace(AlignedOperand(other, count, scratch), Value(), count);
+  return *this;
+}
+
+FixedNumber& FixedNumber::ShiftLeft(int bits) {
+  if (bits < 0) return ShiftRight(Opposite(bits));
+  if (bits == 0) return *this;
+  unsigned char* bytes = BytesOf(Value());
+  const long total = 8L * count;
+  const long move = std::min<long>(bits / 8, total);
+  std::memmove(bytes + move, bytes, total - move);
+  std::memset(bytes, 0, move);
+  const int rest = bits % 8;
+  if (rest == 1) {
+    FixedAddInPlace(Value(), Value(), count);
+  } else if (rest > 1) {
+    FixedMultiplyByWord(Value(), Value(), Word(1) << rest, count);
+  }
+  return *this;
+}
+
+FixedNumber& FixedNumber::ShiftRight(int bits) {
+  if (bits < 0) return ShiftLeft(Opposite(bits));
+  if (bits == 0) return *this;
+  const bool negative = IsNegative(*this);
+  unsigned char* bytes = BytesOf(Value());
+  const long total = 8L * count;
+  const long move = std::min<long>(bits / 8, total);
+  std::memmove(bytes, bytes + move, total - move);
+  std::memset(bytes + total - move, negative ? 0xFF : 0x00, move);
+  if (bits % 8) DivideInt(1 << (bits % 8));
+  return *this;
+}
+
+FixedNumber& FixedNumber::MultiplyInt(int factor) {
+  const Word magnitude = factor < 0 ? Word(0) - Word(std::int64_t(factor)) : Word(factor);
+  FixedMultiplyByWord(Value(), Value(), magnitude, count);
+  if (factor < 0) Negate();
+  return *this;
+}
+
+FixedNumber& FixedNumber::DivideInt(int divisor) {
+  const bool negative = IsNegative(*this);
+  if (negative) Negate();
+  const Word magnitude = divisor < 0 ? Word(0) - Word(std::int64_t(divisor)) : Word(divisor);
+  FixedDivideByWord(Value(), Value(), magnitude, count);
+  if (negative != (divisor < 0)) Negate();
+  return *this;
+}
+
+FixedNumber& FixedNumber::ScaleBy(double factor) {
+  // Doubling without end wraps every bit out of the number.
+  if (!std::isfinite(factor)) return SetZero();
+  double a = std::fabs(factor);
+  while (a > 100) {
+    a *= 0.5;
+    FixedAddInPlace(Value(), Value(), count);
+  }
+  constexpr double kOne = 16777216.0;  // 2^24
+  const Word q = Word(a * kOne + 0.5);
+  if (q != Word(kOne)) {
+    ShiftRight(24);
+    FixedMultiplyByWord(Value(), Value(), q, count);
+  }
+  if (factor < 0) Negate();
+  return *this;
+}
+
+FixedNumber& FixedNumber::Multiply(const FixedNumber& other) {
+  const int n0 = count;
+  Word* value = Value();
+
+  if (&other == this) {
+    if (IsNegative(*this)) Negate();
+    if (count <= 4 && words[kMaxWords - 1] == 0) {
+      fixmath::FixedSquare3To4(words + kMaxWords - 4, words + kMaxWords - 4);
+      return *this;
+    }
+    const double t = double(words[kMaxWords - 1]);
+    if (64 * t * t > double(kSaturation)) {
+      SetSaturated(*this, false);
+      return *this;
+    }
+    const int i = LeadingZeroUnits(value, n0);
+    const int c = std::max(i, 2 * i - 4);
+    if (c >= 4 * n0) return SetZero();
+    const int n = std::max(n0 - c / 4, 2);
+    alignas(16) Word source[kMaxWords];
+    CopyWindow(value, 4 * n0 - 4 * n - i, n, source);
+    fixmath::FixedSquareKernelTable[n](source, source);
+    PlaceWindow(source, 4 * n0 + 4 - 4 * n - 2 * i, n, value, n0);
+    FixedMultiplyByWord(value, value, 8, n0);
+    return *this;
+  }
+
+  auto isSignExtension = [](const FixedNumber& f) {
+    const Word top = f.words[kMaxWords - 1], below = f.words[kMaxWords - 2];
+    return top == ((below & kTopBit) ? ~Word(0) : 0);
+  };
+  if (count <= 4 && isSignExtension(*this) && isSignExtension(other)) {
+    fixmath::FixedMultiply3To4(words + kMaxWords - 4, other.words + kMaxWords - 4);
+    return *this;
+  }
+
+  // The other operand's magnitude: its own words when positive and long enough,
+  // else a negated or zero-extended copy.
+  alignas(16) Word scratch[kMaxWords];
+  const Word* otherValue = AlignedOperand(other, n0, scratch);
+  const bool otherNegative = otherValue[n0 - 1] & kTopBit;
+  if (otherNegative) {
+    if (otherValue != scratch) std::memcpy(scratch, otherValue, sizeof(Word) * n0);
+    FixedNegateInPlace(scratch, n0);
+    otherValue = scratch;
+  }
+  const bool negative = IsNegative(*this) != otherNegative;
+  if (IsNegative(*this)) Negate();
+
+  const double t1 = double(value[n0 - 1]), t2 = double(otherValue[n0 - 1]);
+  if (t1 * t2 * 64 > double(kSaturation)) {
+    SetSaturated(*this, negative);
+    return *this;
+  }
+  const int i = LeadingZeroUnits(otherValue, n0);
+  const int j = LeadingZeroUnits(value, n0);
+  const int d = i + j - 4;  // never negative past the saturation test
+  const int e = std::max({i, j, d});
+  if (e >= 4 * n0) return SetZero();
+  const int n = std::max(n0 - e / 4, 2);
+  alignas(16) Word a[kMaxWords], b[kMaxWords];
+  CopyWindow(value, 4 * n0 - 4 * n - j, n, a);
+  CopyWindow(otherValue, 4 * n0 - 4 * n - i, n, b);
+  fixmath::FixedMultiplyKernelTable[n](a, b);
+  PlaceWindow(a, 4 * n0 - 4 * n - d, n, value, n0);
+  FixedMultiplyByWord(value, value, 8, n0);
+  if (negative) Negate();
+  return *this;
+}
+
+FixedNumber& FixedNumber::Divide(const FixedNumber& other) {
+  const int entryCount = count;
+  FixedNumber divisor;
+  divisor.count = count;
+  Word scratch[kMaxWords];
+  std::memcpy(divisor.Value(), AlignedOperand(other, count, scratch), sizeof(Word) * count);
+  if (divisor.Sign() == 0) {
+    SetSaturated(*this, false);
+    return *this;
+  }
+  // Bring both up until the larger has no leading zero bits to spare, and drop
+  // the low words that this emptied.
+  const int m = std::max(0, std::min(LeadingBits(), divisor.LeadingBits()));
+  ShiftLeft(m);
+  divisor.ShiftLeft(m);
+  const int reduced = std::max(count - m / 64, kMinWords);
+  count = divisor.count = reduced;
+
+  const bool negative = IsNegative(*this) != IsNegative(divisor);
+  if (IsNegative(*this)) Negate();
+  if (IsNegative(divisor)) divisor.Negate();
+  const double divisorDouble = divisor.ToDouble();
+  const double q = ToDouble() / divisorDouble;
+  if (divisorDouble == 0 || std::fabs(q) >= double(kSaturation)) {
+    SetSaturated(*this, negative);
+  } else {
+    const int f = divisor.LeadingBits();
+    divisor.ShiftLeft(f);  // now in [0.5, 1)
+    FixedNumber reciprocal;
+    Reciprocal(reciprocal, divisor);
+    Multiply(reciprocal);
+    ShiftLeft(f);
+    if (negative) Negate();
+  }
+  if (reduced != entryCount) {
+    std::memset(words + kMaxWords - entryCount, 0, sizeof(Word) * (entryCount - reduced));
+    count = entryCount;
+  }
+  return *this;
+}
+
+void FixedNumber::Reciprocal(FixedNumber& result, const FixedNumber& operand) {
+  NewtonState state;
+  state.estimate.count = operand.count;
+  state.estimate.FromDouble(1 / operand.ToDouble());
+  state.operand.CopyFrom(operand);
+  state.fullCount = operand.count;
+  state.workingCount = std::min(state.fullCount, 5);
+  state.estimate.count = state.operand.count = state.workingCount;
+  FixedNumber next;
+  do {
+    next.CopyFrom(state.estimate).Multiply(state.operand);
+    SubtractTwo(next);
+    next.Negate().Multiply(state.estimate);  // x (2 - x d)
+  } while (NewtonUpdate(state, next));
+  result.CopyFrom(state.estimate);
+}
+
+void FixedNumber::SquareRoot(FixedNumber& result, FixedNumber& operand) {
+  if (operand.Sign() == 0) {
+    result.CopyFrom(operand);
+    return;
+  }
+  // A small operand is scaled up by an even number of whole words, so that
+  // the double start and the narrow first steps still see its digits.
+  const int leading = operand.LeadingBits();
+  int scale = 0;
+  if (leading > 256 && operand.count > 5) {
+    scale = 2 * (leading / 128);
+    if (operand.count - scale < kMinWords) scale = (operand.count - kMinWords) & ~1;
+    operand.ShiftLeft(64 * scale);
+    operand.count -= scale;
+  }
+  NewtonState state;
+  state.estimate.count = operand.count;
+  state.estimate.FromDouble(std::sqrt(operand.ToDouble()));
+  state.operand.CopyFrom(operand);
+  state.fullCount = operand.count;
+  state.workingCount = std::min(state.fullCount, 5);
+  auto topIsZero = [&](int n) {
+    const Word* top = state.estimate.words + kMaxWords - n;
+    return std::all_of(top, top + n, [](Word w) { return w == 0; });
+  };
+  while (state.workingCount < state.fullCount && topIsZero(state.workingCount)) {
+    state.workingCount = std::min(2 * state.workingCount, state.fullCount);
+  }
+  state.estimate.count = state.operand.count = state.workingCount;
+  FixedNumber next;
+  do {
+    next.CopyFrom(state.operand);
+    if (next.Sign() != 0) next.Divide(state.estimate);
+    next.Add(state.estimate).DivideInt(2);  // (d / x + x) / 2
+  } while (NewtonUpdate(state, next));
+
+  FixedNumber& root = state.estimate;
+  if (scale > 0) {
+    const int widened = state.fullCount + scale;
+    std::memset(root.words + kMaxWords - widened, 0, sizeof(Word) * (widened - root.count));
+    root.count = widened;
+    root.ShiftRight(32 * scale);
+  }
+  result.CopyFrom(root);
+}
+
+bool FixedNumber::NewtonUpdate(NewtonState& state, const FixedNumber& estimate) {
+  FixedNumber change;
+  change.CopyFrom(state.estimate).Subtract(estimate);
+  state.estimate.CopyFrom(estimate);
+  ++state.steps;
+  if ((std::int64_t(1) << std::min(state.steps, 62)) > 2 * std::int64_t(state.fullCount)) {
+    return false;
+  }
+  if (state.workingCount == state.fullCount) {
+    // Stop once the bits still changing are fewer than those that agree.
+    const int agreeing = change.LeadingBits();
+    const int changing = 64 * state.fullCount - agreeing - kIntegerBits;
+    return !(changing <= 0 || changing < agreeing - 5);
+  }
+  state.workingCount = std::min(2 * state.workingCount, state.fullCount);
+  state.estimate.count = state.operand.count = state.workingCount;
+  return true;
+}
+
+double FixedNumber::ToDouble() const {
+  Word top[3];
+  int below = 0;
+  const int found = LeadingMagnitudeWords(*this, top, &below);
+  if (found == 0) return 0;
+  double sum = std::ldexp(double(top[0]), 3 - 64 * below);
+  for (int k = 1; k < found; ++k) sum += std::ldexp(double(top[k]), 3 - 64 * (below + k));
+  return IsNegative(*this) ? -sum : sum;
+}
+
+FixedNumber& FixedNumber::FromDouble(double x) {
+  SetZero();
+  if (std::isnan(x)) return *this;
+  double a = std::fabs(x);
+  if (a >= double(kSaturation)) a = double(kSaturation - 1);
+  const auto whole = std::uint64_t(a);
+  words[kMaxWords - 1] = whole / 8;
+  words[kMaxWords - 2] = (whole % 8) << 61;
+  // The fraction's binary digits down to the last bit of the count: g = M 2^E
+  // exactly, placed at bit E of the fraction bits and truncated below bit 0.
+  const double g = a - double(whole);
+  if (g > 0) {
+    int exponent = 0;
+    const auto mantissa = std::uint64_t(std::ldexp(std::frexp(g, &exponent), 53));
+    const int offset = exponent - 53 + 64 * count - kIntegerBits;
+    Word* value = Value();
+    if (offset >= 0) {
+      value[offset / 64] |= mantissa << (offset % 64);
+      if (offset % 64 > 11) value[offset / 64 + 1] |= mantissa >> (64 - offset % 64);
+    } else if (offset > -64) {
+      value[0] |= mantissa >> -offset;
+    }
+  }
+  if (x < 0) Negate();
+  return *this;
+}
+
+double FixedNumber::Log2Magnitude() const {
+  Word top[3];
+  int below = 0;
+  const int found = LeadingMagnitudeWords(*this, top, &below);
+  if (found == 0) return -1000000;
+  double sum = double(top[0]);
+  for (int k = 1; k < found; ++k) sum += std::ldexp(double(top[k]), -64 * k);
+  return std::log(sum) / kLn2 + 3 - 64.0 * below;
+}
+
+int FixedNumber::LeadingBits() const {
+  const Word fill = IsNegative(*this) ? ~Word(0) : 0;
+  const Word* value = Value();
+  for (int k = count - 1; k >= 0; --k) {
+    const Word differing = value[k] ^ fill;
+    if (differing) return 64 * (count - 1 - k) + std::countl_zero(differing) - kIntegerBits;
+  }
+  return 64 * count - kIntegerBits;
+}
+
+double FixedNumber::RatioTo(const FixedNumber& other, int* exponent) const {
+  double a = Log2Magnitude() - other.Log2Magnitude();
+  int shift = 0;
+  while (a < -100) {
+    a += 50;
+    shift -= 50;
+  }
+  while (a > 100) {
+    a -= 50;
+    shift += 50;
+  }
+  if (exponent) *exponent = shift;
+  const double r = std::exp(a * kLn2);
+  return Sign() != other.Sign() ? -r : r;
+}
+
+int FixedNumber::Parse(const char* text) {
+  return Parse(std::string_view(text ? text : "0"));
+}
+
+int FixedNumber::Parse(std::string_view text) {
+  SetZero();
+  std::size_t p = 0;
+  const std::size_t end = text.size();
+  auto skipSpace = [&] {
+    while (p < end && IsSpace(text[p])) ++p;
+  };
+  skipSpace();
+  bool negative = false;
+  if (p < end && (text[p] == '+' || text[p] == '-')) negative = text[p++] == '-';
+  skipSpace();
+  while (p < end && text[p] == '0') ++p;
+
+  std::uint64_t whole = 0;
+  for (;;) {
+    if (whole >= std::uint64_t(kSaturation)) return kParseTooLarge;
+    if (p == end || !(IsDigit(text[p]) || text[p] == ',')) break;
+    if (text[p] != ',') whole = whole * 10 + (text[p] - '0');
+    ++p;
+  }
+  words[kMaxWords - 1] = whole / 8;
+  words[kMaxWords - 2] = (whole % 8) << 61;
+
+  if (p < end && IsSpace(text[p])) {
+    skipSpace();
+    if (p < end) return kParseBadCharacter;
+  } else if (p < end && text[p] == '.') {
+    ++p;
+    std::string digits;
+    while (p < end && (IsDigit(text[p]) || text[p] == ',')) {
+      if (digits.size() == std::size_t(kMaxFractionDigits)) return kParseTooManyDigits;
+      if (text[p] != ',') digits += text[p];
+      ++p;
+    }
+    // Whatever follows the digits (after white space) is not part of the number.
+    OrDecimalFraction(digits, 64 * count - kIntegerBits, Value());
+  } else if (p < end) {
+    return kParseBadCharacter;
+  }
+  if (negative) Negate();
+  return kParseOk;
+}
+
+void FixedNumber::Format(char* buffer, int size, int bits, bool grouping) const {
+  if (size <= 0) return;
+  const std::string text = FormatText(*this, bits, grouping, std::size_t(size));
+  const std::size_t length = std::min(text.size(), std::size_t(size) - 1);
+  std::memcpy(buffer, text.data(), length);
+  buffer[length] = '\0';
+}
+
+std::string FixedNumber::Format(int bits, bool grouping) const {
+  return FormatText(*this, bits, grouping, std::string::npos);
+}
+
+FixedNumber& FixedNumber::ReadBytes(AbstractFile& stream, int n) {
+  std::memset(words, 0, sizeof(words));
+  // The first byte is bits 24..31 of the top word, byte 955 of the array.
+  constexpr int kFirstByte = 8 * (kMaxWords - 1) + 3;
+  unsigned char* bytes = BytesOf(words);
+  unsigned char first = 0;
+  for (int k = 0; k < n; ++k) {
+    unsigned char byte = 0;
+    if (!stream.Read(&byte, 1)) byte = 0;
+    if (k == 0) first = byte;
+    if (k <= kFirstByte) bytes[kFirstByte - k] = byte;
+  }
+  if (first & 0x80) words[kMaxWords - 1] |= 0xFFFFFFFF00000000;
+  return *this;
+}
+
+FixedNumber& FixedNumber::LoadBigEndian(const unsigned char* bytes, int n) {
+  SetZero();
+  words[kMaxWords - 1] = n > 0 && (bytes[0] & 0x80) ? ~Word(0) : 0;
+  // The first byte is the most significant byte of the word below the top.
+  constexpr int kFirstByte = 8 * (kMaxWords - 1) - 1;
+  const int lowest = 8 * (kMaxWords - count);
+  unsigned char* out = BytesOf(words);
+  for (int k = 0; k < n && kFirstByte - k >= lowest; ++k) out[kFirstByte - k] = bytes[k];
+  return *this;
+}
+
+void FixedPair::SumOfSquares(FixedNumber& result) const {
+  FixedNumber xx, yy;
+  yy.CopyFrom(y);
+  yy.Multiply(yy);
+  xx.CopyFrom(x);
+  xx.Multiply(xx);
+  Word scratch[FixedNumber::kMaxWords];
+  result.count = x.count;
+  FixedAdd3(xx.Value(), AlignedOperand(yy, x.count, scratch), result.Value(), x.count);
+}
+
+FixedNumber FixedPair::SumOfSquares() const {
+  FixedNumber result;
+  SumOfSquares(result);
+  return result;
+}

@@ -1,0 +1,47 @@
+#include "engine/FixedArithmetic.h"
+#include "engine/FractalLocation.h"
+
+using namespace fixedarithmetic;
+
+void FractalLocation::PushUndo(const char* label, bool merge) {
+  if (merge && undoCurrent > undoBottom &&
+      undoRing[(undoCurrent - 1) % kUndoSteps].label == label) {
+    return;  // the step before already holds the state to return to
+  }
+  LocationUndoStep& step = undoRing[undoCurrent % kUndoSteps];
+  step.label = label;
+  CaptureState(step);
+  // The saved state lay among the redo steps, which are gone now.
+  if (undoSaved > undoCurrent) undoSaved = -1;
+  ++undoCurrent;
+  undoTop = undoCurrent;
+  if (undoCurrent - undoBottom > kUndoSteps) undoBottom = undoCurrent - kUndoSteps;
+}
+
+void FractalLocation::CaptureState(LocationUndoStep& step) const {
+  GetCentre(&step.centreX, &step.centreY);
+  step.topMidX = Sum(Half(Sum(upperLeftX, upperRightX)), snapOffsetX);
+  step.topMidY = Sum(Half(Sum(upperLeftY, upperRightY)), snapOffsetY);
+  step.juliaX = juliaX;
+  step.juliaY = juliaY;
+}
+
+void FractalLocation::ApplyState(const LocationUndoStep& step) {
+  juliaX = step.juliaX;
+  juliaY = step.juliaY;
+  // From the top midpoint to the centre is half the frame height.
+  rowStepX = Times(Difference(step.centreX, step.topMidX), 2);
+  rowStepX.DivideInt(gridHeight);
+  rowStepY = Times(Difference(step.centreY, step.topMidY), 2);
+  rowStepY.DivideInt(gridHeight);
+  columnStepX = Negative(rowStepY);
+  columnStepY = rowStepX;
+  RebuildCorners(step.centreX, step.centreY);
+  FindSymmetryLines();
+}
+
+void FractalLocation::SwapUndoState(LocationUndoStep& step) {
+  const LocationUndoStep stored = step;
+  CaptureState(step);
+  ApplyState(stored);
+}
