@@ -1,0 +1,161 @@
+// The location's undo ring, driven the way the document drives it.
+#include <gtest/gtest.h>
+
+#include "engine/FractalLocation.h"
+#include "support/FixedTestSupport.h"
+#include "support/LocationTestSupport.h"
+
+using namespace fixedtest;
+
+namespace {
+
+bool CanUndo(const FractalLocation& l) {
+  return l.undoBottom < l.undoCurrent;
+}
+
+bool CanRedo(const FractalLocation& l) {
+  return l.undoCurrent < l.undoTop;
+}
+
+const char* UndoLabel(const FractalLocation& l) {
+  return l.undoRing[(l.undoCurrent - 1) % FractalLocation::kUndoSteps].label;
+}
+
+void Undo(FractalLocation& l) {
+  --l.undoCurrent;
+  l.SwapUndoState(l.undoRing[l.undoCurrent % FractalLocation::kUndoSteps]);
+}
+
+void Redo(FractalLocation& l) {
+  l.SwapUndoState(l.undoRing[l.undoCurrent % FractalLocation::kUndoSteps]);
+  ++l.undoCurrent;
+}
+
+bool Modified(const FractalLocation& l) {
+  return l.undoCurrent != l.undoSaved;
+}
+
+// The same frame within the last word: the frame rebuilt from a state is
+// square, while one turned corner by corner is only square within that.
+bool SameFrame(const FractalLocation& a, const FractalLocation& b) {
+  const FixedNumber FractalLocation::*numbers[] = {
+      &FractalLocation::upperLeftX,  &FractalLocation::upperLeftY,   &FractalLocation::upperRightX,
+      &FractalLocation::upperRightY, &FractalLocation::bottomRightX, &FractalLocation::bottomRightY,
+      &FractalLocation::juliaX,      &FractalLocation::juliaY};
+  for (auto number : numbers) {
+    if (abs(ValueOf(a.*number) - ValueOf(b.*number)) >= mpz_class(1) << 64) return false;
+  }
+  return true;
+}
+
+TEST(LocationUndo, LocationUndo_KeepsTheNewest500Steps) {
+  auto location = MakeLocation(64, 48);
+  FractalLocation& l = *location;
+  for (int k = 0; k < 600; ++k) {
+    l.PushUndo(kUndoZoomIn, false);
+    l.ZoomRect(10, 10, 10, 10, 2);
+  }
+  EXPECT_EQ(l.undoBottom, 100);
+  EXPECT_EQ(l.undoCurrent, 600);
+  EXPECT_EQ(l.undoTop, 600);
+  int undone = 0;
+  while (CanUndo(l)) {
+    EXPECT_EQ(UndoLabel(l), kUndoZoomIn);
+    Undo(l);
+    ++undone;
+  }
+  EXPECT_EQ(undone, 500);
+  // Back at the frame before the 101st zoom.
+  EXPECT_NEAR(l.zoomCount, std::log2(4.201 / 4.2) + 100, 1e-6);
+}
+
+TEST(LocationUndo, LocationUndo_MergesOnlyWithTheNewestStepOfTheSameLabel) {
+  auto location = MakeLocation(64, 48);
+  FractalLocation& l = *location;
+  l.PushUndo(kUndoKeyboardMove, true);
+  l.Scroll(1, 0);
+  l.PushUndo(kUndoKeyboardMove, true);
+  l.Scroll(1, 0);
+  EXPECT_EQ(l.undoCurrent, 1);
+  l.PushUndo(kUndoZoomIn, true);
+  l.PushUndo(kUndoKeyboardMove, true);
+  EXPECT_EQ(l.undoCurrent, 3);
+  // Labels are compared by address, not by their characters.
+  static const char kLookalike[] = "Keyboard Move";
+  l.PushUndo(kLookalike, true);
+  EXPECT_EQ(l.undoCurrent, 4);
+  // The merged step returns to the state before the first move.
+  auto start = MakeLocation(64, 48);
+  Undo(l);
+  Undo(l);
+  Undo(l);
+  Undo(l);
+  EXPECT_TRUE(SameFrame(l, *start));
+  EXPECT_FALSE(CanUndo(l));
+}
+
+TEST(LocationUndo, LocationUndo_UndoAndRedoExchangeStates) {
+  auto location = MakeLocation(640, 480);
+  FractalLocation& l = *location;
+  l.PushUndo(kUndoRotate, false);
+  l.Rotate(0.8);
+  l.PushUndo(kUndoZoom, false);
+  l.ZoomRect(30, 40, 320, 240, 3);
+  auto after = MakeLocation(640, 480);
+  after->CopyFrom(l);
+  Undo(l);
+  Undo(l);
+  EXPECT_TRUE(SameFrame(l, *MakeLocation(640, 480)));
+  EXPECT_TRUE(CanRedo(l));
+  Redo(l);
+  Redo(l);
+  EXPECT_FALSE(CanRedo(l));
+  EXPECT_TRUE(SameFrame(l, *after));
+}
+
+TEST(LocationUndo, LocationUndo_ANewStepDropsTheRedoStepsAndAnUnreachableSave) {
+  auto location = MakeLocation(64, 48);
+  FractalLocation& l = *location;
+  EXPECT_FALSE(Modified(l));
+  l.PushUndo(kUndoMove, false);
+  l.Scroll(2, 2);
+  EXPECT_TRUE(Modified(l));
+  Undo(l);
+  EXPECT_FALSE(Modified(l));
+
+  l.PushUndo(kUndoMove, false);
+  l.PushUndo(kUndoMove, false);
+  l.undoSaved = l.undoCurrent;  // saved here
+  Undo(l);
+  Undo(l);
+  EXPECT_TRUE(Modified(l));
+  l.PushUndo(kUndoReset, false);  // the saved state lay among the redo steps
+  EXPECT_EQ(l.undoSaved, -1);
+  EXPECT_EQ(l.undoTop, l.undoCurrent);
+  EXPECT_FALSE(CanRedo(l));
+  Undo(l);
+  EXPECT_TRUE(Modified(l));
+}
+
+TEST(LocationUndo, LocationUndo_AStateRebuildsTheFrameForAnotherGrid) {
+  auto wide = MakeLocation(640, 480);
+  wide->juliaX.Parse("0.25");
+  LocationUndoStep step;
+  wide->CaptureState(step);
+  auto square = MakeLocation(480, 480);
+  square->ApplyState(step);
+  FixedNumber cx, cy, height;
+  square->GetCentre(&cx, &cy);
+  EXPECT_LT(std::fabs(cx.ToDouble()), 1e-100);
+  EXPECT_LT(std::fabs(cy.ToDouble()), 1e-100);
+  square->GetHeight(height);
+  EXPECT_NEAR(height.ToDouble(), 4.2, 1e-12);
+  FixedNumber width = square->upperRightX;
+  width.Subtract(square->upperLeftX);
+  EXPECT_NEAR(width.ToDouble(), 4.2, 1e-12);
+  EXPECT_EQ(square->juliaX.ToDouble(), 0.25);
+  EXPECT_EQ(square->symmetryRow, 240);
+  EXPECT_EQ(square->symmetryColumn, 240);
+}
+
+}  // namespace
