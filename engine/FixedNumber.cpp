@@ -44,7 +44,7 @@ const unsigned char* BytesOf(const Word* words) {
 
 // The top `count` words of other as an operand of an operation at `count`: other's
 // own words when it has that many, else its value above zeros in scratch.
-const Word* AlignedOperand(const FixedNumber& other, int count, Word* scratch) {
+inline const Word* AlignedOperand(const FixedNumber& other, int count, Word* scratch) {
   if (other.count >= count) return other.words + kMaxWords - count;
   const int missing = count - other.count;
   std::memset(scratch, 0, sizeof(Word) * missing);
@@ -66,31 +66,66 @@ int LeadingZeroUnits(const Word* value, int count) {
   return 4 * count;
 }
 
-// The n-word window of a `count`-word value whose lowest unit is `unit` (16-bit
-// units counted from the value's lowest; negative below it), copied into the
-// aligned array `window`. Units below the value read as zero. The window must
-// not reach above the value.
-void CopyWindow(const Word* value, int unit, int n, Word* window) {
-  const long start = 2L * unit;
-  const long length = 8L * n;
-  if (start >= 0) {
-    std::memcpy(window, BytesOf(value) + start, length);
-    return;
-  }
-  std::memset(window, 0, std::min(-start, length));
-  if (length > -start) std::memcpy(BytesOf(window) - start, BytesOf(value), length + start);
+// The windows below sit at any even byte: their words move through 8-byte
+// copies, never through a Word* that is not aligned.
+[[gnu::always_inline]] inline Word LoadAt(const unsigned char* bytes) {
+  Word word;
+  __builtin_memcpy(&word, bytes, 8);
+  return word;
 }
 
-// The reverse: clears the value and writes the n-word window with its lowest
-// unit at `unit`, dropping what falls below the value.
-void PlaceWindow(const Word* window, int unit, int n, Word* value, int count) {
-  std::memset(value, 0, sizeof(Word) * count);
+// The n-word window of a value whose lowest 16-bit unit is `unit` (units
+// counted from the value's lowest, negative below it): the value's own words
+// where the window starts on one of them, else a copy in the aligned scratch,
+// units below the value reading as zero. The window must not reach above the
+// value.
+template <class W>
+W* WindowOf(W* value, int unit, int n, Word* scratch) {
+  if (unit >= 0 && unit % 4 == 0) return value + unit / 4;
+  const unsigned char* bytes = BytesOf(value);
   const long start = 2L * unit;
-  const long length = 8L * n;
-  if (start >= 0) {
-    std::memcpy(BytesOf(value) + start, window, length);
-  } else if (length > -start) {
-    std::memcpy(BytesOf(value), BytesOf(window) - start, length + start);
+  int k = 0;
+  for (; k < n && start + 8L * k + 8 <= 0; ++k) scratch[k] = 0;
+  if (k < n && start + 8L * k < 0) {
+    scratch[k] = LoadAt(bytes) << (-8 * (start + 8L * k));
+    ++k;
+  }
+  for (; k < n; ++k) scratch[k] = LoadAt(bytes + start + 8L * k);
+  return scratch;
+}
+
+// Makes the value the n-word window with its lowest unit at `unit` and zero
+// elsewhere, dropping what falls below the value, and multiplies it by 8. The
+// window is either a scratch array or lies in the value where it is to go.
+void PlaceWindowTimesEight(const Word* window, int unit, int n, Word* value, int count) {
+  const long start = 2L * unit;
+  const long size = 8L * n;
+  const unsigned char* bytes = BytesOf(window);
+  int k = 0;
+  if (start >= 0 && start % 8 == 0 && window == value + unit / 4) {
+    for (; k < unit / 4; ++k) value[k] = 0;
+    for (k += n; k < count; ++k) value[k] = 0;
+  } else {
+    // Word k takes the window's bytes from 8k - start: zero below the window,
+    // a straddling word, whole words, a straddling word, zero above it.
+    for (; k < count && 8L * k + 8 <= start; ++k) value[k] = 0;
+    if (k < count && 8L * k < start) {
+      value[k] = LoadAt(bytes) << (8 * (start - 8L * k));
+      ++k;
+    }
+    for (; k < count && 8L * k - start + 8 <= size; ++k) value[k] = LoadAt(bytes + 8L * k - start);
+    if (k < count && 8L * k - start < size) {
+      value[k] = LoadAt(bytes + size - 8) >> (8 * (8L * k - start - size + 8));
+      ++k;
+    }
+    for (; k < count; ++k) value[k] = 0;
+  }
+  // Below 16 words the multiply's scalar loads read the words just stored
+  // without waiting; from 16 words up the shift's paired loads are faster.
+  if (count < 16) {
+    fixmath::FixedMultiplyByWord(value, value, 8, count);
+  } else {
+    fixmath::FixedShiftLeftBits(value, 3, count);
   }
 }
 
@@ -394,11 +429,15 @@ FixedNumber& FixedNumber::Multiply(const FixedNumber& other) {
     const int c = std::max(i, 2 * i - 4);
     if (c >= 4 * n0) return SetZero();
     const int n = std::max(n0 - c / 4, 2);
-    alignas(16) Word source[kMaxWords];
-    CopyWindow(value, 4 * n0 - 4 * n - i, n, source);
-    fixmath::FixedSquareKernelTable[n](source, source);
-    PlaceWindow(source, 4 * n0 + 4 - 4 * n - 2 * i, n, value, n0);
-    FixedMultiplyByWord(value, value, 8, n0);
+    alignas(16) Word scratch[kMaxWords];
+    Word* window = WindowOf(value, 4 * n0 - 4 * n - i, n, scratch);
+    fixmath::FixedSquareKernelTable[n](window, window);
+    const int destination = 4 * n0 + 4 - 4 * n - 2 * i;
+    // A square formed in place that is to move elsewhere moves through the scratch.
+    if (window != scratch && destination != 4 * n0 - 4 * n - i) {
+      window = std::copy_n(window, n, scratch) - n;
+    }
+    PlaceWindowTimesEight(window, destination, n, value, n0);
     return *this;
   }
 
@@ -435,12 +474,13 @@ FixedNumber& FixedNumber::Multiply(const FixedNumber& other) {
   const int e = std::max({i, j, d});
   if (e >= 4 * n0) return SetZero();
   const int n = std::max(n0 - e / 4, 2);
-  alignas(16) Word a[kMaxWords], b[kMaxWords];
-  CopyWindow(value, 4 * n0 - 4 * n - j, n, a);
-  CopyWindow(otherValue, 4 * n0 - 4 * n - i, n, b);
+  alignas(16) Word windowA[kMaxWords], windowB[kMaxWords];
+  Word* a = WindowOf(value, 4 * n0 - 4 * n - j, n, windowA);
+  const Word* b = WindowOf(otherValue, 4 * n0 - 4 * n - i, n, windowB);
   fixmath::FixedMultiplyKernelTable[n](a, b);
-  PlaceWindow(a, 4 * n0 - 4 * n - d, n, value, n0);
-  FixedMultiplyByWord(value, value, 8, n0);
+  // A product formed in place that is to move elsewhere moves through the scratch.
+  if (a != windowA && d != j) a = std::copy_n(a, n, windowA) - n;
+  PlaceWindowTimesEight(a, 4 * n0 - 4 * n - d, n, value, n0);
   if (negative) Negate();
   return *this;
 }
