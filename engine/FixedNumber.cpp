@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstring>
-#include <vector>
 
 #include "fixmath/FixedKernelTables.h"
 #include "fixmath/ThreeWordProducts.h"
@@ -158,20 +158,22 @@ int LeadingMagnitudeWords(const FixedNumber& number, Word (&out)[3], int* below)
   return 0;
 }
 
-// The fraction of a decimal digit string, truncated to `bits` binary places,
-// ORed into the low `bits` bits of value. Works through base 10^9 limbs and 29
-// bits at a time: each round multiplies the fraction by 2^29, and what carries
-// out of the first limb are the next bits, exactly as doubling digit by digit.
+// The fraction of a decimal digit string (at most kMaxFractionDigits), truncated to `bits` binary
+// places, ORed into the low `bits` bits of value. Works through base 10^9 limbs and 29 bits at a
+// time: each round multiplies the fraction by 2^29, and what carries out of the first limb are the
+// next bits, exactly as doubling digit by digit.
 void OrDecimalFraction(std::string_view digits, int bits, Word* value) {
   constexpr int kLimbDigits = 9;
   constexpr std::uint64_t kLimbBase = 1000000000;
   constexpr int kBitsPerRound = 29;
-  std::vector<std::uint64_t> limbs((digits.size() + kLimbDigits - 1) / kLimbDigits, 0);
-  for (std::size_t i = 0; i < limbs.size() * kLimbDigits; ++i) {
-    const int digit = i < digits.size() ? digits[i] - '0' : 0;
-    limbs[i / kLimbDigits] = limbs[i / kLimbDigits] * 10 + digit;
+  constexpr int kMaxLimbs = (FixedNumber::kMaxFractionDigits + kLimbDigits - 1) / kLimbDigits;
+  std::uint64_t limbs[kMaxLimbs];
+  const long used = long(digits.size() + kLimbDigits - 1) / kLimbDigits;
+  for (long i = 0; i < used * kLimbDigits; ++i) {
+    const int digit = std::size_t(i) < digits.size() ? digits[i] - '0' : 0;
+    limbs[i / kLimbDigits] = (i % kLimbDigits ? limbs[i / kLimbDigits] * 10 : 0) + digit;
   }
-  long last = long(limbs.size()) - 1;
+  long last = used - 1;
   int produced = 0;
   while (produced < bits) {
     while (last >= 0 && limbs[last] == 0) --last;
@@ -223,7 +225,14 @@ void SubtractTwo(FixedNumber& number) {
   below -= two;
 }
 
-std::string FormatText(const FixedNumber& number, int bits, bool grouping, std::size_t limit) {
+// The longest text: sign, a 64-bit integer part, point, the digits of 120
+// words (one of them dropped again) and their commas, with room to spare.
+constexpr int kMaxText = 3200;
+
+// FixedNumber::Format into text, at most `limit` - 1 characters before the
+// grouping; returns the length.
+int FormatText(const FixedNumber& number, int bits, bool grouping, long limit,
+               char (&text)[kMaxText]) {
   const int count = number.count;
   if (bits == FixedNumber::kAllBits) bits = 64 * count - 69;
   FixedNumber magnitude;
@@ -232,53 +241,55 @@ std::string FormatText(const FixedNumber& number, int bits, bool grouping, std::
   if (negative) magnitude.Negate();
   Word* value = magnitude.Value();
 
-  std::string text(1, negative ? '-' : '+');
-  text += std::to_string(IntegerPart(value, count));
-  if (text.size() + 1 < limit) {
-    text += '.';
+  text[0] = negative ? '-' : '+';
+  const auto integer = std::to_chars(text + 1, text + kMaxText, IntegerPart(value, count));
+  int length = int(integer.ptr - text);
+  if (length + 1 < limit) {
+    const int point = length;
+    text[length++] = '.';
     bits = std::clamp(bits, 0, 64 * count - 68);
     double budget = (bits + 1) / std::log2(10.0);
     ClearIntegerPart(value, count);
     // Words below the lowest non-zero one stay zero under x10; skip them.
     int lowest = 0;
     while (lowest < count - 2 && value[lowest] == 0) ++lowest;
-    const std::size_t firstDigit = text.size();
-    while (budget >= 0 && text.size() + 1 < limit) {
+    while (budget >= 0 && length + 1 < limit) {
       FixedMultiplyByWord(value + lowest, value + lowest, 10, count - lowest);
-      text += char('0' + IntegerPart(value, count));
+      text[length++] = char('0' + IntegerPart(value, count));
       ClearIntegerPart(value, count);
       budget -= 1;
     }
     // The last digit only rounds the one before it, half up, carrying leftward
     // over the point into the integer digits.
-    if (text.size() > firstDigit) {
-      const char dropped = text.back();
-      text.pop_back();
-      if (dropped >= '5') {
-        std::size_t i = text.size();
-        bool carried = true;
-        while (carried && i-- > 1) {
-          if (text[i] == '.') continue;
-          carried = text[i] == '9';
-          text[i] = carried ? '0' : char(text[i] + 1);
-        }
-        if (carried) text.insert(1, 1, '1');
+    if (length > point + 1 && text[--length] >= '5') {
+      int i = length;
+      bool carried = true;
+      while (carried && i-- > 1) {
+        if (text[i] == '.') continue;
+        carried = text[i] == '9';
+        text[i] = carried ? '0' : char(text[i] + 1);
+      }
+      if (carried) {
+        std::memmove(text + 2, text + 1, length - 1);
+        text[1] = '1';
+        ++length;
       }
     }
   }
-  if (grouping) {
-    const std::size_t point = text.find('.');
-    if (point != std::string::npos) {
-      std::string grouped = text.substr(0, point + 1);
-      const std::size_t digits = text.size() - point - 1;
-      for (std::size_t k = 0; k < digits; ++k) {
-        grouped += text[point + 1 + k];
-        if ((k + 1) % 3 == 0 && k + 1 < digits) grouped += ',';
-      }
-      text = std::move(grouped);
+  const char* point = static_cast<const char*>(std::memchr(text, '.', length));
+  if (grouping && point) {
+    // A comma after every third fraction digit that has another behind it.
+    char digits[kMaxText];
+    const int first = int(point - text) + 1;
+    const int digitCount = length - first;
+    std::memcpy(digits, text + first, digitCount);
+    length = first;
+    for (int k = 0; k < digitCount; ++k) {
+      text[length++] = digits[k];
+      if ((k + 1) % 3 == 0 && k + 1 < digitCount) text[length++] = ',';
     }
   }
-  return text;
+  return length;
 }
 
 }  // namespace
@@ -713,14 +724,15 @@ int FixedNumber::Parse(std::string_view text) {
     if (p < end) return kParseBadCharacter;
   } else if (p < end && text[p] == '.') {
     ++p;
-    std::string digits;
+    char digits[kMaxFractionDigits];
+    int length = 0;
     while (p < end && (IsDigit(text[p]) || text[p] == ',')) {
-      if (digits.size() == std::size_t(kMaxFractionDigits)) return kParseTooManyDigits;
-      if (text[p] != ',') digits += text[p];
+      if (length == kMaxFractionDigits) return kParseTooManyDigits;
+      if (text[p] != ',') digits[length++] = text[p];
       ++p;
     }
     // Whatever follows the digits (after white space) is not part of the number.
-    OrDecimalFraction(digits, 64 * count - kIntegerBits, Value());
+    OrDecimalFraction({digits, std::size_t(length)}, 64 * count - kIntegerBits, Value());
   } else if (p < end) {
     return kParseBadCharacter;
   }
@@ -730,14 +742,16 @@ int FixedNumber::Parse(std::string_view text) {
 
 void FixedNumber::Format(char* buffer, int size, int bits, bool grouping) const {
   if (size <= 0) return;
-  const std::string text = FormatText(*this, bits, grouping, std::size_t(size));
-  const std::size_t length = std::min(text.size(), std::size_t(size) - 1);
-  std::memcpy(buffer, text.data(), length);
+  char text[kMaxText];
+  const int length =
+      std::min(FormatText(*this, bits, grouping, std::min(size, kMaxText), text), size - 1);
+  std::memcpy(buffer, text, length);
   buffer[length] = '\0';
 }
 
 std::string FixedNumber::Format(int bits, bool grouping) const {
-  return FormatText(*this, bits, grouping, std::string::npos);
+  char text[kMaxText];
+  return std::string(text, FormatText(*this, bits, grouping, kMaxText, text));
 }
 
 FixedNumber& FixedNumber::ReadBytes(AbstractFile& stream, int n) {

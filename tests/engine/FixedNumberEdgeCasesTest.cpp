@@ -14,12 +14,6 @@ using namespace fixedtest;
 
 namespace {
 
-FixedNumber FromText(const char* text, int count = 120) {
-  FixedNumber number = MakeNumber(0, count);
-  EXPECT_EQ(number.Parse(text), FixedNumber::kParseOk) << text;
-  return number;
-}
-
 mpq_class Rational(const char* text) {
   mpq_class x(text);
   x.canonicalize();

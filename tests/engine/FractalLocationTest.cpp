@@ -14,15 +14,9 @@ using namespace fixedtest;
 
 namespace {
 
-FixedNumber Number(const char* text) {
-  FixedNumber number;
-  EXPECT_EQ(number.Parse(text), FixedNumber::kParseOk) << text;
-  return number;
-}
-
 // |a - value| below one unit of the word above the lowest.
 void ExpectWithinLastWord(const FixedNumber& a, const char* value, const char* what) {
-  EXPECT_LT(abs(ValueOf(a) - ValueOf(Number(value))), mpz_class(1) << 64) << what;
+  EXPECT_LT(abs(ValueOf(a) - ValueOf(FromText(value))), mpz_class(1) << 64) << what;
 }
 
 // Requests to the location oracle, each with the line of the test that made it.
@@ -130,7 +124,8 @@ TEST(FractalLocation, FractalLocation_OperationsKeepTheFrameRules) {
                  size + " zoom count " + std::to_string(power));
       checkPixels(l, size + " zoom count");
     }
-    step("centre", [&] { l.SetCentre(Number("-0.743643887037151"), Number("0.131825904205330")); });
+    step("centre",
+         [&] { l.SetCentre(FromText("-0.743643887037151"), FromText("0.131825904205330")); });
     for (double angle : {0.3, 2.0, -1.2}) {
       const std::string before = FrameText(l);
       l.Rotate(angle);
@@ -288,7 +283,7 @@ TEST(FractalLocation, FractalLocation_ZoomsAndScrolls) {
 TEST(FractalLocation, FractalLocation_CentreSizeAndCopies) {
   auto location = MakeLocation(640, 480);
   FractalLocation& l = *location;
-  l.SetCentre(Number("0.001"), Number("0.0007"));
+  l.SetCentre(FromText("0.001"), FromText("0.0007"));
   ASSERT_NE(l.snapOffsetX.Sign(), 0);
   ASSERT_NE(l.snapOffsetY.Sign(), 0);
   // The centre reported is the one of the frame as chosen, before snapping.
@@ -302,9 +297,9 @@ TEST(FractalLocation, FractalLocation_CentreSizeAndCopies) {
   EXPECT_TRUE(l.SetGridSize(640, 480));
   EXPECT_EQ(FrameText(l), frame);
   EXPECT_FALSE(l.SetCentre(cx, cy));
-  EXPECT_TRUE(l.SetCentre(Number("0.25"), cy));
+  EXPECT_TRUE(l.SetCentre(FromText("0.25"), cy));
   l.GetCentre(&cx, nullptr);
-  EXPECT_TRUE(cx.IsNearlyEqual(Number("0.25")));
+  EXPECT_TRUE(cx.IsNearlyEqual(FromText("0.25")));
 
   // A copy for another grid keeps the centre and the height; its undo ring starts empty.
   l.PushUndo(kUndoMove, false);

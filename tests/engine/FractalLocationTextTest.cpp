@@ -12,12 +12,6 @@ using namespace fixedtest;
 
 namespace {
 
-FixedNumber Number(const char* text) {
-  FixedNumber number;
-  EXPECT_EQ(number.Parse(text), FixedNumber::kParseOk) << text;
-  return number;
-}
-
 double CentreX(const FractalLocation& l) {
   FixedNumber x;
   l.GetCentre(&x, nullptr);
@@ -45,8 +39,8 @@ TEST(CoordinateText, CoordinateText_ValuesAndRanges) {
   for (const Case& c : cases) {
     FixedNumber centre = MakeNumber(5, 120), width = MakeNumber(7, 120);
     EXPECT_EQ(ParseCoordinateText(c.text, centre, &width), c.result) << c.text;
-    EXPECT_EQ(ExactOf(centre), ExactOf(Number(c.centre))) << c.text;
-    EXPECT_EQ(ValueOf(width), c.width ? ValueOf(Number(c.width)) : mpz_class(7)) << c.text;
+    EXPECT_EQ(ExactOf(centre), ExactOf(FromText(c.centre))) << c.text;
+    EXPECT_EQ(ValueOf(width), c.width ? ValueOf(FromText(c.width)) : mpz_class(7)) << c.text;
   }
   // Texts of any length: too many digits is a result, not an overflow.
   const std::string longText = "0." + std::string(10000, '3') + "|1";
@@ -99,7 +93,7 @@ TEST(CoordinateText, CoordinateText_TheDisplayedValueIsNoChange) {
   auto location = MakeLocation(640, 480);
   FractalLocation& l = *location;
   l.ChangeZoomCount(30, false);
-  l.SetCentre(Number("-0.743643887037151"), Number("0.131825904205330"));
+  l.SetCentre(FromText("-0.743643887037151"), FromText("0.131825904205330"));
   FixedNumber x, y;
   l.GetCentre(&x, &y);
   const std::string shownX = x.Format(l.precisionBits + 3, true);
@@ -128,10 +122,10 @@ TEST(CoordinateText, CoordinateText_ARangeTooNarrowForADoubleStillZooms) {
 TEST(CoordinateText, CoordinateText_JuliaSeed) {
   auto location = MakeLocation(640, 480);
   FractalLocation& l = *location;
-  const FixedNumber seed = Number("-0.8");
+  const FixedNumber seed = FromText("-0.8");
   EXPECT_TRUE(l.SetJuliaSeed(&seed, nullptr, true));
   EXPECT_DOUBLE_EQ(l.approximations[FractalLocation::kJuliaX], -0.8);
-  const FixedNumber seedY = Number("0.156");
+  const FixedNumber seedY = FromText("0.156");
   EXPECT_TRUE(l.SetJuliaSeed(nullptr, &seedY, true));
   EXPECT_EQ(l.undoCurrent, 1) << "successive seed changes make one step";
   EXPECT_EQ(l.undoRing[0].label, kUndoJuliaSeed);
@@ -142,7 +136,7 @@ TEST(CoordinateText, CoordinateText_JuliaSeed) {
   EXPECT_FALSE(l.SetJuliaSeed(nullptr, nullptr, true));
   EXPECT_EQ(l.undoCurrent, 1);
   // Without asking for a step, none is pushed.
-  const FixedNumber other = Number("0.3");
+  const FixedNumber other = FromText("0.3");
   EXPECT_TRUE(l.SetJuliaSeed(&other, &other, false));
   EXPECT_EQ(l.undoCurrent, 1);
   // Undo returns to the seed before the first change.

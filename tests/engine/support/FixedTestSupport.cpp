@@ -1,5 +1,6 @@
 #include "FixedTestSupport.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -52,6 +53,12 @@ FixedNumber MakeNumber(const mpz_class& w, int count) {
   if (u < 0) u += modulus;
   std::memset(number.Value(), 0, sizeof(FixedNumber::Word) * count);
   mpz_export(number.Value(), nullptr, -1, sizeof(FixedNumber::Word), 0, 0, u.get_mpz_t());
+  return number;
+}
+
+FixedNumber FromText(const char* text, int count) {
+  FixedNumber number = MakeNumber(0, count);
+  EXPECT_EQ(number.Parse(text), FixedNumber::kParseOk) << text;
   return number;
 }
 

@@ -28,6 +28,9 @@ mpq_class ExactOf(const FixedNumber& number);
 // the value and the guard words hold a pattern, so that an operation that
 // reads below the value shows in its result.
 FixedNumber MakeNumber(const mpz_class& w, int count);
+// The number a decimal text stands for, at `count` words; a text that does
+// not parse fails the test.
+FixedNumber FromText(const char* text, int count = FixedNumber::kMaxWords);
 // The value x * 2^(64 * count - 67) truncated toward zero.
 mpz_class IntegerFor(const mpq_class& x, int count);
 
