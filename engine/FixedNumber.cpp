@@ -1,9 +1,12 @@
 #include "engine/FixedNumber.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "fixmath/FixedKernelTables.h"
@@ -52,6 +55,14 @@ inline const Word* AlignedOperand(const FixedNumber& other, int count, Word* scr
   return scratch;
 }
 
+// The multiply's saturation test on the operands' top words, t1 x t2 x 64 >
+// 10^8 in doubles. Top words below 2^10 cannot pass it: most products skip
+// the conversions.
+bool Saturates(Word t1, Word t2) {
+  if (((t1 | t2) >> 10) == 0) return false;
+  return double(t1) * double(t2) * 64 > double(FixedNumber::kSaturation);
+}
+
 void SetSaturated(FixedNumber& number, bool negative) {
   number.SetZero();
   number.words[kMaxWords - 1] = FixedNumber::kSaturation / 8;
@@ -66,66 +77,101 @@ int LeadingZeroUnits(const Word* value, int count) {
   return 4 * count;
 }
 
-// The windows below sit at any even byte: their words move through 8-byte
-// copies, never through a Word* that is not aligned.
+// The multiply's windows sit at any even byte: their words move through 8-byte
+// copies, never through a Word* that is not aligned (the kernels take them the
+// same way).
 [[gnu::always_inline]] inline Word LoadAt(const unsigned char* bytes) {
   Word word;
   __builtin_memcpy(&word, bytes, 8);
   return word;
 }
 
-// The n-word window of a value whose lowest 16-bit unit is `unit` (units
-// counted from the value's lowest, negative below it): the value's own words
-// where the window starts on one of them, else a copy in the aligned scratch,
-// units below the value reading as zero. The window must not reach above the
-// value.
-template <class W>
-W* WindowOf(W* value, int unit, int n, Word* scratch) {
-  if (unit >= 0 && unit % 4 == 0) return value + unit / 4;
-  const unsigned char* bytes = BytesOf(value);
-  const long start = 2L * unit;
-  int k = 0;
-  for (; k < n && start + 8L * k + 8 <= 0; ++k) scratch[k] = 0;
-  if (k < n && start + 8L * k < 0) {
-    scratch[k] = LoadAt(bytes) << (-8 * (start + 8L * k));
-    ++k;
-  }
-  for (; k < n; ++k) scratch[k] = LoadAt(bytes + start + 8L * k);
-  return scratch;
+// The first byte of a number's value. The units a window reaches below it, at
+// most 7, lie in the same object: in the words below a shorter value, or in
+// the guard words.
+unsigned char* ValueBytes(FixedNumber& number) {
+  return reinterpret_cast<unsigned char*>(&number) + offsetof(FixedNumber, words) +
+         sizeof(Word) * (kMaxWords - number.count);
 }
 
-// Makes the value the n-word window with its lowest unit at `unit` and zero
-// elsewhere, dropping what falls below the value, and multiplies it by 8. The
-// window is either a scratch array or lies in the value where it is to go.
-void PlaceWindowTimesEight(const Word* window, int unit, int n, Word* value, int count) {
-  const long start = 2L * unit;
-  const long size = 8L * n;
-  const unsigned char* bytes = BytesOf(window);
+// Makes the units a window reaches below the value, at most 7, read as zero:
+// the two words below it hold nothing of the value and are cleared whole.
+void ClearBelowValue(FixedNumber& number) {
+  std::memset(ValueBytes(number) - 16, 0, 16);
+}
+
+// destination = source over count words, without a library call for a few dozen bytes.
+void CopyWords(const Word* source, Word* destination, int count) {
   int k = 0;
-  if (start >= 0 && start % 8 == 0 && window == value + unit / 4) {
-    for (; k < unit / 4; ++k) value[k] = 0;
-    for (k += n; k < count; ++k) value[k] = 0;
-  } else {
-    // Word k takes the window's bytes from 8k - start: zero below the window,
-    // a straddling word, whole words, a straddling word, zero above it.
-    for (; k < count && 8L * k + 8 <= start; ++k) value[k] = 0;
-    if (k < count && 8L * k < start) {
-      value[k] = LoadAt(bytes) << (8 * (start - 8L * k));
-      ++k;
-    }
-    for (; k < count && 8L * k - start + 8 <= size; ++k) value[k] = LoadAt(bytes + 8L * k - start);
-    if (k < count && 8L * k - start < size) {
-      value[k] = LoadAt(bytes + size - 8) >> (8 * (8L * k - start - size + 8));
-      ++k;
-    }
-    for (; k < count; ++k) value[k] = 0;
+  for (; k + 2 <= count; k += 2) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + k),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + k)));
   }
-  // Below 16 words the multiply's scalar loads read the words just stored
-  // without waiting; from 16 words up the shift's paired loads are faster.
-  if (count < 16) {
-    fixmath::FixedMultiplyByWord(value, value, 8, count);
-  } else {
-    fixmath::FixedShiftLeftBits(value, 3, count);
+  if (k < count) destination[k] = source[k];
+}
+
+// destination = -source over count words, in one pass; destination may be source.
+void NegateInto(const Word* source, Word* destination, int count) {
+  int k = 0;
+  for (; k < count && source[k] == 0; ++k) destination[k] = 0;
+  if (k < count) {
+    destination[k] = Word(0) - source[k];
+    ++k;
+  }
+  const __m128i ones = _mm_set1_epi64x(-1);
+  for (; k + 2 <= count; k += 2) {
+    const __m128i pair = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + k));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + k), _mm_xor_si128(pair, ones));
+  }
+  if (k < count) destination[k] = ~source[k];
+}
+
+// Makes the value the n-word window moved so that its lowest 16-bit unit lands
+// on unit `unit` of the value (at least -7; what falls below the value is
+// dropped, and the window never reaches above it), zero elsewhere, times 8
+// and, with `negate`, negated. Each word of the window is read once and each
+// word of the value written once, from the bottom up, so the window may lie
+// apart from the value or inside it at or above the place it moves to.
+[[gnu::always_inline]] inline void PlaceTimesEight(const unsigned char* window, int n, int unit,
+                                                   Word* value, int count, bool negate) {
+  // The window's bit 0 lands on bit 64q + r of the value, r being 3, 19, 35
+  // or 51: word k is made of window words k - q and k - q - 1, and q + n is
+  // at most count.
+  const int shift = 16 * unit + 3;
+  const int q = shift >> 6;
+  const unsigned r = shift & 63;
+  // Negation is ~x + 1: the flip goes with the pass, the carry follows it.
+  const Word flip = negate ? ~Word(0) : 0;
+  int k = 0;
+  for (; k < q; ++k) value[k] = flip;
+  // Two words a step; the window word below a pair is the upper one of the
+  // pair before, kept in a register, never read again.
+  const Word first = q < 0 ? LoadAt(window + 8 * (-q - 1)) : 0;
+  __m128i before = _mm_slli_si128(_mm_cvtsi64_si128(std::int64_t(first)), 8);
+  const __m128i up = _mm_cvtsi32_si128(int(r)), down = _mm_cvtsi32_si128(int(64 - r));
+  const __m128i flips = _mm_set1_epi64x(std::int64_t(flip));
+  const int end = q + n;
+  for (; k + 2 <= end; k += 2) {
+    const __m128i pair = _mm_loadu_si128(reinterpret_cast<const __m128i*>(window + 8 * (k - q)));
+    const __m128i below =
+        _mm_castpd_si128(_mm_shuffle_pd(_mm_castsi128_pd(before), _mm_castsi128_pd(pair), 1));
+    const __m128i placed = _mm_or_si128(_mm_sll_epi64(pair, up), _mm_srl_epi64(below, down));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(value + k), _mm_xor_si128(placed, flips));
+    before = pair;
+  }
+  Word low = Word(_mm_cvtsi128_si64(_mm_unpackhi_epi64(before, before)));
+  if (k < end) {
+    const Word high = LoadAt(window + 8 * (k - q));
+    value[k++] = ((high << r) | (low >> (64 - r))) ^ flip;
+    low = high;
+  }
+  if (k < count) value[k++] = (low >> (64 - r)) ^ flip;
+  for (; k < count; ++k) value[k] = flip;
+  // Bits moved below the value are dropped before the x 8, not after it.
+  if (shift < 3) value[0] = (value[0] & ~Word(7)) | (flip & 7);
+  if (negate) {
+    for (k = 0; k < count && ++value[k] == 0; ++k) {
+    }
   }
 }
 
@@ -297,7 +343,7 @@ int FormatText(const FixedNumber& number, int bits, bool grouping, long limit,
 FixedNumber& FixedNumber::CopyFrom(const FixedNumber& other) {
   if (&other == this) return *this;
   count = other.count;
-  std::memcpy(Value(), other.Value(), sizeof(Word) * count);
+  CopyWords(other.Value(), Value(), count);
   return *this;
 }
 
@@ -421,34 +467,87 @@ FixedNumber& FixedNumber::ScaleBy(double factor) {
   return *this;
 }
 
+namespace {
+
+// x = x^2 for a non-negative x that passed the saturation test, its value
+// having i leading zero units.
+[[gnu::always_inline]] inline void SquareMagnitude(FixedNumber& x, int i) {
+  const int n0 = x.count;
+  const int c = std::max(i, 2 * i - 4);
+  if (c >= 4 * n0) {
+    x.SetZero();
+    return;
+  }
+  const int n = std::max(n0 - c / 4, 2);
+  const int unit = 4 * n0 - 4 * n - i;
+  if (unit < 0) ClearBelowValue(x);
+  const unsigned char* bytes = ValueBytes(x);
+  alignas(16) Word square[kMaxWords];
+  fixmath::FixedSquareKernelTable[n](square, reinterpret_cast<const Word*>(bytes + 2 * unit));
+  PlaceTimesEight(BytesOf(square), n, 4 * n0 + 4 - 4 * n - 2 * i, x.Value(), n0, false);
+}
+
+// x = x * other for the magnitudes x and otherValue (x's count of words) that
+// passed the saturation test, with j and i leading zero units, negated when
+// `negative`. otherValue is either the other operand's own words or `copy`,
+// a scratch array of x's count with two zero words below it.
+[[gnu::always_inline]] inline void MultiplyMagnitudes(FixedNumber& x, const Word* otherValue,
+                                                      Word* copy, int i, int j, bool negative) {
+  const int n0 = x.count;
+  const int d = i + j - 4;  // never negative past the saturation test
+  const int e = std::max({i, j, d});
+  if (e >= 4 * n0) {
+    x.SetZero();
+    return;
+  }
+  const int n = std::max(n0 - e / 4, 2);
+  const int unitA = 4 * n0 - 4 * n - j, unitB = 4 * n0 - 4 * n - i;
+  if (unitA < 0) ClearBelowValue(x);
+  auto* windowA = reinterpret_cast<Word*>(ValueBytes(x) + 2 * unitA);
+  // The product forms in place in x's window when the other window lies in
+  // the other's own words and the product moves down or stays (i >= 4); else
+  // in the copy's window, with x's window as the other factor.
+  Word* product;
+  if (otherValue != copy && unitB >= 0 && i >= 4) {
+    product = windowA;
+    fixmath::FixedMultiplyKernelTable[n](
+        product, reinterpret_cast<const Word*>(BytesOf(otherValue) + 2 * unitB));
+  } else {
+    if (otherValue != copy) CopyWords(otherValue, copy, n0);
+    product = reinterpret_cast<Word*>(BytesOf(copy) + 2 * unitB);
+    fixmath::FixedMultiplyKernelTable[n](product, windowA);
+  }
+  PlaceTimesEight(BytesOf(product), n, 4 * n0 - 4 * n - d, x.Value(), n0, negative);
+}
+
+}  // namespace
+
 FixedNumber& FixedNumber::Multiply(const FixedNumber& other) {
   const int n0 = count;
   Word* value = Value();
 
+  // Values from 2^-13 up to the saturation bound, nearly all, have 3 or 4
+  // leading zero units, which fix the windows by the count alone. Reaching
+  // those windows through a branch instead of arithmetic on the unit counts
+  // lets the kernel start before the counts are known.
   if (&other == this) {
     if (IsNegative(*this)) Negate();
     if (count <= 4 && words[kMaxWords - 1] == 0) {
       fixmath::FixedSquare3To4(words + kMaxWords - 4, words + kMaxWords - 4);
       return *this;
     }
-    const double t = double(words[kMaxWords - 1]);
-    if (64 * t * t > double(kSaturation)) {
+    if (Saturates(words[kMaxWords - 1], words[kMaxWords - 1])) {
       SetSaturated(*this, false);
       return *this;
     }
     const int i = LeadingZeroUnits(value, n0);
-    const int c = std::max(i, 2 * i - 4);
-    if (c >= 4 * n0) return SetZero();
-    const int n = std::max(n0 - c / 4, 2);
-    alignas(16) Word scratch[kMaxWords];
-    Word* window = WindowOf(value, 4 * n0 - 4 * n - i, n, scratch);
-    fixmath::FixedSquareKernelTable[n](window, window);
-    const int destination = 4 * n0 + 4 - 4 * n - 2 * i;
-    // A square formed in place that is to move elsewhere moves through the scratch.
-    if (window != scratch && destination != 4 * n0 - 4 * n - i) {
-      window = std::copy_n(window, n, scratch) - n;
+    if (i == 4) {
+      SquareMagnitude(*this, 4);
+    } else if (i == 3) {
+      SquareMagnitude(*this, 3);
+    } else {
+      SquareMagnitude(*this, i);
     }
-    PlaceWindowTimesEight(window, destination, n, value, n0);
     return *this;
   }
 
@@ -461,38 +560,34 @@ FixedNumber& FixedNumber::Multiply(const FixedNumber& other) {
     return *this;
   }
 
-  // The other operand's magnitude: its own words when positive and long enough,
-  // else a negated or zero-extended copy.
-  alignas(16) Word scratch[kMaxWords];
-  const Word* otherValue = AlignedOperand(other, n0, scratch);
+  // The other operand's magnitude: its own words when positive and long
+  // enough, else a zero-extended or negated copy, above two zero words that
+  // its windows may reach into.
+  alignas(16) Word scratch[kMaxWords + 2];
+  scratch[0] = scratch[1] = 0;
+  Word* const copy = scratch + 2;
+  const Word* otherValue = AlignedOperand(other, n0, copy);
   const bool otherNegative = otherValue[n0 - 1] & kTopBit;
   if (otherNegative) {
-    if (otherValue != scratch) std::memcpy(scratch, otherValue, sizeof(Word) * n0);
-    FixedNegateInPlace(scratch, n0);
-    otherValue = scratch;
+    NegateInto(otherValue, copy, n0);
+    otherValue = copy;
   }
   const bool negative = IsNegative(*this) != otherNegative;
   if (IsNegative(*this)) Negate();
 
-  const double t1 = double(value[n0 - 1]), t2 = double(otherValue[n0 - 1]);
-  if (t1 * t2 * 64 > double(kSaturation)) {
+  if (Saturates(value[n0 - 1], otherValue[n0 - 1])) {
     SetSaturated(*this, negative);
     return *this;
   }
   const int i = LeadingZeroUnits(otherValue, n0);
   const int j = LeadingZeroUnits(value, n0);
-  const int d = i + j - 4;  // never negative past the saturation test
-  const int e = std::max({i, j, d});
-  if (e >= 4 * n0) return SetZero();
-  const int n = std::max(n0 - e / 4, 2);
-  alignas(16) Word windowA[kMaxWords], windowB[kMaxWords];
-  Word* a = WindowOf(value, 4 * n0 - 4 * n - j, n, windowA);
-  const Word* b = WindowOf(otherValue, 4 * n0 - 4 * n - i, n, windowB);
-  fixmath::FixedMultiplyKernelTable[n](a, b);
-  // A product formed in place that is to move elsewhere moves through the scratch.
-  if (a != windowA && d != j) a = std::copy_n(a, n, windowA) - n;
-  PlaceWindowTimesEight(a, 4 * n0 - 4 * n - d, n, value, n0);
-  if (negative) Negate();
+  if (i == 4 && j == 4) {
+    MultiplyMagnitudes(*this, otherValue, copy, 4, 4, negative);
+  } else if (i == 3 && j == 3) {
+    MultiplyMagnitudes(*this, otherValue, copy, 3, 3, negative);
+  } else {
+    MultiplyMagnitudes(*this, otherValue, copy, i, j, negative);
+  }
   return *this;
 }
 
