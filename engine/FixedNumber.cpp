@@ -343,7 +343,7 @@ int FormatText(const FixedNumber& number, int bits, bool grouping, long limit,
 FixedNumber& FixedNumber::CopyFrom(const FixedNumber& other) {
   if (&other == this) return *this;
   count = other.count;
-  CopyWords(other.Value(), Value(), count);
+  std::memcpy(Value(), other.Value(), sizeof(Word) * count);
   return *this;
 }
 
@@ -526,10 +526,10 @@ FixedNumber& FixedNumber::Multiply(const FixedNumber& other) {
   const int n0 = count;
   Word* value = Value();
 
-  // Values from 2^-13 up to the saturation bound, nearly all, have 3 or 4
-  // leading zero units, which fix the windows by the count alone. Reaching
-  // those windows through a branch instead of arithmetic on the unit counts
-  // lets the kernel start before the counts are known.
+  // Magnitudes in [2^-13, 2^19), nearly all that occur, have 3 or 4 leading
+  // zero units, and with them the windows follow from the count alone. Taking
+  // those through a branch rather than arithmetic on the counted units lets
+  // the kernel start before the counting is done.
   if (&other == this) {
     if (IsNegative(*this)) Negate();
     if (count <= 4 && words[kMaxWords - 1] == 0) {

@@ -84,7 +84,7 @@ struct FixedNumber {
 
   // this x other, or this^2 when other is this very object, through the kernel
   // tables: the truncated product, saturating at +-kSaturation by a test on
-  // the top words.
+  // the top words. The two words below the value serve as working room.
   FixedNumber& Multiply(const FixedNumber& other);
   // this / other, saturating at +-kSaturation; division by zero gives +kSaturation.
   FixedNumber& Divide(const FixedNumber& other);
