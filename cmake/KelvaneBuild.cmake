@@ -19,6 +19,8 @@ endif()
 
 # Force optimisation on hot translation units (the kernels) in every build type,
 # so that Debug builds and the oracle tests stay fast.
+# Appends, so that other per-source options survive. Source properties are
+# seen by targets of the calling directory only.
 function(kelvane_optimise_sources)
-  set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS "-O2")
+  set_property(SOURCE ${ARGN} APPEND PROPERTY COMPILE_OPTIONS -O2)
 endfunction()
