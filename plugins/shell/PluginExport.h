@@ -36,5 +36,5 @@ KELVANE_PLUGIN_EXPORT int DescribeSetupInfo(int index, const void* settings, cha
 //   KELVANE_PLUGIN_ALIAS(CalcPointFloat, CalcJuliaFloat)
 // makes CalcPointFloat another name of the CalcJuliaFloat defined in the same
 // source file.
-#define KELVANE_PLUGIN_ALIAS(alias, target) \
-  extern "C" decltype(target) alias [[gnu::alias(#target)]];
+#define KELVANE_PLUGIN_ALIAS(secondName, function) \
+  extern "C" decltype(function) secondName [[gnu::alias(#function)]];
