@@ -16,6 +16,8 @@
 // window has grown to its period.
 #pragma once
 
+#include <cstring>
+
 #include "fixmath/FixedSquareKernel.h"
 #include "plugins/mandelbrot/MandelbrotIterateFixed.h"
 #include "plugins/mandelbrot/WorkingWords.h"
@@ -23,14 +25,23 @@
 namespace mandelbrot {
 namespace detail {
 
+using words::Limb;
+
 // The top word of x^2/8 + y^2/8 when |z|^2 = 4.
-inline constexpr Word kEscapeTop = Word(1) << 60;
+inline constexpr Limb kEscapeTop = Limb(1) << 60;
+
+// The square kernel of n words; it reads and writes its operands bytewise.
+template <int N>
+[[gnu::always_inline]] inline void Square(Limb* destination, const Limb* source) {
+  fixmath::FixedSquareKernel<N>(reinterpret_cast<Word*>(destination),
+                                reinterpret_cast<const Word*>(source));
+}
 
 // 2 and 3 words: everything inline. cross = the signed high half of x*y,
 // x <- x^2/8, t <- y^2/8; escape only when |z|^2 > 4.
 template <int N>
-[[gnu::always_inline]] inline bool SquaresWithSignedProduct(Word* x, Word* y, Word* t,
-                                                            Word* cross) {
+[[gnu::always_inline]] inline bool SquaresWithSignedProduct(Limb* x, Limb* y, Limb* t,
+                                                            Limb* cross) {
   using namespace words;
   const bool xNegative = IsNegative<N>(x);
   const bool yNegative = IsNegative<N>(y);
@@ -39,14 +50,14 @@ template <int N>
   if (yNegative) Subtract<N>(cross, cross, x);
   MakeMagnitude<N>(x);
   MakeMagnitude<N>(y);
-  Word square[N];
+  Limb square[N];
   HighSquare<N>(square, x);
   Copy<N>(x, square);
   HighSquare<N>(t, y);
-  Word sum[N];
+  Limb sum[N];
   Add<N>(sum, x, t);
   if (sum[N - 1] != kEscapeTop) return sum[N - 1] > kEscapeTop;
-  Word below = 0;
+  Limb below = 0;
   for (int i = 0; i < N - 1; ++i) below |= sum[i];
   return below != 0;
 }
@@ -54,15 +65,15 @@ template <int N>
 // 4 to 7 words: cross = the truncated product of |x| and |y| inline, then
 // given its sign; x <- x^2/8 in place, t <- y^2/8 by the kernel.
 template <int N>
-[[gnu::always_inline]] inline bool SquaresWithMagnitudeProduct(Word* x, Word* y, Word* t,
-                                                               Word* cross) {
+[[gnu::always_inline]] inline bool SquaresWithMagnitudeProduct(Limb* x, Limb* y, Limb* t,
+                                                               Limb* cross) {
   using namespace words;
   const bool xNegative = MakeMagnitude<N>(x);
   const bool yNegative = MakeMagnitude<N>(y);
   HighProduct<N>(cross, x, y);
   NegateIf<N>(cross, xNegative != yNegative);
-  fixmath::FixedSquareKernel<N>(x, x);
-  fixmath::FixedSquareKernel<N>(t, y);
+  Square<N>(x, x);
+  Square<N>(t, y);
   return TopWordOfSum<N>(x, t) >= kEscapeTop;
 }
 
@@ -71,15 +82,15 @@ template <int N>
 // formed before anything changes; it wraps only when |x + y| >= 4, and then
 // |z|^2 >= 8 escapes at this very test.
 template <int N>
-[[gnu::always_inline]] inline bool ThreeSquares(Word* x, Word* y, Word* t, Word* sum) {
+[[gnu::always_inline]] inline bool ThreeSquares(Limb* x, Limb* y, Limb* t, Limb* sum) {
   using namespace words;
   Add<N>(sum, x, y);
   MakeMagnitude<N>(x);
   MakeMagnitude<N>(y);
   MakeMagnitude<N>(sum);
-  fixmath::FixedSquareKernel<N>(x, x);
-  fixmath::FixedSquareKernel<N>(t, y);
-  fixmath::FixedSquareKernel<N>(y, sum);
+  Square<N>(x, x);
+  Square<N>(t, y);
+  Square<N>(y, sum);
   Add<N>(sum, x, t);
   return sum[N - 1] >= kEscapeTop;
 }
@@ -90,17 +101,18 @@ template <int N, class Trace>
 int MandelbrotIterateFixed(const Word* x0, const Word* y0, const Word* cx0, const Word* cy0,
                            int maxIterations) {
   using namespace words;
+  using detail::Limb;
   static_assert(N >= kMinIterateWords && N <= kMaxIterateWords);
   // Without this a limit below 1 is never met and the count runs on past its range.
   if (maxIterations <= 0) return 0;
 
   // The inputs may alias one another (a point request passes the pixel as both
   // z0 and c), so everything works on copies.
-  Word x[N], y[N], cx[N], cy[N], t[N], s[N], savedX[N], savedY[N];
-  Copy<N>(x, x0);
-  Copy<N>(y, y0);
-  Copy<N>(cx, cx0);
-  Copy<N>(cy, cy0);
+  Limb x[N], y[N], cx[N], cy[N], t[N], s[N], savedX[N], savedY[N];
+  std::memcpy(x, x0, sizeof x);
+  std::memcpy(y, y0, sizeof y);
+  std::memcpy(cx, cx0, sizeof cx);
+  std::memcpy(cy, cy0, sizeof cy);
   Copy<N>(savedX, x);
   Copy<N>(savedY, y);
 
