@@ -2,11 +2,17 @@
 // their results. Only the kernel definitions include this.
 #pragma once
 
+#include <utility>
+
 #include "fixmath/WordArray.h"
 
 namespace fixmath::detail {
 
 using DoubleWord = unsigned __int128;
+
+// The positions of a straight-line stretch, expanded at compile time.
+template <int Count>
+using Indices = std::make_integer_sequence<int, Count>;
 
 [[gnu::always_inline]] inline DoubleWord MultiplyWords(Word x, Word y) {
   return DoubleWord(x) * y;

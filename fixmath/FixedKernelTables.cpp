@@ -16,39 +16,22 @@ FIXMATH_WORD_COUNTS(FIXMATH_INSTANTIATE)
 
 namespace {
 
-template <std::size_t N>
-constexpr KernelFn MultiplySlot() {
-  if constexpr (N >= kMinKernelWords && N <= kMaxKernelWords) {
-    return &FixedMultiplyKernel<int(N)>;
-  } else {
-    return nullptr;
-  }
+// Slot n holds the routine for n words; slots 0, 1 and (left out) 121 are null.
+template <std::size_t... I>
+constexpr KernelTable MakeMultiplyTable(std::index_sequence<I...>) {
+  return {nullptr, nullptr, &FixedMultiplyKernel<kMinKernelWords + int(I)>...};
 }
 
-template <std::size_t N>
-constexpr KernelFn SquareSlot() {
-  if constexpr (N >= kMinKernelWords && N <= kMaxKernelWords) {
-    return &FixedSquareEntry<int(N)>;
-  } else {
-    return nullptr;
-  }
+template <std::size_t... I>
+constexpr KernelTable MakeSquareTable(std::index_sequence<I...>) {
+  return {nullptr, nullptr, &FixedSquareEntry<kMinKernelWords + int(I)>...};
 }
 
-template <std::size_t... N>
-constexpr KernelTable MakeMultiplyTable(std::index_sequence<N...>) {
-  return {MultiplySlot<N>()...};
-}
-
-template <std::size_t... N>
-constexpr KernelTable MakeSquareTable(std::index_sequence<N...>) {
-  return {SquareSlot<N>()...};
-}
+constexpr auto kWordCounts = std::make_index_sequence<kMaxKernelWords - kMinKernelWords + 1>{};
 
 }  // namespace
 
-constinit const KernelTable FixedMultiplyKernelTable =
-    MakeMultiplyTable(std::make_index_sequence<kKernelTableSlots>{});
-constinit const KernelTable FixedSquareKernelTable =
-    MakeSquareTable(std::make_index_sequence<kKernelTableSlots>{});
+constinit const KernelTable FixedMultiplyKernelTable = MakeMultiplyTable(kWordCounts);
+constinit const KernelTable FixedSquareKernelTable = MakeSquareTable(kWordCounts);
 
 }  // namespace fixmath

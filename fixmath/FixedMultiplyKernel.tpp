@@ -16,9 +16,6 @@
 namespace fixmath {
 namespace detail {
 
-template <int Count>
-using Indices = std::make_integer_sequence<int, Count>;
-
 [[gnu::always_inline]] inline DoubleWord Product(const Word* a, long i, const Word* b, long j) {
   return MultiplyWords(LoadWord(a, i), LoadWord(b, j));
 }

@@ -20,9 +20,6 @@
 namespace fixmath {
 namespace detail {
 
-template <int Count>
-using SquareIndices = std::make_integer_sequence<int, Count>;
-
 [[gnu::always_inline]] inline DoubleWord PairProduct(const Word* s, long i, long j) {
   return MultiplyWords(LoadWord(s, i), LoadWord(s, j));
 }
@@ -78,8 +75,7 @@ template <int N, int FirstColumn, int... M>
                                                          [[maybe_unused]] const Word* s,
                                                          DoubleWord& low,
                                                          std::integer_sequence<int, M...>) {
-  (SquareColumnStraight<N, FirstColumn + M>(d, s, low,
-                                            SquareIndices<N - 2 - (FirstColumn + M) / 2>{}),
+  (SquareColumnStraight<N, FirstColumn + M>(d, s, low, Indices<N - 2 - (FirstColumn + M) / 2>{}),
    ...);
 }
 
@@ -108,36 +104,68 @@ template <int N>
 
 template <int N>
 [[gnu::always_inline]] inline void SquareStraight(Word* d, const Word* s) {
-  DoubleWord low = SquareHighColumnStraight<N>(s, SquareIndices<N / 2>{});
-  SquareColumnsStraight<N, N>(d, s, low, SquareIndices<N - 2>{});
+  DoubleWord low = SquareHighColumnStraight<N>(s, Indices<N / 2>{});
+  SquareColumnsStraight<N, N>(d, s, low, Indices<N - 2>{});
   SquareLastColumn<N>(d, s, low);
+}
+
+// A looped column k: its first pair starts the off-diagonal sum, then come
+// `passes` passes of three pairs and the Rest pairs left over; the sum goes in
+// twice, the diagonal (even k) once.
+template <int N, int Rest, bool Even>
+[[gnu::always_inline]] inline void SquareColumnLooped(Word* d, const Word* s, long k, long passes,
+                                                      DoubleWord& low) {
+  const long first = k - N + 1;
+  DoubleWord sum = PairProduct(s, first, N - 1);
+  Word sumTop = 0;
+  long i = first + 1, j = N - 2;
+  for (long pass = passes; pass > 0; --pass, i += 3, j -= 3) {
+    AddProduct(sum, sumTop, PairProduct(s, i, j));
+    AddProduct(sum, sumTop, PairProduct(s, i + 1, j - 1));
+    AddProduct(sum, sumTop, PairProduct(s, i + 2, j - 2));
+  }
+  if constexpr (Rest >= 1) AddProduct(sum, sumTop, PairProduct(s, i, j));
+  if constexpr (Rest == 2) AddProduct(sum, sumTop, PairProduct(s, i + 1, j - 1));
+  Word top = 0;
+  AddSum(low, top, sum, sumTop);
+  AddSum(low, top, sum, sumTop);
+  if constexpr (Even) AddProduct(low, top, DiagonalProduct(s, k / 2));
+  StoreWord(d, k - N, Word(low));
+  low = ShiftDown(low, top);
+}
+
+// Pair counts fall by one every second column, so the six columns from an even
+// one whose leftover is two pairs share one pass count, and each of them has a
+// fixed leftover and parity. The groups start at the last such column at or
+// below n; columns below n in the first group are skipped.
+template <int N>
+constexpr int FirstSixColumnGroup() {
+  int k = N;
+  while (k % 2 != 0 || (N - 2 - k / 2) % 3 != 2) --k;
+  return k;
+}
+
+template <int N, int Rest, bool Even>
+[[gnu::always_inline]] inline void SquareColumnInGroup(Word* d, const Word* s, long k, long passes,
+                                                       DoubleWord& low) {
+  if (k >= N) SquareColumnLooped<N, Rest, Even>(d, s, k, passes, low);
 }
 
 template <int N>
 [[gnu::always_inline]] inline void SquareLooped(Word* d, const Word* s) {
   DoubleWord low = SquareHighColumnLooped<N>(s);
-  for (long k = N; k <= 2 * N - 9; ++k) {
-    const long first = k - N + 1;
-    const long pairs = N - 1 - k / 2;
-    DoubleWord sum = PairProduct(s, first, N - 1);
-    Word sumTop = 0;
-    long i = first + 1, j = N - 2;
-    for (long pass = (pairs - 1) / 3; pass > 0; --pass, i += 3, j -= 3) {
-      AddProduct(sum, sumTop, PairProduct(s, i, j));
-      AddProduct(sum, sumTop, PairProduct(s, i + 1, j - 1));
-      AddProduct(sum, sumTop, PairProduct(s, i + 2, j - 2));
-    }
-    const long rest = (pairs - 1) % 3;
-    if (rest >= 1) AddProduct(sum, sumTop, PairProduct(s, i, j));
-    if (rest == 2) AddProduct(sum, sumTop, PairProduct(s, i + 1, j - 1));
-    Word top = 0;
-    AddSum(low, top, sum, sumTop);
-    AddSum(low, top, sum, sumTop);
-    if (k % 2 == 0) AddProduct(low, top, DiagonalProduct(s, k / 2));
-    StoreWord(d, k - N, Word(low));
-    low = ShiftDown(low, top);
+  constexpr int groups = FirstSixColumnGroup<N>();
+  long k = groups;
+  // The last group ends with column 2n-9, the last one with four pairs.
+  for (long passes = (N - 2 - groups / 2) / 3; passes >= 1; --passes, k += 6) {
+    SquareColumnInGroup<N, 2, true>(d, s, k, passes, low);
+    SquareColumnInGroup<N, 2, false>(d, s, k + 1, passes, low);
+    SquareColumnInGroup<N, 1, true>(d, s, k + 2, passes, low);
+    SquareColumnInGroup<N, 1, false>(d, s, k + 3, passes, low);
+    SquareColumnInGroup<N, 0, true>(d, s, k + 4, passes, low);
+    SquareColumnInGroup<N, 0, false>(d, s, k + 5, passes, low);
   }
-  SquareColumnsStraight<N, 2 * N - 8>(d, s, low, SquareIndices<6>{});
+  SquareColumnsStraight<N, 2 * N - 8>(d, s, low, Indices<6>{});
   SquareLastColumn<N>(d, s, low);
 }
 

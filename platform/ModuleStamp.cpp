@@ -38,7 +38,10 @@ void RegisterModuleStamp(const void* addressInModule, int64_t stamp) {
 }
 
 bool FindModuleStamp(const void* address, int64_t* stamp) {
-  const void* base = ModuleBase(address);
+  return FindModuleStampByBase(ModuleBase(address), stamp);
+}
+
+bool FindModuleStampByBase(const void* base, int64_t* stamp) {
   if (!base) return false;
   int count = g_slotCount.load(std::memory_order_relaxed);
   if (count > kMaxModules) count = kMaxModules;

@@ -16,6 +16,10 @@ void RegisterModuleStamp(const void* addressInModule, int64_t stamp);
 // in no module or the module registered none.
 bool FindModuleStamp(const void* address, int64_t* stamp);
 
+// The same by the module's load address (the start of its image);
+// async-signal-safe.
+bool FindModuleStampByBase(const void* base, int64_t* stamp);
+
 // An address inside the program's own image (its entry point).
 const void* ProgramImageAddress();
 

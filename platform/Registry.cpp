@@ -1,16 +1,15 @@
 #include "platform/Registry.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <atomic>
 #include <cerrno>
-#include <cstdlib>
 #include <ctime>
 
 #include "platform/DebugOutput.h"
+#include "platform/StandardPaths.h"
 
 namespace platform {
 namespace {
@@ -117,27 +116,8 @@ void Registry::SetInstance(Registry* store) {
 }
 
 std::string Registry::DefaultFilePath() {
-  std::string config;
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  if (xdg && xdg[0] == '/') {
-    config = xdg;
-  } else {
-    const char* home = std::getenv("HOME");
-    std::string homeFolder = home ? home : "";
-    if (homeFolder.empty()) {
-      passwd entry{};
-      passwd* found = nullptr;
-      char buffer[4096];
-      if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found &&
-          found->pw_dir) {
-        homeFolder = found->pw_dir;
-      }
-    }
-    if (homeFolder.empty() || homeFolder[0] != '/') return {};
-    config = homeFolder + "/.config";
-  }
-  while (config.size() > 1 && config.back() == '/') config.pop_back();
-  return config + "/VarlowSoftware/registry.reg";
+  const std::string config = ConfigFolder();
+  return config.empty() ? std::string() : config + "/VarlowSoftware/registry.reg";
 }
 
 RegistryTree Registry::ReadTree() {

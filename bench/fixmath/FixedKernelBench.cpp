@@ -1,8 +1,11 @@
 // The high-half kernels against GMP's full products at the same word counts, in
-// one run: each kernel row shows ns per call, ns per word product it forms, and
-// its time as a fraction of its GMP peer's (vs_gmp). mpn_mul_n and mpn_sqr form
-// the whole 2n-word product, so a kernel doing about half the products under
-// the column rule should come in near half of their time.
+// one run: each row shows ns per call, ns per word product (the kernels' own
+// counts, n^2 and n(n+1)/2 schoolbook products for mpn_mul_n and mpn_sqr), and
+// the time as a fraction of the GMP peer's (vs_gmp). The kernels form about half
+// of the peers' products, so about half of their time is the aim.
+//
+//   build/bench/fixmath_kernel_bench --benchmark_repetitions=9
+//       --benchmark_report_aggregates_only=true     # compare the _min rows
 #include <benchmark/benchmark.h>
 #include <gmp.h>
 

@@ -127,9 +127,13 @@ TEST_P(FixedKernelEdgeCasesTest, GivesTheKnownWordsForEveryWordCount) {
     const Words a = edge.a(n);
     const Words b = edge.b ? edge.b(n) : a;
     const Words result = CallApart(MultiplyKernel(n), a, b).result;
-    if (edge.expected) ASSERT_EQ(result, edge.expected(n));
+    if (edge.expected) {
+      ASSERT_EQ(result, edge.expected(n));
+    }
     ASSERT_EQ(result, oracle::HighProductFromFullProduct(a, b));
-    if (edge.shortfall) ASSERT_EQ(oracle::Shortfall(a, b, result), edge.shortfall(n));
+    if (edge.shortfall) {
+      ASSERT_EQ(oracle::Shortfall(a, b, result), edge.shortfall(n));
+    }
     ASSERT_EQ(CallApart(MultiplyKernel(n), b, a).result, result) << "the rule is symmetric";
     if (!edge.b) {
       Words entry, source;

@@ -65,6 +65,10 @@ class GuardedBuffer {
 
 }  // namespace
 
+std::string RangeName(const testing::TestParamInfo<WordCountRange>& info) {
+  return "n" + std::to_string(info.param.first) + "to" + std::to_string(info.param.last);
+}
+
 KernelFn MultiplyKernel(int n) {
   return kMultiplyKernels.at(n);
 }

@@ -2,7 +2,10 @@
 #pragma once
 
 #include <random>
+#include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "fixmath/WordArray.h"
 #include "fixmath/support/KernelOracle.h"
@@ -20,6 +23,15 @@ inline constexpr Word kNearTopMinus = 0xFFFFFFFEFFFFFFFF;  // 2^64 - 2^32 - 1
 
 // Word values at which carries, doublings and truncation go wrong first.
 inline constexpr Word kEdgeWords[] = {1, kTopBit, kTopBit - 1, kOnes, kNearTopPlus, kNearTopMinus};
+
+// The word counts in the ranges the kernels are built in: the straight-line
+// members, then the three units of looped members.
+struct WordCountRange {
+  int first;
+  int last;
+};
+inline constexpr WordCountRange kWordCountRanges[] = {{2, 32}, {33, 70}, {71, 100}, {101, 120}};
+std::string RangeName(const testing::TestParamInfo<WordCountRange>& info);
 
 // The kernels themselves, by word count (2..120), without the tables.
 KernelFn MultiplyKernel(int n);

@@ -1,0 +1,68 @@
+// BMP files, the program's picture format and the container of its documents:
+// a document is a BMP file that carries an extra block of bytes (its chunk
+// list) between the colour table and the pixel rows. Image viewers skip the
+// block, because the file header's pixel offset points past it.
+//
+// Written: the 14-byte file header, the 40-byte information header (3000
+// pixels per metre; 256 colours for 8-bit images), the 1024-byte colour table
+// for 8-bit images, the block, then the rows bottom-up, each padded to a
+// multiple of 4 bytes, or for 8-bit images optionally run-length coded.
+// Read as well: 12-byte core headers and longer information headers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class AbstractBitmap;
+class AbstractFile;
+
+// The most pixel bytes a read makes a bitmap for.
+inline constexpr uint64_t kMaxBmpPixelBytes = uint64_t(1) << 30;
+
+// Reads a BMP image from the stream's position into bitmap (Create with its
+// size, colour table, pixels) and the extra block into block. With a null
+// bitmap only the headers and the block are read; with a null block the
+// block is skipped; an absent block leaves block empty. Accepts 8, 24 and
+// 32 bits per pixel, bottom-up rows, uncompressed or (8-bit) run-length
+// coded. False on any format violation, short read or size beyond what the
+// stream holds or kMaxBmpPixelBytes.
+bool ReadBmpStream(AbstractFile* stream, AbstractBitmap* bitmap, std::vector<uint8_t>* block);
+
+// ReadBmpStream of a file; false when it cannot be opened. When it cannot be
+// read, the bitmap is freed and the block left empty, so that the caller sees
+// nothing half loaded.
+bool LoadBmpFile(const char* path, AbstractBitmap* bitmap, std::vector<uint8_t>* block);
+
+// How WriteBmpStream writes an 8-bit bitmap; true-colour bitmaps are always
+// written uncompressed (and never have a colour table).
+enum BmpWriteType {
+  kBmpUncompressed = 0,
+  kBmpRunLength = 1,
+  // Run-length coded without the colour table, for the frames of a zoom
+  // movie after the first, which share its table. Not a BMP file of its own.
+  kBmpRunLengthNoTable = 2,
+};
+
+// Writes the bitmap with the block (blockLength bytes, or none when null or 0)
+// at the stream's position. The file-size field holds the size of the whole
+// stream afterwards. False when a write fails or the bitmap is not valid.
+bool WriteBmpStream(AbstractFile* stream, AbstractBitmap* bitmap, const void* block,
+                    size_t blockLength, int type);
+
+// WriteBmpStream into a new file (run-length coded when compress is set); a
+// file that could not be written completely is deleted.
+bool SaveBmpFile(const char* path, AbstractBitmap* bitmap, const void* block, size_t blockLength,
+                 bool compress);
+
+// For the writers of BMP files (WriteBmpStream, BMPSaver).
+
+// Writes the file header and the information header at the stream's position,
+// with the file size and the image size 0 (PatchBmpSizes fills them in).
+bool WriteBmpHeaders(AbstractFile* stream, int width, int height, int bytesPerPixel, bool runLength,
+                     uint64_t pixelOffset);
+
+// Fills in the file size and, when imageSize is not negative, the image size
+// of the headers written at start, then returns to where the stream was.
+// Sizes that do not fit the format's 32 bits are written as 0.
+bool PatchBmpSizes(AbstractFile* stream, int64_t start, uint64_t fileSize, int64_t imageSize);

@@ -1,0 +1,115 @@
+#include "framework/Rle8.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "framework/Bitmap.h"
+
+namespace {
+
+constexpr int kMaxRun = 255;       // pixels of one coded run
+constexpr int kMaxAbsolute = 252;  // pixels of one absolute stretch
+constexpr int kMaxLookAheadRun = 20;
+
+// Equal pixels from position from on, at most cap and not past the row.
+int RunLength(const uint8_t* row, int from, int width, int cap) {
+  int n = 1;
+  while (from + n < width && n < cap && row[from + n] == row[from]) ++n;
+  return n;
+}
+
+// Looks at the runs from position from on, adding 2 - length for each to the
+// balance: true (take the pixel into an absolute stretch) when the balance
+// reaches high or the runs reach the row's end, false (a long run is near)
+// when it falls to 0 or below.
+bool LookAhead(const uint8_t* row, int from, int width, int balance, int high) {
+  while (from < width) {
+    const int run = RunLength(row, from, width, kMaxLookAheadRun);
+    balance += 2 - run;
+    from += run;
+    if (balance <= 0) return false;
+    if (balance >= high) return true;
+  }
+  return true;
+}
+
+}  // namespace
+
+size_t EncodeRle8Row(const uint8_t* row, int width, bool last, bool stretches, uint8_t* out) {
+  uint8_t* const begin = out;
+  int x = 0;
+  while (x < width) {
+    const int run = RunLength(row, x, width, kMaxRun);
+    const int remaining = width - x;
+    if (!stretches || run >= 2 || remaining <= 3 || !LookAhead(row, x + 1, width, 1, 3)) {
+      *out++ = uint8_t(run);
+      *out++ = row[x];
+      x += run;
+      continue;
+    }
+    int length = 3;
+    while (length < kMaxAbsolute && x + length < width &&
+           LookAhead(row, x + length, width, length % 2 == 0 ? 2 : 3, 4)) {
+      ++length;
+    }
+    *out++ = 0;
+    *out++ = uint8_t(length);
+    std::memcpy(out, row + x, size_t(length));
+    out += length;
+    if (length % 2 == 1) *out++ = 0;
+    x += length;
+  }
+  *out++ = 0;
+  *out++ = 0;
+  if (last) {
+    *out++ = 0;
+    *out++ = 1;
+  }
+  return size_t(out - begin);
+}
+
+int AbstractBitmap::DecodeRle8(const uint8_t* data, size_t length) {
+  if (!IsValid() || bytesPerPixel != 1) return 0;
+  const uint8_t* p = data;
+  const uint8_t* const end = data + length;
+  auto next = [&](uint8_t first, uint8_t second) {
+    return end - p >= 2 && p[0] == first && p[1] == second;
+  };
+  // Besides the strict form of the encoder, the forms other writers use are
+  // read as other readers read them: an end of line that ends a row early
+  // (without a second one), an end of bitmap before the last row, and pixels
+  // past the row's width (rows coded with their padding), which are dropped
+  // up to the row's end of line. Skipped pixels keep what they had.
+  for (int i = 0; i < height; ++i) {
+    uint8_t* pixels = GetRow(height - 1 - i);
+    int x = 0;
+    for (;;) {
+      // A full row ends at its end of line, or runs on to the end of bitmap.
+      if (x >= width && (next(0, 0) || next(0, 1))) break;
+      if (end - p < 2) return 0;
+      const int first = p[0];
+      const int second = p[1];
+      p += 2;
+      if (first > 0) {
+        const int count = std::min(first, width - x);
+        std::memset(pixels + x, second, size_t(count));
+        x += count;
+      } else if (second == 0) {
+        if (x > 0) break;  // at the start of a row it is ignored
+      } else if (second == 1) {
+        return height;
+      } else if (second == 2) {
+        return 0;  // moves of the position are not accepted
+      } else {
+        if (end - p < second + 1) return 0;
+        const int count = std::min(second, width - x);
+        std::memcpy(pixels + x, p, size_t(count));
+        p += second + (second & 1);
+        x += count;
+      }
+    }
+    // The end of line of a full row, or a second one after an early one.
+    if (next(0, 0)) p += 2;
+  }
+  return next(0, 1) ? height : 0;
+}

@@ -1,0 +1,45 @@
+#include "platform/FileSystem.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+
+namespace platform {
+
+bool CreateFolder(const std::string& path) {
+  if (mkdir(path.c_str(), 0777) == 0) return true;
+  struct stat status {};
+  return errno == EEXIST && stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+bool ListFolder(const std::string& path, std::vector<FolderEntry>* entries) {
+  DIR* folder = opendir(path.c_str());
+  if (!folder) return false;
+  const std::string prefix = path.empty() || path.back() == '/' ? path : path + "/";
+  while (const dirent* entry = readdir(folder)) {
+    FolderEntry item;
+    item.name = entry->d_name;
+    struct stat status {};
+    item.isFolder = stat((prefix + item.name).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+    entries->push_back(std::move(item));
+  }
+  closedir(folder);
+  return true;
+}
+
+bool GetFileWriteTime(const char* path, FileTime* time) {
+  // Non-blocking, so that a named pipe cannot hold the caller up.
+  const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat status {};
+  const bool ok = fstat(fd, &status) == 0;
+  close(fd);
+  if (!ok) return false;
+  time->seconds = int64_t(status.st_mtim.tv_sec);
+  time->nanoseconds = int64_t(status.st_mtim.tv_nsec);
+  return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,34 @@
+// Folders and files as the program's file helpers need them: making a folder,
+// listing one, and the last-write time of a file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Makes the folder (one level); true when it exists as a folder afterwards.
+bool CreateFolder(const std::string& path);
+
+struct FolderEntry {
+  std::string name;
+  bool isFolder = false;  // links followed; a broken link counts as a file
+};
+
+// Every entry of the folder, "." and ".." included, in no particular order;
+// false when the folder cannot be read.
+bool ListFolder(const std::string& path, std::vector<FolderEntry>* entries);
+
+// A last-write time to the nanosecond.
+struct FileTime {
+  int64_t seconds = 0;
+  int64_t nanoseconds = 0;
+  auto operator<=>(const FileTime&) const = default;
+};
+
+// The last-write time of a file that can be opened for reading; false when it
+// cannot be opened or its time cannot be read.
+bool GetFileWriteTime(const char* path, FileTime* time);
+
+}  // namespace platform

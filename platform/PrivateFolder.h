@@ -1,0 +1,32 @@
+// The per-user private folder for files other users must not see or plant:
+// the crash report and the player's hand-over copy. It is
+// $XDG_RUNTIME_DIR/kelvane/ when XDG_RUNTIME_DIR is an absolute path, else
+// kelvane-<uid>/ inside $TMPDIR (default /tmp). The folder is created with
+// mode 0700; an existing one is used only when it is a real directory (not a
+// link) owned by the user with mode 0700 exactly. No Qt: usable before main.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace platform {
+
+// The folder's path with a trailing '/', created on first use; empty when no
+// such folder can be had.
+std::string PrivateFolder();
+
+// Opens the named file in the private folder with O_NOFOLLOW | O_CLOEXEC added
+// to flags and mode 0600 for a new file. The name must be a plain file name
+// (no '/', not "." or ".."). Returns the descriptor, or -1 with errno set.
+int OpenPrivateFile(const char* name, int flags);
+
+// The two steps apart, for code that may not allocate (the crash handler
+// resolves the path beforehand and opens from the signal handler):
+// Writes the folder's path with its trailing '/' into buffer (size bytes)
+// from the environment, without creating it; false when it does not fit.
+bool PrivateFolderPath(char* buffer, size_t size);
+// Creates or checks the folder at folderPath (as PrivateFolderPath gives it)
+// and opens the named file in it as OpenPrivateFile does. Async-signal-safe.
+int OpenFileInPrivateFolder(const char* folderPath, const char* name, int flags);
+
+}  // namespace platform

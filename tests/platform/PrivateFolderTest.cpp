@@ -1,0 +1,193 @@
+#include "platform/PrivateFolder.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Points XDG_RUNTIME_DIR and TMPDIR into a fresh folder for the test and puts
+// them back afterwards.
+class PrivateFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (auto& [name, value] : saved_) {
+      if (const char* current = std::getenv(name)) value = current;
+    }
+    const char* temporary = std::getenv("TMPDIR");
+    std::string pattern = std::string(temporary ? temporary : "/tmp") + "/private-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+    ASSERT_EQ(mkdir(Runtime().c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(Temporary().c_str(), 0700), 0);
+    setenv("XDG_RUNTIME_DIR", Runtime().c_str(), 1);
+    setenv("TMPDIR", Temporary().c_str(), 1);
+  }
+  void TearDown() override {
+    for (const auto& [name, value] : saved_) {
+      if (value) {
+        setenv(name, value->c_str(), 1);
+      } else {
+        unsetenv(name);
+      }
+    }
+    fs::remove_all(root_);
+  }
+  std::string Runtime() const { return root_ + "/run"; }
+  std::string Temporary() const { return root_ + "/tmp"; }
+  std::string Folder() const { return Runtime() + "/kelvane/"; }
+
+  std::string root_;
+  std::pair<const char*, std::optional<std::string>> saved_[2] = {{"XDG_RUNTIME_DIR", {}},
+                                                                  {"TMPDIR", {}}};
+};
+
+std::string PathFor(const char* runtime, const char* temporary) {
+  if (runtime) {
+    setenv("XDG_RUNTIME_DIR", runtime, 1);
+  } else {
+    unsetenv("XDG_RUNTIME_DIR");
+  }
+  if (temporary) {
+    setenv("TMPDIR", temporary, 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
+  char path[256];
+  return platform::PrivateFolderPath(path, sizeof path) ? path : "(none)";
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST_F(PrivateFolderTest, PathFollowsTheEnvironment) {
+  const std::string user = std::to_string(geteuid());
+  const struct {
+    const char* runtime;
+    const char* temporary;
+    std::string path;
+  } cases[] = {
+      {"/run/user/7", "/var/tmp", "/run/user/7/kelvane/"},
+      {"/run/user/7/", nullptr, "/run/user/7/kelvane/"},
+      {"", "/var/tmp", "/var/tmp/kelvane-" + user + "/"},
+      {"relative/run", "/var/tmp//", "/var/tmp/kelvane-" + user + "/"},
+      {nullptr, nullptr, "/tmp/kelvane-" + user + "/"},
+      {nullptr, "relative", "/tmp/kelvane-" + user + "/"},
+      {"/", nullptr, "/kelvane/"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(PathFor(c.runtime, c.temporary), c.path);
+  }
+  setenv("XDG_RUNTIME_DIR", ("/" + std::string(300, 'x')).c_str(), 1);
+  char path[256];
+  EXPECT_FALSE(platform::PrivateFolderPath(path, sizeof path));
+}
+
+TEST_F(PrivateFolderTest, CreatesTheFolderOwnedByTheUserWithMode0700) {
+  for (const mode_t mask : {mode_t(022), mode_t(077), mode_t(0277)}) {
+    SCOPED_TRACE(mask);
+    const mode_t previous = umask(mask);
+    const std::string folder = platform::PrivateFolder();
+    umask(previous);
+    ASSERT_EQ(folder, Folder());
+    struct stat facts {};
+    ASSERT_EQ(lstat(folder.c_str(), &facts), 0);
+    EXPECT_TRUE(S_ISDIR(facts.st_mode));
+    EXPECT_EQ(facts.st_uid, geteuid());
+    EXPECT_EQ(facts.st_mode & 07777, 0700u);
+    fs::remove(folder);
+  }
+  // Without XDG_RUNTIME_DIR it lives in TMPDIR.
+  unsetenv("XDG_RUNTIME_DIR");
+  EXPECT_EQ(platform::PrivateFolder(), Temporary() + "/kelvane-" + std::to_string(geteuid()) + "/");
+  EXPECT_TRUE(fs::is_directory(Temporary() + "/kelvane-" + std::to_string(geteuid())));
+}
+
+TEST_F(PrivateFolderTest, RefusesAFolderItCannotTrust) {
+  const std::string folder = Runtime() + "/kelvane";
+  const std::string elsewhere = root_ + "/elsewhere";
+  ASSERT_EQ(mkdir(elsewhere.c_str(), 0700), 0);
+  const struct {
+    const char* what;
+    void (*plant)(const std::string& folder, const std::string& elsewhere);
+  } cases[] = {
+      {"a link to a good folder",
+       [](const std::string& f, const std::string& e) {
+         ASSERT_EQ(symlink(e.c_str(), f.c_str()), 0);
+       }},
+      {"a folder others may read",
+       [](const std::string& f, const std::string&) {
+         ASSERT_EQ(mkdir(f.c_str(), 0700), 0);
+         ASSERT_EQ(chmod(f.c_str(), 0755), 0);
+       }},
+      {"a plain file", [](const std::string& f, const std::string&) { std::ofstream(f) << "x"; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.plant(folder, elsewhere);
+    EXPECT_EQ(platform::PrivateFolder(), "");
+    const int file = platform::OpenPrivateFile("errorlog.txt", O_WRONLY | O_CREAT);
+    EXPECT_EQ(file, -1);
+    if (file >= 0) close(file);
+    EXPECT_FALSE(fs::exists(elsewhere + "/errorlog.txt"));
+    fs::remove(folder);
+  }
+}
+
+TEST_F(PrivateFolderTest, RefusesAFolderOfAnotherUser) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a folder away";
+  const std::string folder = Runtime() + "/kelvane";
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  ASSERT_EQ(chown(folder.c_str(), 12345, 12345), 0);
+  EXPECT_EQ(platform::PrivateFolder(), "");
+}
+
+TEST_F(PrivateFolderTest, OpensPrivateFilesWithoutFollowingLinks) {
+  const mode_t previous = umask(0);
+  const int file = platform::OpenPrivateFile("errorlog.txt", O_WRONLY | O_CREAT | O_APPEND);
+  umask(previous);
+  ASSERT_GE(file, 0);
+  EXPECT_EQ(write(file, "report", 6), 6);
+  EXPECT_EQ(fcntl(file, F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
+  close(file);
+  struct stat facts {};
+  ASSERT_EQ(lstat((Folder() + "errorlog.txt").c_str(), &facts), 0);
+  EXPECT_EQ(facts.st_mode & 07777, 0600u);
+  EXPECT_EQ(ReadFile(Folder() + "errorlog.txt"), "report");
+
+  // A link planted in the folder is not followed.
+  const std::string victim = root_ + "/victim.txt";
+  std::ofstream(victim) << "precious";
+  ASSERT_EQ(symlink(victim.c_str(), (Folder() + "planted").c_str()), 0);
+  errno = 0;
+  EXPECT_EQ(platform::OpenPrivateFile("planted", O_WRONLY | O_APPEND), -1);
+  EXPECT_EQ(errno, ELOOP);
+  EXPECT_EQ(ReadFile(victim), "precious");
+
+  // Only plain names in the folder itself.
+  for (const char* name : {"", ".", "..", "../escape", "sub/file"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(platform::OpenPrivateFile(name, O_WRONLY | O_CREAT), -1);
+    EXPECT_EQ(errno, EINVAL);
+  }
+  EXPECT_FALSE(fs::exists(Runtime() + "/escape"));
+}
+
+}  // namespace
