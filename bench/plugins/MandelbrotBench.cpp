@@ -156,14 +156,17 @@ void Mpfr(benchmark::State& state, int n) {
   SetItems(state, kFixedIterations);
 }
 
-// Three squares, the work of one iteration beyond its word passes.
+// Three squares, the work of one iteration beyond its word passes, called as
+// the routine calls them: one in place, two from one array into another, none
+// waiting for another's result.
 template <int N>
 void ThreeSquares(benchmark::State& state) {
-  std::vector<Word> a = Working(-1.2345, N), b(N), c(N);
+  std::vector<Word> x = Working(-1.2345, N), y = Working(0.987, N), s = Working(-0.2475, N), t(N),
+                    u(N);
   for (auto _ : state) {
-    fixmath::FixedSquareKernel<N>(a.data(), a.data());
-    fixmath::FixedSquareKernel<N>(b.data(), a.data());
-    fixmath::FixedSquareKernel<N>(c.data(), b.data());
+    fixmath::FixedSquareKernel<N>(x.data(), x.data());
+    fixmath::FixedSquareKernel<N>(t.data(), y.data());
+    fixmath::FixedSquareKernel<N>(u.data(), s.data());
     benchmark::ClobberMemory();
   }
   SetItems(state, 1);
@@ -211,24 +214,29 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     std::vector<Run> shown = runs;
     for (Run& run : shown) {
-      const std::string name = run.benchmark_name();
-      const std::size_t slash = name.find('/');
-      const std::string family = name.substr(0, slash);
-      const std::string suffix = slash == std::string::npos ? "" : name.substr(slash);
       const auto items = run.counters.find("items_per_run");
       if (items == run.counters.end()) continue;
       const double perItem = run.GetAdjustedRealTime() / items->second.value;
       run.counters.erase(items);
-      perItem_[name] = perItem;
-      const auto peer = kPeers.find(kPeers.count(name) ? name : family);
-      if (peer != kPeers.end()) {
-        const std::string peerName = kPeers.count(name) ? peer->second : peer->second + suffix;
-        if (auto found = perItem_.find(peerName); found != perItem_.end()) {
-          run.counters["vs_peer"] = benchmark::Counter(perItem / found->second);
-        }
+      // Rows are compared with their peer's row of the same kind (a single
+      // run, or the same aggregate of repetitions).
+      const std::string name = run.run_name.str();
+      const std::string kind = "_" + run.aggregate_name;
+      perItem_[name + kind] = perItem;
+      const std::size_t slash = name.find('/');
+      const std::string family = name.substr(0, slash);
+      const std::string suffix = slash == std::string::npos ? "" : name.substr(slash);
+      std::string peer;
+      if (kPeers.count(name)) {
+        peer = kPeers.at(name);
+      } else if (kPeers.count(family)) {
+        peer = kPeers.at(family) + suffix;
+      }
+      if (auto found = perItem_.find(peer + kind); found != perItem_.end()) {
+        run.counters["vs_peer"] = benchmark::Counter(perItem / found->second);
       }
       if (family == "Fixed") {
-        if (auto found = perItem_.find("ThreeSquares" + suffix); found != perItem_.end()) {
+        if (auto found = perItem_.find("ThreeSquares" + suffix + kind); found != perItem_.end()) {
           run.counters["vs_3sq"] = benchmark::Counter(perItem / found->second);
         }
       }

@@ -139,7 +139,8 @@ int MandelbrotIterateFixed(const Word* x0, const Word* y0, const Word* cx0, cons
       return maxIterations;
     }
 
-    // y <- 2xy + cy, x <- x^2 - y^2 + cx.
+    // y <- 2xy + cy, x <- x^2 - y^2 + cx. Up to 7 words s holds xy/8 = 2xy/16;
+    // from 8 words y holds (x + y)^2/8 and s holds x^2/8 + y^2/8.
     if constexpr (N <= 7) {
       ShiftLeftAdd<N, 4>(y, s, cy);
     } else {
@@ -166,3 +167,10 @@ int MandelbrotIterateFixed(const Word* x0, const Word* y0, const Word* cx0, cons
 }
 
 }  // namespace mandelbrot
+
+// The explicit instantiation of the routine of n words, for the units that
+// build the routines.
+#define MANDELBROT_INSTANTIATE_ITERATE(n)                                        \
+  template int mandelbrot::MandelbrotIterateFixed<n, mandelbrot::NoTrace>(       \
+      const mandelbrot::Word*, const mandelbrot::Word*, const mandelbrot::Word*, \
+      const mandelbrot::Word*, int);

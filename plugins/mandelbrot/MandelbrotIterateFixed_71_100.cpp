@@ -1,12 +1,4 @@
 // MandelbrotIterateFixed<n> for n = 71 to 100.
 #include "plugins/mandelbrot/MandelbrotIterateFixed.tpp"
 
-namespace mandelbrot {
-
-#define MANDELBROT_INSTANTIATE(n)                                                        \
-  template int MandelbrotIterateFixed<n, NoTrace>(const Word*, const Word*, const Word*, \
-                                                  const Word*, int);
-FIXMATH_WORD_COUNTS_71_100(MANDELBROT_INSTANTIATE)
-#undef MANDELBROT_INSTANTIATE
-
-}  // namespace mandelbrot
+FIXMATH_WORD_COUNTS_71_100(MANDELBROT_INSTANTIATE_ITERATE)

@@ -3,9 +3,13 @@
 // than the routines reach, and escape counts against MPFR at deep zooms.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
+#include <memory>
 #include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "FixedRequest.h"
 #include "MandelbrotModel.h"
@@ -175,6 +179,45 @@ TEST(MandelbrotFixedEntry, DeeperThanTheRoutinesReachUsesZeroLowestWords) {
                        limit, Placement::kAgainstStart);
   EXPECT_EQ(Mandelbrot().calcJuliaFixed(0, &request.record()),
             RoutineCount(17, shortX, shortY, shortX, shortY, limit));
+}
+
+// The point functions keep everything in locals: requests computed on several
+// threads at once, sharing the explorer's arrays as one document's workers do,
+// give the counts of a single thread, in both precisions.
+TEST(MandelbrotFixedEntry, ConcurrentRequestsGiveTheCountsOfOneThread) {
+  std::vector<std::unique_ptr<FixedRequest>> fixed;
+  std::vector<CalcFloatRecord> floats;
+  for (int i = 0; i < 24; ++i) {
+    const double x = -2.0 + 0.1 * i, y = 0.05 * (i % 7);
+    fixed.push_back(std::make_unique<FixedRequest>(60 + 300 * (i % 6), x, y, 400));
+    CalcFloatRecord request;
+    request.maxIterations = 400;
+    request.x = request.seedX = x;
+    request.y = request.seedY = y;
+    floats.push_back(request);
+  }
+  auto counts = [&] {
+    std::vector<int> result;
+    for (auto& request : fixed) {
+      result.push_back(Mandelbrot().calcPointFixed(0, &request->record()));
+    }
+    for (CalcFloatRecord request : floats) {
+      result.push_back(Mandelbrot().calcPointFloat(0, &request));
+    }
+    return result;
+  };
+  const std::vector<int> expected = counts();
+  std::atomic<int> mismatches = 0;
+  std::vector<std::thread> workers;
+  for (int t = 0; t < 4; ++t) {
+    workers.emplace_back([&] {
+      for (int round = 0; round < 3; ++round) {
+        if (counts() != expected) ++mismatches;
+      }
+    });
+  }
+  for (std::thread& worker : workers) worker.join();
+  EXPECT_EQ(mismatches, 0);
 }
 
 // Near c = i the orbit follows a repelling cycle and a displacement of c grows
