@@ -25,44 +25,44 @@ constexpr int kPointSymmetry = 4;
 
 }  // namespace
 
-const char* GetFractalName(int /*index*/) {
+KELVANE_PLUGIN_EXPORT const char* GetFractalName(int /*index*/) {
   return "Mandelbrot";
 }
 
-const char* GetFractalDescription(int /*index*/) {
+KELVANE_PLUGIN_EXPORT const char* GetFractalDescription(int /*index*/) {
   return kDescription;
 }
 
-int GetReflectType(int /*index*/, int mode) {
+KELVANE_PLUGIN_EXPORT int GetReflectType(int /*index*/, int mode) {
   return mode == 0 ? kMirrorRealAxis : kPointSymmetry;
 }
 
-int GetMaxFloatPixelAccuracy(int /*index*/, int /*mode*/) {
+KELVANE_PLUGIN_EXPORT int GetMaxFloatPixelAccuracy(int /*index*/, int /*mode*/) {
   return kMaxFloatBits;
 }
 
-void GetSettings(int /*index*/, int /*mode*/, PluginModeSettings* settings) {
+KELVANE_PLUGIN_EXPORT void GetSettings(int /*index*/, int /*mode*/, PluginModeSettings* settings) {
   pluginshell::SetCommonSettings(settings);
 }
 
-int DescribeCurrentPrecision(int /*index*/, int /*mode*/, int useFloat, int bits, char* text,
-                             int textSize) {
+KELVANE_PLUGIN_EXPORT int DescribeCurrentPrecision(int /*index*/, int /*mode*/, int useFloat,
+                                                   int bits, char* text, int textSize) {
   return pluginshell::DescribePrecision(useFloat, mandelbrot::WorkingWordCount(bits), text,
                                         textSize);
 }
 
-int CalcPointFloat(int /*index*/, CalcFloatRecord* request) {
+KELVANE_PLUGIN_EXPORT int CalcPointFloat(int /*index*/, CalcFloatRecord* request) {
   return mandelbrot::CountPointFloat(*request);
 }
 
-int CalcJuliaFloat(int /*index*/, CalcFloatRecord* request) {
+KELVANE_PLUGIN_EXPORT int CalcJuliaFloat(int /*index*/, CalcFloatRecord* request) {
   return mandelbrot::CountJuliaFloat(*request);
 }
 
-int CalcPointFixed(int /*index*/, CalcFixedRecord* request) {
+KELVANE_PLUGIN_EXPORT int CalcPointFixed(int /*index*/, CalcFixedRecord* request) {
   return mandelbrot::CountPointFixed(*request);
 }
 
-int CalcJuliaFixed(int /*index*/, CalcFixedRecord* request) {
+KELVANE_PLUGIN_EXPORT int CalcJuliaFixed(int /*index*/, CalcFixedRecord* request) {
   return mandelbrot::CountJuliaFixed(*request);
 }

@@ -1,9 +1,10 @@
 // The exports a plug-in may define, declared once with C linkage, their
 // undecorated names and default visibility; everything else in a plug-in is
-// hidden. A plug-in includes this, defines the exports it offers (in the sources
-// of its kelvane_add_plugin, not in a static library) and leaves out the rest:
-// the explorer falls back to its default for a missing export. A definition
-// whose signature differs from the contract does not compile.
+// hidden. A plug-in includes this and defines the exports it offers, each
+// with KELVANE_PLUGIN_EXPORT, in the sources of its kelvane_add_plugin (not in
+// a static library); it leaves out the rest, and the explorer falls back to
+// its default for a missing export. A definition whose signature differs from
+// the contract then does not compile.
 #pragma once
 
 #include "plugins/shell/PluginInterface.h"

@@ -8,21 +8,21 @@ int ProbeIterationLimit(const CalcFloatRecord& request) {
   return request.maxIterations;
 }
 
-int CalcJuliaFloat(int /*index*/, CalcFloatRecord* request) {
+KELVANE_PLUGIN_EXPORT int CalcJuliaFloat(int /*index*/, CalcFloatRecord* request) {
   return ProbeIterationLimit(*request);
 }
 KELVANE_PLUGIN_ALIAS(CalcPointFloat, CalcJuliaFloat)
 
-const char* GetFractalName(int /*index*/) {
+KELVANE_PLUGIN_EXPORT const char* GetFractalName(int /*index*/) {
   return "Probe";
 }
 
 // Calls another export of the plug-in, which must be the plug-in's own even
 // where the program that loads it exports the same name.
-const char* GetFractalDescription(int index) {
+KELVANE_PLUGIN_EXPORT const char* GetFractalDescription(int index) {
   return GetFractalName(index);
 }
 
-void GetSettings(int /*index*/, int /*mode*/, PluginModeSettings* settings) {
+KELVANE_PLUGIN_EXPORT void GetSettings(int /*index*/, int /*mode*/, PluginModeSettings* settings) {
   pluginshell::SetCommonSettings(settings);
 }
