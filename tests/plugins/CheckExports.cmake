@@ -1,0 +1,19 @@
+# Fails unless the dynamic symbol table of LIBRARY defines exactly the names in
+# EXPECTED (a list). Run as: cmake -DNM=... -DLIBRARY=... -DEXPECTED=... -P
+execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}
+                OUTPUT_VARIABLE listing RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${NM} failed on ${LIBRARY}")
+endif()
+string(REPLACE "\n" ";" lines "${listing}")
+set(defined)
+foreach(line IN LISTS lines)
+  if(line MATCHES "^[0-9a-fA-F]+ [A-Za-z] (.+)$")
+    list(APPEND defined ${CMAKE_MATCH_1})
+  endif()
+endforeach()
+list(SORT defined)
+list(SORT EXPECTED)
+if(NOT defined STREQUAL EXPECTED)
+  message(FATAL_ERROR "${LIBRARY} exports\n  ${defined}\nexpected\n  ${EXPECTED}")
+endif()

@@ -1,0 +1,85 @@
+// What kelvane_add_plugin makes of a plug-in (the probe plug-in, loaded as the
+// explorer loads it), and the answers the shell gives for every plug-in.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "LoadedPlugin.h"
+#include "plugins/shell/PluginShell.h"
+
+// The program exports a function of the same name as one of the probe's exports.
+extern "C" [[gnu::visibility("default")]] const char* GetFractalName(int /*index*/) {
+  return "Host";
+}
+
+namespace {
+
+TEST(PluginShell, ProbeLoadsFromItsOwnFolderWithoutPrefix) {
+  EXPECT_EQ(std::string(SHELL_PROBE_PLUGIN).substr(std::string(SHELL_PROBE_PLUGIN).rfind('/')),
+            "/ShellProbe.so");
+  LoadedPlugin probe(SHELL_PROBE_PLUGIN);
+  EXPECT_TRUE(probe.loaded()) << probe.error();
+}
+
+TEST(PluginShell, AliasedExportsAreOneFunction) {
+  LoadedPlugin probe(SHELL_PROBE_PLUGIN);
+  ASSERT_NE(probe.Find("CalcJuliaFloat"), nullptr);
+  EXPECT_EQ(probe.Find("CalcPointFloat"), probe.Find("CalcJuliaFloat"));
+  CalcFloatRecord request;
+  request.maxIterations = 17;
+  EXPECT_EQ(probe.Bind<CalcPointFloatFn>("CalcPointFloat")(0, &request), 17);
+}
+
+TEST(PluginShell, OnlyExportsAreVisible) {
+  LoadedPlugin probe(SHELL_PROBE_PLUGIN);
+  EXPECT_EQ(probe.Find("_Z19ProbeIterationLimitRK15CalcFloatRecord"), nullptr);
+  EXPECT_EQ(probe.Find("_ZN11pluginshell17SetCommonSettingsEP18PluginModeSettings"), nullptr);
+  EXPECT_NE(probe.Find("GetSettings"), nullptr);
+}
+
+TEST(PluginShell, OwnCallsBindInsideThePlugin) {
+  ASSERT_STREQ(GetFractalName(0), "Host");
+  LoadedPlugin probe(SHELL_PROBE_PLUGIN);
+  EXPECT_STREQ(probe.Bind<GetFractalDescriptionFn>("GetFractalDescription")(0), "Probe");
+}
+
+TEST(PluginShell, VersionRecordIsInTheImage) {
+  std::ifstream file(SHELL_PROBE_PLUGIN, std::ios::binary);
+  const std::string image{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  for (const char* field :
+       {"FileVersion=2, 2, 5, 0", "ProductVersion=2, 2, 5, 0", "FileDescription=Kel Vane Plugin",
+        "Comments=Kel Vane Plugin", "ProductName=Kel Vane", "InternalName=SHELLPROBE",
+        "OriginalFilename=SHELLPROBE.so"}) {
+    EXPECT_NE(image.find(std::string(field) + '\0'), std::string::npos) << field;
+  }
+}
+
+TEST(PluginShell, CommonSettingsSetOnlyTheZoomLimit) {
+  PluginModeSettings settings;
+  settings.bailoutRadius = 3.5;
+  pluginshell::SetCommonSettings(&settings);
+  EXPECT_EQ(settings.maxZoomCount, 7200);
+  EXPECT_EQ(settings.bailoutRadius, 3.5);
+  EXPECT_EQ(settings.startIterations, 400);
+  pluginshell::SetCommonSettings(nullptr);
+}
+
+TEST(PluginShell, PrecisionTextIsBounded) {
+  char text[32];
+  EXPECT_EQ(pluginshell::DescribePrecision(0, 4, text, sizeof text), 13);
+  EXPECT_STREQ(text, "256 bit calcs");
+  pluginshell::DescribePrecision(0, INT_MAX, text, sizeof text);
+  EXPECT_STREQ(text, "137438953408 bit calcs");
+  EXPECT_EQ(pluginshell::DescribePrecision(1, 4, text, 4), 9);
+  EXPECT_STREQ(text, "FPU");
+  EXPECT_EQ(pluginshell::DescribePrecision(1, 4, nullptr, 100), 9);
+  std::memset(text, 'x', sizeof text);
+  pluginshell::DescribePrecision(0, 4, text, -1);
+  EXPECT_EQ(text[0], 'x');
+}
+
+}  // namespace
