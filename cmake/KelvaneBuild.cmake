@@ -14,13 +14,16 @@ add_compile_options(-ffp-contract=off)
 if(KELVANE_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
                       -fno-sanitize-recover=undefined)
+  # The sanitizers' instrumentation makes g++'s flow analysis report false
+  # maybe-uninitialized warnings inside the standard library (std::regex).
+  add_compile_options(-Wno-maybe-uninitialized)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# Force optimisation on hot translation units (the kernels) in every build type,
-# so that Debug builds and the oracle tests stay fast.
-# Appends, so that other per-source options survive. Source properties are
-# seen by targets of the calling directory only.
+# Forces -O2 on hot translation units (the kernels) in every build type, so
+# that Debug builds and the oracle tests stay fast. Appends, so that other
+# per-source options survive; source properties are seen by targets of the
+# calling directory only.
 function(kelvane_optimise_sources)
   set_property(SOURCE ${ARGN} APPEND PROPERTY COMPILE_OPTIONS -O2)
 endfunction()

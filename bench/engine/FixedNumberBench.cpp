@@ -7,14 +7,13 @@
 // words), since a product replaces it; the kernel rows run in place.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "engine/FixedNumber.h"
 #include "fixmath/FixedKernelTables.h"
+#include "support/PeerComparison.h"
 
 namespace {
 
@@ -86,16 +85,6 @@ void Kernel(benchmark::State& state, const fixmath::KernelTable& table, int n) {
   }
 }
 
-double Fastest(const std::vector<double>& times) {
-  return *std::min_element(times.begin(), times.end());
-}
-
-template <class... Args>
-void Add(const std::string& name, Args&&... args) {
-  benchmark::RegisterBenchmark(name.c_str(), std::forward<Args>(args)...)
-      ->ComputeStatistics("min", Fastest);
-}
-
 // Each number row comes right after the kernel row it is compared with.
 void RegisterAll() {
   for (int c : kCounts) {
@@ -103,47 +92,20 @@ void RegisterAll() {
     // do not (c - 1 words; at 4 words the three-word products instead).
     for (auto [integerPart, n] : {std::pair{100, c}, std::pair{1, c - 1}}) {
       const std::string size = "/" + std::to_string(c) + (n == c ? "/large" : "/below8");
-      Add("kernel_multiply" + size, Kernel, std::cref(fixmath::FixedMultiplyKernelTable), n);
-      Add("FixedNumber_Multiply" + size, Multiply, c, integerPart);
-      Add("kernel_square" + size, Kernel, std::cref(fixmath::FixedSquareKernelTable), n);
-      Add("FixedNumber_Square" + size, Square, c, integerPart);
+      bench::Add("kernel_multiply" + size, Kernel, std::cref(fixmath::FixedMultiplyKernelTable), n);
+      bench::Add("FixedNumber_Multiply" + size, Multiply, c, integerPart);
+      bench::Add("kernel_square" + size, Kernel, std::cref(fixmath::FixedSquareKernelTable), n);
+      bench::Add("FixedNumber_Square" + size, Square, c, integerPart);
     }
   }
 }
 
-const std::map<std::string, std::string> kPeers{{"FixedNumber_Multiply", "kernel_multiply"},
-                                                {"FixedNumber_Square", "kernel_square"}};
-
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    std::vector<Run> shown = runs;
-    for (Run& run : shown) {
-      const std::string name = run.benchmark_name();
-      const std::size_t slash = name.find('/');
-      const auto peer = kPeers.find(name.substr(0, slash));
-      if (peer == kPeers.end()) {
-        kernelNanoseconds_[name] = run.GetAdjustedRealTime();
-        run.counters["vs_kernel"] = benchmark::Counter(1.0);
-      } else if (auto found = kernelNanoseconds_.find(peer->second + name.substr(slash));
-                 found != kernelNanoseconds_.end()) {
-        run.counters["vs_kernel"] = benchmark::Counter(run.GetAdjustedRealTime() / found->second);
-      }
-    }
-    ConsoleReporter::ReportRuns(shown);
-  }
-
- private:
-  std::map<std::string, double> kernelNanoseconds_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
   RegisterAll();
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  bench::PeerRatioReporter reporter(
+      {{"FixedNumber_Multiply", "kernel_multiply"}, {"FixedNumber_Square", "kernel_square"}},
+      "vs_kernel");
+  return bench::RunComparison(argc, argv, reporter);
 }

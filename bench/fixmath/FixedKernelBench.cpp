@@ -1,16 +1,12 @@
 // The high-half kernels against GMP's full products at the same word counts, in
-// one run: each row shows ns per call, ns per word product (the kernels' own
-// counts, n^2 and n(n+1)/2 schoolbook products for mpn_mul_n and mpn_sqr), and
-// the time as a fraction of the GMP peer's (vs_gmp). The kernels form about half
-// of the peers' products, so about half of their time is the aim.
-//
-//   build/bench/fixmath_kernel_bench --benchmark_repetitions=9
-//       --benchmark_report_aggregates_only=true     # compare the _min rows
+// one run: each row shows the time per call, the time per word product
+// (s/product: the kernels' own counts, n^2 and n(n+1)/2 schoolbook products for
+// mpn_mul_n and mpn_sqr), and the time as a fraction of the GMP peer's
+// (vs_gmp). The kernels form about half of the peers' products, so about half
+// of their time is the aim. Compare the _min rows.
 #include <benchmark/benchmark.h>
 #include <gmp.h>
 
-#include <algorithm>
-#include <map>
 #include <random>
 #include <string>
 #include <utility>
@@ -18,6 +14,7 @@
 
 #include "fixmath/FixedMultiplyKernel.h"
 #include "fixmath/FixedSquareKernel.h"
+#include "support/PeerComparison.h"
 
 namespace {
 
@@ -39,8 +36,10 @@ mp_limb_t* Limbs(Words& w) {
   return reinterpret_cast<mp_limb_t*>(w.data());
 }
 
+// Time per word product: the products of one call, as an inverted rate.
 void SetProducts(benchmark::State& state, double products) {
-  state.counters["products"] = benchmark::Counter(products);
+  state.counters["s/product"] = benchmark::Counter(
+      products, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 template <int N>
@@ -84,27 +83,13 @@ void GmpSquare(benchmark::State& state, int n) {
   SetProducts(state, n * (n + 1) / 2);
 }
 
-// Each kernel runs right after its GMP peer, so that both meet the machine in
-// the same state and the peer's time is known when the kernel's row is printed.
-// With --benchmark_repetitions, the fastest repetition is the one least
-// disturbed by whatever else runs on the machine.
-double Fastest(const std::vector<double>& times) {
-  return *std::min_element(times.begin(), times.end());
-}
-
-template <class... Args>
-void Add(const std::string& name, Args&&... args) {
-  benchmark::RegisterBenchmark(name.c_str(), std::forward<Args>(args)...)
-      ->ComputeStatistics("min", Fastest);
-}
-
 template <int N>
 void Register() {
   const std::string n = "/" + std::to_string(N);
-  Add("mpn_mul_n" + n, GmpMultiply, N);
-  Add("FixedMultiplyKernel" + n, MultiplyKernel<N>);
-  Add("mpn_sqr" + n, GmpSquare, N);
-  Add("FixedSquareKernel" + n, SquareKernel<N>);
+  bench::Add("mpn_mul_n" + n, GmpMultiply, N);
+  bench::Add("FixedMultiplyKernel" + n, MultiplyKernel<N>);
+  bench::Add("mpn_sqr" + n, GmpSquare, N);
+  bench::Add("FixedSquareKernel" + n, SquareKernel<N>);
 }
 
 template <int... N>
@@ -112,46 +97,11 @@ void RegisterAll(std::integer_sequence<int, N...>) {
   (Register<N>(), ...);
 }
 
-const std::map<std::string, std::string> kPeers{{"FixedMultiplyKernel", "mpn_mul_n"},
-                                                {"FixedSquareKernel", "mpn_sqr"}};
-
-// Turns the product count into ns per product and adds the ratio to the peer.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    std::vector<Run> shown = runs;
-    for (Run& run : shown) {
-      const std::string name = run.benchmark_name();
-      const double nanoseconds = run.GetAdjustedRealTime();
-      const auto products = run.counters.find("products");
-      if (products != run.counters.end()) {
-        run.counters["ns/product"] = benchmark::Counter(nanoseconds / products->second.value);
-        run.counters.erase(products);
-      }
-      const std::size_t slash = name.find('/');
-      const auto peer = kPeers.find(name.substr(0, slash));
-      if (peer == kPeers.end()) {
-        peerNanoseconds_[name] = nanoseconds;
-        run.counters["vs_gmp"] = benchmark::Counter(1.0);  // one header for all rows
-      } else if (auto found = peerNanoseconds_.find(peer->second + name.substr(slash));
-                 found != peerNanoseconds_.end()) {
-        run.counters["vs_gmp"] = benchmark::Counter(nanoseconds / found->second);
-      }
-    }
-    ConsoleReporter::ReportRuns(shown);
-  }
-
- private:
-  std::map<std::string, double> peerNanoseconds_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
   RegisterAll(WordCounts{});
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  bench::PeerRatioReporter reporter(
+      {{"FixedMultiplyKernel", "mpn_mul_n"}, {"FixedSquareKernel", "mpn_sqr"}}, "vs_gmp");
+  return bench::RunComparison(argc, argv, reporter);
 }

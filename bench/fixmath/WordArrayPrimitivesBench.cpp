@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 #include <gmp.h>
 
-#include <algorithm>
 #include <map>
 #include <random>
 #include <string>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "fixmath/WordArrayPrimitives.h"
+#include "support/PeerComparison.h"
 
 namespace {
 
@@ -79,66 +79,16 @@ const Contest kContests[] = {
      [](Word* a, Word* b, Word*, int n) { mpn_divrem_1(b, 0, a, n, kDivisor); }},
 };
 
-double Fastest(const std::vector<double>& times) {
-  return *std::min_element(times.begin(), times.end());
-}
-
 void Add(const std::string& name, void (*step)(Word*, Word*, Word*, int), int n) {
-  benchmark::RegisterBenchmark(name.c_str(), [step, n](benchmark::State& state) {
-    Measure(state, n, step);
-  })->ComputeStatistics("min", Fastest);
+  bench::Add(name, [step, n](benchmark::State& state) { Measure(state, n, step); });
 }
-
-// Holds every row back until the run ends (repetitions come interleaved), then
-// prints each peer with the primitive after it, the primitive's row showing
-// its time over the peer's for the same count and statistic.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  RatioReporter() : ConsoleReporter(OO_Tabular) {}
-
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) runs_[{run.run_name.str(), run.aggregate_name}] = run;
-  }
-
-  void Finalize() override {
-    for (const Contest& contest : kContests) {
-      for (int n : kWordCounts) {
-        const std::string count = "/" + std::to_string(n);
-        for (const auto& [key, peer] : runs_) {
-          if (key.first != contest.peer + count) continue;
-          const auto ours = runs_.find({contest.primitive + count, key.second});
-          if (ours == runs_.end()) continue;
-          Run peerRow = peer, ourRow = ours->second;
-          peerRow.counters["vs_gmp"] = benchmark::Counter(1.0);  // one header for all rows
-          ourRow.counters["vs_gmp"] =
-              benchmark::Counter(ourRow.GetAdjustedRealTime() / peerRow.GetAdjustedRealTime());
-          ConsoleReporter::ReportRuns({peerRow, ourRow});
-        }
-      }
-    }
-    ConsoleReporter::Finalize();
-  }
-
- private:
-  // By name and statistic ("" for a single run).
-  std::map<std::pair<std::string, std::string>, Run> runs_;
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The machine's load comes and goes: by default every benchmark runs in many
-  // short repetitions, interleaved at random with the others, and the fastest
-  // repetition counts. Flags given on the command line come later and win.
-  std::vector<char*> args{argv[0]};
-  std::string defaults[] = {"--benchmark_repetitions=30", "--benchmark_min_time=0.005",
-                            "--benchmark_enable_random_interleaving=true",
-                            "--benchmark_report_aggregates_only=true"};
-  for (std::string& flag : defaults) args.push_back(flag.data());
-  args.insert(args.end(), argv + 1, argv + argc);
-  int count = int(args.size());
-  benchmark::Initialize(&count, args.data());
+  std::map<std::string, std::string> peers;
   for (const Contest& contest : kContests) {
+    peers[contest.primitive] = contest.peer;
     for (int n : kWordCounts) {
       if (n < contest.leastCount) continue;
       const std::string count = "/" + std::to_string(n);
@@ -146,8 +96,6 @@ int main(int argc, char** argv) {
       Add(contest.primitive + count, contest.ours, n);
     }
   }
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  bench::PeerRatioReporter reporter(std::move(peers), "vs_gmp");
+  return bench::RunComparison(argc, argv, reporter);
 }
