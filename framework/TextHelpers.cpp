@@ -1,5 +1,6 @@
 #include "framework/TextHelpers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -73,7 +74,11 @@ std::string FormatString(const char* format, ...) {
 }
 
 void FormatDuration(double seconds, char* buffer, size_t bufferSize) {
-  if (!(seconds >= 0) || !std::isfinite(seconds)) seconds = 0;
+  // Movie files carry their calculation time, so any double can arrive here.
+  // Up to kMaxDurationSeconds the minutes and days below stay exact integers.
+  constexpr double kMaxDurationSeconds = 1e15;
+  if (!(seconds > 0) || !std::isfinite(seconds)) seconds = 0;  // -0 too: no "-0.0"
+  seconds = std::min(seconds, kMaxDurationSeconds);
   long long minutes = static_cast<long long>(seconds / 60);
   const double rest = seconds - double(minutes) * 60;
   long long hours = minutes / 60;

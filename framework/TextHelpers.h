@@ -37,7 +37,8 @@ std::string FormatStringV(const char* format, va_list arguments);
 
 // A duration: "M:SS.S" under an hour, "H:MM:SS" from an hour, preceded by
 // "1 day, " or "N days, " from a day (65.5 -> "1:05.5", 3725 -> "1:02:05",
-// 90061 -> "1 day, 1:01:01"). A negative or non-finite duration counts as 0.
+// 90061 -> "1 day, 1:01:01"). A negative or non-finite duration counts as 0,
+// one longer than 10^15 seconds (some 31 million years) as 10^15 seconds.
 void FormatDuration(double seconds, char* buffer, size_t bufferSize);
 
 // A number with thousands separators: below 1000 "%1.*f" with the decimals

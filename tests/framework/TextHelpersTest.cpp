@@ -37,6 +37,9 @@ TEST(TextHelpers, FormatDurationTable) {
       {90061, "1 day, 1:01:01"},
       {2 * 86400 + 59, "2 days, 0:00:59"},
       {-5, "0:00.0"},
+      {-0.0, "0:00.0"},
+      {1e15, "11574074074 days, 1:46:40"},
+      {1e300, "11574074074 days, 1:46:40"},  // from a damaged movie file: capped
   };
   for (const auto& c : cases) EXPECT_EQ(Duration(c.seconds), c.text) << c.seconds;
 }
