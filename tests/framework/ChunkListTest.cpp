@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -32,6 +33,19 @@ std::vector<std::string> Tags(const ChunkList& list) {
   }
   return tags;
 }
+
+// A memory stream that remembers the longest exact read asked of it: a chunk
+// size read from the stream must be refused before its data is allocated and
+// read, so no read may ask for more than the stream holds.
+class ReadSpy : public MemIOFile {
+ public:
+  using MemIOFile::MemIOFile;
+  bool Read(void* buffer, uint64_t length) override {
+    longest = std::max(longest, length);
+    return MemIOFile::Read(buffer, length);
+  }
+  uint64_t longest = 0;
+};
 
 std::string Data(const Chunk* chunk) {
   return std::string(reinterpret_cast<const char*>(chunk->buffer), chunk->size);
@@ -102,10 +116,11 @@ TEST(ChunkList, DamagedOrHostileChunkEndsTheListKeepingEarlierOnes) {
   };
   for (const auto& c : cases) {
     const std::string bytes = good + c.tail;
-    MemIOFile stream(bytes.data(), bytes.size());
+    ReadSpy stream(bytes.data(), bytes.size());
     ChunkList list(&stream, kMand, true);
     EXPECT_TRUE(list.valid) << c.what;
     EXPECT_EQ(Tags(list), (std::vector<std::string>{"PROJ", "Comm"})) << c.what;
+    EXPECT_LE(stream.longest, bytes.size()) << c.what;
   }
 }
 
