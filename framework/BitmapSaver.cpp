@@ -42,6 +42,10 @@ void BMPSaver::SetColourTable(const ColourTableEntry* entries, int count) {
 }
 
 bool BMPSaver::Begin(AbstractFile* output, const void* block, size_t blockLength, bool compress) {
+  // The stream stays the caller's: a file this saver opened before is done
+  // with, and must not make the destructor delete the caller's stream.
+  if (ownsStream && stream != output) delete stream;
+  ownsStream = false;
   stream = output;
   compress_ = compress && bytesPerPixel == 1;
   if (width <= 0 || height <= 0 || (bytesPerPixel != 1 && bytesPerPixel != 3)) return false;

@@ -176,4 +176,23 @@ TEST(BMPSaver, OpenOwnsTheFileAndFewerPixelsLeaveItIncomplete) {
   EXPECT_EQ(saver.stream, nullptr);
 }
 
+TEST(BMPSaver, BeginLeavesTheStreamToTheCaller) {
+  // A saver that opened a file before and is then begun on a stream of the
+  // caller's must not delete that stream when it goes.
+  TempFolder folder;
+  MemIOFile out;
+  {
+    BMPSaver saver;
+    saver.SetSize(2, 1, 1);
+    ASSERT_TRUE(saver.Open((folder / "first.bmp").c_str(), nullptr, 0, false));
+    ASSERT_TRUE(saver.Begin(&out, nullptr, 0, false));
+    EXPECT_FALSE(saver.ownsStream);
+    EXPECT_TRUE(saver.PutIndex(1));
+    EXPECT_TRUE(saver.PutIndex(2));
+  }
+  const Bytes file = Contents(out);
+  ASSERT_EQ(file.size(), 1078u + 4);
+  EXPECT_EQ(Field32(file, 2), file.size());
+}
+
 }  // namespace
