@@ -195,4 +195,21 @@ TEST(BMPSaver, BeginLeavesTheStreamToTheCaller) {
   EXPECT_EQ(Field32(file, 2), file.size());
 }
 
+TEST(BMPSaver, PixelsNeedABeginForTheCurrentSize) {
+  // The row buffer and padding belong to the size the headers were written
+  // for; a new size without a new Begin must not write through them.
+  BMPSaver saver;
+  saver.SetSize(2, 1, 1);
+  EXPECT_FALSE(saver.PutIndex(1));  // nothing begun yet
+  MemIOFile out;
+  ASSERT_TRUE(saver.Begin(&out, nullptr, 0, false));
+  ASSERT_TRUE(saver.PutIndex(1));
+  ASSERT_TRUE(saver.PutIndex(2));
+  saver.SetSize(500, 2, 1);
+  EXPECT_FALSE(saver.PutIndex(3));
+  saver.SetSize(500, 2, 3);
+  EXPECT_FALSE(saver.PutRGB(1, 2, 3));
+  EXPECT_EQ(Contents(out).size(), 1078u + 4);
+}
+
 }  // namespace
