@@ -36,13 +36,26 @@ bool BitmapSaver::Open(const char* path, const void* block, size_t blockLength, 
 
 BMPSaver::~BMPSaver() = default;
 
+bool BMPSaver::SetSize(int newWidth, int newHeight, int newBytesPerPixel) {
+  // The row buffers and the padding were sized for the old picture.
+  begun_ = false;
+  return BitmapSaver::SetSize(newWidth, newHeight, newBytesPerPixel);
+}
+
 void BMPSaver::SetColourTable(const ColourTableEntry* entries, int count) {
   for (ColourTableEntry& entry : colourTable_) entry = ColourTableEntry();
   for (int i = 0; i < count && i < 256; ++i) colourTable_[i] = entries[i];
 }
 
 bool BMPSaver::Begin(AbstractFile* output, const void* block, size_t blockLength, bool compress) {
+  // The stream stays the caller's: a file this saver opened before is done
+  // with, and must not make the destructor delete the caller's stream.
+  if (ownsStream && stream != output) delete stream;
+  ownsStream = false;
   stream = output;
+  begun_ = false;
+  column = 0;
+  rows = 0;
   compress_ = compress && bytesPerPixel == 1;
   if (width <= 0 || height <= 0 || (bytesPerPixel != 1 && bytesPerPixel != 3)) return false;
   if (!block) blockLength = 0;
@@ -62,11 +75,12 @@ bool BMPSaver::Begin(AbstractFile* output, const void* block, size_t blockLength
     return false;
   }
   total_ = 0;
+  begun_ = true;
   return true;
 }
 
 bool BMPSaver::PutRGB(uint8_t blue, uint8_t green, uint8_t red) {
-  if (!stream || bytesPerPixel != 3 || rows >= height) return false;
+  if (!begun_ || bytesPerPixel != 3 || rows >= height) return false;
   const uint8_t pixel[3] = {blue, green, red};
   bool ok = stream->Write(pixel, 3);
   if (++column < width) return ok;
@@ -80,7 +94,7 @@ bool BMPSaver::PutRGB(uint8_t blue, uint8_t green, uint8_t red) {
 }
 
 bool BMPSaver::PutIndex(uint8_t index) {
-  if (!stream || bytesPerPixel != 1 || rows >= height) return false;
+  if (!begun_ || bytesPerPixel != 1 || rows >= height) return false;
   row_[size_t(column)] = index;
   if (++column < width) return !stream->error;
   ++rows;
@@ -99,6 +113,7 @@ bool BMPSaver::PutIndex(uint8_t index) {
 }
 
 bool BMPSaver::Finish() {
+  begun_ = false;
   std::vector<uint8_t>().swap(row_);
   std::vector<uint8_t>().swap(runLength_);
   const uint64_t fileSize = uint64_t(stream->Tell() - start_);

@@ -45,11 +45,14 @@ class BitmapSaver {
 // (PutIndex) uncompressed or run-length coded row by row, 24-bit images
 // (PutRGB) uncompressed. When the file completes, its file-size and image-size
 // fields are filled in. PutIndex and PutRGB return false once the stream has
-// failed; the caller stops at the first false.
+// failed, and before a successful Begin for the current size; the caller
+// stops at the first false.
 class BMPSaver : public BitmapSaver {
  public:
   ~BMPSaver() override;
 
+  // A new size needs a new Begin (or Open) before the next pixel.
+  bool SetSize(int width, int height, int bytesPerPixel) override;
   // Clears the table, then copies count entries (at most 256).
   void SetColourTable(const ColourTableEntry* entries, int count) override;
   // False for sizes of 0 or less and pixel sizes other than 1 and 3 bytes.
@@ -69,4 +72,5 @@ class BMPSaver : public BitmapSaver {
   bool stretches_ = true;  // whether rows may be coded with absolute stretches
   uint64_t total_ = 0;     // pixel bytes written
   int64_t start_ = 0;      // where the headers begin in the stream
+  bool begun_ = false;     // headers written for the current size, file not yet complete
 };

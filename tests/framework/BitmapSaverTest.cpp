@@ -176,4 +176,40 @@ TEST(BMPSaver, OpenOwnsTheFileAndFewerPixelsLeaveItIncomplete) {
   EXPECT_EQ(saver.stream, nullptr);
 }
 
+TEST(BMPSaver, BeginLeavesTheStreamToTheCaller) {
+  // A saver that opened a file before and is then begun on a stream of the
+  // caller's must not delete that stream when it goes.
+  TempFolder folder;
+  MemIOFile out;
+  {
+    BMPSaver saver;
+    saver.SetSize(2, 1, 1);
+    ASSERT_TRUE(saver.Open((folder / "first.bmp").c_str(), nullptr, 0, false));
+    ASSERT_TRUE(saver.Begin(&out, nullptr, 0, false));
+    EXPECT_FALSE(saver.ownsStream);
+    EXPECT_TRUE(saver.PutIndex(1));
+    EXPECT_TRUE(saver.PutIndex(2));
+  }
+  const Bytes file = Contents(out);
+  ASSERT_EQ(file.size(), 1078u + 4);
+  EXPECT_EQ(Field32(file, 2), file.size());
+}
+
+TEST(BMPSaver, PixelsNeedABeginForTheCurrentSize) {
+  // The row buffer and padding belong to the size the headers were written
+  // for; a new size without a new Begin must not write through them.
+  BMPSaver saver;
+  saver.SetSize(2, 1, 1);
+  EXPECT_FALSE(saver.PutIndex(1));  // nothing begun yet
+  MemIOFile out;
+  ASSERT_TRUE(saver.Begin(&out, nullptr, 0, false));
+  ASSERT_TRUE(saver.PutIndex(1));
+  ASSERT_TRUE(saver.PutIndex(2));
+  saver.SetSize(500, 2, 1);
+  EXPECT_FALSE(saver.PutIndex(3));
+  saver.SetSize(500, 2, 3);
+  EXPECT_FALSE(saver.PutRGB(1, 2, 3));
+  EXPECT_EQ(Contents(out).size(), 1078u + 4);
+}
+
 }  // namespace
