@@ -135,7 +135,10 @@ CrashInfo DescribeFault(int signal, const siginfo_t* info, const ucontext_t* con
   crash.signal = signal;
   crash.dataAddress = uint64_t(uintptr_t(info->si_addr));
   crash.faultCode = FaultCode(signal, info->si_code, crash.dataAddress);
-  crash.hasDataAddress = (signal == SIGSEGV || signal == SIGBUS) && info->si_code > 0;
+  // A general-protection fault (a non-canonical address, a privileged
+  // instruction) comes as SI_KERNEL with a null si_addr: the address is unknown.
+  crash.hasDataAddress =
+      (signal == SIGSEGV || signal == SIGBUS) && info->si_code > 0 && info->si_code != SI_KERNEL;
   crash.isWrite = (r[REG_ERR] & 2) != 0;  // the page-fault error code's write bit
   crash.registers = {
       uint64_t(r[REG_RAX]), uint64_t(r[REG_RBX]), uint64_t(r[REG_RCX]),

@@ -10,10 +10,22 @@ namespace {
 
 constinit std::atomic<DebugOutputHook> g_hook{nullptr};
 
+// The crash handler writes here, and getenv is no call for a signal handler
+// (another thread may be changing the environment), so the switch is read
+// once, during start-up.
+constinit std::atomic<int> g_defaultSink{-1};  // -1: not read yet
+
 bool DefaultSinkEnabled() {
-  const char* flag = std::getenv("KELVANE_DEBUG_OUTPUT");
-  return flag && std::strcmp(flag, "1") == 0;
+  int enabled = g_defaultSink.load(std::memory_order_relaxed);
+  if (enabled < 0) {
+    const char* flag = std::getenv("KELVANE_DEBUG_OUTPUT");
+    enabled = flag && std::strcmp(flag, "1") == 0;
+    g_defaultSink.store(enabled, std::memory_order_relaxed);
+  }
+  return enabled == 1;
 }
+
+[[maybe_unused]] const bool g_sinkReadAtStart = DefaultSinkEnabled();
 
 }  // namespace
 

@@ -1,6 +1,6 @@
 // The "debugger output": where trace lines go. Lines are written to standard
-// error when the environment sets KELVANE_DEBUG_OUTPUT=1 and are dropped
-// otherwise; tests install a hook to capture them.
+// error when the environment sets KELVANE_DEBUG_OUTPUT=1 at start-up and are
+// dropped otherwise; tests install a hook to capture them.
 #pragma once
 
 #include <cstddef>

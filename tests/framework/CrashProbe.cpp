@@ -117,6 +117,7 @@ int main(int argc, char** argv) {
   if (std::strcmp(mode, "write") == 0) WriteToBelowMarker(0x10);
   if (std::strcmp(mode, "chained") == 0) WriteTo(0x10);
   if (std::strcmp(mode, "read") == 0) ReadFrom(0x18);
+  if (std::strcmp(mode, "noncanonical") == 0) ReadFrom(0x8000000000000000);
   if (std::strcmp(mode, "divide") == 0) DivideByZero();
   if (std::strcmp(mode, "illegal") == 0) IllegalInstruction();
   if (std::strcmp(mode, "abort") == 0) std::abort();

@@ -228,6 +228,9 @@ TEST(CrashReport, EachFaultIsReportedAndEndsTheProcessWithItsSignal) {
        "Write to location 0000000000000010", "c7 00 2a 00 00 00 "},
       {"read", SIGSEGV, "an Access Violation", "Main Thread", "crash_probe",
        "Read from location 0000000000000018", nullptr},
+      // The processor names no address for a non-canonical one: no location lines.
+      {"noncanonical", SIGSEGV, "an Access Violation", "Main Thread", "crash_probe", nullptr,
+       nullptr},
       {"divide", SIGFPE, "an Integer Divide by Zero", "Main Thread", "crash_probe", nullptr,
        "f7 f9 "},
       {"illegal", SIGILL, "an Illegal Instruction", "Main Thread", "crash_probe", nullptr,
