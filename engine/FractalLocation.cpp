@@ -426,14 +426,23 @@ void FractalLocation::ComplexToPixel(const FixedNumber& x, const FixedNumber& y,
     const FixedNumber down = Negative(rowStepY);
     r = Sum(dy, Half(down)).RatioTo(down);
   } else {
-    // In powers of two relative to the column step, so that no double
-    // overflows or underflows at any depth.
+    // In powers of two relative to the column step, so that the doubles
+    // stay in range at any depth.
     double g = columnStepX.Log2Magnitude();
     const double h = columnStepY.Log2Magnitude();
     g = std::max(g, h - 30);
     const double u = std::exp2(h - g);
-    const double px = SignedPowerOfTwo(dx.Log2Magnitude() - g, dx);
-    const double py = SignedPowerOfTwo(dy.Log2Magnitude() - g, dy);
+    double l = dx.Log2Magnitude() - g, m = dy.Log2Magnitude() - g;
+    // A point beyond 2^100 steps comes nearer along its own direction (both
+    // exponents lowered alike), as the upright ratios do, rather than
+    // overflowing into no cell; the clamp below needs no more.
+    const double excess = std::max(l, m) - 100;
+    if (excess > 0) {
+      l -= excess;
+      m -= excess;
+    }
+    const double px = SignedPowerOfTwo(l, dx);
+    const double py = SignedPowerOfTwo(m, dy);
     const double rho = std::sqrt(px * px + py * py) / std::sqrt(u * u + 1);
     const double theta = std::atan2(py, px);
     c = rho * std::cos(theta - rotation);

@@ -107,12 +107,18 @@ TEST(LocationChunk, LocationChunk_RoundTripKeepsEveryStoredBit) {
     location->juliaX.Parse("-0.7436438870371587");
     location->juliaY.Parse("0.1318259042053");
     const Bytes list = WrittenList(*location);
-    // Written the same twice: nothing from outside the numbers.
+    // Written the same twice, and 0 where a byte would lie below the lowest
+    // word (from the 957th byte of a number on): nothing from outside the numbers.
     EXPECT_EQ(WrittenList(*location), list);
+    const int n = StoredBytes(list);
+    for (int k = 0; k < 6; ++k) {
+      for (int byte = 956; byte < n; ++byte) {
+        EXPECT_EQ(list[24 + k * n + byte], 0) << "number " << k << ", byte " << byte;
+      }
+    }
 
     // Each number is stored as its top 8n - 35 fraction bits (all of them
     // from n = 957 on).
-    const int n = StoredBytes(list);
     const long dropped = std::max(0, 7648 - 8 * n);
     LocationUndoStep state;
     location->CaptureState(state);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
 
 #include "engine/FractalLocation.h"
 #include "support/FixedTestSupport.h"
@@ -207,31 +208,42 @@ TEST(FractalLocation, FractalLocation_ComplexToPixelInvertsPixelToComplex) {
 }
 
 TEST(FractalLocation, FractalLocation_ComplexToPixelClampsFarPoints) {
-  auto location = MakeLocation(640, 480);
-  FractalLocation& l = *location;
-  l.ChangeZoomCount(120, false);  // so that 2^100 cells stay within the range
-  for (double angle : {0.0, 0.25}) {
-    l.Rotate(angle);
-    for (int sx : {-1, 1}) {
-      for (int sy : {-1, 1}) {
-        // A point about 10^30 cells away in each direction.
-        FixedNumber dx = l.columnStepX, dy = l.rowStepY;
-        dx.ShiftLeft(100).MultiplyInt(sx);
-        dy.ShiftLeft(100).MultiplyInt(sy);
-        FixedNumber x = l.upperLeftX, y = l.upperLeftY;
-        x.Add(dx);
-        y.Add(dy);
-        int column = 0, row = 0;
-        l.ComplexToPixel(x, y, column, row);
-        EXPECT_LE(std::abs(column), 16000);
-        EXPECT_LE(std::abs(row), 16000);
-        if (angle == 0) {
-          EXPECT_EQ(column > 0, sx > 0);
-          EXPECT_EQ(row > 0, sy > 0);
+  // Points about 10^30 cells away, and (deep in) 2^1500 cells, beyond what a
+  // double holds: upright and turned by less than the diagonal, each stays
+  // in its quadrant.
+  struct Case {
+    double zoom;  // so that the point stays within the range of the numbers
+    int cells;    // log2 of the distance
+  };
+  for (Case c : {Case{120, 100}, Case{1600, 1500}}) {
+    auto location = MakeLocation(640, 480);
+    FractalLocation& l = *location;
+    l.ChangeZoomCount(c.zoom, false);
+    for (double angle : {0.0, 0.25}) {
+      l.Rotate(angle);
+      for (int sx : {-1, 1}) {
+        for (int sy : {-1, 1}) {
+          FixedNumber dx = l.columnStepX, dy = l.rowStepY;
+          dx.ShiftLeft(c.cells).MultiplyInt(sx);
+          dy.ShiftLeft(c.cells).MultiplyInt(sy);
+          FixedNumber x = l.upperLeftX, y = l.upperLeftY;
+          x.Add(dx);
+          y.Add(dy);
+          int column = 0, row = 0;
+          l.ComplexToPixel(x, y, column, row);
+          const std::string what = "2^" + std::to_string(c.cells) + " cells, turned " +
+                                   std::to_string(angle) + ", " + std::to_string(sx) + " " +
+                                   std::to_string(sy);
+          EXPECT_LE(std::abs(column), 16000) << what;
+          EXPECT_LE(std::abs(row), 16000) << what;
+          EXPECT_EQ(column > 0, sx > 0) << what;
+          EXPECT_EQ(row > 0, sy > 0) << what;
         }
       }
     }
   }
+  auto location = MakeLocation(640, 480);
+  FractalLocation& l = *location;
   int column = 5, row = 5;
   l.ComplexToPixel(l.upperLeftX, l.upperLeftY, column, row);
   EXPECT_EQ(column, 0);
