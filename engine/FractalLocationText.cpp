@@ -19,6 +19,13 @@ std::size_t FindSeparator(std::string_view text) {
   return std::string_view::npos;
 }
 
+// The location keeps, and writes to files, 120-word numbers: a shorter seed is
+// widened with zero low words instead of carrying whatever lay below it.
+void AssignSeed(FixedNumber& seed, const FixedNumber& value) {
+  seed.count = FixedNumber::kMaxWords;
+  seed.SetZero().Add(value);
+}
+
 }  // namespace
 
 int ParseCoordinateText(std::string_view text, FixedNumber& centre, FixedNumber* width) {
@@ -87,8 +94,8 @@ bool FractalLocation::SetPartFromText(std::string_view text, double& zoomChange,
 bool FractalLocation::SetJuliaSeed(const FixedNumber* x, const FixedNumber* y, bool pushUndo) {
   if ((!x || juliaX.IsNearlyEqual(*x)) && (!y || juliaY.IsNearlyEqual(*y))) return false;
   if (pushUndo) PushUndo(kUndoJuliaSeed, true);
-  if (x) juliaX = *x;
-  if (y) juliaY = *y;
+  if (x) AssignSeed(juliaX, *x);
+  if (y) AssignSeed(juliaY, *y);
   UpdateDerived();
   return true;
 }

@@ -144,6 +144,16 @@ TEST(CoordinateText, CoordinateText_JuliaSeed) {
   l.SwapUndoState(l.undoRing[0]);
   EXPECT_EQ(l.juliaX.Sign(), 0);
   EXPECT_EQ(l.juliaY.Sign(), 0);
+
+  // A shorter seed becomes a 120-word one, its low words zero rather than
+  // what lay below its value (which the chunk writer would save).
+  FixedNumber shortSeed = FromText("0.25");
+  shortSeed.count = 4;
+  for (int i = 0; i < FixedNumber::kMaxWords - 4; ++i) shortSeed.words[i] = ~0ull;
+  EXPECT_TRUE(l.SetJuliaSeed(&shortSeed, nullptr, false));
+  EXPECT_EQ(l.juliaX.count, FixedNumber::kMaxWords);
+  for (int i = 0; i < FixedNumber::kMaxWords - 4; ++i) ASSERT_EQ(l.juliaX.words[i], 0u) << i;
+  EXPECT_DOUBLE_EQ(l.approximations[FractalLocation::kJuliaX], 0.25);
 }
 
 }  // namespace
