@@ -117,9 +117,9 @@ int MandelbrotIterateFixed(const Word* x0, const Word* y0, const Word* cx0, cons
   Copy<N>(savedY, y);
 
   int count = maxIterations;  // the limit less the points that passed the escape test
-  int cycleCountdown = 3;     // updates left until the next comparison
-  int refreshWindow = 1;      // comparisons from one saved point to the next
-  int windowCountdown = 1;    // comparisons left until the saved point is replaced
+  int three = 3;              // updates left until the next comparison
+  int window = 1;             // comparisons from one saved point to the next
+  int left = 1;               // comparisons left until the saved point is replaced
   int savedK = 0;
   for (;;) {
     bool escaped;
@@ -150,16 +150,16 @@ int MandelbrotIterateFixed(const Word* x0, const Word* y0, const Word* cx0, cons
     Subtract<N>(x, x, t);
     ShiftLeftAdd<N, 3>(x, x, cx);
 
-    if (--cycleCountdown != 0) continue;
-    cycleCountdown = 3;
+    if (--three != 0) continue;
+    three = 3;
     const int k = maxIterations - count;
     if (Equal<N>(y, savedY) && Equal<N>(x, savedX)) {
       Trace::Repeated(k, savedK);
       return maxIterations;
     }
-    if (--windowCountdown != 0) continue;
-    refreshWindow *= 2;
-    windowCountdown = refreshWindow;
+    if (--left != 0) continue;
+    window *= 2;
+    left = window;
     Copy<N>(savedX, x);
     Copy<N>(savedY, y);
     savedK = k;
