@@ -1,0 +1,32 @@
+#include "framework/DisplayPalette.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "framework/Bitmap.h"
+
+LogicalPalette* SharedPalette = nullptr;
+
+void ResetSystemPalette() {}
+
+bool CreateIdentityPalette() {
+  ResetSystemPalette();
+  PaletteEntry entries[256];
+  BuildIdentityPalette(entries);
+  if (!SharedPalette) return false;
+  SharedPalette->resize(256);
+  for (int i = 0; i < 256; ++i) {
+    (*SharedPalette)[i] = qRgb(entries[i].red, entries[i].green, entries[i].blue);
+  }
+  return true;
+}
+
+bool RealizeProgramPalette(QWidget* /*window*/) {
+  return true;
+}
+
+int GetDisplayBitsPerPixel() {
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return 8;
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? screen->depth() : 8;
+}
