@@ -215,6 +215,13 @@ TEST(FixedTranscendentals, ExactCases) {
     FixedPower(out, MakeNumber(0, n), -1.0);
     EXPECT_EQ(ValueOf(out), 0) << "0^-1";
     EXPECT_EQ(out.count, n);
+    // A negative base takes the logarithm's 100000: e^(100000 d), here e^-100000,
+    // which no count holds; so is e^-1000000.
+    FixedPower(out, At(-2, n), -1.0);
+    EXPECT_EQ(ValueOf(out), 0) << "(-2)^-1";
+    x = At(-1000000, n);
+    FixedExp(out, x);
+    EXPECT_EQ(ValueOf(out), 0) << "exp -1000000";
   }
 }
 
