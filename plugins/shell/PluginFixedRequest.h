@@ -10,9 +10,9 @@
 
 namespace pluginshell {
 
+using engine::CalcFixedRecord;
 using engine::FixedNumber;
 using engine::FixedPair;
-using engine::CalcFixedRecord;
 
 // The fixed path's word count for `bits` precision bits: (max(bits - freeBits,
 // 0) + 59) / 60 + extraWords, held to FixedNumber's 4 to 120 words. The
