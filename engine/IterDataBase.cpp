@@ -9,6 +9,9 @@
 #include "framework/SettingsKeys.h"
 
 namespace engine {
+
+using namespace framework;
+
 namespace {
 
 constexpr char kProjectSettings[] = "ProjectSettings";

@@ -60,7 +60,7 @@ class IterDataBase : public IterDataInterface {
   bool IsFinished() const override { return IsComplete(); }
   double FractionDone() const override;
   std::atomic<uint64_t>* BlockCycleCounter(int entry) override;
-  void SetSymmetry(int type, int row, int column, AbstractBitmap* bitmap) override;
+  void SetSymmetry(int type, int row, int column, framework::AbstractBitmap* bitmap) override;
   void ResetWork() override;
   bool BlockComputed(const GridRect& rect, int step) const override;
   int GetNextBlock(GridRect* rect, int* step) override;

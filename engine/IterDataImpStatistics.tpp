@@ -62,7 +62,7 @@ bool IterDataImp<T>::FindInterestingPlace(int* foundX, int* foundY) {
   uint32_t mask = 1;
   while (mask < 4 * t) mask = mask << 1 | 1;
   // Every search starts elsewhere.
-  uint32_t d = static_cast<uint32_t>(static_cast<int64_t>(GetSeconds() * 1000.0)) * 4u + 2u;
+  uint32_t d = static_cast<uint32_t>(static_cast<int64_t>(framework::GetSeconds() * 1000.0)) * 4u + 2u;
   for (uint32_t draw = 0; draw < t; ++draw) {
     // The sequence may circle without landing below t; a draw that has not
     // landed within mask + 1 steps is given up rather than spun on for ever.

@@ -23,7 +23,9 @@
 #include <atomic>
 #include <cstdint>
 
+namespace framework {
 class AbstractBitmap;
+}
 
 namespace engine {
 
@@ -106,7 +108,7 @@ class IterDataInterface {
   virtual std::atomic<uint64_t>* BlockCycleCounter(int entry) = 0;
   // Symmetry type 0 none, 1 about the row, 2 about the column, 3 both, 4 a
   // point; also decides the calculated area. Run before every start.
-  virtual void SetSymmetry(int type, int row, int column, AbstractBitmap* bitmap) = 0;
+  virtual void SetSymmetry(int type, int row, int column, framework::AbstractBitmap* bitmap) = 0;
   // Clears all cells and restarts the passes at the dragging level.
   virtual void ResetWork() = 0;
   // Mirrors one finished cell of the single-cell phase.

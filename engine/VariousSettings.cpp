@@ -4,6 +4,8 @@
 
 namespace engine {
 
+using namespace framework;
+
 VariousSettings& ProgramSettings() {
   static VariousSettings settings;
   return settings;

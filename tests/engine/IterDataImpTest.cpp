@@ -14,6 +14,8 @@
 namespace engine {
 namespace {
 
+using framework::TestSettingsStore;
+
 class IterDataStorage : public ::testing::Test {
  protected:
   // A holder with the default settings and a sized grid.
