@@ -6,6 +6,8 @@
 
 #include "engine/FixedNumber.h"
 
+namespace engine {
+
 namespace fixedarithmetic {
 
 inline FixedNumber Copy(const FixedNumber& a) {
@@ -55,3 +57,5 @@ inline FixedNumber Magnitude(const FixedNumber& a) {
 }
 
 }  // namespace fixedarithmetic
+
+}  // namespace engine

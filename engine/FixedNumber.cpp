@@ -14,6 +14,8 @@
 #include "fixmath/WordArrayPrimitives.h"
 #include "framework/AbstractFile.h"
 
+namespace engine {
+
 using fixmath::FixedAdd3;
 using fixmath::FixedAddInPlace;
 using fixmath::FixedDivideByWord;
@@ -892,3 +894,5 @@ FixedNumber FixedPair::SumOfSquares() const {
   SumOfSquares(result);
   return result;
 }
+
+}  // namespace engine

@@ -22,7 +22,13 @@
 
 #include "fixmath/WordArray.h"
 
+namespace framework {
 class AbstractFile;
+}
+
+namespace engine {
+
+using framework::AbstractFile;
 
 struct NewtonState;
 
@@ -157,3 +163,5 @@ struct NewtonState {
   std::int32_t workingCount = 0;
   std::int32_t steps = 0;
 };
+
+}  // namespace engine

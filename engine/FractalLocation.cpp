@@ -7,6 +7,8 @@
 #include "engine/FixedArithmetic.h"
 #include "fixmath/WordArrayPrimitives.h"
 
+namespace engine {
+
 using namespace fixedarithmetic;
 using Word = FixedNumber::Word;
 
@@ -468,3 +470,5 @@ void FractalLocation::ComplexToPixelFloat(double x, double y, int& column, int& 
   }
   FinishCell(c, r, column, row);
 }
+
+}  // namespace engine

@@ -17,7 +17,13 @@
 
 #include "engine/FixedNumber.h"
 
+namespace framework {
 class ChunkList;
+}
+
+namespace engine {
+
+using framework::ChunkList;
 
 // Undo step names. A step merges only with the newest step of the same label,
 // compared by address, so callers pass these very texts.
@@ -184,3 +190,5 @@ class FractalLocation {
 // a separator is one value. Returns FixedNumber::Parse's first non-zero
 // result, or 0. The numbers take the centre's count.
 int ParseCoordinateText(std::string_view text, FixedNumber& centre, FixedNumber* width);
+
+}  // namespace engine

@@ -15,6 +15,12 @@
 #include "framework/StreamIOFile.h"
 #include "platform/AsciiCase.h"
 
+namespace engine {
+
+using framework::Chunk;
+using framework::MakeTag;
+using framework::StreamIOFile;
+
 namespace {
 
 constexpr uint32_t kLocationTag = MakeTag("KVPL");
@@ -179,3 +185,5 @@ bool FractalLocation::LoadLocationFile(const char* path) {
   FindSymmetryLines();
   return true;
 }
+
+}  // namespace engine

@@ -6,6 +6,8 @@
 #include "engine/FixedArithmetic.h"
 #include "engine/FractalLocation.h"
 
+namespace engine {
+
 using namespace fixedarithmetic;
 
 namespace {
@@ -99,3 +101,5 @@ bool FractalLocation::SetJuliaSeed(const FixedNumber* x, const FixedNumber* y, b
   UpdateDerived();
   return true;
 }
+
+}  // namespace engine

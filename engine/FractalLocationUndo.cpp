@@ -1,6 +1,8 @@
 #include "engine/FixedArithmetic.h"
 #include "engine/FractalLocation.h"
 
+namespace engine {
+
 using namespace fixedarithmetic;
 
 void FractalLocation::PushUndo(const char* label, bool merge) {
@@ -45,3 +47,5 @@ void FractalLocation::SwapUndoState(LocationUndoStep& step) {
   CaptureState(step);
   ApplyState(stored);
 }
+
+}  // namespace engine

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace framework {
+
 class AbstractFile {
  public:
   // Seek origins. Any value other than kFromCurrent and kFromEnd counts from
@@ -35,3 +37,5 @@ class AbstractFile {
   int mode = kModeRead;
   bool error = false;  // sticky: once set it stays set
 };
+
+}  // namespace framework

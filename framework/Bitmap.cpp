@@ -4,6 +4,8 @@
 
 #include "framework/MemBitmapImpl.h"
 
+namespace framework {
+
 PaletteEntry IdentityPalette[256];
 
 bool GetIdentityColourTable(ColourTableEntry table[256]) {
@@ -152,3 +154,5 @@ void Bitmap::SetPaletteMode(bool on) {
   paletteMode = on;
   if (impl_) impl_->SetPaletteMode(on);
 }
+
+}  // namespace framework

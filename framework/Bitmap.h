@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <memory>
 
+namespace framework {
+
 // One entry of a colour table, as BMP files store it.
 struct ColourTableEntry {
   uint8_t blue = 0;
@@ -202,3 +204,5 @@ class Bitmap : public AbstractBitmap {
  private:
   std::unique_ptr<AbstractBitmap> impl_;
 };
+
+}  // namespace framework

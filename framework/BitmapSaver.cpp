@@ -6,6 +6,8 @@
 #include "framework/Rle8.h"
 #include "framework/StreamIOFile.h"
 
+namespace framework {
+
 BitmapSaver::~BitmapSaver() {
   if (ownsStream) delete stream;
 }
@@ -120,3 +122,5 @@ bool BMPSaver::Finish() {
   const bool patched = PatchBmpSizes(stream, start_, fileSize, int64_t(total_));
   return stream->Close() && patched;
 }
+
+}  // namespace framework

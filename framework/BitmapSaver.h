@@ -12,6 +12,8 @@
 #include "framework/AbstractFile.h"
 #include "framework/Bitmap.h"
 
+namespace framework {
+
 class BitmapSaver {
  public:
   BitmapSaver() = default;
@@ -74,3 +76,5 @@ class BMPSaver : public BitmapSaver {
   int64_t start_ = 0;      // where the headers begin in the stream
   bool begun_ = false;     // headers written for the current size, file not yet complete
 };
+
+}  // namespace framework

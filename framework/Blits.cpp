@@ -10,6 +10,8 @@
 #include "framework/Bitmap.h"
 #include "framework/Stopwatch.h"
 
+namespace framework {
+
 namespace {
 
 constexpr int64_t kOne = 65536;  // 1.0 in 16.16
@@ -444,3 +446,5 @@ double AbstractBitmap::TestRender(double xLeft, double xRight, double yTop, doub
   }
   return GetSeconds() - started;
 }
+
+}  // namespace framework

@@ -9,6 +9,8 @@
 #include "framework/Rle8.h"
 #include "framework/StreamIOFile.h"
 
+namespace framework {
+
 namespace {
 
 constexpr uint32_t kFileHeaderSize = 14;
@@ -276,3 +278,5 @@ bool SaveBmpFile(const char* path, AbstractBitmap* bitmap, const void* block, si
   if (!ok) std::remove(path);
   return ok;
 }
+
+}  // namespace framework

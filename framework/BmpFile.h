@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace framework {
+
 class AbstractBitmap;
 class AbstractFile;
 
@@ -66,3 +68,5 @@ bool WriteBmpHeaders(AbstractFile* stream, int width, int height, int bytesPerPi
 // of the headers written at start, then returns to where the stream was.
 // Sizes that do not fit the format's 32 bits are written as 0.
 bool PatchBmpSizes(AbstractFile* stream, int64_t start, uint64_t fileSize, int64_t imageSize);
+
+}  // namespace framework

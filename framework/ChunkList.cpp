@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+namespace framework {
+
 namespace {
 
 uint32_t LoadWord(const uint8_t* bytes) {
@@ -172,3 +174,5 @@ bool ChunkList::Write(uint32_t rootTag) {
   }
   return complete && !stream->error;
 }
+
+}  // namespace framework

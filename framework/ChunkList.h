@@ -16,6 +16,8 @@
 #include "framework/AbstractFile.h"
 #include "framework/VarlowList.h"
 
+namespace framework {
+
 // The tag word of four characters, the first character in the lowest byte, so
 // that it is the first byte in the file. Tags compare as whole words.
 constexpr uint32_t MakeTag(const char (&text)[5]) {
@@ -91,3 +93,5 @@ class ChunkList : public VarlowList {
  private:
   void ReadAll(uint32_t rootTag);
 };
+
+}  // namespace framework

@@ -8,6 +8,8 @@
 #include "platform/DebugOutput.h"
 #include "platform/ModuleStamp.h"
 
+namespace framework {
+
 // Everything here runs inside a signal handler: no allocation, no locale, no
 // locks, no C library formatting. Text is built in static buffers, which is
 // safe because only the one thread that takes the report flag writes.
@@ -405,3 +407,5 @@ int WriteCrashReport(const platform::CrashInfo& info, const char* threadLabel) {
   platform::CloseCrashReportFile(file);
   return 0;
 }
+
+}  // namespace framework

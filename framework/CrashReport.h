@@ -20,6 +20,8 @@
 
 #include "platform/CrashSignals.h"
 
+namespace framework {
+
 // Writes the report of the fault, once per process: the first call takes a
 // process-wide flag before anything else, later calls return at once. Runs
 // inside the signal handler. Returns 0.
@@ -45,3 +47,5 @@ class CalcThreadCrashFilter {
  private:
   platform::CrashSignalGuard guard_;
 };
+
+}  // namespace framework

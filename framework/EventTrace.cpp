@@ -7,6 +7,8 @@
 
 #include "framework/Stopwatch.h"
 
+namespace framework {
+
 constinit EtwProviderState EtwMainProvider{platform::TraceProvider::kMain};
 constinit EtwProviderState EtwWorkerProvider{platform::TraceProvider::kWorker};
 constinit EtwProviderState EtwFrameProvider{platform::TraceProvider::kFrame};
@@ -298,3 +300,5 @@ void EtwRenderFrameMark() {
 void SetEtwEventSink(EtwEventSink sink) {
   g_sink.store(sink, std::memory_order_release);
 }
+
+}  // namespace framework

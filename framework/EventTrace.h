@@ -33,6 +33,8 @@
 #include "framework/TextHelpers.h"
 #include "platform/TraceProbes.h"
 
+namespace framework {
+
 // Keywords. Every event is "NormalFrequency" but the mouse move; the worker
 // provider's events have keyword 0 and need only the provider enabled.
 inline constexpr uint64_t kEtwNormalFrequency = 0x1;
@@ -177,3 +179,5 @@ using EtwEventSink = void (*)(const EtwEvent& event);
 
 // A non-null sink receives every event written, besides the probe (tests).
 void SetEtwEventSink(EtwEventSink sink);
+
+}  // namespace framework

@@ -8,6 +8,8 @@
 #include "platform/FileSystem.h"
 #include "platform/StandardPaths.h"
 
+namespace framework {
+
 namespace {
 
 // Cuts the text at its last "/" when the component after it is one of names.
@@ -102,3 +104,5 @@ bool IsFileNotNewer(const char* a, const char* b) {
   return platform::GetFileWriteTime(a, &timeA) && platform::GetFileWriteTime(b, &timeB) &&
          timeA <= timeB;
 }
+
+}  // namespace framework

@@ -8,6 +8,8 @@
 
 #include "framework/VarlowList.h"
 
+namespace framework {
+
 // Turns the full path of the program file in path (a buffer of size bytes)
 // into its folder, ending in "/": cuts the file name, then a last folder named
 // "debug" or "release", then one named "win32" or "x64" (any case), so that a
@@ -42,3 +44,5 @@ inline char* FindFileExtension(char* path) {
 // True when both files can be opened for reading and a was last written no
 // later than b: a picture b cached from a source file a is still good.
 bool IsFileNotNewer(const char* a, const char* b);
+
+}  // namespace framework

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace framework {
+
 void MemBitmapImpl::Free() {
   bits_.reset();
 }
@@ -52,3 +54,5 @@ void MemBitmapImpl::RefreshColourTable() {
 void MemBitmapImpl::Clear() {
   if (IsValid()) std::memset(bits_.get(), 0, size_t(stride_) * size_t(height));
 }
+
+}  // namespace framework

@@ -8,6 +8,8 @@
 
 #include "framework/Bitmap.h"
 
+namespace framework {
+
 class MemBitmapImpl : public AbstractBitmap {
  public:
   MemBitmapImpl() = default;
@@ -39,3 +41,5 @@ class MemBitmapImpl : public AbstractBitmap {
   std::ptrdiff_t stride_ = 0;
   BitmapInfo info_;
 };
+
+}  // namespace framework

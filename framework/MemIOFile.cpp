@@ -4,6 +4,8 @@
 #include <cstring>
 #include <limits>
 
+namespace framework {
+
 MemIOFile::MemIOFile() {
   mode = kModeWrite;
   buffer_ = static_cast<uint8_t*>(std::malloc(kInitialCapacity));
@@ -82,3 +84,5 @@ bool MemIOFile::Seek(int64_t offset, int origin) {
   position_ = uint64_t(base + offset);
   return true;
 }
+
+}  // namespace framework

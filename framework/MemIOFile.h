@@ -5,6 +5,8 @@
 
 #include "framework/AbstractFile.h"
 
+namespace framework {
+
 class MemIOFile : public AbstractFile {
  public:
   static constexpr uint64_t kInitialCapacity = 5000;
@@ -39,3 +41,5 @@ class MemIOFile : public AbstractFile {
   uint64_t position_ = 0;
   bool ownsBuffer_ = false;
 };
+
+}  // namespace framework

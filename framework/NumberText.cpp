@@ -5,6 +5,8 @@
 #include <climits>
 #include <cmath>
 
+namespace framework {
+
 namespace {
 
 bool IsCSpace(char c) {
@@ -82,3 +84,5 @@ std::string FormatFixed(double value, int decimals, int width, char fill) {
   }
   return text;
 }
+
+}  // namespace framework

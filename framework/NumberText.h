@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace framework {
+
 // The "%lf" rules: leading white space, then the longest number that starts
 // there (optional sign, decimal or 0x hexadecimal, optional exponent); the
 // rest of the text is ignored. False when no number starts there or the number
@@ -21,3 +23,5 @@ bool ParseInt(std::string_view text, int* value);
 // "%W.Df": decimals digits after the point (0 to 100), right-aligned in at
 // least width characters, padded with fill ('0' pads after the sign).
 std::string FormatFixed(double value, int decimals, int width = 0, char fill = ' ');
+
+}  // namespace framework

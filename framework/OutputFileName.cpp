@@ -7,6 +7,8 @@
 #include "platform/FileSystem.h"
 #include "platform/StandardPaths.h"
 
+namespace framework {
+
 namespace {
 
 void CopyCut(char* buffer, size_t size, const std::string& text) {
@@ -51,3 +53,5 @@ void OutputFileName::SetBaseName(const char* text) {
   result += extension;
   CopyCut(path, kPathSize, result);
 }
+
+}  // namespace framework

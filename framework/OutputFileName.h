@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+namespace framework {
+
 class OutputFileName {
  public:
   static constexpr size_t kPathSize = 1000;
@@ -30,3 +32,5 @@ class OutputFileName {
   const char* extension;      // without the dot
   const char* subkey;         // section under the program's settings key
 };
+
+}  // namespace framework

@@ -5,6 +5,8 @@
 
 #include "framework/Bitmap.h"
 
+namespace framework {
+
 namespace {
 
 constexpr int kMaxRun = 255;       // pixels of one coded run
@@ -113,3 +115,5 @@ int AbstractBitmap::DecodeRle8(const uint8_t* data, size_t length) {
   }
   return next(0, 1) ? height : 0;
 }
+
+}  // namespace framework

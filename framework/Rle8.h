@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace framework {
+
 // The most bytes EncodeRle8Row writes for a row of width pixels.
 constexpr size_t Rle8RowBound(size_t width) {
   return 2 * width + 4;
@@ -28,3 +30,5 @@ size_t EncodeRle8Row(const uint8_t* row, int width, bool last, bool stretches, u
 constexpr bool Rle8StretchesAllowed(uint64_t pixelOffset) {
   return pixelOffset % 2 == 0;
 }
+
+}  // namespace framework

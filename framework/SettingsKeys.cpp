@@ -6,6 +6,8 @@
 #include "framework/NumberText.h"
 #include "platform/AsciiCase.h"
 
+namespace framework {
+
 namespace {
 
 std::string ProgramKeyPath(const char* program, const char* section) {
@@ -104,3 +106,5 @@ std::string ReadSettingText(const SettingsKey* key, const char* name, size_t buf
 bool WriteSettingText(SettingsKey* key, const char* name, std::string_view text) {
   return SetText(key, name, text);
 }
+
+}  // namespace framework

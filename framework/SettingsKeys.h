@@ -12,6 +12,8 @@
 
 #include "platform/Registry.h"
 
+namespace framework {
+
 // One opened key; null stands for a key that could not be opened.
 using SettingsKey = platform::RegistryKey;
 
@@ -54,3 +56,5 @@ std::string ReadSettingText(const SettingsKey* key, const char* name, size_t buf
                             std::string_view defaultValue);
 // The text with its NUL.
 bool WriteSettingText(SettingsKey* key, const char* name, std::string_view text);
+
+}  // namespace framework

@@ -6,6 +6,8 @@
 #include "framework/TextHelpers.h"
 #include "platform/Clock.h"
 
+namespace framework {
+
 namespace {
 constinit std::atomic<SecondsClock> g_clock{nullptr};
 }  // namespace
@@ -56,3 +58,5 @@ void Stopwatch::Resume() {
   start = last - start;
   paused = false;
 }
+
+}  // namespace framework

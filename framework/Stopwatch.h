@@ -2,6 +2,8 @@
 // time, with pausing and with long gaps between samples left out.
 #pragma once
 
+namespace framework {
+
 // Seconds from the monotonic clock (or the clock a test installed). Safe on
 // any thread, before main and during static destruction.
 double GetSeconds();
@@ -32,3 +34,5 @@ class Stopwatch {
   bool paused = false;
   const char* label = nullptr;
 };
+
+}  // namespace framework

@@ -1,5 +1,7 @@
 #include "framework/StreamIOFile.h"
 
+namespace framework {
+
 StreamIOFile::StreamIOFile(const char* path, int mode) {
   this->mode = mode;
   // "e": close on exec, because the program starts other programs.
@@ -54,3 +56,5 @@ bool StreamIOFile::Seek(int64_t offset, int origin) {
   if (!file_ || fseeko(file_, off_t(offset), whence) != 0) error = true;
   return !error;
 }
+
+}  // namespace framework

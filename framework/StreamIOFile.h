@@ -6,6 +6,8 @@
 
 #include "framework/AbstractFile.h"
 
+namespace framework {
+
 class StreamIOFile : public AbstractFile {
  public:
   // Opens the file for reading (kModeRead) or creates it for writing
@@ -29,3 +31,5 @@ class StreamIOFile : public AbstractFile {
  private:
   FILE* file_ = nullptr;
 };
+
+}  // namespace framework

@@ -12,6 +12,8 @@
 #include "platform/DebugOutput.h"
 #include "platform/ModuleStamp.h"
 
+namespace framework {
+
 namespace {
 
 // Copies text into buffer, cut to fit with its terminating zero.
@@ -158,3 +160,5 @@ std::string GetModuleLinkTime(const void* address) {
 std::string GetProgramLinkTime() {
   return GetModuleLinkTime(platform::ProgramImageAddress());
 }
+
+}  // namespace framework

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <string>
 
+namespace framework {
+
 #define KELVANE_PRINTF(formatIndex, firstArgument) \
   __attribute__((format(printf, formatIndex, firstArgument)))
 
@@ -55,3 +57,5 @@ void DebugPrint(const char* format, ...) KELVANE_PRINTF(1, 2);
 // module or the module carries no stamp.
 std::string GetModuleLinkTime(const void* address);
 std::string GetProgramLinkTime();
+
+}  // namespace framework

@@ -2,6 +2,8 @@
 
 #include "platform/AsciiCase.h"
 
+namespace framework {
+
 VarlowNode::~VarlowNode() {
   if (next) Unlink();
 }
@@ -85,3 +87,5 @@ void VarlowList::Sort(VarlowCompare compare) {
   if (b.count > 1) b.Sort(compare);
   Merge(a, b, compare);
 }
+
+}  // namespace framework

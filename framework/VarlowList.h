@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+namespace framework {
+
 class VarlowList;
 
 // A list node. Classes kept in a VarlowList derive from it; the list deletes
@@ -64,3 +66,5 @@ class VarlowList {
   VarlowNode tail;
   int count = 0;
 };
+
+}  // namespace framework

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <thread>
 
+namespace framework {
+
 namespace {
 constinit std::atomic<VerticalBlankWaiter> g_waiter{nullptr};
 }  // namespace
@@ -17,3 +19,5 @@ void WaitForVerticalBlank() {
   if (waiter && waiter()) return;
   std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
+
+}  // namespace framework

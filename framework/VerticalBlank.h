@@ -2,6 +2,8 @@
 // the display's next vertical blank, falling back to a 1 ms sleep.
 #pragma once
 
+namespace framework {
+
 // Waits for the next vertical blank of the display; false when it cannot.
 using VerticalBlankWaiter = bool (*)();
 
@@ -12,3 +14,5 @@ void SetVerticalBlankWaiter(VerticalBlankWaiter waiter);
 // Returns at the next vertical blank when the installed waiter succeeds,
 // otherwise after sleeping 1 ms.
 void WaitForVerticalBlank();
+
+}  // namespace framework

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+namespace framework {
+
 namespace {
 
 // The window's key inside the program's key, at most this long.
@@ -99,3 +101,5 @@ void SaveWindowPosition(const WindowGeometry& window, const char* name, const ch
     WriteSettingBool(key.get(), "Zoomed", maximised);
   }
 }
+
+}  // namespace framework

@@ -8,6 +8,8 @@
 
 #include "framework/SettingsKeys.h"
 
+namespace framework {
+
 // Screen coordinates; right and bottom exclusive.
 struct WindowRect {
   int left = 0;
@@ -55,3 +57,5 @@ bool RestoreWindowPosition(WindowGeometry& window, const char* name, double widt
 // is maximised.
 void SaveWindowPosition(const WindowGeometry& window, const char* name,
                         const char* program = kProgramKey);
+
+}  // namespace framework

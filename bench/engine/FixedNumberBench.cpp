@@ -15,6 +15,10 @@
 #include "fixmath/FixedKernelTables.h"
 #include "support/PeerComparison.h"
 
+using namespace engine;
+
+using namespace framework;
+
 namespace {
 
 using fixmath::Word;

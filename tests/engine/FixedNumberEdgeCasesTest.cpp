@@ -10,6 +10,10 @@
 #include "framework/MemIOFile.h"
 #include "support/FixedTestSupport.h"
 
+namespace engine {
+
+using framework::MemIOFile;
+
 using namespace fixedtest;
 
 namespace {
@@ -274,3 +278,5 @@ TEST(FixedNumberEdgeCases, FixedNumber_OperandsOfAnotherCountAlignAtTheTop) {
 }
 
 }  // namespace
+
+}  // namespace engine

@@ -11,6 +11,8 @@
 #include "engine/FixedNumber.h"
 #include "support/FixedTestSupport.h"
 
+namespace engine {
+
 using namespace fixedtest;
 
 namespace {
@@ -212,3 +214,5 @@ TEST(FixedNumberOracle, FixedNumber_FormatRoundsTheLastOfTheJustifiedDigits) {
 }
 
 }  // namespace
+
+}  // namespace engine

@@ -11,6 +11,10 @@
 #include "framework/MemIOFile.h"
 #include "support/FixedTestSupport.h"
 
+namespace engine {
+
+using framework::MemIOFile;
+
 using namespace fixedtest;
 
 namespace {
@@ -234,3 +238,5 @@ TEST(FixedNumberBytes, FixedNumber_ReadBytesPlacesTheFirstByteInBitsTwentyFourUp
 }
 
 }  // namespace
+
+}  // namespace engine

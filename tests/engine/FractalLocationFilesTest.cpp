@@ -15,6 +15,12 @@
 #include "support/FixedTestSupport.h"
 #include "support/LocationTestSupport.h"
 
+namespace engine {
+
+using framework::Chunk;
+using framework::MakeTag;
+using framework::MemIOFile;
+
 using namespace fixedtest;
 
 namespace {
@@ -389,3 +395,5 @@ TEST_F(LegacyFile, LegacyFile_BinaryBlocksThatAreNotWhole) {
 }
 
 }  // namespace
+
+}  // namespace engine

@@ -11,6 +11,8 @@
 #include "support/FixedTestSupport.h"
 #include "support/LocationTestSupport.h"
 
+namespace engine {
+
 using namespace fixedtest;
 
 namespace {
@@ -388,3 +390,5 @@ TEST(FractalLocation, FractalLocation_PixelCoordinatesFromDouble) {
 }
 
 }  // namespace
+
+}  // namespace engine

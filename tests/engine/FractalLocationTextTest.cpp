@@ -8,6 +8,8 @@
 #include "support/FixedTestSupport.h"
 #include "support/LocationTestSupport.h"
 
+namespace engine {
+
 using namespace fixedtest;
 
 namespace {
@@ -157,3 +159,5 @@ TEST(CoordinateText, CoordinateText_JuliaSeed) {
 }
 
 }  // namespace
+
+}  // namespace engine

@@ -5,6 +5,8 @@
 #include "support/FixedTestSupport.h"
 #include "support/LocationTestSupport.h"
 
+namespace engine {
+
 using namespace fixedtest;
 
 namespace {
@@ -159,3 +161,5 @@ TEST(LocationUndo, LocationUndo_AStateRebuildsTheFrameForAnotherGrid) {
 }
 
 }  // namespace
+
+}  // namespace engine

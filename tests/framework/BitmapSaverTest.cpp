@@ -9,6 +9,8 @@
 #include "framework/BmpFile.h"
 #include "framework/MemIOFile.h"
 
+namespace framework {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -213,3 +215,5 @@ TEST(BMPSaver, PixelsNeedABeginForTheCurrentSize) {
 }
 
 }  // namespace
+
+}  // namespace framework

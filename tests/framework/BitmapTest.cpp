@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+namespace framework {
+
 namespace {
 
 void FillPattern(AbstractBitmap& bitmap, int seed = 0) {
@@ -219,3 +221,5 @@ TEST(Bitmap, CopyRectWithinOneBitmapAndAcrossTrueColourSizes) {
 }
 
 }  // namespace
+
+}  // namespace framework

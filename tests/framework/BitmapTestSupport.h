@@ -5,6 +5,8 @@
 
 #include "framework/Bitmap.h"
 
+namespace framework {
+
 // Same size, format and pixels (row padding not compared).
 inline bool SamePixels(AbstractBitmap& a, AbstractBitmap& b) {
   if (a.width != b.width || a.height != b.height || a.bytesPerPixel != b.bytesPerPixel) {
@@ -31,3 +33,5 @@ inline void FillPicture(AbstractBitmap& bitmap) {
   for (int i = 0; i < 256; ++i) table[i] = {uint8_t(i), uint8_t(i * 3), uint8_t(255 - i), 0};
   bitmap.SetColourTable(table, 256);
 }
+
+}  // namespace framework

@@ -12,6 +12,8 @@
 #include "framework/Stopwatch.h"
 #include "framework/VerticalBlank.h"
 
+namespace framework {
+
 namespace {
 
 // A true-colour bitmap whose pixels name their own place: blue and green
@@ -512,3 +514,5 @@ TEST(WaitForVerticalBlank, FallsBackToAShortSleep) {
 }
 
 }  // namespace
+
+}  // namespace framework

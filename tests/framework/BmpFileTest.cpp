@@ -14,6 +14,8 @@
 #include "framework/Bitmap.h"
 #include "framework/MemIOFile.h"
 
+namespace framework {
+
 namespace {
 
 uint32_t Field32(const Bytes& bytes, size_t at) {
@@ -369,3 +371,5 @@ TEST(BmpFile, ASaveThatFailsDeletesItsFile) {
 }
 
 }  // namespace
+
+}  // namespace framework

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace framework {
+
 using Bytes = std::vector<uint8_t>;
 
 inline void Append16(Bytes& bytes, uint32_t value) {
@@ -76,3 +78,5 @@ inline Bytes TestTable(int count, int entryBytes = 4) {
   }
   return table;
 }
+
+}  // namespace framework

@@ -12,6 +12,8 @@
 #include "framework/BmpFile.h"
 #include "framework/MemIOFile.h"
 
+using namespace framework;
+
 namespace {
 
 void Check(bool condition) {

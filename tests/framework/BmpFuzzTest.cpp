@@ -6,6 +6,8 @@
 #include "framework/BmpFile.h"
 #include "framework/MemIOFile.h"
 
+using namespace framework;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace {

@@ -22,6 +22,8 @@
 #include "framework/BitmapSaver.h"
 #include "framework/BmpFile.h"
 
+using namespace framework;
+
 namespace {
 
 int Fail(const char* message) {

@@ -9,6 +9,8 @@
 #include "framework/ChunkList.h"
 #include "framework/MemIOFile.h"
 
+using namespace framework;
+
 namespace {
 
 void Check(bool condition) {

@@ -10,6 +10,8 @@
 #include "framework/MemIOFile.h"
 #include "framework/StreamIOFile.h"
 
+namespace framework {
+
 namespace {
 
 constexpr uint32_t kMand = MakeTag("MAND");
@@ -265,3 +267,5 @@ TEST(ChunkList, WriteFailsWhenAChunkIsLostOrTheStreamFails) {
 }
 
 }  // namespace
+
+}  // namespace framework

@@ -17,6 +17,8 @@
 
 #include "framework/CrashReport.h"
 
+using namespace framework;
+
 namespace {
 
 // movl $0x2a, (%rax): bytes c7 00 2a 00 00 00.

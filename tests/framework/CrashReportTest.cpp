@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace framework {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -347,3 +349,5 @@ TEST(CrashReport, PlantedLinkAtTheReportPathIsNotFollowed) {
 }
 
 }  // namespace
+
+}  // namespace framework

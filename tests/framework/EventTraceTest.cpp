@@ -16,6 +16,8 @@
 
 #include "framework/Stopwatch.h"
 
+using namespace framework;
+
 // Probe semaphores, raised by a tracer while it is attached; the tests raise
 // them the same way.
 extern "C" unsigned short kelvane_main_begin_semaphore;

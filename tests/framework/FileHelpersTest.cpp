@@ -9,6 +9,8 @@
 
 #include "TempFolder.h"
 
+namespace framework {
+
 namespace {
 
 std::vector<std::string> Texts(const VarlowList& list) {
@@ -152,3 +154,5 @@ TEST(IsFileNotNewer, ComparesWriteTimesToTheNanosecond) {
 }
 
 }  // namespace
+
+}  // namespace framework

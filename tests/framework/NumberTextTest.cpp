@@ -5,6 +5,8 @@
 #include <climits>
 #include <cmath>
 
+namespace framework {
+
 namespace {
 
 TEST(NumberText, ParseDoubleFollowsScanfRules) {
@@ -108,3 +110,5 @@ TEST(NumberText, FormatFixedMatchesPrintfInTheCLocale) {
 }
 
 }  // namespace
+
+}  // namespace framework

@@ -9,6 +9,8 @@
 #include "TempFolder.h"
 #include "TestSettingsStore.h"
 
+namespace framework {
+
 namespace {
 
 // Points HOME and the config folder at a fresh folder while it lives.
@@ -133,3 +135,5 @@ TEST(OutputFileName, SetBaseNameKeepsTheFolderAndForcesTheExtension) {
 }
 
 }  // namespace
+
+}  // namespace framework

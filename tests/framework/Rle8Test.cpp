@@ -7,6 +7,8 @@
 
 #include "framework/Bitmap.h"
 
+namespace framework {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -169,3 +171,5 @@ TEST(Rle8, DecoderFixtures) {
 }
 
 }  // namespace
+
+}  // namespace framework

@@ -7,6 +7,8 @@
 
 #include "TestSettingsStore.h"
 
+namespace framework {
+
 namespace {
 
 const std::string kFixture =
@@ -156,3 +158,5 @@ TEST_F(SettingsKeys, HandOverBetweenProcessesIsSeenAtOnce) {
 }
 
 }  // namespace
+
+}  // namespace framework

@@ -2,6 +2,8 @@
 // writes it back from its static destructor, as the program's globals do.
 #include "framework/SettingsKeys.h"
 
+using namespace framework;
+
 namespace {
 
 struct GlobalSettings {

@@ -5,6 +5,8 @@
 #include "TestSettingsStore.h"
 #include "framework/SettingsKeys.h"
 
+namespace framework {
+
 namespace {
 
 TEST(SettingsLifetime, GlobalsReadBeforeMainAndWriteAtExit) {
@@ -20,3 +22,5 @@ TEST(SettingsLifetime, GlobalsReadBeforeMainAndWriteAtExit) {
 }
 
 }  // namespace
+
+}  // namespace framework

@@ -6,6 +6,8 @@
 
 #include "platform/DebugOutput.h"
 
+namespace framework {
+
 namespace {
 
 double g_now = 0;
@@ -109,3 +111,5 @@ TEST(Seconds, MonotonicClockAdvances) {
 }
 
 }  // namespace
+
+}  // namespace framework

@@ -10,6 +10,8 @@
 #include "framework/MemIOFile.h"
 #include "framework/StreamIOFile.h"
 
+namespace framework {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -256,3 +258,5 @@ TEST(Streams, FileStreamCloseReportsALostFlush) {
 }
 
 }  // namespace
+
+}  // namespace framework

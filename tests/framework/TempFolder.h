@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace framework {
+
 class TempFolder {
  public:
   TempFolder() {
@@ -40,3 +42,5 @@ inline std::vector<uint8_t> ReadFileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
+
+}  // namespace framework

@@ -11,6 +11,8 @@
 
 #include "platform/Registry.h"
 
+namespace framework {
+
 class TestSettingsStore {
  public:
   explicit TestSettingsStore(const std::string& text = "") {
@@ -42,3 +44,5 @@ class TestSettingsStore {
   std::string folder_, path_;
   std::unique_ptr<platform::Registry> store_;
 };
+
+}  // namespace framework

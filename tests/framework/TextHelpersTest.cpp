@@ -6,6 +6,8 @@
 
 #include "platform/DebugOutput.h"
 
+namespace framework {
+
 namespace {
 
 std::string Duration(double seconds) {
@@ -160,3 +162,5 @@ TEST(TextHelpers, LinkTimeOfOurOwnProgramOnly) {
 }
 
 }  // namespace
+
+}  // namespace framework

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <random>
 
+namespace framework {
+
 namespace {
 
 struct TextNode : VarlowNode {
@@ -191,3 +193,5 @@ TEST(VarlowList, CompareNodeTextFoldsAsciiOnly) {
 }
 
 }  // namespace
+
+}  // namespace framework

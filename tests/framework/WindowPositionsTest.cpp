@@ -4,6 +4,8 @@
 
 #include "TestSettingsStore.h"
 
+namespace framework {
+
 namespace {
 
 // Two monitors side by side; the left one has a 40-pixel panel at its top.
@@ -218,3 +220,5 @@ TEST(WindowPositions, OtherProgramsKeepTheirOwnPlaces) {
 }
 
 }  // namespace
+
+}  // namespace framework

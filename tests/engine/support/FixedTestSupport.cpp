@@ -8,6 +8,8 @@
 #include <cstring>
 #include <fstream>
 
+namespace engine {
+
 namespace fixedtest {
 
 namespace {
@@ -133,3 +135,5 @@ std::vector<std::string> AskOracle(const char* script, const std::vector<std::st
 }
 
 }  // namespace fixedtest
+
+}  // namespace engine

@@ -10,6 +10,8 @@
 
 #include "engine/FixedNumber.h"
 
+namespace engine {
+
 namespace fixedtest {
 
 // The word counts every operation is checked at.
@@ -51,3 +53,5 @@ mpz_class FromHex(const std::string& text);
 std::vector<std::string> AskOracle(const char* script, const std::vector<std::string>& requests);
 
 }  // namespace fixedtest
+
+}  // namespace engine

@@ -5,6 +5,8 @@
 
 #include "FixedTestSupport.h"
 
+namespace engine {
+
 namespace fixedtest {
 
 std::unique_ptr<FractalLocation> MakeLocation(int width, int height) {
@@ -35,3 +37,5 @@ std::string WordsText(const FixedNumber::Word* words, int n) {
 }
 
 }  // namespace fixedtest
+
+}  // namespace engine

@@ -7,6 +7,8 @@
 
 #include "engine/FractalLocation.h"
 
+namespace engine {
+
 namespace fixedtest {
 
 // A location with the default frame on a grid of the given size.
@@ -20,3 +22,5 @@ std::string FrameText(const FractalLocation& location);
 std::string WordsText(const FixedNumber::Word* words, int n);
 
 }  // namespace fixedtest
+
+}  // namespace engine

@@ -1,9 +1,11 @@
-#include "framework/DisplayPalette.h"
+#include "framework/ui/DisplayPalette.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 
 #include "framework/Bitmap.h"
+
+namespace framework::ui {
 
 LogicalPalette* SharedPalette = nullptr;
 
@@ -30,3 +32,5 @@ int GetDisplayBitsPerPixel() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   return screen ? screen->depth() : 8;
 }
+
+}  // namespace framework::ui

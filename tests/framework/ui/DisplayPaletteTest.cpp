@@ -1,4 +1,4 @@
-#include "framework/DisplayPalette.h"
+#include "framework/ui/DisplayPalette.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "framework/Bitmap.h"
+
+namespace framework::ui {
 
 namespace {
 
@@ -37,3 +39,5 @@ TEST(DisplayPalette, DisplayDepthIsEightWithoutAScreen) {
 }
 
 }  // namespace
+
+}  // namespace framework::ui

@@ -8,6 +8,8 @@
 
 class QWidget;
 
+namespace framework::ui {
+
 // A logical palette: 256 colours, index i drawn as entry i.
 using LogicalPalette = QVector<QRgb>;
 
@@ -31,3 +33,5 @@ bool RealizeProgramPalette(QWidget* window);
 // The primary screen's bits per pixel; 8 when there is no screen (no
 // application object yet). More than 8 means true-colour display bitmaps.
 int GetDisplayBitsPerPixel();
+
+}  // namespace framework::ui
