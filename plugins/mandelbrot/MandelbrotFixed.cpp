@@ -44,7 +44,7 @@ int CountJuliaFixed(const CalcFixedRecord& request) {
   const int g = HostWordCount(request);
   if (g == 0) return 0;
   const int n = WorkingWordCount(request.precisionBits);
-  const IterateFn iterate = MandelbrotIterateFixedTable[n - 1];
+  const IterateFn iterate = MandelbrotIterateFixedTable[n];
   const Word* numbers[4] = {request.x, request.y, request.seedX, request.seedY};
 
   const int offset = g - n - 1;  // the host word that becomes working word 0

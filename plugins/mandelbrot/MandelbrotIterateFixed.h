@@ -52,7 +52,9 @@ FIXMATH_WORD_COUNTS(MANDELBROT_DECLARE_ITERATE)
 using IterateFn = int (*)(const Word* x, const Word* y, const Word* cx, const Word* cy,
                           int maxIterations);
 
-// Entry n - 1 holds MandelbrotIterateFixed<n> for n = 2 to 120; entry 0 is null.
-extern const std::array<IterateFn, kMaxIterateWords> MandelbrotIterateFixedTable;
+// Slot n holds MandelbrotIterateFixed<n> for n = 2 to 120, as the kernel
+// tables hold their kernels; the other slots are null.
+inline constexpr int kIterateTableSlots = fixmath::kKernelTableSlots;
+extern const std::array<IterateFn, kIterateTableSlots> MandelbrotIterateFixedTable;
 
 }  // namespace mandelbrot

@@ -19,13 +19,13 @@
 #include <cstring>
 
 #include "fixmath/FixedSquareKernel.h"
+#include "fixmath/WorkingWords.h"
 #include "plugins/mandelbrot/MandelbrotIterateFixed.h"
-#include "plugins/mandelbrot/WorkingWords.h"
 
 namespace mandelbrot {
 namespace detail {
 
-using words::Limb;
+using fixmath::words::Limb;
 
 // The top word of x^2/8 + y^2/8 when |z|^2 = 4.
 inline constexpr Limb kEscapeTop = Limb(1) << 60;
@@ -42,7 +42,7 @@ template <int N>
 template <int N>
 [[gnu::always_inline]] inline bool SquaresWithSignedProduct(Limb* x, Limb* y, Limb* t,
                                                             Limb* cross) {
-  using namespace words;
+  using namespace fixmath::words;
   const bool xNegative = IsNegative<N>(x);
   const bool yNegative = IsNegative<N>(y);
   HighProduct<N>(cross, x, y);
@@ -67,7 +67,7 @@ template <int N>
 template <int N>
 [[gnu::always_inline]] inline bool SquaresWithMagnitudeProduct(Limb* x, Limb* y, Limb* t,
                                                                Limb* cross) {
-  using namespace words;
+  using namespace fixmath::words;
   const bool xNegative = MakeMagnitude<N>(x);
   const bool yNegative = MakeMagnitude<N>(y);
   HighProduct<N>(cross, x, y);
@@ -83,7 +83,7 @@ template <int N>
 // |z|^2 >= 8 escapes at this very test.
 template <int N>
 [[gnu::always_inline]] inline bool ThreeSquares(Limb* x, Limb* y, Limb* t, Limb* sum) {
-  using namespace words;
+  using namespace fixmath::words;
   Add<N>(sum, x, y);
   MakeMagnitude<N>(x);
   MakeMagnitude<N>(y);
@@ -100,7 +100,7 @@ template <int N>
 template <int N, class Trace>
 int MandelbrotIterateFixed(const Word* x0, const Word* y0, const Word* cx0, const Word* cy0,
                            int maxIterations) {
-  using namespace words;
+  using namespace fixmath::words;
   using detail::Limb;
   static_assert(N >= kMinIterateWords && N <= kMaxIterateWords);
   // Without this a limit below 1 is never met and the count runs on past its range.

@@ -35,7 +35,7 @@ int RoutineCount(int n, const mpq_class& x, const mpq_class& y, const mpq_class&
                  const mpq_class& cy, int maxIterations) {
   const Words wx = model::WorkingNumber(x, n), wy = model::WorkingNumber(y, n),
               wcx = model::WorkingNumber(cx, n), wcy = model::WorkingNumber(cy, n);
-  return mandelbrot::MandelbrotIterateFixedTable[n - 1](wx.data(), wy.data(), wcx.data(),
+  return mandelbrot::MandelbrotIterateFixedTable[n](wx.data(), wy.data(), wcx.data(),
                                                         wcy.data(), maxIterations);
 }
 

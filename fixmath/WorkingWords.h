@@ -1,7 +1,7 @@
-// Word operations on the n-word numbers of the classic set's fixed-point
-// iteration: 64-bit words, least significant first, one two's-complement number,
-// every result taken modulo 2^(64n). The numbers are the routine's own aligned
-// locals.
+// Inline word operations for fixed-point routines built for one word count n:
+// 64-bit words, least significant first, one two's-complement number, every
+// result taken modulo 2^(64n). Everything is forced inline, so that a routine
+// of n words compiles to straight-line carry chains on its own aligned locals.
 #pragma once
 
 #include <x86intrin.h>
@@ -11,7 +11,7 @@
 
 #include "fixmath/WordArray.h"
 
-namespace mandelbrot::words {
+namespace fixmath::words {
 
 // The routines' own words. unsigned long long, not fixmath::Word (unsigned
 // long): the carry intrinsics write through unsigned long long*, and a
@@ -200,4 +200,4 @@ template <int N>
   square[N - 1] = Limb(low);
 }
 
-}  // namespace mandelbrot::words
+}  // namespace fixmath::words
