@@ -1,7 +1,9 @@
 // The exports of Sundry.so: three formulas, each with a point and a Julia
 // variant served by one function, no settings.
 #include "plugins/shell/PluginExport.h"
+#include "plugins/shell/PluginFixedRequest.h"
 #include "plugins/shell/PluginShell.h"
+#include "plugins/sundry/SundryFixed.h"
 #include "plugins/sundry/SundryFloat.h"
 
 namespace {
@@ -56,3 +58,14 @@ KELVANE_PLUGIN_EXPORT int CalcJuliaFloat(int index, CalcFloatRecord* request) {
   return sundry::CountFloat(index, *request);
 }
 KELVANE_PLUGIN_ALIAS(CalcPointFloat, CalcJuliaFloat)
+
+KELVANE_PLUGIN_EXPORT int CalcJuliaFixed(int index, CalcFixedRecord* request) {
+  return sundry::SundryCalcFixed(index, *request);
+}
+KELVANE_PLUGIN_ALIAS(CalcPointFixed, CalcJuliaFixed)
+
+KELVANE_PLUGIN_EXPORT int DescribeCurrentPrecision(int /*index*/, int /*mode*/, int useFloat,
+                                                   int bits, char* text, int textSize) {
+  return pluginshell::DescribePrecision(useFloat, pluginshell::FixedWordFigure(bits), text,
+                                        textSize);
+}

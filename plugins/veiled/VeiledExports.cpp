@@ -1,7 +1,9 @@
 // The exports of Veiled.so: one formula (index and mode are never read), its
 // point and Julia variants served by one function, no settings, no symmetry.
 #include "plugins/shell/PluginExport.h"
+#include "plugins/shell/PluginFixedRequest.h"
 #include "plugins/shell/PluginShell.h"
+#include "plugins/veiled/VeiledFixed.h"
 #include "plugins/veiled/VeiledFloat.h"
 
 namespace {
@@ -32,3 +34,14 @@ KELVANE_PLUGIN_EXPORT int CalcJuliaFloat(int /*index*/, CalcFloatRecord* request
   return veiled::CountFloat(*request);
 }
 KELVANE_PLUGIN_ALIAS(CalcPointFloat, CalcJuliaFloat)
+
+KELVANE_PLUGIN_EXPORT int CalcJuliaFixed(int /*index*/, CalcFixedRecord* request) {
+  return veiled::VeiledCalcFixed(*request);
+}
+KELVANE_PLUGIN_ALIAS(CalcPointFixed, CalcJuliaFixed)
+
+KELVANE_PLUGIN_EXPORT int DescribeCurrentPrecision(int /*index*/, int /*mode*/, int useFloat,
+                                                   int bits, char* text, int textSize) {
+  return pluginshell::DescribePrecision(useFloat, pluginshell::FixedWordFigure(bits), text,
+                                        textSize);
+}

@@ -2,6 +2,7 @@
 // a settings block holding their exponent.
 #include "plugins/shell/PluginExport.h"
 #include "plugins/shell/PluginShell.h"
+#include "plugins/zpower/ZpowerFixed.h"
 #include "plugins/zpower/ZpowerFloat.h"
 #include "plugins/zpower/ZpowerFormulas.h"
 #include "plugins/zpower/ZpowerSettings.h"
@@ -56,3 +57,8 @@ KELVANE_PLUGIN_EXPORT int CalcPointFloat(int index, CalcFloatRecord* request) {
 KELVANE_PLUGIN_EXPORT int CalcJuliaFloat(int index, CalcFloatRecord* request) {
   return zpower::CountJuliaFloat(index, *request);
 }
+
+KELVANE_PLUGIN_EXPORT int CalcJuliaFixed(int index, CalcFixedRecord* request) {
+  return zpower::ZpowerCalcFixed(index, *request);
+}
+KELVANE_PLUGIN_ALIAS(CalcPointFixed, CalcJuliaFixed)
