@@ -66,8 +66,8 @@ TEST(VeiledExports, NameAndDescription) {
   EXPECT_EQ(text.rfind("This fractal uses a more complex variation on the traditional", 0), 0u);
   EXPECT_NE(text.find("hidden amongst the draperies. And no, that horizontal black line"),
             std::string::npos);
-  EXPECT_EQ(text.substr(text.size() - 50),
-            "very consistent straight black line is properly produced.");
+  const std::string end = "very consistent straight black line is properly produced.";
+  EXPECT_EQ(text.substr(text.size() - end.size()), end);
 }
 
 TEST(SundryExports, SettingsAndPrecisionTexts) {
