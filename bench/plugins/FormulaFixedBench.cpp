@@ -65,14 +65,24 @@ int StepsFor(Formula formula, int n) {
   return n <= 32 ? 200 : 40;
 }
 
+// Every start value and constant gets a tail of 2^-60 / 3, so that all its
+// bits are busy from the first step: an operand of one double's bits would
+// let MPFR multiply short numbers where we multiply whole ones.
+constexpr double kTail = 0x1p-60;
+
+FixedNumber FullBits(double value, int n) {
+  FixedNumber number, tail;
+  std::memset(number.words, 0, sizeof number.words);
+  std::memset(tail.words, 0, sizeof tail.words);
+  number.count = tail.count = n;
+  number.FromDouble(value);
+  tail.FromDouble(kTail);
+  tail.DivideInt(3);
+  return number.Add(tail);
+}
+
 FixedPair Pair(Complex value, int n) {
-  FixedPair pair;
-  std::memset(pair.x.words, 0, sizeof pair.x.words);
-  std::memset(pair.y.words, 0, sizeof pair.y.words);
-  pair.x.count = pair.y.count = n;
-  pair.x.FromDouble(value.real());
-  pair.y.FromDouble(value.imag());
-  return pair;
+  return {FullBits(value.real(), n), FullBits(value.imag(), n)};
 }
 
 struct ZpowerBlock {
@@ -112,7 +122,8 @@ void Ours(benchmark::State& state, Formula formula) {
     benchmark::DoNotOptimize(count);
   }
   if (count != steps) state.SkipWithError("the orbit left or cycled");
-  state.counters["per_s"] = benchmark::Counter(double(steps), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["per_s"] =
+      benchmark::Counter(double(steps), benchmark::Counter::kIsIterationInvariantRate);
 }
 
 // The same formulas with MPFR, as an arbitrary-precision program writes them.
@@ -128,10 +139,10 @@ class MpfrOrbit {
   }
 
   int Iterate(const Setup& setup, int steps) {
-    mpfr_set_d(x_, setup.z0.real(), MPFR_RNDN);
-    mpfr_set_d(y_, setup.z0.imag(), MPFR_RNDN);
-    mpfr_set_d(cx_, setup.c.real(), MPFR_RNDN);
-    mpfr_set_d(cy_, setup.c.imag(), MPFR_RNDN);
+    SetFullBits(x_, setup.z0.real());
+    SetFullBits(y_, setup.z0.imag());
+    SetFullBits(cx_, setup.c.real());
+    SetFullBits(cy_, setup.c.imag());
     const double a = setup.exponent.real(), b = setup.exponent.imag();
     for (int k = 0; k < steps; ++k) {
       mpfr_sqr(x2_, x_, MPFR_RNDN);
@@ -205,6 +216,12 @@ class MpfrOrbit {
   std::array<mpfr_ptr, 13> All() {
     return {x_, y_, cx_, cy_, x2_, y2_, s_, t_, u_, v_, w_, m_, exponent_};
   }
+  void SetFullBits(mpfr_ptr v, double value) {
+    mpfr_set_d(v, value, MPFR_RNDN);
+    mpfr_set_d(t_, kTail, MPFR_RNDN);
+    mpfr_div_ui(t_, t_, 3, MPFR_RNDN);
+    mpfr_add(v, v, t_, MPFR_RNDN);
+  }
   mpfr_ptr a_(double a) {
     mpfr_set_d(exponent_, a, MPFR_RNDN);
     return exponent_;
@@ -225,7 +242,8 @@ void Mpfr(benchmark::State& state, Formula formula) {
     benchmark::DoNotOptimize(count);
   }
   if (count != steps) state.SkipWithError("the orbit left");
-  state.counters["per_s"] = benchmark::Counter(double(steps), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["per_s"] =
+      benchmark::Counter(double(steps), benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void RegisterAll() {
