@@ -119,6 +119,28 @@ template <int N, int Shift>
   });
 }
 
+// ShiftLeftAdd, answering whether the exact (a << Shift) + c, a and c read as
+// signed numbers, lies outside the signed range of N words, so that the result
+// wrapped. c must not be result.
+template <int N, int Shift>
+[[gnu::always_inline]] inline bool ShiftLeftAddOverflows(Limb* result, const Limb* a,
+                                                         const Limb* c) {
+  static_assert(Shift > 0 && Shift < 64);
+  const long long cSign = IsNegative<N>(c) ? -1 : 0;
+  Limb below = 0;
+  unsigned char carry = 0;
+  ForEachWord<N>([&](int i) __attribute__((always_inline)) {
+    const Limb word = a[i];
+    const Limb shifted = (word << Shift) | (below >> (64 - Shift));
+    below = word;
+    carry = AddWithCarry(carry, shifted, c[i], result[i]);
+  });
+  // What the exact sum holds above the N words: a's bits shifted out (with
+  // its sign), c's sign and the carry. In range it only extends the sign.
+  const long long above = (static_cast<long long>(below) >> (64 - Shift)) + cSign + carry;
+  return above != (IsNegative<N>(result) ? -1 : 0);
+}
+
 // The top word of a + b, with the carries of all words below it.
 template <int N>
 [[gnu::always_inline]] inline Limb TopWordOfSum(const Limb* a, const Limb* b) {

@@ -12,14 +12,14 @@ constexpr Word kAllOnes = ~Word(0);
 
 // The explorer's word count, or 0 when the arrays cannot hold a number (its
 // binary point lies in word g - 2).
-int HostWordCount(const CalcFixedRecord& request) {
+int HostWordCount(const engine::CalcFixedRecord& request) {
   const int g = request.byteLength / 8;
   return g >= 2 ? g : 0;
 }
 
 // -2 <= x < 0: the top word (whole-number bits above the lowest three) all
 // ones, and the top two bits of the word below set.
-bool OnNegativeRealSegment(const CalcFixedRecord& request, int g) {
+bool OnNegativeRealSegment(const engine::CalcFixedRecord& request, int g) {
   if (request.x[g - 1] != kAllOnes || (request.x[g - 2] >> 62) != 3) return false;
   const Word* y = request.y;
   return std::all_of(y + 1, y + g, [&](Word word) { return word == y[0]; });
@@ -39,12 +39,22 @@ int WorkingWordCount(int bits) {
   return int(std::clamp<long long>(n, kMinIterateWords, kMaxIterateWords));
 }
 
-int CountJuliaFixed(const CalcFixedRecord& request) {
+namespace {
+
+// The routine of n words for a request; pointMode picks, at 2 and 3 words,
+// the routines under which an orbit leaving the working range escapes.
+IterateFn RoutineFor(int n, bool pointMode) {
+  if (pointMode && n == 2) return &MandelbrotIterateFixed<2, NoTrace, true>;
+  if (pointMode && n == 3) return &MandelbrotIterateFixed<3, NoTrace, true>;
+  return MandelbrotIterateFixedTable[n];
+}
+
+int Count(const engine::CalcFixedRecord& request, bool pointMode) {
   if (request.maxIterations <= 0) return 0;
   const int g = HostWordCount(request);
   if (g == 0) return 0;
   const int n = WorkingWordCount(request.precisionBits);
-  const IterateFn iterate = MandelbrotIterateFixedTable[n];
+  const IterateFn iterate = RoutineFor(n, pointMode);
   const Word* numbers[4] = {request.x, request.y, request.seedX, request.seedY};
 
   const int offset = g - n - 1;  // the host word that becomes working word 0
@@ -61,13 +71,19 @@ int CountJuliaFixed(const CalcFixedRecord& request) {
   return iterate(windows[0], windows[1], windows[2], windows[3], request.maxIterations);
 }
 
-int CountPointFixed(const CalcFixedRecord& request) {
+}  // namespace
+
+int CountJuliaFixed(const engine::CalcFixedRecord& request) {
+  return Count(request, false);
+}
+
+int CountPointFixed(const engine::CalcFixedRecord& request) {
   if (request.maxIterations <= 0) return 0;
   const int g = HostWordCount(request);
   if (g == 0) return 0;
   if (OnNegativeRealSegment(request, g)) return request.maxIterations;
   if (!WithinPixelRange(request.x, g) || !WithinPixelRange(request.y, g)) return 0;
-  return CountJuliaFixed(request);
+  return Count(request, true);
 }
 
 }  // namespace mandelbrot

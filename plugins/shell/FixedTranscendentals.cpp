@@ -41,12 +41,21 @@ bool AtLeast(const FixedNumber& a, const FixedNumber& b) {
 
 // a = a / divisor toward zero: the magnitude divided, the sign restored. A
 // 64-bit divisor, since the sine series' divisors m(m+1) outgrow an int on
-// large arguments.
+// large arguments. A series' terms shrink from the top, so the magnitude's
+// leading zero words, whose quotient is zero, are left out of the division.
 void DivideBy(FixedNumber& a, Word divisor) {
+  const int n = a.count;
+  Word* value = a.Value();
   const bool negative = IsNegative(a);
-  if (negative) fixmath::FixedNegateInPlace(a.Value(), a.count);
-  fixmath::FixedDivideByWord(a.Value(), a.Value(), divisor, a.count);
-  if (negative) fixmath::FixedNegateInPlace(a.Value(), a.count);
+  if (negative) fixmath::FixedNegateInPlace(value, n);
+  int used = n;
+  while (used > 0 && value[used - 1] == 0) --used;
+  if (used >= 2) {
+    fixmath::FixedDivideByWord(value, value, divisor, used);
+  } else if (used == 1) {
+    value[0] /= divisor;
+  }
+  if (negative) fixmath::FixedNegateInPlace(value, n);
 }
 
 void AddTo(FixedNumber& destination, const FixedNumber& source) {

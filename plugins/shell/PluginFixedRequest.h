@@ -6,10 +6,11 @@
 #include <cstdint>
 
 #include "engine/FixedNumber.h"
-#include "plugins/shell/PluginInterface.h"
+#include "engine/PluginInterface.h"
 
 namespace pluginshell {
 
+using engine::CalcFixedRecord;
 using engine::FixedNumber;
 using engine::FixedPair;
 

@@ -1,6 +1,6 @@
 // The exports of Sundry.so: three formulas, each with a point and a Julia
 // variant served by one function, no settings.
-#include "plugins/shell/PluginExport.h"
+#include "engine/PluginExport.h"
 #include "plugins/shell/PluginFixedRequest.h"
 #include "plugins/shell/PluginShell.h"
 #include "plugins/sundry/SundryFixed.h"
@@ -50,16 +50,17 @@ KELVANE_PLUGIN_EXPORT int GetMaxFloatPixelAccuracy(int /*index*/, int /*mode*/) 
   return kMaxFloatBits;
 }
 
-KELVANE_PLUGIN_EXPORT void GetSettings(int /*index*/, int /*mode*/, PluginModeSettings* settings) {
+KELVANE_PLUGIN_EXPORT void GetSettings(int /*index*/, int /*mode*/,
+                                       engine::PluginModeSettings* settings) {
   pluginshell::SetCommonSettings(settings);
 }
 
-KELVANE_PLUGIN_EXPORT int CalcJuliaFloat(int index, CalcFloatRecord* request) {
+KELVANE_PLUGIN_EXPORT int CalcJuliaFloat(int index, engine::CalcFloatRecord* request) {
   return sundry::CountFloat(index, *request);
 }
 KELVANE_PLUGIN_ALIAS(CalcPointFloat, CalcJuliaFloat)
 
-KELVANE_PLUGIN_EXPORT int CalcJuliaFixed(int index, CalcFixedRecord* request) {
+KELVANE_PLUGIN_EXPORT int CalcJuliaFixed(int index, engine::CalcFixedRecord* request) {
   return sundry::SundryCalcFixed(index, *request);
 }
 KELVANE_PLUGIN_ALIAS(CalcPointFixed, CalcJuliaFixed)

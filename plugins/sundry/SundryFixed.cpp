@@ -76,7 +76,7 @@ int SundryIterateFixed(int index, int maxIterations, const FixedPair& start, con
   return n;
 }
 
-int SundryCalcFixed(int index, const CalcFixedRecord& request) {
+int SundryCalcFixed(int index, const engine::CalcFixedRecord& request) {
   if (index < 0 || index >= kFormulaCount) return 0;
   const int n = pluginshell::FixedWordCount(request.precisionBits);
   pluginshell::FixedRequestValues values;

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/FixedNumber.h"
-#include "plugins/shell/PluginInterface.h"
+#include "engine/PluginInterface.h"
 
 namespace sundry {
 
@@ -16,6 +16,6 @@ int SundryIterateFixed(int index, int maxIterations, const FixedPair& z, const F
                        const FixedNumber& bailout);
 
 // The point function of both modes.
-int SundryCalcFixed(int index, const CalcFixedRecord& request);
+int SundryCalcFixed(int index, const engine::CalcFixedRecord& request);
 
 }  // namespace sundry

@@ -80,7 +80,7 @@ int SundryIterateFloat(int index, int maxIterations, double& x, double& y, doubl
   return count;
 }
 
-int CountFloat(int index, CalcFloatRecord& request) {
+int CountFloat(int index, engine::CalcFloatRecord& request) {
   return SundryIterateFloat(index, request.maxIterations, request.x, request.y, request.seedX,
                             request.seedY, request.bailout);
 }

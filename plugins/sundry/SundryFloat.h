@@ -3,7 +3,7 @@
 // side (formula 2). The operation order is part of the result.
 #pragma once
 
-#include "plugins/shell/PluginInterface.h"
+#include "engine/PluginInterface.h"
 
 namespace sundry {
 
@@ -17,6 +17,6 @@ int SundryIterateFloat(int index, int maxIterations, double& x, double& y, doubl
 
 // The point function of both modes: z from the record's (x, y), c from its
 // seed; the final z goes back into x and y.
-int CountFloat(int index, CalcFloatRecord& request);
+int CountFloat(int index, engine::CalcFloatRecord& request);
 
 }  // namespace sundry

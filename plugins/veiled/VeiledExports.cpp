@@ -1,6 +1,6 @@
 // The exports of Veiled.so: one formula (index and mode are never read), its
 // point and Julia variants served by one function, no settings, no symmetry.
-#include "plugins/shell/PluginExport.h"
+#include "engine/PluginExport.h"
 #include "plugins/shell/PluginFixedRequest.h"
 #include "plugins/shell/PluginShell.h"
 #include "plugins/veiled/VeiledFixed.h"
@@ -26,16 +26,17 @@ KELVANE_PLUGIN_EXPORT const char* GetFractalDescription(int /*index*/) {
   return kDescription;
 }
 
-KELVANE_PLUGIN_EXPORT void GetSettings(int /*index*/, int /*mode*/, PluginModeSettings* settings) {
+KELVANE_PLUGIN_EXPORT void GetSettings(int /*index*/, int /*mode*/,
+                                       engine::PluginModeSettings* settings) {
   pluginshell::SetCommonSettings(settings);
 }
 
-KELVANE_PLUGIN_EXPORT int CalcJuliaFloat(int /*index*/, CalcFloatRecord* request) {
+KELVANE_PLUGIN_EXPORT int CalcJuliaFloat(int /*index*/, engine::CalcFloatRecord* request) {
   return veiled::CountFloat(*request);
 }
 KELVANE_PLUGIN_ALIAS(CalcPointFloat, CalcJuliaFloat)
 
-KELVANE_PLUGIN_EXPORT int CalcJuliaFixed(int /*index*/, CalcFixedRecord* request) {
+KELVANE_PLUGIN_EXPORT int CalcJuliaFixed(int /*index*/, engine::CalcFixedRecord* request) {
   return veiled::VeiledCalcFixed(*request);
 }
 KELVANE_PLUGIN_ALIAS(CalcPointFixed, CalcJuliaFixed)

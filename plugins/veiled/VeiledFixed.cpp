@@ -35,7 +35,7 @@ int VeiledIterateFixed(int maxIterations, const FixedPair& start, const FixedPai
   return n;
 }
 
-int VeiledCalcFixed(const CalcFixedRecord& request) {
+int VeiledCalcFixed(const engine::CalcFixedRecord& request) {
   const int n = pluginshell::FixedWordCount(request.precisionBits);
   pluginshell::FixedRequestValues values;
   pluginshell::LoadFixedRequest(request, n, values);

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/FixedNumber.h"
-#include "plugins/shell/PluginInterface.h"
+#include "engine/PluginInterface.h"
 
 namespace veiled {
 
@@ -16,6 +16,6 @@ int VeiledIterateFixed(int maxIterations, const FixedPair& z, const FixedPair& c
                        const FixedNumber& bailout);
 
 // The point function of both modes.
-int VeiledCalcFixed(const CalcFixedRecord& request);
+int VeiledCalcFixed(const engine::CalcFixedRecord& request);
 
 }  // namespace veiled

@@ -21,7 +21,7 @@ int VeiledIterateFloat(int maxIterations, double& x, double& y, double cx, doubl
   return maxIterations - remaining;
 }
 
-int CountFloat(CalcFloatRecord& request) {
+int CountFloat(engine::CalcFloatRecord& request) {
   return VeiledIterateFloat(request.maxIterations, request.x, request.y, request.seedX,
                             request.seedY, request.bailout);
 }

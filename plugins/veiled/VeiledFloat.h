@@ -3,7 +3,7 @@
 // operation order is part of the result.
 #pragma once
 
-#include "plugins/shell/PluginInterface.h"
+#include "engine/PluginInterface.h"
 
 namespace veiled {
 
@@ -14,6 +14,6 @@ int VeiledIterateFloat(int maxIterations, double& x, double& y, double cx, doubl
 
 // The point function of both modes: z from the record's (x, y), c from its
 // seed; the final z goes back into x and y.
-int CountFloat(CalcFloatRecord& request);
+int CountFloat(engine::CalcFloatRecord& request);
 
 }  // namespace veiled

@@ -1,6 +1,6 @@
 // The exports of Zpower.so: ten formulas (indexes 0 to 9), the last two with
 // a settings block holding their exponent.
-#include "plugins/shell/PluginExport.h"
+#include "engine/PluginExport.h"
 #include "plugins/shell/PluginShell.h"
 #include "plugins/zpower/ZpowerFixed.h"
 #include "plugins/zpower/ZpowerFloat.h"
@@ -27,7 +27,8 @@ KELVANE_PLUGIN_EXPORT int GetMaxFloatPixelAccuracy(int index, int /*mode*/) {
   return zpower::MaxFloatBits(index);
 }
 
-KELVANE_PLUGIN_EXPORT void GetSettings(int /*index*/, int /*mode*/, PluginModeSettings* settings) {
+KELVANE_PLUGIN_EXPORT void GetSettings(int /*index*/, int /*mode*/,
+                                       engine::PluginModeSettings* settings) {
   pluginshell::SetCommonSettings(settings);
 }
 
@@ -50,15 +51,15 @@ KELVANE_PLUGIN_EXPORT int DescribeSetupInfo(int index, const void* settings, cha
   return zpower::DescribeSettings(index, settings, text, textSize);
 }
 
-KELVANE_PLUGIN_EXPORT int CalcPointFloat(int index, CalcFloatRecord* request) {
+KELVANE_PLUGIN_EXPORT int CalcPointFloat(int index, engine::CalcFloatRecord* request) {
   return zpower::CountPointFloat(index, *request);
 }
 
-KELVANE_PLUGIN_EXPORT int CalcJuliaFloat(int index, CalcFloatRecord* request) {
+KELVANE_PLUGIN_EXPORT int CalcJuliaFloat(int index, engine::CalcFloatRecord* request) {
   return zpower::CountJuliaFloat(index, *request);
 }
 
-KELVANE_PLUGIN_EXPORT int CalcJuliaFixed(int index, CalcFixedRecord* request) {
+KELVANE_PLUGIN_EXPORT int CalcJuliaFixed(int index, engine::CalcFixedRecord* request) {
   return zpower::ZpowerCalcFixed(index, *request);
 }
 KELVANE_PLUGIN_ALIAS(CalcPointFixed, CalcJuliaFixed)

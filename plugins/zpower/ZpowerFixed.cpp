@@ -237,7 +237,7 @@ int ZpowerFixedDispatch(int index, int maxIterations, const FixedPair& z, const 
                      finalZ != nullptr ? finalZ : &delivered);
 }
 
-int ZpowerCalcFixed(int index, const CalcFixedRecord& request) {
+int ZpowerCalcFixed(int index, const engine::CalcFixedRecord& request) {
   const int n = FixedWordCountFor(index, request.precisionBits);
   pluginshell::FixedRequestValues values;
   pluginshell::LoadFixedRequest(request, n, values);

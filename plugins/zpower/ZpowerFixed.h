@@ -5,7 +5,7 @@
 #pragma once
 
 #include "engine/FixedNumber.h"
-#include "plugins/shell/PluginInterface.h"
+#include "engine/PluginInterface.h"
 
 namespace zpower {
 
@@ -17,7 +17,7 @@ using engine::FixedPair;
 int FixedWordCountFor(int index, int bits);
 
 // The point function of both modes.
-int ZpowerCalcFixed(int index, const CalcFixedRecord& request);
+int ZpowerCalcFixed(int index, const engine::CalcFixedRecord& request);
 
 // Picks and runs the kernel as the double path does. finalZ, when not null,
 // receives the last orbit point, and the loop then never stops early at a

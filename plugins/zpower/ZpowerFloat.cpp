@@ -263,7 +263,7 @@ int FloatDispatch(int index, int maxIterations, Complex z, Complex c, double bai
                    finalZ != nullptr ? *finalZ : ignored);
 }
 
-int CountJuliaFloat(int index, CalcFloatRecord& request) {
+int CountJuliaFloat(int index, engine::CalcFloatRecord& request) {
   Complex finalZ{request.x, request.y};
   const bool complexKernel = KernelPower(index, request.settings, nullptr, nullptr) == -1;
   const bool deliver = request.wantFinalZ != 0 || complexKernel;
@@ -275,7 +275,7 @@ int CountJuliaFloat(int index, CalcFloatRecord& request) {
   return count;
 }
 
-int CountPointFloat(int index, CalcFloatRecord& request) {
+int CountPointFloat(int index, engine::CalcFloatRecord& request) {
   if (request.wantFinalZ == 0 && request.bailout >= 4.0 &&
       InsideByShortcut(index, request.x, request.y)) {
     return request.maxIterations;

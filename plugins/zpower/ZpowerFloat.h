@@ -5,7 +5,7 @@
 // are fixed to the last bit.
 #pragma once
 
-#include "plugins/shell/PluginInterface.h"
+#include "engine/PluginInterface.h"
 
 namespace zpower {
 
@@ -27,8 +27,8 @@ int FloatDispatch(int index, int maxIterations, Complex z, Complex c, double bai
 
 // The point functions: the record's (x, y) start the orbit, its seed is c; x and
 // y come back as the final z where a kernel delivered one.
-int CountPointFloat(int index, CalcFloatRecord& request);
-int CountJuliaFloat(int index, CalcFloatRecord& request);
+int CountPointFloat(int index, engine::CalcFloatRecord& request);
+int CountJuliaFloat(int index, engine::CalcFloatRecord& request);
 
 // The power p (2 to 10) of the integer kernel that index and settings choose;
 // 1 for the real kernel, -1 for the complex one, 0 for an index outside 0 to 9

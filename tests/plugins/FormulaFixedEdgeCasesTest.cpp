@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "FixedRequest.h"
-#include "LoadedPlugin.h"
+#include "platform/SharedLibrary.h"
 #include "plugins/shell/PluginFixedRequest.h"
 #include "plugins/zpower/ZpowerFixed.h"
 
@@ -34,10 +34,10 @@ struct Formula {
   double re = 0, im = 0;
 };
 
-const LoadedPlugin& Load(const char* path) {
-  static std::map<std::string, std::unique_ptr<LoadedPlugin>> plugins;
+const platform::SharedLibrary& Load(const char* path) {
+  static std::map<std::string, std::unique_ptr<platform::SharedLibrary>> plugins;
   auto& plugin = plugins[path];
-  if (!plugin) plugin = std::make_unique<LoadedPlugin>(path);
+  if (!plugin) plugin = std::make_unique<platform::SharedLibrary>(path);
   return *plugin;
 }
 
@@ -50,12 +50,12 @@ int Fixed(const Formula& f, int mode, int bits, double x, double y, double cx, d
   request.record().wantFinalZ = wantFinalZ;
   request.record().bailout = bailout;
   const auto calc =
-      Load(f.path).Bind<CalcPointFixedFn>(mode == 0 ? "CalcPointFixed" : "CalcJuliaFixed");
+      Load(f.path).Bind<engine::CalcPointFixedFn>(mode == 0 ? "CalcPointFixed" : "CalcJuliaFixed");
   return calc(f.index, &request.record());
 }
 
 int Float(const Formula& f, int mode, double x, double y, double cx, double cy, int limit) {
-  CalcFloatRecord request;
+  engine::CalcFloatRecord request;
   ZpowerBlock block{1, 0, f.re, f.im};
   request.settings = &block;
   request.wantFinalZ = 1;  // no shortcut: the fixed path has none
@@ -64,7 +64,7 @@ int Float(const Formula& f, int mode, double x, double y, double cx, double cy, 
   request.seedX = mode == 0 ? x : cx;
   request.seedY = mode == 0 ? y : cy;
   request.maxIterations = limit;
-  const auto calc = Load(f.path).Bind<CalcJuliaFloatFn>("CalcJuliaFloat");
+  const auto calc = Load(f.path).Bind<engine::CalcJuliaFloatFn>("CalcJuliaFloat");
   return calc(f.index, &request);
 }
 
@@ -119,7 +119,7 @@ TEST(FormulaFixedEdgeCases, SymmetryPairsAgree) {
       {{SUNDRY_PLUGIN, 0}, 1, 4}, {{SUNDRY_PLUGIN, 1}, 0, 2}, {{SUNDRY_PLUGIN, 2}, 0, 1},
   };
   for (const Case& c : cases) {
-    const auto reflect = Load(c.formula.path).Bind<GetReflectTypeFn>("GetReflectType");
+    const auto reflect = Load(c.formula.path).Bind<engine::GetReflectTypeFn>("GetReflectType");
     EXPECT_EQ(reflect(c.formula.index, c.mode), c.code);
     const double cx = 0.62, cy = 1.05;
     for (double x = -1.2; x <= 1.2; x += 0.3) {
@@ -158,7 +158,7 @@ TEST(ZpowerFixed, WordCounts) {
 // A host number shorter than the word count reads with zero words below it,
 // one longer is cut: the count is that of the same values at the count's words.
 TEST(ZpowerFixed, HostArraysOfOtherLengths) {
-  const auto calc = Load(ZPOWER_PLUGIN).Bind<CalcPointFixedFn>("CalcJuliaFixed");
+  const auto calc = Load(ZPOWER_PLUGIN).Bind<engine::CalcPointFixedFn>("CalcJuliaFixed");
   const mpq_class values[4] = {mpq_class(-0.5653), mpq_class(0.6501), mpq_class(0.1),
                                mpq_class(0.6101)};
   auto numbers = [&](int g) {
@@ -229,7 +229,7 @@ TEST(ZpowerFixed, DeepViewNearTheOriginFinishes) {
     ZpowerBlock block{1, 0, 2.5, index == 9 ? 0.5 : 0.0};
     request.record().settings = &block;
     request.record().wantFinalZ = 1;
-    const auto calc = Load(ZPOWER_PLUGIN).Bind<CalcPointFixedFn>("CalcPointFixed");
+    const auto calc = Load(ZPOWER_PLUGIN).Bind<engine::CalcPointFixedFn>("CalcPointFixed");
     EXPECT_EQ(calc(index, &request.record()), 12) << index;
     request.record().maxIterations = 1000000;
     request.record().wantFinalZ = 0;
@@ -238,7 +238,7 @@ TEST(ZpowerFixed, DeepViewNearTheOriginFinishes) {
 }
 
 TEST(SundryFixed, BranchesAndUnknownIndex) {
-  const auto calc = Load(SUNDRY_PLUGIN).Bind<CalcPointFixedFn>("CalcJuliaFixed");
+  const auto calc = Load(SUNDRY_PLUGIN).Bind<engine::CalcPointFixedFn>("CalcJuliaFixed");
   FixedRequest request(120, 0.25, 0.25, 0.5, 0.5, 100);
   EXPECT_EQ(calc(3, &request.record()), 0);
   EXPECT_EQ(calc(-1, &request.record()), 0);
@@ -289,22 +289,22 @@ TEST(FormulaFixedEdgeCases, ConcurrentRequestsOnSharedArrays) {
     FixedRequest request(job.bits, mpq_class(-0.41), mpq_class(0.58), 60);
     ZpowerBlock block{1, 0, job.formula.re, job.formula.im};
     request.record().settings = &block;
-    const auto fixed = Load(job.formula.path).Bind<CalcPointFixedFn>("CalcPointFixed");
+    const auto fixed = Load(job.formula.path).Bind<engine::CalcPointFixedFn>("CalcPointFixed");
     const auto single = fixed(job.formula.index, &request.record());
-    CalcFloatRecord floatRequest;
+    engine::CalcFloatRecord floatRequest;
     floatRequest.x = floatRequest.seedX = -0.41;
     floatRequest.y = floatRequest.seedY = 0.58;
     floatRequest.maxIterations = 60;
     floatRequest.settings = &block;
-    const auto floating = Load(job.formula.path).Bind<CalcPointFloatFn>("CalcPointFloat");
-    CalcFloatRecord floatCopy = floatRequest;
+    const auto floating = Load(job.formula.path).Bind<engine::CalcPointFloatFn>("CalcPointFloat");
+    engine::CalcFloatRecord floatCopy = floatRequest;
     const int singleFloat = floating(job.formula.index, &floatCopy);
     std::vector<std::thread> threads;
     std::vector<int> results(6, -1), floatResults(6, -1);
     for (int t = 0; t < 6; ++t) {
       threads.emplace_back([&, t] {
-        CalcFixedRecord record = request.record();
-        CalcFloatRecord own = floatRequest;
+        engine::CalcFixedRecord record = request.record();
+        engine::CalcFloatRecord own = floatRequest;
         for (int i = 0; i < 3; ++i) {
           results[t] = fixed(job.formula.index, &record);
           own = floatRequest;

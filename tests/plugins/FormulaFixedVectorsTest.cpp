@@ -13,7 +13,7 @@
 #include <string>
 
 #include "FixedRequest.h"
-#include "LoadedPlugin.h"
+#include "platform/SharedLibrary.h"
 
 namespace {
 
@@ -62,12 +62,12 @@ std::vector<Vector> ReadVectors() {
   return vectors;
 }
 
-const LoadedPlugin& Plugin(const std::string& name) {
-  static std::map<std::string, std::unique_ptr<LoadedPlugin>> plugins;
+const platform::SharedLibrary& Plugin(const std::string& name) {
+  static std::map<std::string, std::unique_ptr<platform::SharedLibrary>> plugins;
   static const std::map<std::string, std::string> paths = {
       {"Zpower", ZPOWER_PLUGIN}, {"Sundry", SUNDRY_PLUGIN}, {"Veiled", VEILED_PLUGIN}};
   auto& plugin = plugins[name];
-  if (!plugin) plugin = std::make_unique<LoadedPlugin>(paths.at(name));
+  if (!plugin) plugin = std::make_unique<platform::SharedLibrary>(paths.at(name));
   return *plugin;
 }
 
@@ -80,8 +80,8 @@ TEST(FormulaFixedVectors, DeepViewCountsMatchMpmath) {
                        : std::make_unique<FixedRequest>(v.bits, v.x, v.y, v.cx, v.cy, v.limit);
     ZpowerBlock block{1, 0, v.re, v.im};
     if (v.plugin == "Zpower" && v.index >= 8) request->record().settings = &block;
-    const auto calc =
-        Plugin(v.plugin).Bind<CalcPointFixedFn>(v.mode == 0 ? "CalcPointFixed" : "CalcJuliaFixed");
+    const auto calc = Plugin(v.plugin).Bind<engine::CalcPointFixedFn>(
+        v.mode == 0 ? "CalcPointFixed" : "CalcJuliaFixed");
     ASSERT_NE(calc, nullptr) << v.plugin;
     EXPECT_EQ(calc(v.index, &request->record()), v.count)
         << v.plugin << " " << v.index << " mode " << v.mode << " bits " << v.bits << " at "

@@ -11,7 +11,8 @@
 #include <sstream>
 #include <string>
 
-#include "LoadedPlugin.h"
+#include "engine/PluginInterface.h"
+#include "platform/SharedLibrary.h"
 
 namespace {
 
@@ -33,9 +34,9 @@ bool SameBits(double a, double b) {
 TEST(FormulaFloatVectors, CountsAndFinalPointsMatchTheModels) {
   const std::map<std::string, std::string> paths = {
       {"Zpower", ZPOWER_PLUGIN}, {"Sundry", SUNDRY_PLUGIN}, {"Veiled", VEILED_PLUGIN}};
-  std::map<std::string, std::unique_ptr<LoadedPlugin>> plugins;
+  std::map<std::string, std::unique_ptr<platform::SharedLibrary>> plugins;
   for (const auto& [name, path] : paths) {
-    plugins[name] = std::make_unique<LoadedPlugin>(path);
+    plugins[name] = std::make_unique<platform::SharedLibrary>(path);
     ASSERT_TRUE(plugins[name]->loaded()) << plugins[name]->error();
   }
   std::ifstream file(FORMULA_FLOAT_VECTORS);
@@ -51,7 +52,7 @@ TEST(FormulaFloatVectors, CountsAndFinalPointsMatchTheModels) {
         im >> count >> fx >> fy;
     ASSERT_TRUE(fields) << line;
     ZpowerBlock block{1, 0, Hex(re), Hex(im)};
-    CalcFloatRecord request;
+    engine::CalcFloatRecord request;
     request.mode = mode;
     request.wantFinalZ = want;
     request.bailout = Hex(bailout);
@@ -62,7 +63,7 @@ TEST(FormulaFloatVectors, CountsAndFinalPointsMatchTheModels) {
     request.seedY = Hex(sy);
     request.settings = plugin == "Zpower" && index >= 8 ? &block : nullptr;
     const char* name = mode == 0 ? "CalcPointFloat" : "CalcJuliaFloat";
-    const auto calc = plugins[plugin]->Bind<CalcPointFloatFn>(name);
+    const auto calc = plugins[plugin]->Bind<engine::CalcPointFloatFn>(name);
     ASSERT_NE(calc, nullptr) << plugin << " " << name;
     const int got = calc(index, &request);
     ++checked[plugin];

@@ -5,22 +5,23 @@
 #include <cstring>
 #include <string>
 
-#include "LoadedPlugin.h"
+#include "engine/PluginInterface.h"
+#include "platform/SharedLibrary.h"
 
 namespace {
 
-const LoadedPlugin& Sundry() {
-  static const LoadedPlugin plugin(SUNDRY_PLUGIN);
+const platform::SharedLibrary& Sundry() {
+  static const platform::SharedLibrary plugin(SUNDRY_PLUGIN);
   return plugin;
 }
 
-const LoadedPlugin& Veiled() {
-  static const LoadedPlugin plugin(VEILED_PLUGIN);
+const platform::SharedLibrary& Veiled() {
+  static const platform::SharedLibrary plugin(VEILED_PLUGIN);
   return plugin;
 }
 
 TEST(SundryExports, SharedFunctions) {
-  for (const LoadedPlugin* plugin : {&Sundry(), &Veiled()}) {
+  for (const platform::SharedLibrary* plugin : {&Sundry(), &Veiled()}) {
     ASSERT_TRUE(plugin->loaded()) << plugin->error();
     EXPECT_EQ(plugin->Find("CalcPointFloat"), plugin->Find("CalcJuliaFloat"));
     EXPECT_EQ(plugin->Find("CalcPointFixed"), plugin->Find("CalcJuliaFixed"));
@@ -30,10 +31,11 @@ TEST(SundryExports, SharedFunctions) {
 }
 
 TEST(SundryExports, FormulaTable) {
-  const auto name = Sundry().Bind<GetFractalNameFn>("GetFractalName");
-  const auto description = Sundry().Bind<GetFractalDescriptionFn>("GetFractalDescription");
-  const auto reflect = Sundry().Bind<GetReflectTypeFn>("GetReflectType");
-  const auto accuracy = Sundry().Bind<GetMaxFloatPixelAccuracyFn>("GetMaxFloatPixelAccuracy");
+  const auto name = Sundry().Bind<engine::GetFractalNameFn>("GetFractalName");
+  const auto description = Sundry().Bind<engine::GetFractalDescriptionFn>("GetFractalDescription");
+  const auto reflect = Sundry().Bind<engine::GetReflectTypeFn>("GetReflectType");
+  const auto accuracy =
+      Sundry().Bind<engine::GetMaxFloatPixelAccuracyFn>("GetMaxFloatPixelAccuracy");
   struct Case {
     const char* name;
     int point, julia;
@@ -52,17 +54,18 @@ TEST(SundryExports, FormulaTable) {
     EXPECT_EQ(name(index), nullptr);
     EXPECT_STREQ(description(index), "");
     EXPECT_EQ(reflect(index, 0), 0);
-    CalcFloatRecord request;
+    engine::CalcFloatRecord request;
     request.x = request.seedX = 0.1;
     request.maxIterations = 50;
-    EXPECT_EQ(Sundry().Bind<CalcPointFloatFn>("CalcPointFloat")(index, &request), 0);
+    EXPECT_EQ(Sundry().Bind<engine::CalcPointFloatFn>("CalcPointFloat")(index, &request), 0);
     EXPECT_EQ(request.x, 0.1);
   }
 }
 
 TEST(VeiledExports, NameAndDescription) {
-  EXPECT_STREQ(Veiled().Bind<GetFractalNameFn>("GetFractalName")(0), "Hidden Mandelbrot");
-  const std::string text = Veiled().Bind<GetFractalDescriptionFn>("GetFractalDescription")(5);
+  EXPECT_STREQ(Veiled().Bind<engine::GetFractalNameFn>("GetFractalName")(0), "Hidden Mandelbrot");
+  const std::string text =
+      Veiled().Bind<engine::GetFractalDescriptionFn>("GetFractalDescription")(5);
   EXPECT_EQ(text.rfind("This fractal uses a more complex variation on the traditional", 0), 0u);
   EXPECT_NE(text.find("hidden amongst the draperies. And no, that horizontal black line"),
             std::string::npos);
@@ -71,17 +74,18 @@ TEST(VeiledExports, NameAndDescription) {
 }
 
 TEST(SundryExports, SettingsAndPrecisionTexts) {
-  for (const LoadedPlugin* plugin : {&Sundry(), &Veiled()}) {
-    const auto getSettings = plugin->Bind<GetSettingsFn>("GetSettings");
+  for (const platform::SharedLibrary* plugin : {&Sundry(), &Veiled()}) {
+    const auto getSettings = plugin->Bind<engine::GetSettingsFn>("GetSettings");
     for (int mode : {0, 1}) {
-      PluginModeSettings settings;
+      engine::PluginModeSettings settings;
       std::memset(static_cast<void*>(&settings), 0x5A, sizeof settings);
-      PluginModeSettings expected = settings;
+      engine::PluginModeSettings expected = settings;
       expected.maxZoomCount = 7200;
       getSettings(1, mode, &settings);
       EXPECT_EQ(std::memcmp(&settings, &expected, sizeof settings), 0);
     }
-    const auto describe = plugin->Bind<DescribeCurrentPrecisionFn>("DescribeCurrentPrecision");
+    const auto describe =
+        plugin->Bind<engine::DescribeCurrentPrecisionFn>("DescribeCurrentPrecision");
     struct Case {
       int useFloat, bits;
       const char* text;
@@ -100,13 +104,13 @@ TEST(SundryExports, SettingsAndPrecisionTexts) {
 // Barnsley2's Julia request and its point request with the seed at the pixel
 // are the same computation.
 TEST(SundryFloat, PointIsJuliaWithTheSeedAtThePixel) {
-  const auto point = Sundry().Bind<CalcPointFloatFn>("CalcPointFloat");
+  const auto point = Sundry().Bind<engine::CalcPointFloatFn>("CalcPointFloat");
   for (double x = -1.0; x <= 1.0; x += 0.25) {
-    CalcFloatRecord a;
+    engine::CalcFloatRecord a;
     a.x = a.seedX = x;
     a.y = a.seedY = 0.7;
     a.maxIterations = 300;
-    CalcFloatRecord b = a;
+    engine::CalcFloatRecord b = a;
     b.mode = 1;
     EXPECT_EQ(point(1, &a), point(1, &b));
   }
@@ -115,15 +119,15 @@ TEST(SundryFloat, PointIsJuliaWithTheSeedAtThePixel) {
 // The real segment of the classic set shows as a line of points that never
 // leave; a start outside comes back unchanged.
 TEST(VeiledFloat, RealSegmentAndStartOutside) {
-  const auto point = Veiled().Bind<CalcPointFloatFn>("CalcPointFloat");
+  const auto point = Veiled().Bind<engine::CalcPointFloatFn>("CalcPointFloat");
   for (double x : {-1.99, -1.0, -0.5, 0.0, 0.2499}) {
-    CalcFloatRecord request;
+    engine::CalcFloatRecord request;
     request.x = request.seedX = x;
     request.maxIterations = 1000;
     EXPECT_EQ(point(0, &request), 1000) << x;
     EXPECT_EQ(request.y, 0.0);
   }
-  CalcFloatRecord outside;
+  engine::CalcFloatRecord outside;
   outside.x = outside.seedX = 1.5;
   outside.y = outside.seedY = 1.5;
   outside.maxIterations = 1000;

@@ -9,7 +9,8 @@
 #include <limits>
 #include <string>
 
-#include "LoadedPlugin.h"
+#include "engine/PluginInterface.h"
+#include "platform/SharedLibrary.h"
 
 namespace {
 
@@ -21,8 +22,8 @@ struct Block {
 };
 static_assert(sizeof(Block) == 24);
 
-const LoadedPlugin& Zpower() {
-  static const LoadedPlugin plugin(ZPOWER_PLUGIN);
+const platform::SharedLibrary& Zpower() {
+  static const platform::SharedLibrary plugin(ZPOWER_PLUGIN);
   return plugin;
 }
 
@@ -47,10 +48,10 @@ TEST(ZpowerExports, ExportMatrix) {
 }
 
 TEST(ZpowerExports, FormulaTable) {
-  const auto label = Bind<GetEquationLabelFn>("GetEquationLabel");
-  const auto name = Bind<GetFractalNameFn>("GetFractalName");
-  const auto reflect = Bind<GetReflectTypeFn>("GetReflectType");
-  const auto accuracy = Bind<GetMaxFloatPixelAccuracyFn>("GetMaxFloatPixelAccuracy");
+  const auto label = Bind<engine::GetEquationLabelFn>("GetEquationLabel");
+  const auto name = Bind<engine::GetFractalNameFn>("GetFractalName");
+  const auto reflect = Bind<engine::GetReflectTypeFn>("GetReflectType");
+  const auto accuracy = Bind<engine::GetMaxFloatPixelAccuracyFn>("GetMaxFloatPixelAccuracy");
   struct Case {
     const char* label;
     const char* name;
@@ -87,7 +88,7 @@ TEST(ZpowerExports, FormulaTable) {
 }
 
 TEST(ZpowerExports, Descriptions) {
-  const auto describe = Bind<GetFractalDescriptionFn>("GetFractalDescription");
+  const auto describe = Bind<engine::GetFractalDescriptionFn>("GetFractalDescription");
   const std::string fifth = describe(2);
   EXPECT_EQ(fifth.rfind("The Mandelbrot Fifth fractal is exactly the same as the classic "
                         "Mandelbrot fractal except that instead of \"Z = Z * Z + C\" the formula "
@@ -104,12 +105,12 @@ TEST(ZpowerExports, Descriptions) {
 }
 
 TEST(ZpowerExports, GetSettingsChangesOnlyTheZoomLimit) {
-  const auto getSettings = Bind<GetSettingsFn>("GetSettings");
+  const auto getSettings = Bind<engine::GetSettingsFn>("GetSettings");
   for (int index : {0, 8, 9}) {
     for (int mode : {0, 1}) {
-      PluginModeSettings settings;
+      engine::PluginModeSettings settings;
       std::memset(static_cast<void*>(&settings), 0xA5, sizeof settings);
-      PluginModeSettings expected = settings;
+      engine::PluginModeSettings expected = settings;
       expected.maxZoomCount = 7200;
       getSettings(index, mode, &settings);
       EXPECT_EQ(std::memcmp(&settings, &expected, sizeof settings), 0) << index << " " << mode;
@@ -118,7 +119,7 @@ TEST(ZpowerExports, GetSettingsChangesOnlyTheZoomLimit) {
 }
 
 TEST(ZpowerExports, PrecisionTexts) {
-  const auto describe = Bind<DescribeCurrentPrecisionFn>("DescribeCurrentPrecision");
+  const auto describe = Bind<engine::DescribeCurrentPrecisionFn>("DescribeCurrentPrecision");
   struct Case {
     int index, useFloat, bits;
     const char* text;
@@ -140,8 +141,8 @@ TEST(ZpowerExports, PrecisionTexts) {
 // Constructor's answers for a new formula and for saved blocks of every size
 // and content a document can bring.
 TEST(ZpowerSettings, ConstructorTable) {
-  const auto construct = Bind<ConstructorFn>("Constructor");
-  const auto destruct = Bind<DestructorFn>("Destructor");
+  const auto construct = Bind<engine::ConstructorFn>("Constructor");
+  const auto destruct = Bind<engine::DestructorFn>("Destructor");
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
   struct Case {
@@ -200,7 +201,7 @@ TEST(ZpowerSettings, ConstructorTable) {
 }
 
 TEST(ZpowerSettings, DescribeSetupInfo) {
-  const auto describe = Bind<DescribeSetupInfoFn>("DescribeSetupInfo");
+  const auto describe = Bind<engine::DescribeSetupInfoFn>("DescribeSetupInfo");
   struct Case {
     int index;
     Block block;
@@ -227,8 +228,8 @@ TEST(ZpowerSettings, DescribeSetupInfo) {
   EXPECT_EQ(text[0], 'x');
 }
 
-CalcFloatRecord Request(double x, double y, double cx, double cy, int limit, void* block) {
-  CalcFloatRecord request;
+engine::CalcFloatRecord Request(double x, double y, double cx, double cy, int limit, void* block) {
+  engine::CalcFloatRecord request;
   request.x = x;
   request.y = y;
   request.seedX = cx;
@@ -241,16 +242,16 @@ CalcFloatRecord Request(double x, double y, double cx, double cy, int limit, voi
 // The kernel follows the exponent, not the index: formula 9 with a real
 // exponent is formula 8, formula 8 with 3.0 is formula 0 without its shortcut.
 TEST(ZpowerFloat, KernelFollowsTheExponent) {
-  const auto julia = Bind<CalcJuliaFloatFn>("CalcJuliaFloat");
+  const auto julia = Bind<engine::CalcJuliaFloatFn>("CalcJuliaFloat");
   Block real{1, 0, 2.5, 0.0}, three{1, 0, 3.0, 0.0};
   for (double x = -1.5; x <= 1.5; x += 0.125) {
     for (double y = -1.25; y <= 1.25; y += 0.25) {
       for (int want : {0, 1}) {
-        CalcFloatRecord a = Request(x, y, x, y, 300, &real), b = a;
+        engine::CalcFloatRecord a = Request(x, y, x, y, 300, &real), b = a;
         a.wantFinalZ = b.wantFinalZ = want;
         EXPECT_EQ(julia(8, &a), julia(9, &b)) << x << " " << y;
         EXPECT_EQ(std::memcmp(&a.x, &b.x, 16), 0);
-        CalcFloatRecord c = Request(x, y, x, y, 300, &three), d = c;
+        engine::CalcFloatRecord c = Request(x, y, x, y, 300, &three), d = c;
         c.wantFinalZ = d.wantFinalZ = want;
         d.settings = nullptr;
         EXPECT_EQ(julia(8, &c), julia(0, &d)) << x << " " << y;
@@ -262,9 +263,9 @@ TEST(ZpowerFloat, KernelFollowsTheExponent) {
 // Formulas that need their block answer 0 without one, and an index the
 // plug-in never offered is answered without iterating.
 TEST(ZpowerFloat, MissingBlockAndUnknownIndex) {
-  const auto point = Bind<CalcPointFloatFn>("CalcPointFloat");
+  const auto point = Bind<engine::CalcPointFloatFn>("CalcPointFloat");
   for (int index : {8, 9, 10, -1}) {
-    CalcFloatRecord request = Request(0.1, 0.1, 0.1, 0.1, 100, nullptr);
+    engine::CalcFloatRecord request = Request(0.1, 0.1, 0.1, 0.1, 100, nullptr);
     EXPECT_EQ(point(index, &request), 0) << index;
     EXPECT_EQ(request.x, 0.1);
   }
@@ -272,10 +273,11 @@ TEST(ZpowerFloat, MissingBlockAndUnknownIndex) {
 
 // Mirrored pixels of every symmetric formula give the same count.
 TEST(ZpowerFloat, SymmetryPairsAgree) {
-  const auto reflect = Bind<GetReflectTypeFn>("GetReflectType");
+  const auto reflect = Bind<engine::GetReflectTypeFn>("GetReflectType");
   Block blocks[2] = {{1, 0, 2.5, 0.0}, {1, 0, 2.5, 0.5}};
   for (int mode : {0, 1}) {
-    const auto calc = Bind<CalcPointFloatFn>(mode == 0 ? "CalcPointFloat" : "CalcJuliaFloat");
+    const auto calc =
+        Bind<engine::CalcPointFloatFn>(mode == 0 ? "CalcPointFloat" : "CalcJuliaFloat");
     for (int index = 0; index < 10; ++index) {
       const int code = reflect(index, mode);
       if (code == 0) continue;
@@ -284,7 +286,7 @@ TEST(ZpowerFloat, SymmetryPairsAgree) {
       for (double x = -1.3; x <= 1.3; x += 0.0625) {
         for (double y = 0.03; y <= 1.3; y += 0.0625) {
           auto count = [&](double px, double py, double cx, double cy) {
-            CalcFloatRecord r =
+            engine::CalcFloatRecord r =
                 Request(px, py, mode == 0 ? px : cx, mode == 0 ? py : cy, 500, block);
             return calc(index, &r);
           };
