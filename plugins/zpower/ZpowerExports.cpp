@@ -34,8 +34,10 @@ KELVANE_PLUGIN_EXPORT void GetSettings(int /*index*/, int /*mode*/,
 
 KELVANE_PLUGIN_EXPORT int DescribeCurrentPrecision(int index, int /*mode*/, int useFloat, int bits,
                                                    char* text, int textSize) {
-  return pluginshell::DescribePrecision(useFloat, zpower::PrecisionWordFigure(index, bits), text,
-                                        textSize);
+  const int length = pluginshell::DescribePrecision(
+      useFloat, zpower::PrecisionWordFigure(index, bits), text, textSize);
+  // The fixed text is copied rather than formatted, and a copy reports 0.
+  return useFloat != 0 ? 0 : length;
 }
 
 KELVANE_PLUGIN_EXPORT int Constructor(int index, void** settings, int* length) {

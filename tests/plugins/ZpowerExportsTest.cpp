@@ -133,8 +133,9 @@ TEST(ZpowerExports, PrecisionTexts) {
   };
   for (const Case& c : cases) {
     char text[100];
-    describe(c.index, 0, c.useFloat, c.bits, text, sizeof text);
+    const int result = describe(c.index, 0, c.useFloat, c.bits, text, sizeof text);
     EXPECT_STREQ(text, c.text) << c.index << " " << c.bits;
+    EXPECT_EQ(result, c.useFloat != 0 ? 0 : int(std::strlen(c.text)));
   }
 }
 
