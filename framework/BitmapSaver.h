@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "framework/AbstractFile.h"
-#include "framework/Bitmap.h"
+#include "framework/ColourTableEntry.h"
 
 namespace framework {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "framework/Bitmap.h"
+#include "framework/AbstractBitmap.h"
 #include "framework/Rle8.h"
 #include "framework/StreamIOFile.h"
 

@@ -6,6 +6,7 @@
 
 #include "BitmapTestSupport.h"
 #include "TempFolder.h"
+#include "framework/Bitmap.h"
 #include "framework/BmpFile.h"
 #include "framework/MemIOFile.h"
 

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "TempFolder.h"
+
 namespace framework {
 
 namespace {
@@ -30,19 +32,11 @@ const std::string kSeparator = "<" + std::string(63, '-') + ">";
 // A fresh folder that stands in for the child's XDG_RUNTIME_DIR.
 class RuntimeFolder {
  public:
-  RuntimeFolder() {
-    const char* temporary = std::getenv("TMPDIR");
-    std::string pattern = std::string(temporary ? temporary : "/tmp") + "/crash-XXXXXX";
-    root_ = mkdtemp(pattern.data()) ? pattern : "";
-  }
-  ~RuntimeFolder() {
-    if (!root_.empty()) fs::remove_all(root_);
-  }
-  const std::string& Path() const { return root_; }
-  std::string ReportPath() const { return root_ + "/kelvane/errorlog.txt"; }
+  const std::string& Path() const { return folder_.Path(); }
+  std::string ReportPath() const { return folder_ / "kelvane/errorlog.txt"; }
 
  private:
-  std::string root_;
+  TempFolder folder_{"crash"};
 };
 
 std::string ReadFile(const std::string& path) {

@@ -1,3 +1,6 @@
+#include "framework/DebugPrint.h"
+#include "framework/ModuleLinkTime.h"
+#include "framework/ReadableNumbers.h"
 #include "framework/TextHelpers.h"
 
 #include <gtest/gtest.h>

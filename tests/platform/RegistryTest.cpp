@@ -8,23 +8,14 @@
 #include <unistd.h>
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <filesystem>
+
+#include "TempFolder.h"
 
 namespace {
 
 using platform::Registry;
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void WriteFile(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
+namespace fs = std::filesystem;
 
 std::vector<std::string> FolderEntries(const std::string& folder) {
   std::vector<std::string> names;
@@ -45,17 +36,10 @@ bool SetDword(platform::RegistryKey& key, const std::string& name, uint32_t valu
 // folder that holds the file does not exist yet.
 class RegistryFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/registry-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    folder_ = root_ + "/config/VarlowSoftware";
-    path_ = folder_ + "/registry.reg";
-  }
-  void TearDown() override { std::system(("rm -rf '" + root_ + "'").c_str()); }
-
-  std::string root_, folder_, path_;
+  TempFolder temp_{"registry"};
+  std::string root_ = temp_.Path();
+  std::string folder_ = root_ + "/config/VarlowSoftware";
+  std::string path_ = folder_ + "/registry.reg";
 };
 
 TEST_F(RegistryFile, CreatesPrivateFileAndReadsBackTypedValues) {
@@ -152,12 +136,12 @@ TEST_F(RegistryFile, TwoProcessesWritingAtOnceLoseNothing) {
 }
 
 TEST_F(RegistryFile, MalformedFileIsSetAsideNotOverwritten) {
-  ASSERT_EQ(system(("mkdir -p '" + folder_ + "'").c_str()), 0);
+  ASSERT_TRUE(fs::create_directories(folder_));
   const std::string garbage = "KVREG 1\n[K]\n\"v\"=dword:zz\n";
-  WriteFile(path_, garbage);
+  WriteFileText(path_, garbage);
   Registry store(path_);
-  EXPECT_EQ(store.OpenKey("K"), nullptr);  // reads as empty
-  EXPECT_EQ(ReadFile(path_), garbage);     // and reading changes nothing
+  EXPECT_EQ(store.OpenKey("K"), nullptr);   // reads as empty
+  EXPECT_EQ(ReadFileText(path_), garbage);  // and reading changes nothing
 
   auto key = store.CreateKey("K");
   ASSERT_NE(key, nullptr);
@@ -167,12 +151,13 @@ TEST_F(RegistryFile, MalformedFileIsSetAsideNotOverwritten) {
     if (name.starts_with("registry.reg.bad-")) setAside = folder_ + "/" + name;
   }
   ASSERT_FALSE(setAside.empty());
-  EXPECT_EQ(ReadFile(setAside), garbage);
-  EXPECT_EQ(ReadFile(path_), "KVREG 1\n\n[K]\n\"w\"=dword:00000003\n");
+  EXPECT_EQ(ReadFileText(setAside), garbage);
+  EXPECT_EQ(ReadFileText(path_), "KVREG 1\n\n[K]\n\"w\"=dword:00000003\n");
 }
 
 TEST_F(RegistryFile, UnwritableStoreFailsWrites) {
-  ASSERT_EQ(system(("mkdir -p '" + root_ + "/config' && touch '" + folder_ + "'").c_str()), 0);
+  ASSERT_TRUE(fs::create_directories(root_ + "/config"));
+  WriteFileText(folder_, "");
   Registry store(path_);  // its folder is a file
   EXPECT_EQ(store.CreateKey("K"), nullptr);
 }
