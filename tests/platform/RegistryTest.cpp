@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "TempFolder.h"
 
@@ -160,6 +165,106 @@ TEST_F(RegistryFile, UnwritableStoreFailsWrites) {
   WriteFileText(folder_, "");
   Registry store(path_);  // its folder is a file
   EXPECT_EQ(store.CreateKey("K"), nullptr);
+}
+
+TEST_F(RegistryFile, BatchWritesEverythingAtOnceOnCommit) {
+  Registry store(path_), other(path_);
+  ASSERT_TRUE(SetDword(*store.CreateKey("Old"), "v", 1));
+  struct stat before {
+  }, after{};
+  ASSERT_EQ(stat(path_.c_str(), &before), 0);
+  {
+    platform::RegistryBatch batch(store);
+    auto first = store.CreateKey("Windows\\First");
+    auto second = store.CreateKey("Windows\\Second");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    for (uint32_t i = 0; i < 30; ++i) ASSERT_TRUE(SetDword(*first, "v" + std::to_string(i), i));
+    ASSERT_TRUE(SetDword(*second, "w", 7));
+    ASSERT_TRUE(store.OpenKey("Old")->Delete("v"));
+    EXPECT_EQ(first->Query("V29")->data[0], 29);  // the key sees its own changes
+    {
+      platform::RegistryBatch inner(store);  // joins the outer batch
+      ASSERT_TRUE(SetDword(*second, "x", 8));
+      EXPECT_TRUE(inner.Commit());
+    }
+    // Nothing is written before the commit.
+    ASSERT_EQ(stat(path_.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(other.OpenKey("Windows"), nullptr);
+    EXPECT_TRUE(batch.Commit());
+  }
+  auto first = other.OpenKey("windows\\first");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->Values().size(), 30u);
+  EXPECT_EQ(other.OpenKey("Windows\\Second")->Query("x")->data[0], 8);
+  EXPECT_EQ(other.OpenKey("Old")->Query("v"), nullptr);
+}
+
+TEST_F(RegistryFile, BatchIsAllOrNothing) {
+  Registry store(path_);
+  ASSERT_NE(store.CreateKey("K"), nullptr);
+  const std::string text = ReadFileText(path_);
+  {
+    platform::RegistryBatch batch(store);
+    auto key = store.OpenKey("K");
+    ASSERT_TRUE(SetDword(*key, "a", 1));
+    EXPECT_FALSE(SetDword(*key, "bad\nname", 2));  // refused at once, not at commit
+    // A folder where the temporary file belongs makes the write fail, even
+    // for root.
+    ASSERT_EQ(mkdir((path_ + ".tmp").c_str(), 0700), 0);
+    EXPECT_FALSE(batch.Commit());
+    ASSERT_EQ(rmdir((path_ + ".tmp").c_str()), 0);
+  }
+  EXPECT_EQ(ReadFileText(path_), text);
+}
+
+TEST_F(RegistryFile, ReadersWaitForAWriterHoldingTheLock) {
+  Registry store(path_);
+  ASSERT_TRUE(SetDword(*store.CreateKey("K"), "v", 1));
+  const int lock = open((path_ + ".lock").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(lock, 0);
+  ASSERT_EQ(flock(lock, LOCK_EX), 0);
+  std::atomic<bool> done{false};
+  std::thread reader([&] {
+    EXPECT_NE(Registry(path_).OpenKey("K"), nullptr);
+    done = true;
+  });
+  // What a writer does under its lock: the file is briefly missing.
+  ASSERT_EQ(rename(path_.c_str(), (path_ + ".moved").c_str()), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(done);
+  ASSERT_EQ(rename((path_ + ".moved").c_str(), path_.c_str()), 0);
+  ASSERT_EQ(flock(lock, LOCK_UN), 0);
+  reader.join();
+  EXPECT_TRUE(done);
+  close(lock);
+}
+
+TEST_F(RegistryFile, StoreKeptAsALinkKeepsItsLink) {
+  const std::string dotfiles = root_ + "/dotfiles";
+  ASSERT_TRUE(fs::create_directories(dotfiles));
+  ASSERT_TRUE(fs::create_directories(folder_));
+  struct Case {
+    const char* linkText;  // relative links resolve from the link's folder
+    std::string target;
+  };
+  const Case cases[] = {
+      {nullptr, dotfiles + "/absolute.reg"},
+      {"../../dotfiles/relative.reg", dotfiles + "/relative.reg"},
+  };
+  for (const Case& c : cases) {
+    WriteFileText(c.target, "KVREG 1\n[K]\n\"v\"=dword:00000001\n");
+    unlink(path_.c_str());
+    ASSERT_EQ(symlink(c.linkText ? c.linkText : c.target.c_str(), path_.c_str()), 0);
+    Registry store(path_);
+    ASSERT_TRUE(SetDword(*store.OpenKey("K"), "v", 2));
+    struct stat info {};
+    ASSERT_EQ(lstat(path_.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode)) << c.target;
+    EXPECT_EQ(ReadFileText(c.target), "KVREG 1\n\n[K]\n\"v\"=dword:00000002\n");
+    EXPECT_EQ(access((c.target + ".tmp").c_str(), F_OK), -1);
+  }
 }
 
 TEST(RegistryMemory, KeepsValuesWithoutAFile) {
