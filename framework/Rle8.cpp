@@ -79,23 +79,30 @@ int AbstractBitmap::DecodeRle8(const uint8_t* data, size_t length) {
   };
   // Besides the strict form of the encoder, the forms other writers use are
   // read as other readers read them: an end of line that ends a row early
-  // (without a second one), an end of bitmap before the last row, and pixels
-  // past the row's width (rows coded with their padding), which are dropped
-  // up to the row's end of line. Skipped pixels keep what they had.
+  // (without a second one), an end of bitmap before the last row, and rows
+  // coded with their padding up to the stride (as ImageMagick writes them),
+  // whose pixels past the width are dropped. Skipped pixels keep what they
+  // had. Data that runs past a row's stride, or a full row that runs on
+  // without its end of line, is refused: it would lose pixels of other rows.
+  const int stride = (width + 3) & ~3;
   for (int i = 0; i < height; ++i) {
     uint8_t* pixels = GetRow(height - 1 - i);
     int x = 0;
+    // Writes count pixels at x, dropping those past the width.
+    auto place = [&](int count, auto&& fill) {
+      const int kept = std::max(0, std::min(count, width - x));
+      fill(kept);
+      x += count;
+    };
     for (;;) {
-      // A full row ends at its end of line, or runs on to the end of bitmap.
       if (x >= width && (next(0, 0) || next(0, 1))) break;
-      if (end - p < 2) return 0;
+      if (x >= stride || end - p < 2) return 0;
       const int first = p[0];
       const int second = p[1];
       p += 2;
       if (first > 0) {
-        const int count = std::min(first, width - x);
-        std::memset(pixels + x, second, size_t(count));
-        x += count;
+        if (x + first > stride) return 0;
+        place(first, [&](int kept) { std::memset(pixels + x, second, size_t(kept)); });
       } else if (second == 0) {
         if (x > 0) break;  // at the start of a row it is ignored
       } else if (second == 1) {
@@ -103,11 +110,10 @@ int AbstractBitmap::DecodeRle8(const uint8_t* data, size_t length) {
       } else if (second == 2) {
         return 0;  // moves of the position are not accepted
       } else {
-        if (end - p < second + 1) return 0;
-        const int count = std::min(second, width - x);
-        std::memcpy(pixels + x, p, size_t(count));
+        if (end - p < second + 1 || x + second > stride) return 0;
+        const uint8_t* run = p;
+        place(second, [&](int kept) { std::memcpy(pixels + x, run, size_t(kept)); });
         p += second + (second & 1);
-        x += count;
       }
     }
     // The end of line of a full row, or a second one after an early one.
