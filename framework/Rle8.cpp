@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "framework/AbstractBitmap.h"
+#include "framework/AbstractFile.h"
 
 namespace framework {
 
@@ -35,17 +36,17 @@ bool LookAhead(const uint8_t* row, int from, int width, int balance, int high) {
   return true;
 }
 
-}  // namespace
-
-size_t EncodeRle8Row(const uint8_t* row, int width, bool last, bool stretches, uint8_t* out) {
-  uint8_t* const begin = out;
+// Codes one row into out, which takes single bytes (out.Put) and runs of
+// bytes (out.Append).
+template <typename Output>
+void EncodeRow(const uint8_t* row, int width, bool last, bool stretches, Output& out) {
   int x = 0;
   while (x < width) {
     const int run = RunLength(row, x, width, kMaxRun);
     const int remaining = width - x;
     if (!stretches || run >= 2 || remaining <= 3 || !LookAhead(row, x + 1, width, 1, 3)) {
-      *out++ = uint8_t(run);
-      *out++ = row[x];
+      out.Put(uint8_t(run));
+      out.Put(row[x]);
       x += run;
       continue;
     }
@@ -54,20 +55,70 @@ size_t EncodeRle8Row(const uint8_t* row, int width, bool last, bool stretches, u
            LookAhead(row, x + length, width, length % 2 == 0 ? 2 : 3, 4)) {
       ++length;
     }
-    *out++ = 0;
-    *out++ = uint8_t(length);
-    std::memcpy(out, row + x, size_t(length));
-    out += length;
-    if (length % 2 == 1) *out++ = 0;
+    out.Put(0);
+    out.Put(uint8_t(length));
+    out.Append(row + x, size_t(length));
+    if (length % 2 == 1) out.Put(0);
     x += length;
   }
-  *out++ = 0;
-  *out++ = 0;
+  out.Put(0);
+  out.Put(0);
   if (last) {
-    *out++ = 0;
-    *out++ = 1;
+    out.Put(0);
+    out.Put(1);
   }
-  return size_t(out - begin);
+}
+
+struct MemoryOutput {
+  uint8_t* out;
+  void Put(uint8_t byte) { *out++ = byte; }
+  void Append(const uint8_t* bytes, size_t length) {
+    std::memcpy(out, bytes, length);
+    out += length;
+  }
+};
+
+// Collects the coded bytes in a small buffer and writes it to the stream
+// whenever it fills, so that no row, however wide, needs a buffer of its size.
+class StreamOutput {
+ public:
+  explicit StreamOutput(AbstractFile* stream) : stream_(stream) {}
+  void Put(uint8_t byte) {
+    if (used_ == sizeof buffer_) Flush();
+    buffer_[used_++] = byte;
+  }
+  void Append(const uint8_t* bytes, size_t length) {
+    for (size_t i = 0; i < length; ++i) Put(bytes[i]);
+  }
+  bool Flush() {
+    const bool ok = stream_->Write(buffer_, used_);
+    written_ += used_;
+    used_ = 0;
+    return ok;
+  }
+  uint64_t Written() const { return written_ + used_; }
+
+ private:
+  AbstractFile* stream_;
+  uint8_t buffer_[4096];
+  size_t used_ = 0;
+  uint64_t written_ = 0;
+};
+
+}  // namespace
+
+size_t EncodeRle8Row(const uint8_t* row, int width, bool last, bool stretches, uint8_t* out) {
+  MemoryOutput output{out};
+  EncodeRow(row, width, last, stretches, output);
+  return size_t(output.out - out);
+}
+
+bool WriteRle8Row(AbstractFile* stream, const uint8_t* row, int width, bool last, bool stretches,
+                  uint64_t* written) {
+  StreamOutput output(stream);
+  EncodeRow(row, width, last, stretches, output);
+  *written = output.Written();
+  return output.Flush();
 }
 
 int AbstractBitmap::DecodeRle8(const uint8_t* data, size_t length) {

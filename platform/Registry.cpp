@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "platform/DebugOutput.h"
+#include "platform/FileReplacement.h"
 #include "platform/StandardPaths.h"
 
 namespace platform {
@@ -100,23 +101,6 @@ bool SetAside(const std::string& path) {
   return false;
 }
 
-// The file a path names once symbolic links are followed, so that a store
-// kept as a link (a dotfiles setup) keeps its link when the file is replaced.
-// A dangling link gives the path it points to; a loop stays a link, which
-// then cannot be read.
-std::string FollowLinks(std::string path) {
-  for (int hop = 0; hop < 40; ++hop) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) break;
-    std::string target(4096, '\0');
-    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
-    if (n <= 0 || size_t(n) >= target.size()) break;
-    target.resize(size_t(n));
-    path = target.front() == '/' ? target : FolderOf(path) + "/" + target;
-  }
-  return path;
-}
-
 // The store's lock, held while the object lives; without a lock file (no
 // folder yet, or a read-only one) nothing is held, which only readers accept.
 class StoreLock {
@@ -136,12 +120,6 @@ class StoreLock {
   FileDescriptor fd_;  // closing it releases the lock
   bool held_ = false;
 };
-
-// Makes a finished rename durable: the new directory entry lives in the folder.
-void SyncFolder(const std::string& folder) {
-  FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd.get() >= 0) ::fsync(fd.get());
-}
 
 thread_local RegistryBatch* t_activeBatch = nullptr;
 
