@@ -6,8 +6,8 @@
 namespace platform {
 
 // Opens the named report file for appending in the private folder (resolved
-// when the handlers were installed), without following a link, writing
-// through to the disk, and only when it is a regular file of ours; -1
+// when the handlers were installed), without following a link or blocking,
+// writing through to the disk, and only when it is a regular file of ours; -1
 // otherwise.
 int OpenCrashReportFile(const char* name);
 void WriteCrashReportText(int file, const char* text, size_t length);

@@ -244,8 +244,10 @@ const CrashFacts& GetCrashFacts() {
 
 int OpenCrashReportFile(const char* name) {
   if (!g_haveReportFolder) return -1;
-  const int file =
-      OpenFileInPrivateFolder(g_reportFolder, name, O_WRONLY | O_APPEND | O_CREAT | O_DSYNC);
+  // Non-blocking, so that a FIFO of that name cannot hold the dying process
+  // in open; it is then refused as not a regular file.
+  const int file = OpenFileInPrivateFolder(g_reportFolder, name,
+                                           O_WRONLY | O_APPEND | O_CREAT | O_DSYNC | O_NONBLOCK);
   if (file < 0) return -1;
   struct stat status {};
   if (::fstat(file, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid()) {
