@@ -10,6 +10,7 @@
 # code in each plug-in never bind to the explorer's or to one another's, and
 # -Bsymbolic binds the plug-in's own calls to its own definitions. Double results
 # must be bit-exact, so nothing may fuse or reorder floating-point operations.
+# Each plug-in carries its link time (kelvane_link_stamp).
 function(kelvane_add_plugin name)
   cmake_parse_arguments(ARG "" "OUTPUT_DIRECTORY" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_OUTPUT_DIRECTORY)
@@ -32,4 +33,5 @@ function(kelvane_add_plugin name)
   target_link_options(${name} PRIVATE
     -Wl,--exclude-libs,ALL -Wl,-Bsymbolic -Wl,--no-undefined)
   target_link_libraries(${name} PRIVATE plugin_shell ${ARG_LIBS})
+  kelvane_link_stamp(${name})
 endfunction()
