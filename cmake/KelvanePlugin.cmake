@@ -5,7 +5,7 @@
 # Makes the plug-in "<Name>.so" (no "lib" prefix: documents name a plug-in by
 # its file name) in the plug-in folder beside the explorer, or in
 # OUTPUT_DIRECTORY (for plug-ins that tests load). Only the exports declared in
-# plugins/shell/PluginExport.h are visible, and they must be defined in SOURCES:
+# engine/PluginExport.h are visible, and they must be defined in SOURCES:
 # every symbol of the static LIBS is hidden, so that the copies of the shared
 # code in each plug-in never bind to the explorer's or to one another's, and
 # -Bsymbolic binds the plug-in's own calls to its own definitions. Double results

@@ -153,14 +153,14 @@ bool HasShape(const std::string& text, const std::string& shape) {
 }
 
 TEST(TextHelpers, LinkTimeOfOurOwnProgramOnly) {
-  // This test program registers its stamp (kelvane_link_stamp).
+  // This test program carries its stamp (kelvane_link_stamp).
   const std::string text = GetProgramLinkTime();
   EXPECT_TRUE(HasShape(text, "Ull Dd dd:dd:dd dddd GMT (hhhhhhhh)")) << text;
   EXPECT_EQ(GetModuleLinkTime(reinterpret_cast<const void*>(&GetProgramLinkTime)), text);
   int local = 0;
   EXPECT_EQ(GetModuleLinkTime(&local), "");  // the stack is no module
   EXPECT_EQ(GetModuleLinkTime(nullptr), "");
-  // A library that registered no stamp.
+  // A library without a stamp.
   EXPECT_EQ(GetModuleLinkTime(reinterpret_cast<const void*>(&std::strerror)), "");
 }
 
