@@ -201,6 +201,18 @@ TEST_F(RegistryFile, BatchWritesEverythingAtOnceOnCommit) {
   EXPECT_EQ(other.OpenKey("Old")->Query("v"), nullptr);
 }
 
+TEST_F(RegistryFile, BatchGathersOnlyItsOwnThreadsWrites) {
+  Registry store(path_);
+  platform::RegistryBatch batch(store);
+  ASSERT_TRUE(SetDword(*store.CreateKey("Mine"), "v", 1));
+  std::thread other([&] { EXPECT_TRUE(SetDword(*store.CreateKey("Theirs"), "v", 2)); });
+  other.join();
+  EXPECT_NE(Registry(path_).OpenKey("Theirs"), nullptr);  // written at once
+  EXPECT_EQ(Registry(path_).OpenKey("Mine"), nullptr);    // waits for the commit
+  EXPECT_TRUE(batch.Commit());
+  EXPECT_NE(Registry(path_).OpenKey("Mine"), nullptr);
+}
+
 TEST_F(RegistryFile, BatchIsAllOrNothing) {
   Registry store(path_);
   ASSERT_NE(store.CreateKey("K"), nullptr);
