@@ -48,6 +48,9 @@ bool BeginFileReplacement(const std::string& path, FileReplacement* replacement)
     errno = EISDIR;  // only regular files are replaced
     return false;
   }
+  // A file the user may not write stays so, although the folder would let a
+  // rename replace it.
+  if (exists && ::access(replacement->target.c_str(), W_OK) != 0) return false;
   // A name of our own that no other writer uses; O_EXCL guards the rest.
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string temporary = replacement->target + ".tmp-" + std::to_string(::getpid()) + "-" +

@@ -16,7 +16,8 @@ struct FileReplacement {
 };
 
 // Creates the temporary file beside the file at path (which need not exist)
-// with the permissions the file has, or new files get; false when it cannot.
+// with the permissions the file has, or new files get; false when it cannot,
+// or when the file exists but is not a regular file we may write.
 bool BeginFileReplacement(const std::string& path, FileReplacement* replacement);
 // Flushes, syncs and closes the temporary file and renames it over the
 // target, then syncs the folder. False when any step fails; the temporary
