@@ -1,15 +1,11 @@
 #include "platform/CrashSignalGuard.h"
 
-#include "platform/CrashFacts.h"
-#include "platform/CrashReportFile.h"
-
 #include <fcntl.h>
 #include <pthread.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <sys/uio.h>
 #include <ucontext.h>
 #include <unistd.h>
 #include <algorithm>
@@ -17,10 +13,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <exception>
 #include <iterator>
 
+#include "platform/CrashFacts.h"
+#include "platform/CrashReportFile.h"
 #include "platform/PrivateFolder.h"
 
 namespace platform {
