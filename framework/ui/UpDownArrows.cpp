@@ -1,6 +1,7 @@
 #include "framework/ui/UpDownArrows.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -15,9 +16,12 @@ UpDownArrows::UpDownArrows(QWidget* parent)
     // Held down, an arrow keeps stepping, as spin boxes do.
     button->setAutoRepeat(true);
     button->setFocusPolicy(Qt::NoFocus);
-    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     layout->addWidget(button);
   }
+  // As tall as a one-line edit beside it, each arrow half of that.
+  const int height = QLineEdit().sizeHint().height();
+  for (QToolButton* button : {up_, down_}) button->setFixedSize(height * 3 / 4, height / 2);
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   up_->setArrowType(Qt::UpArrow);
   down_->setArrowType(Qt::DownArrow);
   connect(up_, &QToolButton::clicked, this, [this] { emit stepped(-1); });

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QTextDocument>
 #include <algorithm>
 #include <functional>
 
@@ -64,6 +65,7 @@ void SetText(QWidget* control, const QString& text) {
     button->setText(text);
   } else if (auto* plain = qobject_cast<QPlainTextEdit*>(control)) {
     plain->setPlainText(text);
+    plain->document()->setModified(false);
   } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
     if (combo->isEditable()) combo->setEditText(text);
   } else if (auto* group = qobject_cast<QGroupBox*>(control)) {
@@ -89,7 +91,11 @@ void WidgetDialogProcessor::RegisterItem(int id, QWidget* control) {
   items_.insert(id, control);
   QObject* context = context_.get();
   if (qobject_cast<QLineEdit*>(control) || qobject_cast<QPlainTextEdit*>(control)) {
-    auto* filter = new FocusOutFilter([this, id](QObject*) {
+    auto* filter = new FocusOutFilter([this, id](QObject* watched) {
+      // Read: from now on only new typing counts as the user's.
+      if (auto* line = qobject_cast<QLineEdit*>(watched)) line->setModified(false);
+      if (auto* plain = qobject_cast<QPlainTextEdit*>(watched))
+        plain->document()->setModified(false);
       Notify({id, ControlNotification::kFocusOut, 0});
     });
     filter->setParent(context);
@@ -123,9 +129,11 @@ void WidgetDialogProcessor::ForgetItems() {
 void WidgetDialogProcessor::CommitFocusedEdit() {
   const QWidget* window = GetWindowHandle();
   const QWidget* focus = window ? window->focusWidget() : nullptr;
-  if (!focus ||
-      !(qobject_cast<const QLineEdit*>(focus) || qobject_cast<const QPlainTextEdit*>(focus)))
-    return;
+  // Only what the user typed: an edit the program filled since must not
+  // overwrite a value the program has changed in the meantime.
+  const auto* line = qobject_cast<const QLineEdit*>(focus);
+  const auto* plain = qobject_cast<const QPlainTextEdit*>(focus);
+  if (!(line && line->isModified()) && !(plain && plain->document()->isModified())) return;
   for (auto it = items_.cbegin(); it != items_.cend(); ++it) {
     if (it.value().data() == focus) {
       Notify({it.key(), ControlNotification::kFocusOut, 0});

@@ -29,8 +29,8 @@ class WidgetDialogProcessor : public VarlowDialogProcessor {
   // its way out reports nothing more.
   void ForgetItems();
   // Lets the handlers read the edit that holds the keyboard focus of the
-  // window, as if it lost it: a window closed from the keyboard keeps what
-  // was typed last.
+  // window, as if it lost it, when the user typed into it: a window closed
+  // from the keyboard keeps what was typed last.
   void CommitFocusedEdit();
 
   bool HasItem(int id) const override;
