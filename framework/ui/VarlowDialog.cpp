@@ -6,6 +6,7 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QShortcut>
 #include <algorithm>
 
@@ -318,6 +319,85 @@ void VarlowDialog::UpdateCaption() {
   }
   if (frame) text += " - " + GetWindowText(frame);
   SetWindowTextIfChanged(window_, CutText(text, kCaptionWithTitleLength));
+}
+
+int ScrollPosition(ScrollCode code, int position, int thumbPosition, int min, int max) {
+  const int64_t page = (int64_t(max) - min + 9) / 10;
+  int64_t wanted = position;
+  switch (code) {
+    case ScrollCode::kLineLeft:
+      wanted = int64_t(position) - 1;
+      break;
+    case ScrollCode::kLineRight:
+      wanted = int64_t(position) + 1;
+      break;
+    case ScrollCode::kPageLeft:
+      wanted = position - page;
+      break;
+    case ScrollCode::kPageRight:
+      wanted = position + page;
+      break;
+    case ScrollCode::kThumbPosition:
+    case ScrollCode::kThumbTrack:
+      wanted = thumbPosition;
+      break;
+    case ScrollCode::kLeftmost:
+      wanted = min;
+      break;
+    case ScrollCode::kRightmost:
+      wanted = max;
+      break;
+    case ScrollCode::kEndScroll:
+      break;
+  }
+  return int(std::clamp<int64_t>(wanted, min, std::max(min, max)));
+}
+
+bool VarlowDialog::HandleHScroll(ScrollCode code, int thumbPosition, QScrollBar* bar) {
+  if (!bar) return false;
+  // The bar's value is still the one before the user's action.
+  const int position =
+      ScrollPosition(code, bar->value(), thumbPosition, bar->minimum(), bar->maximum());
+  if (position == bar->value()) {
+    bar->setSliderPosition(position);
+    return false;
+  }
+  bar->setSliderPosition(position);
+  bar->setValue(position);
+  return true;
+}
+
+void VarlowDialog::OnScrollAction(int, QScrollBar* bar, int action) {
+  ScrollCode code;
+  switch (action) {
+    case QAbstractSlider::SliderSingleStepSub:
+      code = ScrollCode::kLineLeft;
+      break;
+    case QAbstractSlider::SliderSingleStepAdd:
+      code = ScrollCode::kLineRight;
+      break;
+    case QAbstractSlider::SliderPageStepSub:
+      code = ScrollCode::kPageLeft;
+      break;
+    case QAbstractSlider::SliderPageStepAdd:
+      code = ScrollCode::kPageRight;
+      break;
+    case QAbstractSlider::SliderToMinimum:
+      code = ScrollCode::kLeftmost;
+      break;
+    case QAbstractSlider::SliderToMaximum:
+      code = ScrollCode::kRightmost;
+      break;
+    case QAbstractSlider::SliderMove:
+      code = ScrollCode::kThumbTrack;
+      break;
+    case -1:
+      code = ScrollCode::kThumbPosition;
+      break;
+    default:
+      return;
+  }
+  OnHScroll(code, bar->sliderPosition(), bar);
 }
 
 void VarlowDialog::OnHelp() {

@@ -40,6 +40,23 @@ struct DialogAccelerator {
 
 enum class SizeType { kRestored, kMinimised, kMaximised };
 
+// What the user did to a horizontal scroll bar.
+enum class ScrollCode {
+  kLineLeft,
+  kLineRight,
+  kPageLeft,
+  kPageRight,
+  kThumbPosition,  // the thumb was let go at the thumb position
+  kThumbTrack,     // the thumb is being dragged to the thumb position
+  kLeftmost,
+  kRightmost,
+  kEndScroll,
+};
+
+// The bar's new position: a line is 1, a page a tenth of the range (rounded
+// up), the thumb goes where it is dragged; clamped to min..max.
+int ScrollPosition(ScrollCode code, int position, int thumbPosition, int min, int max);
+
 class VarlowDialog;
 
 // Every open dialog, null where free. A dialog opened while it is full is
@@ -95,6 +112,8 @@ class VarlowDialog : public WidgetDialogProcessor {
   bool ApplyLayout(const DialogLayoutEntry* entries, size_t count);
   bool MoveControl(int id, bool inX, bool inY);
   bool StretchControl(int id, bool inX, bool inY);
+  // Moves the bar as the code says; true when its position changed.
+  bool HandleHScroll(ScrollCode code, int thumbPosition, QScrollBar* bar);
   // The caption with the attached view's frame title appended, when
   // AppendOwnerTitle says so.
   void UpdateCaption();
@@ -137,11 +156,17 @@ class VarlowDialog : public WidgetDialogProcessor {
   virtual void OnCancel();
   virtual void OnSize(SizeType type, int cx, int cy);
   virtual void OnHelp();
+  // A horizontal scroll bar was worked; dialogs that show its value call
+  // HandleHScroll and read the bar when it moved.
+  virtual void OnHScroll(ScrollCode code, int thumbPosition, QScrollBar* bar) {
+    HandleHScroll(code, thumbPosition, bar);
+  }
   void OnHelpCommand() { OnHelp(); }
   // A handler changed the variable bound to the control.
   virtual void OnBoundValueChanged(int controlId) { (void)controlId; }
   // Buttons, accelerators: OK, Cancel and Help here; dialogs add theirs.
   void OnCommand(int id) override;
+  void OnScrollAction(int id, QScrollBar* bar, int action) override;
 
  protected:
   // Builds the controls into a new window and registers their ids.

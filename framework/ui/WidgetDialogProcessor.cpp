@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTextDocument>
 #include <algorithm>
 #include <functional>
@@ -109,6 +110,12 @@ void WidgetDialogProcessor::RegisterItem(int id, QWidget* control) {
     QObject::connect(combo, &QComboBox::activated, context, [this, id](int index) {
       Notify({id, ControlNotification::kActivated, index});
     });
+  } else if (auto* bar = qobject_cast<QScrollBar*>(control);
+             bar && bar->orientation() == Qt::Horizontal) {
+    QObject::connect(bar, &QScrollBar::actionTriggered, context,
+                     [this, id, bar](int action) { OnScrollAction(id, bar, action); });
+    QObject::connect(bar, &QScrollBar::sliderReleased, context,
+                     [this, id, bar] { OnScrollAction(id, bar, -1); });
   } else if (auto* arrows = qobject_cast<UpDownArrows*>(control)) {
     QObject::connect(arrows, &UpDownArrows::stepped, context, [this, id](int delta) {
       Notify({id, ControlNotification::kStepped, delta});

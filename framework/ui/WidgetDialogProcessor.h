@@ -11,6 +11,7 @@
 #include "framework/ui/VarlowDialogProcessor.h"
 
 class QObject;
+class QScrollBar;
 class QWidget;
 
 namespace framework::ui {
@@ -50,6 +51,13 @@ class WidgetDialogProcessor : public VarlowDialogProcessor {
 
   // A click on the control with that id, after the handlers saw it.
   virtual void OnCommand(int id) { (void)id; }
+  // The user worked a horizontal scroll bar registered under the id; action
+  // is the QAbstractSlider::SliderAction, or -1 when the thumb was let go.
+  virtual void OnScrollAction(int id, QScrollBar* bar, int action) {
+    (void)id;
+    (void)bar;
+    (void)action;
+  }
 
  private:
   void Notify(const ControlEvent& event);

@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
+#include <QShortcut>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -420,6 +422,74 @@ TEST(VarlowDialog, DisablingTheFocusedControlMovesTheFocusOn) {
   EXPECT_TRUE(window->focusWidget()->isEnabled());
   EnableControl(dialog.edit, true);
   EXPECT_TRUE(dialog.edit->isEnabled());
+  dialog.DestroyWindow();
+  FinishDeletions();
+}
+
+TEST(ScrollPosition, StepsByLinesPagesAndTheThumb) {
+  const struct {
+    ScrollCode code;
+    int position, thumb, min, max, expected;
+  } cases[] = {
+      {ScrollCode::kLineLeft, 50, 0, 0, 95, 49},
+      {ScrollCode::kLineRight, 95, 0, 0, 95, 95},
+      {ScrollCode::kPageRight, 50, 0, 0, 95, 60},  // (95 + 9) / 10 = 10
+      {ScrollCode::kPageLeft, 5, 0, 0, 95, 0},
+      {ScrollCode::kPageRight, 0, 0, 0, 1, 1},
+      {ScrollCode::kThumbTrack, 50, 70, 0, 95, 70},
+      {ScrollCode::kThumbPosition, 50, 99, 0, 95, 95},
+      {ScrollCode::kLeftmost, 50, 0, 10, 95, 10},
+      {ScrollCode::kRightmost, 50, 0, 10, 95, 95},
+      {ScrollCode::kEndScroll, 50, 0, 0, 95, 50},
+      {ScrollCode::kLineRight, INT32_MAX, 0, INT32_MIN, INT32_MAX, INT32_MAX},
+      {ScrollCode::kPageLeft, 0, 0, INT32_MIN, INT32_MAX, -429496730},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ScrollPosition(c.code, c.position, c.thumb, c.min, c.max), c.expected)
+        << int(c.code) << " at " << c.position;
+}
+
+// A dialog with a horizontal scroll bar and a keyboard accelerator.
+class ScrollDialog : public VarlowDialog {
+ public:
+  void OnHScroll(ScrollCode code, int thumb, QScrollBar* bar) override {
+    if (HandleHScroll(code, thumb, bar)) moves.push_back(bar->value());
+  }
+  void OnCommand(int id) override {
+    commands.push_back(id);
+    VarlowDialog::OnCommand(id);
+  }
+  QPointer<QScrollBar> bar;
+  std::vector<int> moves, commands;
+
+ protected:
+  void CreateContent(QDialog* window) override {
+    bar = new QScrollBar(Qt::Horizontal, window);
+    bar->setRange(0, 95);
+    bar->setValue(50);
+    RegisterItem(1200, bar);
+  }
+};
+
+TEST(VarlowDialog, ScrollBarsAndAcceleratorsReachTheDialog) {
+  TestSettingsStore store;
+  ScrollDialog dialog;
+  dialog.accelerators = {{QKeySequence(Qt::CTRL | Qt::Key_K), 4242}};
+  dialog.modeless = true;
+  ASSERT_TRUE(dialog.Create());
+  dialog.bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+  EXPECT_EQ(dialog.bar->value(), 60);
+  dialog.bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+  EXPECT_EQ(dialog.bar->value(), 59);
+  dialog.bar->triggerAction(QAbstractSlider::SliderToMaximum);
+  dialog.bar->triggerAction(QAbstractSlider::SliderToMaximum);  // already there
+  EXPECT_EQ(dialog.moves, (std::vector<int>{60, 59, 95}));
+
+  QDialog* window = dialog.GetWindow();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  QTest::keyClick(window, Qt::Key_K, Qt::ControlModifier);
+  EXPECT_EQ(dialog.commands, std::vector<int>{4242});
   dialog.DestroyWindow();
   FinishDeletions();
 }
