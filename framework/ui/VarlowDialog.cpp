@@ -133,7 +133,9 @@ int VarlowDialog::DoModal() {
   if (window_) return -1;
   if (!BuildWindow()) return -1;
   QPointer<QDialog> window = window_;
+  inModalLoop_ = true;
   const int result = window->exec();
+  inModalLoop_ = false;
   if (window && window_ == window) DestroyWindow();
   return result;
 }
@@ -172,7 +174,7 @@ void VarlowDialog::WindowClosing() {
 
 void VarlowDialog::EndDialog(int result) {
   if (!window_) return;
-  if (modeless) {
+  if (modeless || !inModalLoop_) {
     DestroyWindow();
     return;
   }

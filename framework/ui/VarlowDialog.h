@@ -96,7 +96,8 @@ class VarlowDialog : public WidgetDialogProcessor {
   bool Create();
   // Destroys the window (OnDestroy runs first); nothing when there is none.
   void DestroyWindow();
-  // Ends a modal dialog with the result; a modeless one is destroyed.
+  // Ends a modal dialog with the result; a modeless one (or one shown by
+  // Create without the flag) is destroyed.
   void EndDialog(int result);
 
   QDialog* GetWindow() const { return window_.data(); }
@@ -183,6 +184,9 @@ class VarlowDialog : public WidgetDialogProcessor {
 
   QPointer<QWidget> parent_;
   QPointer<QDialog> window_;
+  // While DoModal runs its loop; a window shown any other way has no loop to
+  // end and is destroyed instead.
+  bool inModalLoop_ = false;
 };
 
 }  // namespace framework::ui

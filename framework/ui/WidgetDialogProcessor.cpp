@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTextDocument>
 #include <algorithm>
 #include <functional>
@@ -290,9 +291,14 @@ bool MarkBound(QWidget* control) {
 void BindComboBox(WidgetDialogProcessor& dialog, int id, const char* const* strings, int* value) {
   auto* combo = qobject_cast<QComboBox*>(dialog.GetItem(id));
   if (!combo || !value) return;
-  combo->clear();
-  for (int n = 0; strings && strings[n]; ++n) combo->addItem(QString::fromUtf8(strings[n]));
-  combo->setCurrentIndex(*value >= 0 && *value < combo->count() ? *value : -1);
+  {
+    // Refilling a bound box must not let the passing empty state reach the
+    // variable.
+    const QSignalBlocker quiet(combo);
+    combo->clear();
+    for (int n = 0; strings && strings[n]; ++n) combo->addItem(QString::fromUtf8(strings[n]));
+    combo->setCurrentIndex(*value >= 0 && *value < combo->count() ? *value : -1);
+  }
   if (!MarkBound(combo)) return;
   QObject::connect(combo, &QComboBox::currentIndexChanged, combo, [value](int index) {
     if (index >= 0) *value = index;

@@ -243,13 +243,17 @@ TEST(VarlowDialog, ModalDialogsEndWithTheirButtonAndKeepTheLastTyping) {
   EXPECT_EQ(dialog.number, 250);
   FinishDeletions();
 
-  dialog.modeless = true;  // OK now destroys the window
-  ASSERT_TRUE(dialog.Create());
-  QPointer<QDialog> window = dialog.GetWindow();
-  dialog.ok->click();
-  EXPECT_EQ(dialog.GetWindow(), nullptr);
-  FinishDeletions();
-  EXPECT_TRUE(window.isNull());
+  // Shown without a modal loop, with the flag or without it: there is no
+  // loop to end, so OK destroys the window rather than hiding it for good.
+  for (bool modeless : {true, false}) {
+    dialog.modeless = modeless;
+    ASSERT_TRUE(dialog.Create());
+    QPointer<QDialog> window = dialog.GetWindow();
+    dialog.ok->click();
+    EXPECT_EQ(dialog.GetWindow(), nullptr);
+    FinishDeletions();
+    EXPECT_TRUE(window.isNull());
+  }
 }
 
 TEST(VarlowDialog, TheHundredAndFirstDialogStillSavesItsPlace) {
@@ -490,6 +494,29 @@ TEST(VarlowDialog, ScrollBarsAndAcceleratorsReachTheDialog) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(window));
   QTest::keyClick(window, Qt::Key_K, Qt::ControlModifier);
   EXPECT_EQ(dialog.commands, std::vector<int>{4242});
+  dialog.DestroyWindow();
+  FinishDeletions();
+}
+
+TEST(BindComboBox, FollowsTheChoiceButNeverTakesMinusOne) {
+  TestSettingsStore store;
+  TestDialog dialog;
+  dialog.modeless = true;
+  ASSERT_TRUE(dialog.Create());
+  int index = 1;
+  bool checked = true;
+  BindComboBox(dialog, kCombo, kStrings, &index);
+  BindComboBox(dialog, kCombo, kStrings, &index);  // bound once only
+  ASSERT_EQ(dialog.combo->count(), 3);
+  EXPECT_EQ(dialog.combo->currentIndex(), 1);
+  dialog.combo->setCurrentIndex(2);
+  EXPECT_EQ(index, 2);
+  dialog.combo->setCurrentIndex(-1);
+  EXPECT_EQ(index, 2);
+  BindCheckBox(dialog, kCheck, &checked);
+  EXPECT_FALSE(checked);  // follows the box, which starts clear
+  dialog.check->click();
+  EXPECT_TRUE(checked);
   dialog.DestroyWindow();
   FinishDeletions();
 }
