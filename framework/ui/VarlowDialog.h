@@ -86,6 +86,8 @@ class VarlowDialog : public WidgetDialogProcessor {
   // templateId names the dialog's content for its own code; parent is the
   // window over which it opens (may be null).
   explicit VarlowDialog(int templateId = 0, QWidget* parent = nullptr);
+  // Destroys a window still open, running only this class's OnDestroy: a
+  // dialog with its own OnDestroy calls DestroyWindow in its destructor.
   ~VarlowDialog() override;
 
   // Builds the window, runs it as a modal dialog and destroys it; the result
