@@ -57,6 +57,7 @@ void CommandActions::UpdateAll() {
 
 void CommandActions::Apply(QAction* action, const CommandState& state) {
   if (action->isEnabled() != state.enabled) action->setEnabled(state.enabled);
+  if (action->isVisible() != state.visible) action->setVisible(state.visible);
   const bool checkable = state.checked >= 0;
   if (action->isCheckable() != checkable) action->setCheckable(checkable);
   if (checkable && action->isChecked() != (state.checked != 0)) {

@@ -21,8 +21,11 @@ struct CommandState {
   int checked = -1;
   bool textSet = false;
   std::string text;
+  // Whether menus show the command at all (the unused recent-file entries).
+  bool visible = true;
 
   void Enable(bool on = true) { enabled = on; }
+  void Show(bool on = true) { visible = on; }
   void SetCheck(int check = 1) { checked = check; }
   void SetText(std::string newText) {
     text = std::move(newText);

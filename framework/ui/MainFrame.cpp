@@ -3,10 +3,13 @@
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <algorithm>
 
 #include "framework/ui/ChildFrame.h"
+#include "framework/ui/CommandIds.h"
 #include "framework/ui/DocTemplate.h"
 #include "framework/ui/Document.h"
+#include "framework/ui/RecentFileList.h"
 #include "framework/ui/ShellHelpers.h"
 #include "framework/ui/View.h"
 
@@ -17,6 +20,41 @@ MainFrame::MainFrame(std::string appTitle, QWidget* parent)
   setCentralWidget(mdiArea_);
   connect(mdiArea_, &QMdiArea::subWindowActivated, this, [this] { OnUpdateFrameTitle(); });
   OnUpdateFrameTitle();
+  OnCommand(kCmdAppExit, [this] { close(); });
+  OnCommandRange(kCmdFileRecentFirst, kCmdFileRecentLast,
+                 [this](int id) { OpenRecentFile(id - kCmdFileRecentFirst); });
+  OnUpdateRange(kCmdFileRecentFirst, kCmdFileRecentLast, [this](int id, CommandState& state) {
+    UpdateRecentFile(id - kCmdFileRecentFirst, state);
+  });
+}
+
+void MainFrame::OpenRecentFile(int index) {
+  RecentFileList* list = docTemplate_ ? docTemplate_->GetRecentFileList() : nullptr;
+  if (!list || index >= int(list->Entries().size())) return;
+  // A copy: opening reorders the list.
+  const std::string path = list->Entries()[size_t(index)];
+  const Document* opened =
+      openDocument_ ? openDocument_(path) : docTemplate_->OpenDocumentFile(path);
+  if (!opened) {
+    const auto& entries = list->Entries();
+    const auto it = std::find(entries.begin(), entries.end(), path);
+    if (it != entries.end()) list->Remove(int(it - entries.begin()));
+  }
+}
+
+void MainFrame::UpdateRecentFile(int index, CommandState& state) const {
+  const RecentFileList* list = docTemplate_ ? docTemplate_->GetRecentFileList() : nullptr;
+  const int count = list ? int(list->Entries().size()) : 0;
+  if (index < count) {
+    state.SetText(list->MenuText(index));
+  } else if (index == 0) {
+    // An empty list still shows where recent files will appear.
+    state.SetText("Recent File");
+    state.Enable(false);
+  } else {
+    state.Show(false);
+    state.Enable(false);
+  }
 }
 
 ChildFrame* MainFrame::GetActiveFrame() const {

@@ -307,5 +307,53 @@ TEST(Document, TheCloseCommandReachesTheActiveDocument) {
   EXPECT_EQ(p.Frames(), 1);
 }
 
+TEST(MainFrame, RecentFilesOpenFromTheMenuAndUnreadableOnesLeaveIt) {
+  Program p;
+  CommandRouter router([&] { return p.mainFrame.Route(); });
+  const int first = kCmdFileRecentFirst;
+  // Nothing yet: the first entry says where recent files will be.
+  CommandState state = router.Update(first);
+  EXPECT_FALSE(state.enabled);
+  EXPECT_EQ(state.text, "Recent File");
+  EXPECT_FALSE(router.Update(first + 1).visible);
+
+  p.Open("/a.kv");
+  p.Open("/b.kv");
+  state = router.Update(first + 1);
+  EXPECT_TRUE(state.enabled && state.visible);
+  EXPECT_EQ(state.text, "&2 /a.kv");
+  EXPECT_FALSE(router.Update(first + 2).visible);
+  EXPECT_TRUE(router.Execute(first + 1));
+  EXPECT_EQ(p.docTemplate.GetDocuments().size(), 3u);
+  EXPECT_EQ(p.recentFiles.Entries(), (Texts{"/a.kv", "/b.kv"}));
+
+  p.recentFiles.Add("/missing.kv");
+  EXPECT_TRUE(router.Execute(first));
+  EXPECT_EQ(p.docTemplate.GetDocuments().size(), 3u);
+  EXPECT_EQ(p.recentFiles.Entries(), (Texts{"/a.kv", "/b.kv"}));
+
+  // The program's own opening takes the place of the template's.
+  Texts asked;
+  p.mainFrame.SetOpenDocumentHandler([&](const std::string& path) -> Document* {
+    asked.push_back(path);
+    return p.docTemplate.FirstDocument();
+  });
+  EXPECT_TRUE(router.Execute(first + 1));
+  EXPECT_EQ(asked, Texts{"/b.kv"});
+}
+
+TEST(MainFrame, ExitClosesTheMainWindowAfterAsking) {
+  Program p;
+  p.Open("/a.kv")->SetModifiedFlag();
+  CommandRouter router([&] { return p.mainFrame.Route(); });
+  ScriptedUserMessages messages({A::kCancel, A::kNo});
+  EXPECT_TRUE(router.Execute(kCmdAppExit));
+  EXPECT_TRUE(p.mainFrame.isVisible());
+  EXPECT_TRUE(router.Execute(kCmdAppExit));
+  EXPECT_FALSE(p.mainFrame.isVisible());
+  EXPECT_TRUE(QuitRequested());
+  EXPECT_EQ(messages.shown.size(), 2u);
+}
+
 }  // namespace
 }  // namespace framework::ui
