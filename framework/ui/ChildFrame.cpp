@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 
 #include "framework/ui/Document.h"
+#include "framework/ui/MainFrame.h"
 #include "framework/ui/View.h"
 
 namespace framework::ui {
@@ -21,6 +22,19 @@ void ChildFrame::OnUpdateFrameTitle() {
   const Document* document = view_ ? view_->GetDocument() : nullptr;
   const QString title = document ? QString::fromUtf8(document->GetTitle()) : QString();
   if (windowTitle() != title) setWindowTitle(title);
+}
+
+void ChildFrame::changeEvent(QEvent* event) {
+  QMdiSubWindow::changeEvent(event);
+  if (event->type() != QEvent::WindowStateChange) return;
+  // Queued: on maximising and restoring, Qt puts its own combination of the
+  // titles on the main window after this event; the main frame's comes last.
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (auto* mainFrame = dynamic_cast<MainFrame*>(window())) mainFrame->OnUpdateFrameTitle();
+      },
+      Qt::QueuedConnection);
 }
 
 void ChildFrame::closeEvent(QCloseEvent* event) {

@@ -22,6 +22,7 @@ class ChildFrame : public QMdiSubWindow, public CommandTarget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   friend class Document;

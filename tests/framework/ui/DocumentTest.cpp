@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QMdiArea>
+#include <QMenuBar>
 #include <QPointer>
 
 #include "../TestSettingsStore.h"
@@ -191,10 +192,20 @@ TEST(DocTemplate, MakesDocumentFrameAndViewTogether) {
   ASSERT_NE(view->GetParentFrame(), nullptr);
   EXPECT_EQ(view->GetParentFrame()->windowTitle(), "Fractal2");
   EXPECT_EQ(p.mainFrame.GetActiveView(), view);
-  EXPECT_EQ(p.mainFrame.windowTitle(), "Kel Vane - Fractal2");
+  EXPECT_EQ(p.mainFrame.windowTitle().toStdString(), "Kel Vane - Fractal2");
+  // The title follows the frame's state, however Qt joins titles of
+  // maximised frames into a main window with a menu bar.
+  p.mainFrame.menuBar()->addMenu("&File");
   p.mainFrame.GetActiveFrame()->showMaximized();
-  p.mainFrame.OnUpdateFrameTitle();
-  EXPECT_EQ(p.mainFrame.windowTitle(), "Kel Vane - [Fractal2]");
+  QCoreApplication::processEvents();
+  EXPECT_EQ(p.mainFrame.windowTitle().toStdString(), "Kel Vane - [Fractal2]");
+  second->SetTitle("Renamed");
+  QCoreApplication::processEvents();
+  EXPECT_EQ(p.mainFrame.windowTitle().toStdString(), "Kel Vane - [Renamed]");
+  p.mainFrame.GetActiveFrame()->showNormal();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(p.mainFrame.windowTitle().toStdString(), "Kel Vane - Renamed");
+  second->SetTitle("Fractal2");
 
   Document* opened = p.Open("/pics/spiral.kv");
   ASSERT_TRUE(opened);
