@@ -4,13 +4,13 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMdiSubWindow>
-#include <QMessageBox>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QShortcut>
 #include <algorithm>
 
 #include "framework/ui/QtWindowGeometry.h"
+#include "framework/ui/UserMessages.h"
 #include "platform/AsciiCase.h"
 
 namespace framework::ui {
@@ -24,18 +24,11 @@ namespace {
 constexpr size_t kCaptionLength = 100;
 constexpr size_t kCaptionWithTitleLength = 309;
 
-void ShowMessageBox(QWidget* owner, const char* text) {
-  QMessageBox::information(owner, QGuiApplication::applicationDisplayName(),
-                           QString::fromUtf8(text));
-}
-
 int MulDivRounded(int value, int numerator, int denominator) {
   return int((int64_t(value) * numerator + denominator / 2) / denominator);
 }
 
 }  // namespace
-
-void (*DialogMessageCallback)(QWidget* owner, const char* text) = ShowMessageBox;
 
 void ShowDialogHelp(const char* name, QWidget* owner) {
   if (!name || !DialogHelpTable) return;
@@ -45,7 +38,7 @@ void ShowDialogHelp(const char* name, QWidget* owner) {
       return;
     }
   }
-  if (DialogMessageCallback) DialogMessageCallback(owner, "No help available.");
+  ShowMessage("No help available.", MessageIcon::kInformation, owner);
 }
 
 // The window of one showing of a dialog: hands what happens to it to its

@@ -72,9 +72,6 @@ struct DialogHelpEntry {
 extern const DialogHelpEntry* DialogHelpTable;
 // Shows a help topic; installed by the application.
 extern void (*DialogHelpCallback)(const char* topic);
-// Shows a short message to the user over the owner window: a message box
-// unless something else is installed (tests record the texts).
-extern void (*DialogMessageCallback)(QWidget* owner, const char* text);
 
 // Help for the dialog with that position name: nothing without a name or a
 // table; the topic through the callback; "No help available." when the name

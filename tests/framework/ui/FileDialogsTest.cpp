@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/ui/ScriptedFileDialogs.h"
+#include "ScriptedFileDialogs.h"
 
 namespace framework::ui {
 namespace {

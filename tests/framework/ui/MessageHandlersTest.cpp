@@ -5,7 +5,7 @@
 #include <functional>
 #include <map>
 
-#include "framework/ui/ScriptedFileDialogs.h"
+#include "ScriptedFileDialogs.h"
 #include "framework/ui/VarlowDialogProcessor.h"
 
 namespace framework::ui {

@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "ScriptedUserMessages.h"
 #include "TestSettingsStore.h"
 #include "framework/SettingsKeys.h"
 #include "framework/ui/MeterDisplay.h"
@@ -275,15 +276,14 @@ TEST(VarlowDialog, TheHundredAndFirstDialogStillSavesItsPlace) {
   EXPECT_EQ(ReadSettingInt(key.get(), "LeftEdge", -500, 50000, 0), 321);
 }
 
-std::vector<std::string> helpTopics, helpMessages;
+std::vector<std::string> helpTopics;
 
 TEST(VarlowDialog, HelpGoesByThePositionName) {
   static const DialogHelpEntry kTable[] = {
       {"html/Test.htm", "TestDialog"}, {"html/Other.htm", "Other"}, {nullptr, nullptr}};
   DialogHelpTable = kTable;
   DialogHelpCallback = [](const char* topic) { helpTopics.push_back(topic); };
-  auto* const previousMessage = DialogMessageCallback;
-  DialogMessageCallback = [](QWidget*, const char* text) { helpMessages.push_back(text); };
+  ScriptedUserMessages messages;
 
   const struct {
     const char* name;
@@ -297,10 +297,10 @@ TEST(VarlowDialog, HelpGoesByThePositionName) {
   };
   for (const auto& c : cases) {
     helpTopics.clear();
-    helpMessages.clear();
+    messages.shown.clear();
     ShowDialogHelp(c.name, nullptr);
     EXPECT_EQ(helpTopics, c.topic ? std::vector<std::string>{c.topic} : std::vector<std::string>{});
-    EXPECT_EQ(helpMessages,
+    EXPECT_EQ(messages.Texts(),
               c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
   }
 
@@ -315,11 +315,10 @@ TEST(VarlowDialog, HelpGoesByThePositionName) {
   dialog.DestroyWindow();
 
   DialogHelpTable = nullptr;  // nothing installed: nothing shown
-  helpMessages.clear();
+  messages.shown.clear();
   ShowDialogHelp("Missing", nullptr);
-  EXPECT_TRUE(helpMessages.empty());
+  EXPECT_TRUE(messages.shown.empty());
   DialogHelpCallback = nullptr;
-  DialogMessageCallback = previousMessage;
   FinishDeletions();
 }
 

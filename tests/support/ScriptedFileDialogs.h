@@ -5,6 +5,9 @@
 #pragma once
 
 #include <deque>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "framework/ui/FileDialogs.h"
 
