@@ -52,9 +52,8 @@ void Peer(benchmark::State& state) {
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   for (int range : {100, 1000, 100000}) {
-    const std::string args = "/" + std::to_string(range);
-    bench::Add("QProgressBar" + args, Peer)->Arg(range)->Unit(benchmark::kMillisecond);
-    bench::Add("MeterDisplay" + args, Ours)->Arg(range)->Unit(benchmark::kMillisecond);
+    bench::Add("QProgressBar", Peer)->Arg(range)->Unit(benchmark::kMillisecond);
+    bench::Add("MeterDisplay", Ours)->Arg(range)->Unit(benchmark::kMillisecond);
   }
   bench::PeerRatioReporter reporter({{"MeterDisplay", "QProgressBar"}}, "vs_qprogressbar");
   return bench::RunComparison(argc, argv, reporter);
