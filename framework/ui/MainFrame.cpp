@@ -28,6 +28,12 @@ MainFrame::MainFrame(std::string appTitle, QWidget* parent)
   });
 }
 
+MainFrame::~MainFrame() {
+  // The work area outlives this part of the object and reports the frames
+  // going as activation changes; nothing of this class may answer them.
+  disconnect(mdiArea_, nullptr, this, nullptr);
+}
+
 void MainFrame::OpenRecentFile(int index) {
   RecentFileList* list = docTemplate_ ? docTemplate_->GetRecentFileList() : nullptr;
   if (!list || index >= int(list->Entries().size())) return;

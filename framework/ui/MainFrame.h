@@ -24,6 +24,7 @@ class MainFrame : public QMainWindow, public CommandTarget {
  public:
   // appTitle is the title with no document active.
   explicit MainFrame(std::string appTitle, QWidget* parent = nullptr);
+  ~MainFrame() override;
 
   QMdiArea* GetMdiArea() const { return mdiArea_; }
   // The template whose documents are asked about at close (not owned).

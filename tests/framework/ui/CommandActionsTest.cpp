@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QMenu>
 #include <QTest>
 #include <QWidget>
@@ -102,6 +103,25 @@ TEST(CommandActions, AShortcutActsOnlyWhenItsCommandIsAvailableWhenPressed) {
   f.app.available = false;
   QTest::keyClick(&window, Qt::Key_D, Qt::ControlModifier);
   EXPECT_EQ(f.app.runs, 1);
+}
+
+TEST(CommandActions, AFocusedTextFieldKeepsItsEditingKeys) {
+  UiTestApplication();
+  Fixture f;
+  QWidget window;
+  auto* edit = new QLineEdit("2.5", &window);
+  f.actions.AddShortcut(kCmd, QKeySequence(Qt::Key_Home), &window);
+  f.app.available = true;
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  QTest::keyClick(&window, Qt::Key_Home);
+  EXPECT_EQ(f.app.runs, 1);
+  edit->setFocus();
+  edit->setCursorPosition(3);
+  QTest::keyClick(edit, Qt::Key_Home);
+  EXPECT_EQ(f.app.runs, 1);
+  EXPECT_EQ(edit->cursorPosition(), 0);
 }
 
 }  // namespace

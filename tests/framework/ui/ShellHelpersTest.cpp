@@ -62,6 +62,15 @@ TEST(OpenWithShell, OpensFilesAndWebAddressesAndNothingElse) {
   for (const char* scheme : {"file", "http", "https"}) QDesktopServices::unsetUrlHandler(scheme);
 }
 
+// The test platform has no desktop to open anything with.
+TEST(OpenWithShell, SaysWhenTheDesktopCannotOpenIt) {
+  UiTestApplication();
+  ScriptedUserMessages messages;
+  EXPECT_FALSE(OpenWithShell(nullptr, "/docs/x.kv"));
+  EXPECT_EQ(messages.Texts(),
+            std::vector<std::string>{"Cannot start /docs/x.kv. ShellExecute result is 0"});
+}
+
 TEST(ShowLastErrorBox, ShowsTheSystemErrorCode) {
   UiTestApplication();
   ScriptedUserMessages messages;
