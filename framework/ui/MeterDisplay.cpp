@@ -1,33 +1,13 @@
 #include "framework/ui/MeterDisplay.h"
 
-#include <QImage>
 #include <QPainter>
 #include <algorithm>
 #include <cstdint>
 
 #include "framework/Bitmap.h"
+#include "framework/ui/BitmapDrawing.h"
 
 namespace framework::ui {
-
-namespace {
-
-// Columns x0..x1 of the bitmap, from its row 0, as an image of the given
-// height (rows past the bitmap's bottom stay black).
-QImage BitmapColumns(AbstractBitmap* bitmap, int x0, int x1, int rows) {
-  QImage image(std::max(0, x1 - x0), std::max(0, rows), QImage::Format_RGB32);
-  image.fill(Qt::black);
-  if (!bitmap->IsValid()) return image;
-  const int lastX = std::min(x1, bitmap->width), lastY = std::min(rows, bitmap->height);
-  uint8_t bgr[4];
-  for (int y = 0; y < lastY; ++y)
-    for (int x = std::max(x0, 0); x < lastX; ++x) {
-      bitmap->GetPixelRGB(bgr, x, y);
-      image.setPixel(x - x0, y, qRgb(bgr[2], bgr[1], bgr[0]));
-    }
-  return image;
-}
-
-}  // namespace
 
 MeterDisplay::~MeterDisplay() {
   if (auto* widget = qobject_cast<MeterDisplayWidget*>(window.data());
@@ -75,17 +55,15 @@ void MeterDisplay::Paint(QPainter& painter) const {
   painter.fillRect(left, top + height, width + 1, 1, Qt::white);
   if (width <= 0 || height <= 0) return;
   const int end = std::clamp(drawnX, 0, width);
+  // The brushes first, so that a picture smaller than the meter leaves no
+  // stale pixels beside it.
   if (end > 0) {
-    if (filledBitmap)
-      painter.drawImage(left, top, BitmapColumns(filledBitmap, 0, end, height));
-    else
-      painter.fillRect(left, top, end, height, filledBrush);
+    painter.fillRect(left, top, end, height, filledBrush);
+    if (filledBitmap) DrawPart(*filledBitmap, painter, left, top, end, height, 0, 0);
   }
   if (end < width) {
-    if (emptyBitmap)
-      painter.drawImage(left + end, top, BitmapColumns(emptyBitmap, end, width, height));
-    else
-      painter.fillRect(left + end, top, width - end, height, emptyBrush);
+    painter.fillRect(left + end, top, width - end, height, emptyBrush);
+    if (emptyBitmap) DrawPart(*emptyBitmap, painter, left + end, top, width - end, height, end, 0);
   }
 }
 

@@ -147,25 +147,28 @@ TEST(MeterDisplay, PaintsTheFrameAndBothParts) {
 TEST(MeterDisplay, PicturesAreDrawnFromTheirColumns) {
   // Column x of each picture has blue x, so the drawn colour tells which
   // column of the picture landed where.
+  // The filled picture is narrower than the bar: its brush shows beyond it.
   Bitmap filled, empty;
-  ASSERT_TRUE(filled.Create(30, 5, 3));
+  ASSERT_TRUE(filled.Create(5, 5, 3));
   ASSERT_TRUE(empty.Create(30, 5, 3));
   for (int y = 0; y < 5; ++y)
     for (int x = 0; x < 30; ++x) {
-      filled.SetPixelRGB(x, y, uint8_t(x), 0, 200);
+      if (x < 5) filled.SetPixelRGB(x, y, uint8_t(x), 0, 200);
       empty.SetPixelRGB(x, y, uint8_t(x), 100, 0);
     }
   MeterDisplayWidget widget;
   widget.resize(22, 7);
   MeterDisplay meter;
   meter.Attach(&widget);
+  meter.filledBrush = QBrush(Qt::red);
   meter.filledBitmap = &filled;
   meter.emptyBitmap = &empty;
   meter.drawnX = 8;
   QImage image(22, 7, QImage::Format_RGB32);
   widget.render(&image);
   EXPECT_EQ(image.pixel(1, 3), qRgb(200, 0, 0));  // filled column 0
-  EXPECT_EQ(image.pixel(8, 3), qRgb(200, 0, 7));  // filled column 7
+  EXPECT_EQ(image.pixel(5, 3), qRgb(200, 0, 4));  // filled column 4, its last
+  EXPECT_EQ(image.pixel(6, 3), qRgb(255, 0, 0));  // past the picture: the brush
   EXPECT_EQ(image.pixel(9, 3), qRgb(0, 100, 8));  // empty column 8
   EXPECT_EQ(image.pixel(20, 3), qRgb(0, 100, 19));
 }
