@@ -23,13 +23,15 @@ QMargins FrameMargins(const QWidget* window) {
 }  // namespace
 
 WindowRect QtWindowGeometry::FrameRect() const {
-  return FromQt(window_->frameGeometry());
+  return FromQt(QRect(window_->frameGeometry().topLeft(), window_->size()));
 }
 
 WindowRect QtWindowGeometry::NormalRect() const {
   if (!(window_->isMaximized() || window_->isMinimized() || window_->isFullScreen()))
     return FrameRect();
-  return FromQt(window_->normalGeometry().marginsAdded(FrameMargins(window_)));
+  const QRect normal = window_->normalGeometry();
+  const QMargins margins = FrameMargins(window_);
+  return FromQt(QRect(normal.topLeft() - QPoint(margins.left(), margins.top()), normal.size()));
 }
 
 bool QtWindowGeometry::IsMaximised() const {
@@ -52,12 +54,10 @@ std::vector<WindowRect> QtWindowGeometry::WorkAreas() const {
 }
 
 void QtWindowGeometry::SetFrameRect(const WindowRect& rect) {
-  const QMargins margins = FrameMargins(window_);
   // move() places a top-level window by its frame; resize() sizes its client
-  // area.
+  // area, which is what FrameRect measures.
   window_->move(rect.left, rect.top);
-  window_->resize(std::max(0, rect.Width() - margins.left() - margins.right()),
-                  std::max(0, rect.Height() - margins.top() - margins.bottom()));
+  window_->resize(std::max(0, rect.Width()), std::max(0, rect.Height()));
 }
 
 bool RestoreWindowPosition(QWidget* window, const char* name, double widthScale, double heightScale,

@@ -9,10 +9,11 @@ class QWidget;
 
 namespace framework::ui {
 
-// Sizes and edges include the window frame, as far as the window system
-// tells it (before the first show, and without a window manager, the frame
-// is empty). A window counts as resizable when its minimum and maximum sizes
-// differ.
+// Edges are those of the window frame; sizes are those of the client area.
+// A window manager tells the frame's thickness only once a window is on the
+// screen, while windows are placed before they are shown: measured by the
+// frame, a window would come back larger by its frame each time. A window
+// counts as resizable when its minimum and maximum sizes differ.
 class QtWindowGeometry : public WindowGeometry {
  public:
   explicit QtWindowGeometry(QWidget* window) : window_(window) {}

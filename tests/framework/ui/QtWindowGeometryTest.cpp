@@ -35,29 +35,33 @@ TEST(QtWindowGeometry, SeesBothScreens) {
   EXPECT_EQ(QtWindowGeometry(&window).WorkAreas(), expected);
 }
 
-TEST(QtWindowGeometry, AWindowComesBackWhereItWas) {
+// The test platform draws a frame round every window, known only once the
+// window is shown, as under a window manager.
+TEST(QtWindowGeometry, AWindowComesBackWhereItWasAndNoLarger) {
   TestSettingsStore store;
-  {
+  QRect first;
+  int frameLeft = 0;
+  for (int showing = 0; showing < 3; ++showing) {
     QWidget window;
-    window.setGeometry(100, 120, 400, 300);
+    window.resize(200, 100);
+    const bool restored = RestoreWindowPosition(&window, kName);
+    EXPECT_FALSE(restored);
+    if (showing == 0) window.setGeometry(100, 120, 400, 300);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    if (showing == 0) {
+      first = window.geometry();
+      frameLeft = window.frameGeometry().x();
+    }
+    EXPECT_EQ(window.geometry(), first) << showing;
     SaveWindowPosition(&window, kName);
   }
   auto key = PositionKey();
   ASSERT_TRUE(key);
-  EXPECT_EQ(ReadSettingInt(key.get(), "LeftEdge", -500, 50000, -500), 100);
-  EXPECT_EQ(ReadSettingInt(key.get(), "TopEdge", -500, 50000, -500), 120);
+  EXPECT_EQ(ReadSettingInt(key.get(), "LeftEdge", -500, 50000, -500), frameLeft);
   EXPECT_EQ(ReadSettingInt(key.get(), "Width", 0, 5000, 0), 400);
   EXPECT_EQ(ReadSettingInt(key.get(), "Height", 0, 5000, 0), 300);
   EXPECT_FALSE(ReadSettingBool(key.get(), "Zoomed", true));
-
-  QWidget again;
-  again.resize(200, 100);
-  EXPECT_FALSE(RestoreWindowPosition(&again, kName));
-  again.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
-  EXPECT_EQ(again.frameGeometry(), QRect(100, 120, 400, 300));
 }
 
 TEST(QtWindowGeometry, PlacesOffScreenWindowsOnTheNearestScreen) {
@@ -78,29 +82,34 @@ TEST(QtWindowGeometry, PlacesOffScreenWindowsOnTheNearestScreen) {
                                    Dword("Width", 400) + Dword("Height", 300)));
     QWidget window;
     RestoreWindowPosition(&window, kName);
-    EXPECT_EQ(window.frameGeometry(), QRect(c.expected, QSize(400, 300))) << c.what;
+    EXPECT_EQ(window.pos(), c.expected) << c.what;
+    EXPECT_EQ(window.size(), QSize(400, 300)) << c.what;
   }
 }
 
 TEST(QtWindowGeometry, MaximisedWindowsKeepTheirNormalPlace) {
   TestSettingsStore store;
+  QRect normal;
   {
     QWidget window;
     window.setGeometry(1100, 50, 300, 200);
-    window.showMaximized();
+    window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    normal = window.geometry();
+    window.showMaximized();
     QTRY_VERIFY(window.isMaximized());
     SaveWindowPosition(&window, kName);
   }
   auto key = PositionKey();
   ASSERT_TRUE(key);
-  EXPECT_EQ(ReadSettingInt(key.get(), "LeftEdge", -500, 50000, -500), 1100);
   EXPECT_EQ(ReadSettingInt(key.get(), "Width", 0, 5000, 0), 300);
   EXPECT_TRUE(ReadSettingBool(key.get(), "Zoomed", false));
 
   QWidget again;
-  EXPECT_TRUE(RestoreWindowPosition(&again, kName));  // show it maximised
-  EXPECT_EQ(again.frameGeometry(), QRect(1100, 50, 300, 200));
+  EXPECT_TRUE(RestoreWindowPosition(&again, kName));  // to be shown maximised
+  again.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
+  EXPECT_EQ(again.geometry(), normal);
 }
 
 TEST(QtWindowGeometry, FixedWindowsKeepOnlyTheirEdgesAndMinimisedOnesNothing) {

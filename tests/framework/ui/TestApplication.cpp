@@ -24,7 +24,7 @@ class ApplicationEnvironment : public ::testing::Environment {
           QString("kelvane-two-screens-%1.json").arg(QCoreApplication::applicationPid()));
       QFile file(config);
       if (!file.open(QIODevice::WriteOnly)) std::abort();
-      file.write(R"({"windowFrameMargins": false, "screens": [
+      file.write(R"({"windowFrameMargins": true, "screens": [
         {"name": "left", "x": 0, "y": 0, "width": 1024, "height": 768,
          "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},
         {"name": "right", "x": 1024, "y": 0, "width": 800, "height": 600,
