@@ -5,6 +5,7 @@
 #include "plugins/quadrix/QuadrixFixed.h"
 #include "plugins/quadrix/QuadrixFloat.h"
 #include "plugins/quadrix/QuadrixSettings.h"
+#include "plugins/shell/PluginAbout.h"
 #include "plugins/shell/PluginFixedRequest.h"
 #include "plugins/shell/PluginShell.h"
 
@@ -79,4 +80,11 @@ KELVANE_PLUGIN_EXPORT int DescribeCurrentPrecision(int /*index*/, int /*mode*/, 
                                                    int bits, char* text, int textSize) {
   return pluginshell::DescribePrecision(useFloat, pluginshell::FixedWordFigure(bits), text,
                                         textSize);
+}
+
+KELVANE_PLUGIN_EXPORT int OnAbout(int index, int mode, int query, void* parent, int /*reserved*/) {
+  return pluginshell::ShowPluginAbout(
+      {"About Quadrix Plug-In", "Kel Vane Auto Quadratic Plug-In - Version 2.00",
+       GetFractalDescription(index)},
+      index, mode, query, parent);
 }

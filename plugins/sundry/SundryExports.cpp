@@ -1,6 +1,7 @@
 // The exports of Sundry.so: three formulas, each with a point and a Julia
 // variant served by one function, no settings.
 #include "engine/PluginExport.h"
+#include "plugins/shell/PluginAbout.h"
 #include "plugins/shell/PluginFixedRequest.h"
 #include "plugins/shell/PluginShell.h"
 #include "plugins/sundry/SundryFixed.h"
@@ -69,4 +70,11 @@ KELVANE_PLUGIN_EXPORT int DescribeCurrentPrecision(int /*index*/, int /*mode*/, 
                                                    int bits, char* text, int textSize) {
   return pluginshell::DescribePrecision(useFloat, pluginshell::FixedWordFigure(bits), text,
                                         textSize);
+}
+
+KELVANE_PLUGIN_EXPORT int OnAbout(int index, int mode, int query, void* parent, int /*reserved*/) {
+  return pluginshell::ShowPluginAbout(
+      {"About Sundry Plug-In", "Kel Vane Sundry Plug-In - Version 2.00",
+       GetFractalDescription(index)},
+      index, mode, query, parent);
 }

@@ -1,6 +1,7 @@
 // The exports of Zpower.so: ten formulas (indexes 0 to 9), the last two with
 // a settings block holding their exponent.
 #include "engine/PluginExport.h"
+#include "plugins/shell/PluginAbout.h"
 #include "plugins/shell/PluginShell.h"
 #include "plugins/zpower/ZpowerFixed.h"
 #include "plugins/zpower/ZpowerFloat.h"
@@ -65,3 +66,10 @@ KELVANE_PLUGIN_EXPORT int CalcJuliaFixed(int index, engine::CalcFixedRecord* req
   return zpower::ZpowerCalcFixed(index, *request);
 }
 KELVANE_PLUGIN_ALIAS(CalcPointFixed, CalcJuliaFixed)
+
+KELVANE_PLUGIN_EXPORT int OnAbout(int index, int mode, int query, void* parent, int /*reserved*/) {
+  return pluginshell::ShowPluginAbout(
+      {"About Zpower Plug-In", "Kel Vane Zpower Plug-In - Version 2.00",
+       GetFractalDescription(index)},
+      index, mode, query, parent);
+}

@@ -1,0 +1,142 @@
+#include "plugins/shell/VarlowDialogBase.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFontMetrics>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <cmath>
+#include <cstdio>
+
+#include "framework/ui/EditValues.h"
+#include "framework/ui/QtWindowGeometry.h"
+
+namespace pluginshell {
+namespace {
+
+int DialogUnitsX(const QWidget* window, int units) {
+  return (units * QFontMetrics(window->font()).averageCharWidth() + 2) / 4;
+}
+
+int DialogUnitsY(const QWidget* window, int units) {
+  return (units * QFontMetrics(window->font()).height() + 4) / 8;
+}
+
+}  // namespace
+
+bool RestorePluginWindowPosition(QWidget* window, const char* key, double widthScale,
+                                 double heightScale) {
+  return framework::ui::RestoreWindowPosition(window, key, widthScale, heightScale,
+                                              kPluginSettingsKey);
+}
+
+void SavePluginWindowPosition(QWidget* window, const char* key) {
+  framework::ui::SaveWindowPosition(window, key, kPluginSettingsKey);
+}
+
+int VarlowDialogBase::RunModal(void* parent) {
+  if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return -1;
+  SetParentWindow(static_cast<QWidget*>(parent));
+  return DoModal();
+}
+
+bool VarlowDialogBase::OnInitDialog() {
+  const bool result = VarlowDialog::OnInitDialog();
+  if (const char* key = GetWindowPositionKey(); key && GetWindow())
+    RestorePluginWindowPosition(GetWindow(), key, 1.0, 1.0);
+  return result;
+}
+
+void VarlowDialogBase::OnDestroy() {
+  if (const char* key = GetWindowPositionKey(); key && GetWindow())
+    SavePluginWindowPosition(GetWindow(), key);
+  VarlowDialog::OnDestroy();
+}
+
+void VarlowDialogBase::Place(QDialog* window, QWidget* control, int id, int x, int y, int cx,
+                             int cy) {
+  control->setParent(window);
+  control->setGeometry(DialogUnitsX(window, x), DialogUnitsY(window, y), DialogUnitsX(window, cx),
+                       DialogUnitsY(window, cy));
+  if (id >= 0) RegisterItem(id, control);
+}
+
+void VarlowDialogBase::SizeWindow(QDialog* window, int cx, int cy, bool resizable) {
+  const QSize size(DialogUnitsX(window, cx), DialogUnitsY(window, cy));
+  window->resize(size);
+  if (!resizable) window->setFixedSize(size);
+}
+
+void EditBoxHandler<double>::UpdateControl() {
+  if (!dialog) return;
+  char text[30];
+  std::snprintf(text, sizeof text, "%1.3f", *value_);
+  dialog->SetItemTextIfChanged(controlId, text);
+}
+
+void EditBoxHandler<double>::ReadControl() {
+  if (!dialog) return;
+  const double value = framework::ui::ParseEditDouble(dialog->GetItemText(controlId), min_, max_);
+  // A NaN on either side counts as a change.
+  if (!(value == *value_)) {
+    *value_ = value;
+    Announce();
+  }
+  UpdateControl();
+}
+
+void EditBoxHandler<double>::OnMessage(const framework::ui::ControlEvent& event) {
+  if (IsMine(event, framework::ui::ControlNotification::kFocusOut)) ReadControl();
+}
+
+SliderHandler::SliderHandler(double* value, double min, double max, double power)
+    : value_(value), min_(min), max_(max), power_(power) {}
+
+SliderHandler::~SliderHandler() = default;
+
+void SliderHandler::Attach(QSlider* slider) {
+  slider_ = slider;
+  context_ = std::make_unique<QObject>();
+  if (!slider) return;
+  QObject::connect(slider, &QSlider::valueChanged, context_.get(),
+                   [this](int position) { OnPosition(position); });
+}
+
+int SliderHandler::PositionOf(double value) const {
+  double share = (value - min_) / (max_ - min_);
+  // Values outside the range, or none at all, keep the thumb on the track.
+  if (!(share > 0)) share = 0;
+  if (share > 1) share = 1;
+  return int(kPositions * std::pow(share, 1 / power_) + 0.5);
+}
+
+double SliderHandler::ValueAt(int position) const {
+  return min_ + (max_ - min_) * std::pow(double(position) / kPositions, power_);
+}
+
+void SliderHandler::UpdateControl() {
+  if (!slider_) return;
+  // Setting the range or the position is no move of the user's.
+  const QSignalBlocker blocker(slider_.data());
+  slider_->setRange(0, kPositions);
+  slider_->setValue(PositionOf(*value_));
+}
+
+void SliderHandler::OnPosition(int position) {
+  const double value = ValueAt(position);
+  if (value == *value_) return;
+  *value_ = value;
+  Announce();
+}
+
+void BindEditAndSlider(VarlowDialogBase& dialog, int editId, int sliderId, double* value,
+                       double min, double max, double power) {
+  auto* edit = dialog.AddHandler(new EditBoxHandler<double>(value, min, max), editId);
+  auto* slider = new SliderHandler(value, min, max, power);
+  dialog.AddHandler(slider, sliderId);
+  slider->Attach(qobject_cast<QSlider*>(dialog.GetItem(sliderId)));
+  edit->linked = slider;
+  slider->linked = edit;
+}
+
+}  // namespace pluginshell

@@ -1,0 +1,65 @@
+// Showing a plug-in's modal dialog in a test: the check runs inside the
+// dialog's modal loop, on the dialog the export opened, and must end it.
+#pragma once
+
+#include <unistd.h>
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+// The plug-ins keep their own copy of the settings store, which no test can
+// reroute: they write the per-user store under XDG_CONFIG_HOME. Each test
+// process gives them a fresh folder of its own, before any plug-in opens the
+// store, and reads their file back from there.
+inline std::string PluginSettingsFolder() {
+  static const std::string folder = [] {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/plugin-settings-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    setenv("XDG_CONFIG_HOME", pattern.c_str(), 1);
+    return pattern;
+  }();
+  return folder;
+}
+
+inline std::string PluginSettingsText() {
+  std::ifstream file(PluginSettingsFolder() + "/VarlowSoftware/registry.reg");
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// Writes the per-user store the plug-ins read (call PluginSettingsFolder first).
+inline void SetPluginSettingsText(const std::string& text) {
+  const std::string folder = PluginSettingsFolder() + "/VarlowSoftware";
+  std::system(("mkdir -p '" + folder + "'").c_str());
+  std::ofstream(folder + "/registry.reg") << text;
+}
+
+// Runs `show` (which opens a modal dialog and returns when it closed) with
+// `inside` called on that dialog once it is up; false when no dialog came.
+inline bool WhileModal(const std::function<void()>& show,
+                       const std::function<void(QDialog*)>& inside) {
+  bool seen = false;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    seen = true;
+    inside(dialog);
+    // A check that failed halfway leaves the dialog open: close it.
+    if (dialog->isVisible()) dialog->reject();
+  });
+  show();
+  return seen;
+}
+
+template <class T>
+T* Child(QDialog* dialog, int index) {
+  const auto children = dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+  return index < children.size() ? qobject_cast<T*>(children[index]) : nullptr;
+}
