@@ -129,14 +129,16 @@ void SliderHandler::OnPosition(int position) {
   Announce();
 }
 
-void BindEditAndSlider(VarlowDialogBase& dialog, int editId, int sliderId, double* value,
-                       double min, double max, double power) {
+framework::ui::MessageHandlers* BindEditAndSlider(VarlowDialogBase& dialog, int editId,
+                                                  int sliderId, double* value, double min,
+                                                  double max, double power) {
   auto* edit = dialog.AddHandler(new EditBoxHandler<double>(value, min, max), editId);
   auto* slider = new SliderHandler(value, min, max, power);
   dialog.AddHandler(slider, sliderId);
   slider->Attach(qobject_cast<QSlider*>(dialog.GetItem(sliderId)));
   edit->linked = slider;
   slider->linked = edit;
+  return edit;
 }
 
 }  // namespace pluginshell

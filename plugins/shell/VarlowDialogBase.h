@@ -100,8 +100,9 @@ class SliderHandler : public framework::ui::MessageHandlers {
 // Binds the edit and the trackbar of the dialog to one double with the same
 // range: an edit handler and a trackbar handler, linked to each other, both
 // owned by the dialog (edit first). Call while the dialog initialises, when
-// its controls exist.
-void BindEditAndSlider(VarlowDialogBase& dialog, int editId, int sliderId, double* value,
-                       double min, double max, double power);
+// its controls exist. Returns the edit's handler.
+framework::ui::MessageHandlers* BindEditAndSlider(VarlowDialogBase& dialog, int editId,
+                                                  int sliderId, double* value, double min,
+                                                  double max, double power);
 
 }  // namespace pluginshell

@@ -3,6 +3,7 @@
 #include "engine/PluginExport.h"
 #include "plugins/shell/PluginAbout.h"
 #include "plugins/shell/PluginShell.h"
+#include "plugins/zpower/FractalSetup.h"
 #include "plugins/zpower/ZpowerFixed.h"
 #include "plugins/zpower/ZpowerFloat.h"
 #include "plugins/zpower/ZpowerFormulas.h"
@@ -72,4 +73,9 @@ KELVANE_PLUGIN_EXPORT int OnAbout(int index, int mode, int query, void* parent, 
       {"About Zpower Plug-In", "Kel Vane Zpower Plug-In - Version 2.00",
        GetFractalDescription(index)},
       index, mode, query, parent);
+}
+
+KELVANE_PLUGIN_EXPORT int OnCustom(int index, int /*mode*/, int query, void* parent,
+                                   int /*reserved*/, engine::CustomRecord* record) {
+  return zpower::ShowFractalSetup(index, query, parent, record);
 }

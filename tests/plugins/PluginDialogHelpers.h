@@ -2,7 +2,9 @@
 // dialog's modal loop, on the dialog the export opened, and must end it.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <unistd.h>
+
 #include <QApplication>
 #include <QDialog>
 #include <QTimer>
@@ -62,4 +64,40 @@ template <class T>
 T* Child(QDialog* dialog, int index) {
   const auto children = dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
   return index < children.size() ? qobject_cast<T*>(children[index]) : nullptr;
+}
+
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QTest>
+#include <vector>
+
+#include "engine/PluginInterface.h"
+
+// A CustomRecord whose callbacks write 'b' (before the change) and 'a' (after
+// it) into a log, with the block as the settings.
+struct LoggingRecord {
+  engine::CustomRecord record;
+  std::string log;
+
+  explicit LoggingRecord(void* block) {
+    record.settings = block;
+    record.user = this;
+    record.beforeChange = [](void* user) { static_cast<LoggingRecord*>(user)->log += 'b'; };
+    record.afterChange = [](void* user) { static_cast<LoggingRecord*>(user)->log += 'a'; };
+  }
+};
+
+// The edit loses the keyboard focus, as when the user tabs away.
+inline void LeaveEdit(QWidget* edit) {
+  QFocusEvent focusOut(QEvent::FocusOut, Qt::TabFocusReason);
+  QApplication::sendEvent(edit, &focusOut);
+}
+
+// Types the text into the edit, which keeps the focus.
+inline void TypeInto(QDialog* dialog, QLineEdit* edit, const QString& text) {
+  dialog->activateWindow();
+  if (!QTest::qWaitForWindowActive(dialog)) ADD_FAILURE() << "the dialog never became active";
+  edit->setFocus();
+  edit->selectAll();
+  QTest::keyClicks(edit, text);
 }
