@@ -14,8 +14,16 @@
 namespace pluginshell {
 namespace {
 
+// The templates were laid out for a font whose letters are narrower than most:
+// measured as the average advance of the alphabet in both cases, as dialog
+// units are defined, rather than by the font's average character width, the
+// texts of the labels fit their places in the fonts a desktop offers.
 int DialogUnitsX(const QWidget* window, int units) {
-  return (units * QFontMetrics(window->font()).averageCharWidth() + 2) / 4;
+  const int alphabet =
+      QFontMetrics(window->font())
+          .horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+  const int baseUnit = (alphabet / 26 + 1) / 2;
+  return (units * baseUnit + 2) / 4;
 }
 
 int DialogUnitsY(const QWidget* window, int units) {
@@ -41,6 +49,17 @@ int VarlowDialogBase::RunModal(void* parent) {
 }
 
 bool VarlowDialogBase::OnInitDialog() {
+  // The template's size, now that the kit has fitted the window to its
+  // content; the kit then takes it as the size the dialog opened with.
+  // A control that needed more room than its template gave keeps the
+  // template's margin to the window's edge.
+  if (QDialog* window = GetWindow(); window && !templateSize_.isEmpty()) {
+    const QRect content = window->childrenRect();
+    const QSize size = templateSize_.expandedTo(
+        QSize(content.right() + 1 + DialogUnitsX(window, 7), content.bottom() + 1));
+    window->resize(size);
+    if (!resizable_) window->setFixedSize(size);
+  }
   const bool result = VarlowDialog::OnInitDialog();
   if (const char* key = GetWindowPositionKey(); key && GetWindow())
     RestorePluginWindowPosition(GetWindow(), key, 1.0, 1.0);
@@ -62,9 +81,8 @@ void VarlowDialogBase::Place(QDialog* window, QWidget* control, int id, int x, i
 }
 
 void VarlowDialogBase::SizeWindow(QDialog* window, int cx, int cy, bool resizable) {
-  const QSize size(DialogUnitsX(window, cx), DialogUnitsY(window, cy));
-  window->resize(size);
-  if (!resizable) window->setFixedSize(size);
+  templateSize_ = QSize(DialogUnitsX(window, cx), DialogUnitsY(window, cy));
+  resizable_ = resizable;
 }
 
 void EditBoxHandler<double>::UpdateControl() {

@@ -46,8 +46,13 @@ class VarlowDialogBase : public framework::ui::VarlowDialog {
   // Puts the control at x, y with size cx, cy in dialog units of the window's
   // font and registers it under the id (ids below 0 are not registered).
   void Place(QDialog* window, QWidget* control, int id, int x, int y, int cx, int cy);
-  // The window's size in dialog units, fixed when not resizable.
+  // The window's size in dialog units, fixed when not resizable; applied
+  // when the dialog initialises.
   void SizeWindow(QDialog* window, int cx, int cy, bool resizable);
+
+ private:
+  QSize templateSize_;
+  bool resizable_ = true;
 };
 
 // The plug-ins' edit box bound to a double kept within min..max: shown as
