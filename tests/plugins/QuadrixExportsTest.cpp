@@ -54,6 +54,7 @@ bool SameDouble(double a, double b) {
 
 TEST(QuadrixExports, ExportMatrix) {
   ASSERT_TRUE(Quadrix().loaded()) << Quadrix().error();
+  for (const char* name : {"OnAbout", "OnCustom"}) EXPECT_NE(Quadrix().Find(name), nullptr) << name;
   for (const char* name : {"CalcJuliaFloat", "CalcJuliaFixed", "GetEquationLabel", "GetReflectType",
                            "GetMaxFloatPixelAccuracy"}) {
     EXPECT_EQ(Quadrix().Find(name), nullptr) << name;
