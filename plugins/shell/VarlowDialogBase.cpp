@@ -58,10 +58,16 @@ void SavePluginWindowPosition(QWidget* window, const char* key) {
 int VarlowDialogBase::RunModal(void* parent) {
   if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return -1;
   SetParentWindow(static_cast<QWidget*>(parent));
-  return DoModal();
+  const int result = DoModal();
+  // The kit leaves the closed window to the event loop to delete. Its code
+  // lives in this plug-in, which the explorer may unload as soon as the
+  // export returns: the window goes now.
+  delete shownWindow_.data();
+  return result;
 }
 
 bool VarlowDialogBase::OnInitDialog() {
+  shownWindow_ = GetWindow();
   // The template's size, now that the kit has fitted the window to its
   // content; the kit then takes it as the size the dialog opened with.
   // A control that needed more room than its template gave keeps the

@@ -52,6 +52,7 @@ class VarlowDialogBase : public framework::ui::VarlowDialog {
 
  private:
   QSize templateSize_;
+  QPointer<QDialog> shownWindow_;
   bool resizable_ = true;
 };
 

@@ -24,8 +24,9 @@ int main(int argc, char** argv) {
   char folder[] = "/tmp/plugin-about-XXXXXX";
   if (mkdtemp(folder) == nullptr) return 1;
   setenv("XDG_CONFIG_HOME", folder, 1);
-  platform::SharedLibrary plugin(QUADRIX_PLUGIN);
   QApplication app(argc, argv);
+  // Unloaded before the application object goes, as the explorer may.
+  platform::SharedLibrary plugin(QUADRIX_PLUGIN);
   const auto onAbout = plugin.Bind<engine::OnAboutFn>("OnAbout");
   if (!onAbout) return 1;
 

@@ -30,8 +30,6 @@ TEST(PluginLifetime, LoadShowAboutUnloadCycles) {
                                         Child<QPushButton>(dialog, 2)->click();
                                       });
         EXPECT_TRUE(shown) << path;
-        // The window goes with the events the loop left behind.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
       }
       ASSERT_EQ(dlclose(handle), 0) << dlerror();
       EXPECT_EQ(dlopen(path, RTLD_NOW | RTLD_NOLOAD), nullptr) << path << " stayed mapped";
