@@ -99,11 +99,6 @@ bool PluginAbout::OnInitDialog() {
     if (shown != title) framework::ui::SetWindowTextIfChanged(titleLine, shown);
   }
   SetItemTextIfChanged(kBuildDateId, buildDate);
-  // The template's widths were made for a narrower font: a line that needs
-  // more room takes it rather than losing its end.
-  for (QWidget* line : {controls.size() > 1 ? controls[1] : nullptr, GetItem(kBuildDateId)}) {
-    if (line) line->resize(std::max(line->width(), line->sizeHint().width()), line->height());
-  }
   SetItemTextIfChanged(kDescriptionId, PlainLines(text_.description));
   return VarlowDialogBase::OnInitDialog();
 }

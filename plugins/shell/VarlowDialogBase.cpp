@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -15,20 +17,18 @@
 namespace pluginshell {
 namespace {
 
-// The templates were laid out for a font whose letters are narrower than most:
-// measured as the average advance of the alphabet in both cases, as dialog
-// units are defined, rather than by the font's average character width, the
-// texts of the labels fit their places in the fonts a desktop offers.
-int DialogUnitsX(const QWidget* window, int units) {
+// Pixels per dialog unit across: a quarter of the average advance of the
+// alphabet in both cases, as dialog units are defined.
+double UnitX(const QWidget* window) {
   const int alphabet =
       QFontMetrics(window->font())
           .horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-  const int baseUnit = (alphabet / 26 + 1) / 2;
-  return (units * baseUnit + 2) / 4;
+  return ((alphabet / 26 + 1) / 2) / 4.0;
 }
 
-int DialogUnitsY(const QWidget* window, int units) {
-  return (units * QFontMetrics(window->font()).height() + 4) / 8;
+// Pixels per dialog unit down: an eighth of the font's height.
+double UnitY(const QWidget* window) {
+  return QFontMetrics(window->font()).height() / 8.0;
 }
 
 // The settings store of this plug-in's window places. The settings code
@@ -70,15 +70,7 @@ bool VarlowDialogBase::OnInitDialog() {
   shownWindow_ = GetWindow();
   // The template's size, now that the kit has fitted the window to its
   // content; the kit then takes it as the size the dialog opened with.
-  // A control that needed more room than its template gave keeps the
-  // template's margin to the window's edge.
-  if (QDialog* window = GetWindow(); window && !templateSize_.isEmpty()) {
-    const QRect content = window->childrenRect();
-    const QSize size = templateSize_.expandedTo(
-        QSize(content.right() + 1 + DialogUnitsX(window, 7), content.bottom() + 1));
-    window->resize(size);
-    if (!resizable_) window->setFixedSize(size);
-  }
+  if (QDialog* window = GetWindow(); window && !templateSize_.isEmpty()) FitToTexts(window);
   const bool result = VarlowDialog::OnInitDialog();
   if (const char* key = GetWindowPositionKey(); key && GetWindow())
     RestorePluginWindowPosition(GetWindow(), key, 1.0, 1.0);
@@ -94,14 +86,51 @@ void VarlowDialogBase::OnDestroy() {
 void VarlowDialogBase::Place(QDialog* window, QWidget* control, int id, int x, int y, int cx,
                              int cy) {
   control->setParent(window);
-  control->setGeometry(DialogUnitsX(window, x), DialogUnitsY(window, y), DialogUnitsX(window, cx),
-                       DialogUnitsY(window, cy));
+  placed_.push_back({control, QRect(x, y, cx, cy)});
+  PlaceAt(placed_.back(), UnitX(window), UnitY(window));
   if (id >= 0) RegisterItem(id, control);
 }
 
-void VarlowDialogBase::SizeWindow(QDialog* window, int cx, int cy, bool resizable) {
-  templateSize_ = QSize(DialogUnitsX(window, cx), DialogUnitsY(window, cy));
+void VarlowDialogBase::PlaceAt(const PlacedControl& placed, double unitX, double unitY) {
+  if (!placed.control) return;
+  const QRect& u = placed.units;
+  placed.control->setGeometry(int(u.x() * unitX + 0.5), int(u.y() * unitY + 0.5),
+                              int(u.width() * unitX + 0.5), int(u.height() * unitY + 0.5));
+}
+
+void VarlowDialogBase::SizeWindow(QDialog* /*window*/, int cx, int cy, bool resizable) {
+  templateSize_ = QSize(cx, cy);
   resizable_ = resizable;
+}
+
+void VarlowDialogBase::FitToTexts(QDialog* window) {
+  // The templates were laid out for a font narrower than a desktop's: the
+  // unit across grows until every one-line text fits its place, so that all
+  // controls keep their places relative to one another and nothing is cut.
+  double unitX = UnitX(window);
+  const double unitY = UnitY(window);
+  for (const PlacedControl& placed : placed_) {
+    const auto* label = qobject_cast<const QLabel*>(placed.control.data());
+    if (!label || label->wordWrap() || label->text().isEmpty() || placed.units.width() <= 0)
+      continue;
+    unitX = std::max(unitX, label->sizeHint().width() / double(placed.units.width()));
+  }
+  for (const PlacedControl& placed : placed_) {
+    PlaceAt(placed, unitX, unitY);
+    // A text that wraps gets the lines it needs.
+    auto* label = qobject_cast<QLabel*>(placed.control.data());
+    if (label && label->wordWrap())
+      label->resize(label->width(),
+                    std::max(label->height(), label->heightForWidth(label->width())));
+  }
+  const QRect content = window->childrenRect();
+  const int margin = int(7 * unitY + 0.5);
+  const QSize size =
+      QSize(int(templateSize_.width() * unitX + 0.5), int(templateSize_.height() * unitY + 0.5))
+          .expandedTo(
+              QSize(content.right() + 1 + int(7 * unitX + 0.5), content.bottom() + 1 + margin));
+  window->resize(size);
+  if (!resizable_) window->setFixedSize(size);
 }
 
 void EditBoxHandler<double>::UpdateControl() {

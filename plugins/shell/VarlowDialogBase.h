@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QSlider>
 #include <memory>
+#include <vector>
 
 #include "framework/ui/MessageHandlers.h"
 #include "framework/ui/VarlowDialog.h"
@@ -47,10 +48,19 @@ class VarlowDialogBase : public framework::ui::VarlowDialog {
   // font and registers it under the id (ids below 0 are not registered).
   void Place(QDialog* window, QWidget* control, int id, int x, int y, int cx, int cy);
   // The window's size in dialog units, fixed when not resizable; applied
-  // when the dialog initialises.
+  // when the dialog initialises, when the texts are known.
   void SizeWindow(QDialog* window, int cx, int cy, bool resizable);
 
  private:
+  struct PlacedControl {
+    QPointer<QWidget> control;
+    QRect units;  // in dialog units
+  };
+  static void PlaceAt(const PlacedControl& placed, double unitX, double unitY);
+  // Lays the controls out again with room for their texts and sizes the window.
+  void FitToTexts(QDialog* window);
+
+  std::vector<PlacedControl> placed_;
   QSize templateSize_;
   QPointer<QDialog> shownWindow_;
   bool resizable_ = true;

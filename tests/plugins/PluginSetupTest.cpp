@@ -184,3 +184,33 @@ TEST(PluginSetup, AboutButtonOpensTheAboutBox) {
 }
 
 }  // namespace
+
+namespace {
+
+// The setup dialog has a fixed size: only its edges are kept, under its own
+// name in the plug-ins' key, and it opens where it was left.
+TEST(PluginSetup, KeepsOnlyItsPlace) {
+  PluginSettingsFolder();
+  Block block = NewBlock();
+  QPoint leftAt, openedAt;
+  ShowSetup(block, [&](QDialog* dialog, Controls& c) {
+    dialog->move(dialog->pos() + QPoint(41, 17));
+    leftAt = dialog->pos();
+    c.cancel->click();
+  });
+  ShowSetup(block, [&](QDialog* dialog, Controls& c) {
+    openedAt = dialog->pos();
+    c.cancel->click();
+  });
+  EXPECT_EQ(openedAt, leftAt);
+  const std::string text = PluginSettingsText();
+  const std::size_t section = text.find("KelvanePlugins\\WindowPositions\\QuadrixSetup]");
+  ASSERT_NE(section, std::string::npos) << text;
+  const std::string values = text.substr(section, text.find('[', section + 1) - section);
+  EXPECT_NE(values.find("LeftEdge"), std::string::npos) << values;
+  EXPECT_NE(values.find("TopEdge"), std::string::npos) << values;
+  EXPECT_EQ(values.find("Width"), std::string::npos) << values;
+  EXPECT_EQ(values.find("Zoomed"), std::string::npos) << values;
+}
+
+}  // namespace
