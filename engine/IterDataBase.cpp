@@ -25,7 +25,13 @@ int CeilDiv(int a, int b) {
   return a >= 0 ? (a + b - 1) / b : -(-a / b);
 }
 
-// The rectangle, in blocks, of entry g of the ring order over nx x ny blocks.
+// Progress at the start of each level and the share of the cells it adds.
+constexpr double kLevelStart[kPassLevels] = {0.25, 0.0625, 0.015625, 0.00390625, 0.0009765625, 0.0};
+constexpr double kLevelWeight[kPassLevels] = {0.75,       0.1875,       0.046875,
+                                              0.01171875, 0.0029296875, 0.0009765625};
+
+}  // namespace
+
 GridRect RingBlockRect(int g, int nx, int ny) {
   const int m = std::min(nx, ny);
   int r = 2 * m - g - 2;
@@ -55,13 +61,6 @@ GridRect RingBlockRect(int g, int nx, int ny) {
   }
   return GridRect{rect.left + d, rect.top + d, rect.right + d, rect.bottom + d};
 }
-
-// Progress at the start of each level and the share of the cells it adds.
-constexpr double kLevelStart[kPassLevels] = {0.25, 0.0625, 0.015625, 0.00390625, 0.0009765625, 0.0};
-constexpr double kLevelWeight[kPassLevels] = {0.75,       0.1875,       0.046875,
-                                              0.01171875, 0.0029296875, 0.0009765625};
-
-}  // namespace
 
 int RoundedCap(int limit) {
   if (limit < 50) return 50;

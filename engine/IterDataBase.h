@@ -29,6 +29,9 @@ inline constexpr int kPassLevels = 6;
 
 // The cap for a limit already clamped to 0..kMaxIterationLimit.
 int RoundedCap(int limit);
+// Entry g of the ring order over nx x ny blocks, in blocks: the rings go from
+// the centre outward and their 2 min(nx, ny) - 1 sides tile every block once.
+GridRect RingBlockRect(int g, int nx, int ny);
 
 class IterDataBase : public IterDataInterface {
  public:
