@@ -197,7 +197,12 @@ void IterDataImp<T>::ReadChunk(framework::ChunkList* list) {
     // height the chunk cannot hold is corrupt before anything is allocated.
     const uint64_t left =
         chunk->position + 4 <= chunk->size ? chunk->size - chunk->position - 4 : 0;
-    if (chunk->chunkError == Chunk::kNoError && (IsInt() || storedCap <= kMaxShortCap)) {
+    // A 16-bit grid whose limit already needs 32 bits has no size yet and
+    // moves to 32 bits when the stored size is given to it; the 32-bit grid
+    // then reads the chunk again (ReadIterationChunk).
+    const bool widensWhenSized = !IsInt() && highWaterCap_ > kMaxShortCap;
+    if (chunk->chunkError == Chunk::kNoError &&
+        (IsInt() || storedCap <= kMaxShortCap || widensWhenSized)) {
       if (uint64_t(height) > left / 2) {
         Notify(kCorruptMessage);
       } else {
@@ -254,7 +259,10 @@ void ReadIterationChunk(framework::ChunkList* list, IterDataInterface* grid) {
   int maximum = 0;
   chunk->ReadInt(&version, 1, chunk_detail::kVersion);
   chunk->ReadInt(&maximum, 0, kMaxIterationLimit);
-  SetMaxIterations(maximum, grid)->ReadChunk(list);
+  IterDataInterface* g = SetMaxIterations(maximum, grid);
+  g->ReadChunk(list);
+  IterDataHolder* holder = static_cast<IterDataBase*>(g)->Holder();
+  if (holder && holder->Current() != g) holder->Current()->ReadChunk(list);
 }
 
 }  // namespace engine
