@@ -213,19 +213,15 @@ void IterDataImp<T>::ReadChunk(framework::ChunkList* list) {
           SetMaxIterations(maximum, this);
           int coding = 0;
           chunk->ReadInt(&coding, 0, 2);
-          if (chunk->chunkError != Chunk::kNoError || !ReadRows(chunk, coding)) {
-            Notify(kCorruptMessage);
-          } else {
-            // The cells were stored under the stored cap; the colour tables
-            // must cover every value they hold, or the data is corrupt.
-            highWaterCap_ = std::max(highWaterCap_, storedCap);
-            if (!CellsWithinHighWaterCap()) {
-              ResetCells();
-              Notify(kCorruptMessage);
-            } else {
-              RebuildColourTables();
-            }
-          }
+          const bool rowsGood = chunk->chunkError == Chunk::kNoError && ReadRows(chunk, coding);
+          // The cells were stored under the stored cap; the colour tables
+          // must cover every value they hold (bad rows keep what was
+          // decoded), or the data is corrupt and cleared.
+          highWaterCap_ = std::max(highWaterCap_, storedCap);
+          const bool cellsGood = CellsWithinHighWaterCap();
+          if (!cellsGood) ResetCells();
+          if (!rowsGood || !cellsGood) Notify(kCorruptMessage);
+          RebuildColourTables();
         }
       }
     }
