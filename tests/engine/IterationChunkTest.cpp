@@ -315,6 +315,21 @@ TEST_F(IterationChunk, BadValuesFallBackToTheSettings) {
   EXPECT_EQ(mapping.speed, 2.5);
 }
 
+// The fallback re-derives the limit for the depth the grid had: 50 more
+// counts for every precision bit above 6.
+TEST_F(IterationChunk, FallbackKeepsTheLimitOfTheDepth) {
+  reader_.Create(400);
+  reader_.Current()->SetPrecision(20, 0, false, true);
+  ASSERT_EQ(static_cast<IterDataBase*>(reader_.Current())->EffectiveLimit(), 400 + 14 * 50);
+  Fields f;
+  f.speed = 0.05;
+  const Bytes document = Document(f.Header());
+  MemIOFile in(document.data(), document.size());
+  ChunkList list(&in, MakeTag("MAND"), true);
+  ReadIterationChunk(&list, reader_.Current());
+  EXPECT_EQ(static_cast<IterDataBase*>(reader_.Current())->EffectiveLimit(), 400 + 14 * 50);
+}
+
 // A chunk cut before its mapping falls back; one cut after it resumes at the
 // stored pass with what it has. Rows cut short are corrupt; so is a height
 // the bytes left cannot hold, which is refused before any row is read.
