@@ -102,7 +102,7 @@ long CountView(bool shortcuts) {
   long total = 0;
   for (int row = 0; row < kHeight; ++row) {
     for (int column = 0; column < kWidth; ++column) {
-      CalcFloatRecord request;
+      engine::CalcFloatRecord request;
       request.maxIterations = 1000;
       request.wantFinalZ = shortcuts ? 0 : 1;  // final z asked for: no shortcuts
       request.x = request.seedX = -2.5 + column * (3.5 / kWidth);

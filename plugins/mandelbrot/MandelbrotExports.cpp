@@ -1,8 +1,8 @@
 // The exports of Mandelbrot.so: one formula (the index is never read), no
 // settings block, a Julia variant, and fixed-point point functions.
+#include "engine/PluginExport.h"
 #include "plugins/mandelbrot/MandelbrotFixed.h"
 #include "plugins/mandelbrot/MandelbrotFloat.h"
-#include "plugins/shell/PluginExport.h"
 #include "plugins/shell/PluginShell.h"
 
 namespace {
@@ -41,7 +41,8 @@ KELVANE_PLUGIN_EXPORT int GetMaxFloatPixelAccuracy(int /*index*/, int /*mode*/) 
   return kMaxFloatBits;
 }
 
-KELVANE_PLUGIN_EXPORT void GetSettings(int /*index*/, int /*mode*/, PluginModeSettings* settings) {
+KELVANE_PLUGIN_EXPORT void GetSettings(int /*index*/, int /*mode*/,
+                                       engine::PluginModeSettings* settings) {
   pluginshell::SetCommonSettings(settings);
 }
 
@@ -51,18 +52,18 @@ KELVANE_PLUGIN_EXPORT int DescribeCurrentPrecision(int /*index*/, int /*mode*/, 
                                         textSize);
 }
 
-KELVANE_PLUGIN_EXPORT int CalcPointFloat(int /*index*/, CalcFloatRecord* request) {
+KELVANE_PLUGIN_EXPORT int CalcPointFloat(int /*index*/, engine::CalcFloatRecord* request) {
   return mandelbrot::CountPointFloat(*request);
 }
 
-KELVANE_PLUGIN_EXPORT int CalcJuliaFloat(int /*index*/, CalcFloatRecord* request) {
+KELVANE_PLUGIN_EXPORT int CalcJuliaFloat(int /*index*/, engine::CalcFloatRecord* request) {
   return mandelbrot::CountJuliaFloat(*request);
 }
 
-KELVANE_PLUGIN_EXPORT int CalcPointFixed(int /*index*/, CalcFixedRecord* request) {
+KELVANE_PLUGIN_EXPORT int CalcPointFixed(int /*index*/, engine::CalcFixedRecord* request) {
   return mandelbrot::CountPointFixed(*request);
 }
 
-KELVANE_PLUGIN_EXPORT int CalcJuliaFixed(int /*index*/, CalcFixedRecord* request) {
+KELVANE_PLUGIN_EXPORT int CalcJuliaFixed(int /*index*/, engine::CalcFixedRecord* request) {
   return mandelbrot::CountJuliaFixed(*request);
 }

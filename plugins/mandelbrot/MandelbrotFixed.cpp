@@ -12,14 +12,14 @@ constexpr Word kAllOnes = ~Word(0);
 
 // The explorer's word count, or 0 when the arrays cannot hold a number (its
 // binary point lies in word g - 2).
-int HostWordCount(const CalcFixedRecord& request) {
+int HostWordCount(const engine::CalcFixedRecord& request) {
   const int g = request.byteLength / 8;
   return g >= 2 ? g : 0;
 }
 
 // -2 <= x < 0: the top word (whole-number bits above the lowest three) all
 // ones, and the top two bits of the word below set.
-bool OnNegativeRealSegment(const CalcFixedRecord& request, int g) {
+bool OnNegativeRealSegment(const engine::CalcFixedRecord& request, int g) {
   if (request.x[g - 1] != kAllOnes || (request.x[g - 2] >> 62) != 3) return false;
   const Word* y = request.y;
   return std::all_of(y + 1, y + g, [&](Word word) { return word == y[0]; });
@@ -39,7 +39,7 @@ int WorkingWordCount(int bits) {
   return int(std::clamp<long long>(n, kMinIterateWords, kMaxIterateWords));
 }
 
-int CountJuliaFixed(const CalcFixedRecord& request) {
+int CountJuliaFixed(const engine::CalcFixedRecord& request) {
   if (request.maxIterations <= 0) return 0;
   const int g = HostWordCount(request);
   if (g == 0) return 0;
@@ -61,7 +61,7 @@ int CountJuliaFixed(const CalcFixedRecord& request) {
   return iterate(windows[0], windows[1], windows[2], windows[3], request.maxIterations);
 }
 
-int CountPointFixed(const CalcFixedRecord& request) {
+int CountPointFixed(const engine::CalcFixedRecord& request) {
   if (request.maxIterations <= 0) return 0;
   const int g = HostWordCount(request);
   if (g == 0) return 0;

@@ -5,7 +5,7 @@
 // MandelbrotIterateFixed.h). The escape radius is always 2.
 #pragma once
 
-#include "plugins/shell/PluginInterface.h"
+#include "engine/PluginInterface.h"
 
 namespace mandelbrot {
 
@@ -18,10 +18,10 @@ int WorkingWordCount(int bits);
 // explorer's arrays hold fewer than n + 1 words (requests of 7374 bits and more,
 // where n stays 120 while the explorer's arrays stop at 120 words), the missing
 // lowest words of the working numbers are taken as zero.
-int CountJuliaFixed(const CalcFixedRecord& request);
+int CountJuliaFixed(const engine::CalcFixedRecord& request);
 
 // c = z0 = the pixel. Inside at once for -2 <= x < 0 on the real axis; 0 for a
 // pixel with x or y outside [-2, 2.03125); otherwise as CountJuliaFixed.
-int CountPointFixed(const CalcFixedRecord& request);
+int CountPointFixed(const engine::CalcFixedRecord& request);
 
 }  // namespace mandelbrot

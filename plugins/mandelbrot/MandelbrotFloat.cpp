@@ -39,7 +39,7 @@ done:
   return k;
 }
 
-int CountWithFinalZ(CalcFloatRecord& request, double cx, double cy) {
+int CountWithFinalZ(engine::CalcFloatRecord& request, double cx, double cy) {
   return Iterate(request.x, request.y, cx, cy, request.bailout, request.maxIterations);
 }
 
@@ -74,7 +74,7 @@ bool InsideByShortcut(double x, double y, double bailout) {
   return (wx - 0.5) * (wx - 0.5) + wy * wy < 0.249999999999;
 }
 
-int CountPointFloat(CalcFloatRecord& request) {
+int CountPointFloat(engine::CalcFloatRecord& request) {
   if (request.maxIterations <= 0) return 0;
   if (request.wantFinalZ != 0) return CountWithFinalZ(request, request.x, request.y);
   if (InsideByShortcut(request.x, request.y, request.bailout)) return request.maxIterations;
@@ -82,7 +82,7 @@ int CountPointFloat(CalcFloatRecord& request) {
                                 request.maxIterations);
 }
 
-int CountJuliaFloat(CalcFloatRecord& request) {
+int CountJuliaFloat(engine::CalcFloatRecord& request) {
   if (request.maxIterations <= 0) return 0;
   if (request.wantFinalZ != 0) return CountWithFinalZ(request, request.seedX, request.seedY);
   return MandelbrotIterateFloat(request.x, request.y, request.seedX, request.seedY, request.bailout,

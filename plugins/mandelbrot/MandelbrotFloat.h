@@ -3,7 +3,7 @@
 // the largest regions of the set in point requests.
 #pragma once
 
-#include "plugins/shell/PluginInterface.h"
+#include "engine/PluginInterface.h"
 
 namespace mandelbrot {
 
@@ -19,10 +19,10 @@ bool InsideByShortcut(double x, double y, double bailout);
 
 // c = z0 = the pixel (x, y). With wantFinalZ the shortcuts are skipped and the
 // final orbit point is written into x and y.
-int CountPointFloat(CalcFloatRecord& request);
+int CountPointFloat(engine::CalcFloatRecord& request);
 
 // z0 = (x, y), c = the seed; no shortcuts. With wantFinalZ the final orbit
 // point is written into x and y.
-int CountJuliaFloat(CalcFloatRecord& request);
+int CountJuliaFloat(engine::CalcFloatRecord& request);
 
 }  // namespace mandelbrot

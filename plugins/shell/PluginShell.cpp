@@ -4,7 +4,7 @@
 
 namespace pluginshell {
 
-void SetCommonSettings(PluginModeSettings* settings) {
+void SetCommonSettings(engine::PluginModeSettings* settings) {
   if (settings != nullptr) settings->maxZoomCount = kMaxZoomCount;
 }
 

@@ -1,7 +1,7 @@
 // The answers every formula plug-in gives alike.
 #pragma once
 
-#include "plugins/shell/PluginInterface.h"
+#include "engine/PluginInterface.h"
 
 namespace pluginshell {
 
@@ -10,7 +10,7 @@ inline constexpr int kMaxZoomCount = 7200;
 
 // The part of GetSettings all plug-ins share: the zoom limit; no other field
 // changes.
-void SetCommonSettings(PluginModeSettings* settings);
+void SetCommonSettings(engine::PluginModeSettings* settings);
 
 // The text of DescribeCurrentPrecision: "FPU calcs" when useFloat is nonzero,
 // else "%d bit calcs" of 64 bits per word of wordFigure. The text is cut to

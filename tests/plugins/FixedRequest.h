@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "MandelbrotModel.h"
-#include "plugins/shell/PluginInterface.h"
+#include "engine/PluginInterface.h"
 
 // g words at the start or at the end of a readable page, between two pages that
 // fault on any access.
@@ -47,7 +47,7 @@ class FixedRequest {
   FixedRequest(int bits, int g, const std::array<model::Words, 4>& numbers, int maxIterations,
                Placement placement = Placement::kAgainstEnd);
 
-  CalcFixedRecord& record() { return record_; }
+  engine::CalcFixedRecord& record() { return record_; }
   // Word `index` of number `which` (0 x, 1 y, 2 seedX, 3 seedY).
   std::uint64_t& word(int which, int index) { return numbers_[which][index]; }
 
@@ -57,5 +57,5 @@ class FixedRequest {
 
   std::array<std::unique_ptr<GuardedWords>, 4> arrays_;
   std::array<std::uint64_t*, 4> numbers_{};
-  CalcFixedRecord record_;
+  engine::CalcFixedRecord record_;
 };

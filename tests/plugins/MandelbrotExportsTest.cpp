@@ -9,7 +9,7 @@
 
 namespace {
 
-const LoadedPlugin& Library() {
+const platform::SharedLibrary& Library() {
   return Mandelbrot().library;
 }
 
@@ -29,8 +29,8 @@ TEST(MandelbrotExports, ExportMatrix) {
 }
 
 TEST(MandelbrotExports, NamesAndDescription) {
-  const auto name = Library().Bind<GetFractalNameFn>("GetFractalName");
-  const auto description = Library().Bind<GetFractalDescriptionFn>("GetFractalDescription");
+  const auto name = Library().Bind<engine::GetFractalNameFn>("GetFractalName");
+  const auto description = Library().Bind<engine::GetFractalDescriptionFn>("GetFractalDescription");
   for (int index : {0, 1, -1}) {
     EXPECT_STREQ(name(index), "Mandelbrot");
     const std::string text = description(index);
@@ -47,8 +47,9 @@ TEST(MandelbrotExports, NamesAndDescription) {
 }
 
 TEST(MandelbrotExports, SymmetryAndFloatAccuracy) {
-  const auto reflect = Library().Bind<GetReflectTypeFn>("GetReflectType");
-  const auto accuracy = Library().Bind<GetMaxFloatPixelAccuracyFn>("GetMaxFloatPixelAccuracy");
+  const auto reflect = Library().Bind<engine::GetReflectTypeFn>("GetReflectType");
+  const auto accuracy =
+      Library().Bind<engine::GetMaxFloatPixelAccuracyFn>("GetMaxFloatPixelAccuracy");
   for (int index : {0, 3}) {
     EXPECT_EQ(reflect(index, 0), 1);
     EXPECT_EQ(reflect(index, 1), 4);
@@ -59,11 +60,11 @@ TEST(MandelbrotExports, SymmetryAndFloatAccuracy) {
 }
 
 TEST(MandelbrotExports, GetSettingsChangesOnlyTheZoomLimit) {
-  const auto getSettings = Library().Bind<GetSettingsFn>("GetSettings");
+  const auto getSettings = Library().Bind<engine::GetSettingsFn>("GetSettings");
   for (int mode : {0, 1}) {
-    PluginModeSettings settings;
+    engine::PluginModeSettings settings;
     std::memset(static_cast<void*>(&settings), 0xA5, sizeof settings);
-    PluginModeSettings expected = settings;
+    engine::PluginModeSettings expected = settings;
     expected.maxZoomCount = 7200;
     getSettings(0, mode, &settings);
     EXPECT_EQ(std::memcmp(&settings, &expected, sizeof settings), 0) << mode;
@@ -71,7 +72,8 @@ TEST(MandelbrotExports, GetSettingsChangesOnlyTheZoomLimit) {
 }
 
 TEST(MandelbrotExports, PrecisionTexts) {
-  const auto describe = Library().Bind<DescribeCurrentPrecisionFn>("DescribeCurrentPrecision");
+  const auto describe =
+      Library().Bind<engine::DescribeCurrentPrecisionFn>("DescribeCurrentPrecision");
   struct Case {
     int useFloat, bits;
     const char* text;

@@ -186,11 +186,11 @@ TEST(MandelbrotFixedEntry, DeeperThanTheRoutinesReachUsesZeroLowestWords) {
 // give the counts of a single thread, in both precisions.
 TEST(MandelbrotFixedEntry, ConcurrentRequestsGiveTheCountsOfOneThread) {
   std::vector<std::unique_ptr<FixedRequest>> fixed;
-  std::vector<CalcFloatRecord> floats;
+  std::vector<engine::CalcFloatRecord> floats;
   for (int i = 0; i < 24; ++i) {
     const double x = -2.0 + 0.1 * i, y = 0.05 * (i % 7);
     fixed.push_back(std::make_unique<FixedRequest>(60 + 300 * (i % 6), x, y, 400));
-    CalcFloatRecord request;
+    engine::CalcFloatRecord request;
     request.maxIterations = 400;
     request.x = request.seedX = x;
     request.y = request.seedY = y;
@@ -201,7 +201,7 @@ TEST(MandelbrotFixedEntry, ConcurrentRequestsGiveTheCountsOfOneThread) {
     for (auto& request : fixed) {
       result.push_back(Mandelbrot().calcPointFixed(0, &request->record()));
     }
-    for (CalcFloatRecord request : floats) {
+    for (engine::CalcFloatRecord request : floats) {
       result.push_back(Mandelbrot().calcPointFloat(0, &request));
     }
     return result;

@@ -15,9 +15,9 @@ namespace {
 
 using mandelbrot::InsideByShortcut;
 
-CalcFloatRecord PointRequest(double x, double y, int maxIterations, double bailout = 4.0,
-                             int wantFinalZ = 0) {
-  CalcFloatRecord request;
+engine::CalcFloatRecord PointRequest(double x, double y, int maxIterations, double bailout = 4.0,
+                                     int wantFinalZ = 0) {
+  engine::CalcFloatRecord request;
   request.mode = 0;
   request.wantFinalZ = wantFinalZ;
   request.bailout = bailout;
@@ -28,16 +28,16 @@ CalcFloatRecord PointRequest(double x, double y, int maxIterations, double bailo
   return request;
 }
 
-CalcFloatRecord JuliaRequest(double x, double y, double seedX, double seedY, int maxIterations,
-                             int wantFinalZ = 0) {
-  CalcFloatRecord request = PointRequest(x, y, maxIterations, 4.0, wantFinalZ);
+engine::CalcFloatRecord JuliaRequest(double x, double y, double seedX, double seedY,
+                                     int maxIterations, int wantFinalZ = 0) {
+  engine::CalcFloatRecord request = PointRequest(x, y, maxIterations, 4.0, wantFinalZ);
   request.mode = 1;
   request.seedX = seedX;
   request.seedY = seedY;
   return request;
 }
 
-int PointCount(CalcFloatRecord request) {
+int PointCount(engine::CalcFloatRecord request) {
   return Mandelbrot().calcPointFloat(0, &request);
 }
 
@@ -94,7 +94,7 @@ TEST(MandelbrotFloat, PointCounts) {
 }
 
 TEST(MandelbrotFloat, FinalZIsWrittenBackOnlyWhenAsked) {
-  CalcFloatRecord request = PointRequest(0.0, 0.0, 100, 4.0, 1);
+  engine::CalcFloatRecord request = PointRequest(0.0, 0.0, 100, 4.0, 1);
   EXPECT_EQ(Mandelbrot().calcPointFloat(0, &request), 100);  // no shortcut, the full loop
   EXPECT_EQ(request.x, 0.0);
   EXPECT_EQ(request.y, 0.0);
@@ -114,14 +114,14 @@ TEST(MandelbrotFloat, FinalZIsWrittenBackOnlyWhenAsked) {
 
 TEST(MandelbrotFloat, JuliaCounts) {
   const int m = 1000;
-  CalcFloatRecord inside = JuliaRequest(0.5, 0.5, 0.0, 0.0, m);
+  engine::CalcFloatRecord inside = JuliaRequest(0.5, 0.5, 0.0, 0.0, m);
   EXPECT_EQ(Mandelbrot().calcJuliaFloat(0, &inside), m);
-  CalcFloatRecord outside = JuliaRequest(1.5, 0.0, 0.0, 0.0, m);
+  engine::CalcFloatRecord outside = JuliaRequest(1.5, 0.0, 0.0, 0.0, m);
   EXPECT_EQ(Mandelbrot().calcJuliaFloat(0, &outside), 1);
   // No shortcuts: c = -2 from 0 reaches |z|^2 = 4 at once.
-  CalcFloatRecord tip = JuliaRequest(0.0, 0.0, -2.0, 0.0, m);
+  engine::CalcFloatRecord tip = JuliaRequest(0.0, 0.0, -2.0, 0.0, m);
   EXPECT_EQ(Mandelbrot().calcJuliaFloat(0, &tip), 1);
-  CalcFloatRecord limitZero = JuliaRequest(0.0, 0.0, 0.0, 0.0, 0);
+  engine::CalcFloatRecord limitZero = JuliaRequest(0.0, 0.0, 0.0, 0.0, 0);
   EXPECT_EQ(Mandelbrot().calcJuliaFloat(0, &limitZero), 0);
 }
 
@@ -137,8 +137,9 @@ TEST(MandelbrotFloat, UnrolledLoopEqualsThePlainLoop) {
         double zx = p[0], zy = p[1];
         const double cx = mode == 0 ? p[0] : p[2], cy = mode == 0 ? p[1] : p[3];
         const int expected = PlainLoop(zx, zy, cx, cy, 4.0, limit);
-        CalcFloatRecord request = mode == 0 ? PointRequest(p[0], p[1], limit, 4.0, 1)
-                                            : JuliaRequest(p[0], p[1], p[2], p[3], limit, 1);
+        engine::CalcFloatRecord request = mode == 0
+                                              ? PointRequest(p[0], p[1], limit, 4.0, 1)
+                                              : JuliaRequest(p[0], p[1], p[2], p[3], limit, 1);
         const int count = mode == 0 ? Mandelbrot().calcPointFloat(0, &request)
                                     : Mandelbrot().calcJuliaFloat(0, &request);
         ASSERT_EQ(count, expected) << p[0] << " " << p[1] << " limit " << limit;
@@ -182,8 +183,8 @@ TEST(MandelbrotFloat, CountsAreSymmetric) {
     for (int column = 0; column <= 60; ++column) {
       const double x = -2.0 + column * 0.05, y = row * 0.03;
       ASSERT_EQ(PointCount(PointRequest(x, y, 500)), PointCount(PointRequest(x, -y, 500)));
-      CalcFloatRecord a = JuliaRequest(x, y, -0.8, 0.156, 500),
-                      b = JuliaRequest(-x, -y, -0.8, 0.156, 500);
+      engine::CalcFloatRecord a = JuliaRequest(x, y, -0.8, 0.156, 500),
+                              b = JuliaRequest(-x, -y, -0.8, 0.156, 500);
       ASSERT_EQ(Mandelbrot().calcJuliaFloat(0, &a), Mandelbrot().calcJuliaFloat(0, &b));
     }
   }

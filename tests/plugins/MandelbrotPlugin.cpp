@@ -5,10 +5,10 @@
 
 MandelbrotPlugin::MandelbrotPlugin()
     : library(MANDELBROT_PLUGIN),
-      calcPointFloat(library.Bind<CalcPointFloatFn>("CalcPointFloat")),
-      calcJuliaFloat(library.Bind<CalcJuliaFloatFn>("CalcJuliaFloat")),
-      calcPointFixed(library.Bind<CalcPointFixedFn>("CalcPointFixed")),
-      calcJuliaFixed(library.Bind<CalcJuliaFixedFn>("CalcJuliaFixed")) {
+      calcPointFloat(library.Bind<engine::CalcPointFloatFn>("CalcPointFloat")),
+      calcJuliaFloat(library.Bind<engine::CalcJuliaFloatFn>("CalcJuliaFloat")),
+      calcPointFixed(library.Bind<engine::CalcPointFixedFn>("CalcPointFixed")),
+      calcJuliaFixed(library.Bind<engine::CalcJuliaFixedFn>("CalcJuliaFixed")) {
   if (!calcPointFloat || !calcJuliaFloat || !calcPointFixed || !calcJuliaFixed) {
     std::fprintf(stderr, "cannot bind %s: %s\n", MANDELBROT_PLUGIN, library.error().c_str());
     std::abort();

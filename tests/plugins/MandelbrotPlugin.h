@@ -1,16 +1,17 @@
 // Mandelbrot.so as the explorer loads it, with its point functions bound.
 #pragma once
 
-#include "LoadedPlugin.h"
+#include "engine/PluginInterface.h"
+#include "platform/SharedLibrary.h"
 
 struct MandelbrotPlugin {
   MandelbrotPlugin();
 
-  LoadedPlugin library;
-  CalcPointFloatFn calcPointFloat;
-  CalcJuliaFloatFn calcJuliaFloat;
-  CalcPointFixedFn calcPointFixed;
-  CalcJuliaFixedFn calcJuliaFixed;
+  platform::SharedLibrary library;
+  engine::CalcPointFloatFn calcPointFloat;
+  engine::CalcJuliaFloatFn calcJuliaFloat;
+  engine::CalcPointFixedFn calcPointFixed;
+  engine::CalcJuliaFixedFn calcJuliaFixed;
 };
 
 // Loaded once per test process.

@@ -8,7 +8,8 @@
 #include <iterator>
 #include <string>
 
-#include "LoadedPlugin.h"
+#include "engine/PluginInterface.h"
+#include "platform/SharedLibrary.h"
 #include "plugins/shell/PluginShell.h"
 
 // The program exports a function of the same name as one of the probe's exports.
@@ -21,30 +22,31 @@ namespace {
 TEST(PluginShell, ProbeLoadsFromItsOwnFolderWithoutPrefix) {
   EXPECT_EQ(std::string(SHELL_PROBE_PLUGIN).substr(std::string(SHELL_PROBE_PLUGIN).rfind('/')),
             "/ShellProbe.so");
-  LoadedPlugin probe(SHELL_PROBE_PLUGIN);
+  platform::SharedLibrary probe(SHELL_PROBE_PLUGIN);
   EXPECT_TRUE(probe.loaded()) << probe.error();
 }
 
 TEST(PluginShell, AliasedExportsAreOneFunction) {
-  LoadedPlugin probe(SHELL_PROBE_PLUGIN);
+  platform::SharedLibrary probe(SHELL_PROBE_PLUGIN);
   ASSERT_NE(probe.Find("CalcJuliaFloat"), nullptr);
   EXPECT_EQ(probe.Find("CalcPointFloat"), probe.Find("CalcJuliaFloat"));
-  CalcFloatRecord request;
+  engine::CalcFloatRecord request;
   request.maxIterations = 17;
-  EXPECT_EQ(probe.Bind<CalcPointFloatFn>("CalcPointFloat")(0, &request), 17);
+  EXPECT_EQ(probe.Bind<engine::CalcPointFloatFn>("CalcPointFloat")(0, &request), 17);
 }
 
 TEST(PluginShell, OnlyExportsAreVisible) {
-  LoadedPlugin probe(SHELL_PROBE_PLUGIN);
-  EXPECT_EQ(probe.Find("_Z19ProbeIterationLimitRK15CalcFloatRecord"), nullptr);
-  EXPECT_EQ(probe.Find("_ZN11pluginshell17SetCommonSettingsEP18PluginModeSettings"), nullptr);
+  platform::SharedLibrary probe(SHELL_PROBE_PLUGIN);
+  EXPECT_EQ(probe.Find("_Z19ProbeIterationLimitRKN6engine15CalcFloatRecordE"), nullptr);
+  EXPECT_EQ(probe.Find("_ZN11pluginshell17SetCommonSettingsEPN6engine18PluginModeSettingsE"),
+            nullptr);
   EXPECT_NE(probe.Find("GetSettings"), nullptr);
 }
 
 TEST(PluginShell, OwnCallsBindInsideThePlugin) {
   ASSERT_STREQ(GetFractalName(0), "Host");
-  LoadedPlugin probe(SHELL_PROBE_PLUGIN);
-  EXPECT_STREQ(probe.Bind<GetFractalDescriptionFn>("GetFractalDescription")(0), "Probe");
+  platform::SharedLibrary probe(SHELL_PROBE_PLUGIN);
+  EXPECT_STREQ(probe.Bind<engine::GetFractalDescriptionFn>("GetFractalDescription")(0), "Probe");
 }
 
 TEST(PluginShell, VersionRecordIsInTheImage) {
@@ -59,7 +61,7 @@ TEST(PluginShell, VersionRecordIsInTheImage) {
 }
 
 TEST(PluginShell, CommonSettingsSetOnlyTheZoomLimit) {
-  PluginModeSettings settings;
+  engine::PluginModeSettings settings;
   settings.bailoutRadius = 3.5;
   pluginshell::SetCommonSettings(&settings);
   EXPECT_EQ(settings.maxZoomCount, 7200);

@@ -1,14 +1,14 @@
 // A plug-in built by kelvane_add_plugin, for the tests of what the shared rule
 // makes of one.
-#include "plugins/shell/PluginExport.h"
+#include "engine/PluginExport.h"
 #include "plugins/shell/PluginShell.h"
 
 // Not an export: stays hidden although it has external linkage.
-int ProbeIterationLimit(const CalcFloatRecord& request) {
+int ProbeIterationLimit(const engine::CalcFloatRecord& request) {
   return request.maxIterations;
 }
 
-KELVANE_PLUGIN_EXPORT int CalcJuliaFloat(int /*index*/, CalcFloatRecord* request) {
+KELVANE_PLUGIN_EXPORT int CalcJuliaFloat(int /*index*/, engine::CalcFloatRecord* request) {
   return ProbeIterationLimit(*request);
 }
 KELVANE_PLUGIN_ALIAS(CalcPointFloat, CalcJuliaFloat)
@@ -23,6 +23,7 @@ KELVANE_PLUGIN_EXPORT const char* GetFractalDescription(int index) {
   return GetFractalName(index);
 }
 
-KELVANE_PLUGIN_EXPORT void GetSettings(int /*index*/, int /*mode*/, PluginModeSettings* settings) {
+KELVANE_PLUGIN_EXPORT void GetSettings(int /*index*/, int /*mode*/,
+                                       engine::PluginModeSettings* settings) {
   pluginshell::SetCommonSettings(settings);
 }

@@ -7,18 +7,18 @@
 // the contract then does not compile.
 #pragma once
 
-#include "plugins/shell/PluginInterface.h"
+#include "engine/PluginInterface.h"
 
 #define KELVANE_PLUGIN_EXPORT extern "C" [[gnu::visibility("default")]]
 
-KELVANE_PLUGIN_EXPORT int CalcPointFloat(int index, CalcFloatRecord* request);
-KELVANE_PLUGIN_EXPORT int CalcJuliaFloat(int index, CalcFloatRecord* request);
-KELVANE_PLUGIN_EXPORT int CalcPointFixed(int index, CalcFixedRecord* request);
-KELVANE_PLUGIN_EXPORT int CalcJuliaFixed(int index, CalcFixedRecord* request);
+KELVANE_PLUGIN_EXPORT int CalcPointFloat(int index, engine::CalcFloatRecord* request);
+KELVANE_PLUGIN_EXPORT int CalcJuliaFloat(int index, engine::CalcFloatRecord* request);
+KELVANE_PLUGIN_EXPORT int CalcPointFixed(int index, engine::CalcFixedRecord* request);
+KELVANE_PLUGIN_EXPORT int CalcJuliaFixed(int index, engine::CalcFixedRecord* request);
 KELVANE_PLUGIN_EXPORT int Constructor(int index, void** settings, int* length);
 KELVANE_PLUGIN_EXPORT void Destructor(int index, void* settings);
 KELVANE_PLUGIN_EXPORT const char* GetEquationLabel(int index);
-KELVANE_PLUGIN_EXPORT void GetSettings(int index, int mode, PluginModeSettings* settings);
+KELVANE_PLUGIN_EXPORT void GetSettings(int index, int mode, engine::PluginModeSettings* settings);
 KELVANE_PLUGIN_EXPORT int GetReflectType(int index, int mode);
 KELVANE_PLUGIN_EXPORT int GetMaxFloatPixelAccuracy(int index, int mode);
 KELVANE_PLUGIN_EXPORT int GetMaxFixedPixelAccuracy(int index, int mode);
@@ -28,7 +28,7 @@ KELVANE_PLUGIN_EXPORT const char* GetFractalName(int index);
 KELVANE_PLUGIN_EXPORT const char* GetFractalDescription(int index);
 KELVANE_PLUGIN_EXPORT int OnAbout(int index, int mode, int query, void* parent, int reserved);
 KELVANE_PLUGIN_EXPORT int OnCustom(int index, int mode, int query, void* parent, int reserved,
-                                   CustomRecord* record);
+                                   engine::CustomRecord* record);
 KELVANE_PLUGIN_EXPORT int DescribeSetupInfo(int index, const void* settings, char* text,
                                             int textSize);
 

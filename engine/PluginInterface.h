@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <type_traits>
 
+namespace engine {
+
 // One double-precision point request, built by the explorer for one call.
 struct CalcFloatRecord {
   std::int32_t version = 1;
@@ -136,7 +138,6 @@ static_assert(offsetof(CustomRecord, user) == 32);
 // the plug-in (from 0); `mode` is 0 for the point form, 1 for the Julia form;
 // `parent` carries the explorer's parent QWidget*. Point functions return the
 // iteration count, maxIterations meaning inside.
-extern "C" {
 using CalcPointFloatFn = int (*)(int index, CalcFloatRecord* request);
 using CalcJuliaFloatFn = int (*)(int index, CalcFloatRecord* request);
 using CalcPointFixedFn = int (*)(int index, CalcFixedRecord* request);
@@ -156,4 +157,5 @@ using OnAboutFn = int (*)(int index, int mode, int query, void* parent, int rese
 using OnCustomFn = int (*)(int index, int mode, int query, void* parent, int reserved,
                            CustomRecord* record);
 using DescribeSetupInfoFn = int (*)(int index, const void* settings, char* text, int textSize);
-}
+
+}  // namespace engine
