@@ -254,7 +254,7 @@ TEST(GridPainter, MirroringCompletesSymmetricPictures) {
 
 // Point symmetry with full-width strips: strips overlap their images, and
 // several workers paint them at once; the picture still comes out whole.
-TEST(GridPainter, ConcurrentPaintersOfOverlappingImagesAgree) {
+TEST(GridPainterConcurrent, OverlappingImagesAgree) {
   constexpr int kW = 64, kH = 48;
   TestGrid grid(kW, kH);
   grid.symmetryType = 4;
