@@ -106,10 +106,9 @@ void GridPainter<T>::PaintRect(const GridRect& rect, int step, AbstractBitmap* b
   if (Empty(r)) return;
   const int bpp = bitmap->bytesPerPixel;
   Colour palette[256];
-  if (bpp == 4) ReadPalette(bitmap, palette);
-
   {
     std::shared_lock lock(tables_.paintLock);
+    if (bpp == 4) ReadPalette(bitmap, palette);
     if (bpp == 4 && tables_.ByteTable() && !tables_.ColourTableBuiltFrom(palette)) {
       lock.unlock();
       {

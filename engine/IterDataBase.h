@@ -80,6 +80,7 @@ class IterDataBase : public IterDataInterface {
   void ShowIterationLimit(int n, framework::AbstractBitmap* bitmap) override;
   bool RecolourTrueColour(framework::AbstractBitmap* bitmap, bool force) override;
   int PaletteIndexAt(int x, int y) const override;
+  std::shared_mutex& PaintLock() const override { return colours_->paintLock; }
   // How many calculation workers paint; with more than one, PaintAll repaints
   // on demand. Set by whoever runs the workers.
   void SetWorkerCount(int count) { workerCount_ = count; }
