@@ -410,6 +410,25 @@ TEST_F(IterationChunk, HostileCellsAndHeights) {
     EXPECT_EQ(back, std::vector<int>(32, -1));
   }
 
+  // A hostile cell in a row decoded before a bad row is caught as well.
+  {
+    notifier_.messages.clear();
+    Fields f;
+    f.maximum = 16001;
+    f.level = -1;
+    f.saveData = 1;
+    Bytes body = f.Header();
+    for (const int v : {2, 2, 16200, 1}) PutInt(body, v);
+    body.push_back(0x41);  // 2 literal cells, the second far beyond the cap
+    PutInt(body, 40);
+    PutInt(body, 2 * 1000000);
+    body.push_back(0x03);  // a run of 5 in a row of 2
+    PutInt(body, 40);
+    IterDataBase* r = Read(Document(body));
+    EXPECT_EQ(notifier_.messages, std::vector<std::string>{"Iteration data was corrupt!"});
+    EXPECT_EQ(CellsOf<int>(r), std::vector<int>(4, -1));
+  }
+
   // A million rows in a few bytes: refused before the grid is sized.
   notifier_.messages.clear();
   Fields f;
