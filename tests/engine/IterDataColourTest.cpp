@@ -5,10 +5,10 @@
 
 #include <memory>
 
+#include "TestSettingsStore.h"
 #include "engine/IterDataHolder.h"
 #include "engine/IterDataImp.h"
 #include "framework/Bitmap.h"
-#include "framework/TestSettingsStore.h"
 
 namespace engine {
 namespace {
@@ -32,7 +32,7 @@ class IterDataColour : public ::testing::Test {
   }
   int Pixel(int x, int y) { return *bitmap_.GetPixelAddress(x, y); }
 
-  framework::TestSettingsStore store_;
+  TestSettingsStore store_;
   IterDataHolder holder_;
   framework::Bitmap bitmap_;
 };

@@ -7,13 +7,13 @@
 #include <cstring>
 #include <vector>
 
+#include "TestSettingsStore.h"
 #include "engine/GridPainter.h"
 #include "engine/IterDataHolder.h"
 #include "engine/IterDataImp.h"
 #include "framework/Bitmap.h"
 #include "framework/ChunkList.h"
 #include "framework/MemIOFile.h"
-#include "framework/TestSettingsStore.h"
 
 namespace {
 
@@ -79,7 +79,7 @@ void Exercise(IterDataInterface* grid) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static framework::TestSettingsStore store;
+  static TestSettingsStore store;
   if (TooLarge(data, size)) return 0;
   std::vector<uint8_t> document = {'M', 'A', 'N', 'D', 0, 0, 0, 0, 'I', 'T', 'R', 'S'};
   for (int i = 0; i < 4; ++i) document.push_back(uint8_t(uint32_t(size) >> (8 * i)));

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "FuzzDriver.h"
+#include "TestSettingsStore.h"
 #include "engine/IterDataHolder.h"
 #include "framework/ChunkList.h"
 #include "framework/MemIOFile.h"
-#include "framework/TestSettingsStore.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
@@ -16,7 +16,7 @@ namespace {
 
 // The data of a chunk written from a small grid with a pattern of cells.
 std::string WrittenChunk(int limit, bool withData, bool complete) {
-  framework::TestSettingsStore store;
+  TestSettingsStore store;
   IterDataHolder holder;
   holder.Create(400);
   holder.Current()->Resize(12, 9);

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "TestSettingsStore.h"
 #include "engine/IterDataHolder.h"
 #include "engine/IterDataImp.h"
 #include "engine/IterationRows.h"
 #include "engine/Notifier.h"
 #include "framework/ChunkList.h"
 #include "framework/MemIOFile.h"
-#include "framework/TestSettingsStore.h"
 #include "support/FixedTestSupport.h"
 
 namespace engine {
@@ -156,7 +156,7 @@ class IterationChunk : public ::testing::Test {
     return g;
   }
 
-  framework::TestSettingsStore store_;
+  TestSettingsStore store_;
   IterDataHolder writer_;
   IterDataHolder reader_;
   RecordingNotifier notifier_;
