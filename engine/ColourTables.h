@@ -79,7 +79,7 @@ class ColourTables {
 
  private:
   static constexpr int kZero = -kLowestValue;  // where value 0 sits
-  void FillByteEntry(int value);
+  void FillByteEntry(int value, bool trueColourDisplay);
   void BuildTrueColourTable(const Colour palette[256]);
 
   bool usesTables_ = true;
