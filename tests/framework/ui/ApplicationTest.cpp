@@ -16,6 +16,7 @@ namespace {
 // and read with a point once the application object exists, while the rest
 // of the locale stays the user's.
 TEST(Application, NumbersUseTheCLocaleWhateverTheEnvironmentSays) {
+  if (QCoreApplication::instance()) GTEST_SKIP() << "needs a process of its own";
   TempFolder locales;
   const std::string make = "localedef -i de_DE -f UTF-8 '" + locales.Path() + "/de_DE.UTF-8'";
   if (std::system(make.c_str()) != 0) GTEST_SKIP() << "cannot make a de_DE locale";
