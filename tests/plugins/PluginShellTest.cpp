@@ -10,6 +10,7 @@
 
 #include "engine/PluginInterface.h"
 #include "platform/SharedLibrary.h"
+#include "plugins/shell/OwnModule.h"
 #include "plugins/shell/PluginShell.h"
 
 // The program exports a function of the same name as one of the probe's exports.
@@ -47,6 +48,20 @@ TEST(PluginShell, OwnCallsBindInsideThePlugin) {
   ASSERT_STREQ(GetFractalName(0), "Host");
   platform::SharedLibrary probe(SHELL_PROBE_PLUGIN);
   EXPECT_STREQ(probe.Bind<engine::GetFractalDescriptionFn>("GetFractalDescription")(0), "Probe");
+}
+
+// The shell is linked into this program as into a plug-in: the module it
+// finds is the image that holds its code, which starts with an ELF header.
+TEST(PluginShell, OwnModuleIsTheImageHoldingTheShell) {
+  const pluginshell::OwnModule module = pluginshell::FindOwnModule();
+  ASSERT_NE(module.base, nullptr);
+  EXPECT_EQ(std::memcmp(module.base,
+                        "\x7f"
+                        "ELF",
+                        4),
+            0);
+  ASSERT_NE(module.path, nullptr);
+  EXPECT_LT(module.base, reinterpret_cast<const void*>(&pluginshell::FindOwnModule));
 }
 
 TEST(PluginShell, VersionRecordIsInTheImage) {
