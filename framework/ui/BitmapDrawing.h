@@ -7,7 +7,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include "framework/Bitmap.h"
+#include "framework/AbstractBitmap.h"
 
 namespace framework::ui {
 

@@ -9,13 +9,12 @@
 
 #include "engine/IterDataHolder.h"
 #include "engine/VariousSettings.h"
-#include "framework/TestSettingsStore.h"
+#include "TestSettingsStore.h"
 #include "support/GridDriver.h"
 
 namespace engine {
 namespace {
 
-using framework::TestSettingsStore;
 
 // The escape count of the classic set at c, at most cap.
 int ClassicCount(double cr, double ci, int cap) {

@@ -9,12 +9,11 @@
 
 #include "engine/IterDataHolder.h"
 #include "engine/VariousSettings.h"
-#include "framework/TestSettingsStore.h"
+#include "TestSettingsStore.h"
 
 namespace engine {
 namespace {
 
-using framework::TestSettingsStore;
 
 class IterDataStorage : public ::testing::Test {
  protected:

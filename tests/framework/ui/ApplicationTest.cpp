@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "../TempFolder.h"
 #include "ScriptedUserMessages.h"
+#include "TempFolder.h"
 #include "framework/Bitmap.h"
 #include "framework/BitmapCreateFailure.h"
 #include "framework/ui/ShellHelpers.h"
