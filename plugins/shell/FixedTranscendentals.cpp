@@ -1,6 +1,7 @@
 #include "plugins/shell/FixedTranscendentals.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -82,6 +83,11 @@ std::int32_t IntegerPart(const FixedNumber& a) {
   return std::int32_t(std::uint32_t(whole));
 }
 
+// The integer part floor(a) whole: the top word's 64 bits and three more.
+__int128 WholeIntegerPart(const FixedNumber& a) {
+  return __int128(std::int64_t(a.words[kTop])) * 8 + (a.words[kTop - 1] >> kFractionBitsBelowTop);
+}
+
 void SetInteger(FixedNumber& a, int n, Word topWord, Word belowTop) {
   a.count = n;
   a.SetZero();
@@ -93,6 +99,15 @@ void SetInteger(FixedNumber& a, int n, Word topWord, Word belowTop) {
 
 void FixedExp(FixedNumber& out, FixedNumber& x) {
   const int n = x.count;
+  // Beyond 2^31 the integer part taken modulo 2^32 no longer reduces the
+  // argument, and the series of a huge r would run for ever. No count holds
+  // e^x there: below, the truncated result is 0; above, it is far past the
+  // range, and the result is the saturation that marks escaped orbits.
+  const __int128 whole = WholeIntegerPart(x);
+  if (whole < INT32_MIN || whole > INT32_MAX) {
+    SetInteger(out, n, whole < 0 ? 0 : Word(FixedNumber::kSaturation / 8), 0);
+    return;
+  }
   const std::int32_t h = IntegerPart(x);
   const long long o = h > 2 ? h - 2LL : h < -2 ? h + 2LL : 0;
   AddInteger(x, -o);
@@ -215,6 +230,11 @@ void FixedSinCos(const FixedNumber& x, FixedNumber& cosOut, FixedNumber& sinOut)
   ConstantAt(pi, FixedConstantPi(), n);
   CopyInto(twoPi, pi);
   AddTo(twoPi, pi);
+  // The most negative number is its own negation, and read as signed it
+  // would never be reduced: its series would run without end. Read as the
+  // unsigned 2^66 it is, one turn brings it into the signed range, as the
+  // first of the turns below would.
+  if (IsNegative(a)) SubtractFrom(a, twoPi);
   // Turn by turn, as one subtraction of 2 pi each; a large argument takes
   // many turns at once, k 2 pi with k a safe underestimate, which leaves the
   // same words as k single subtractions.

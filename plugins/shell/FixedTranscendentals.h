@@ -18,7 +18,9 @@ using engine::FixedNumber;
 using engine::FixedPair;
 
 // out = e^x. x is overwritten: it ends holding the reduced argument r in
-// [-2, 3), or -r when r < 0. Beyond 2^66 the result wraps, it does not saturate.
+// [-2, 3), or -r when r < 0. Beyond 2^66 the result wraps, it does not
+// saturate; an x whose integer part lies outside the 32-bit range gives 0
+// below it and +100,000,000 above it, x unchanged.
 void FixedExp(FixedNumber& out, FixedNumber& x);
 
 // out = ln x for x > 0; +100000 for x <= 0. x is overwritten (scaled by powers

@@ -222,6 +222,22 @@ TEST(FixedTranscendentals, ExactCases) {
     x = At(-1000000, n);
     FixedExp(out, x);
     EXPECT_EQ(ValueOf(out), 0) << "exp -1000000";
+    // Integer parts beyond 32 bits, which the reduction cannot take off, end
+    // at once: at 0 below and at the saturation above.
+    struct Huge {
+      mpz_class w;
+      mpz_class expected;
+    };
+    const mpz_class unit = mpz_class(1) << FractionBits(n);
+    for (const Huge& h : {Huge{mpz_class(-(mpz_class(1) << (64 * n - 1))), 0},
+                          Huge{mpz_class(-(unit << 31) - 1), 0},
+                          Huge{mpz_class(unit << 40), IntegerFor(100000000, n)},
+                          Huge{mpz_class(unit << 31), IntegerFor(100000000, n)}}) {
+      x = MakeNumber(h.w, n);
+      FixedExp(out, x);
+      EXPECT_EQ(ValueOf(out), h.expected) << "exp of " << h.w;
+      EXPECT_EQ(ValueOf(x), h.w);
+    }
   }
 }
 
@@ -288,11 +304,15 @@ TEST(FixedTranscendentals, ArcTanPassBound) {
 }
 
 // A large argument reduces by whole turns at once; the words must be those
-// of one turn at a time.
+// of one turn at a time. The most negative number, its own negation, reads
+// as 2^66 turned down like any other (rather than as a negative angle whose
+// series never ends).
 TEST(FixedTranscendentals, SinCosOfLargeArgumentsEqualsTurnByTurn) {
-  for (int n : {4, 16}) {
-    for (const char* a : {"1000", "-12345678", "99999999"}) {
-      const FixedNumber x = At(Q(a), n);
+  for (int n : {4, 16, 120}) {
+    const mpz_class mostNegative = -(mpz_class(1) << (64 * n - 1));
+    for (const mpq_class& a : {Q("1000"), Q("-12345678"), Q("99999999"),
+                               mpq_class(mostNegative, mpz_class(1) << FractionBits(n))}) {
+      const FixedNumber x = At(a, n);
       FixedNumber c, s;
       FixedSinCos(x, c, s);
       // The same angle reduced by single turns in big integers.
@@ -303,8 +323,8 @@ TEST(FixedTranscendentals, SinCosOfLargeArgumentsEqualsTurnByTurn) {
       w -= (w / twoPi) * twoPi;
       FixedNumber reduced = MakeNumber(ValueOf(x) < 0 ? mpz_class(-w) : w, n), c2, s2;
       FixedSinCos(reduced, c2, s2);
-      EXPECT_EQ(ValueOf(c), ValueOf(c2)) << a;
-      EXPECT_EQ(ValueOf(s), ValueOf(s2)) << a;
+      EXPECT_EQ(ValueOf(c), ValueOf(c2)) << a.get_d();
+      EXPECT_EQ(ValueOf(s), ValueOf(s2)) << a.get_d();
     }
   }
 }
