@@ -137,3 +137,26 @@ TEST(VeiledFloat, RealSegmentAndStartOutside) {
 }
 
 }  // namespace
+
+namespace {
+
+// Loading and unloading again and again, with a settings block made and freed
+// and the describing exports called each time, leaves nothing behind (the
+// sanitizer build checks for leaks).
+TEST(FormulaPlugins, LoadAndUnloadCycles) {
+  for (int cycle = 0; cycle < 20; ++cycle) {
+    for (const char* path : {ZPOWER_PLUGIN, SUNDRY_PLUGIN, VEILED_PLUGIN}) {
+      platform::SharedLibrary plugin(path);
+      ASSERT_TRUE(plugin.loaded()) << plugin.error();
+      EXPECT_NE(plugin.Bind<engine::GetFractalDescriptionFn>("GetFractalDescription")(0), nullptr);
+      if (const auto construct = plugin.Bind<engine::ConstructorFn>("Constructor")) {
+        void* block = nullptr;
+        int size = 0;
+        ASSERT_EQ(construct(9, &block, &size), 1);
+        plugin.Bind<engine::DestructorFn>("Destructor")(9, block);
+      }
+    }
+  }
+}
+
+}  // namespace
