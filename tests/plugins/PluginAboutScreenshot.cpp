@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -130,5 +131,6 @@ int main(int argc, char** argv) {
         Check(code && code->text() == "EHPLWTDJRCAP", "the code in its edit");
       });
   destruct(0, block);
+  std::filesystem::remove_all(settings);
   return failures == 0 ? 0 : 1;
 }

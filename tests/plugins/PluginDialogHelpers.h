@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QTimer>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -24,6 +25,8 @@ inline std::string PluginSettingsFolder() {
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/plugin-settings-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) std::abort();
     setenv("XDG_CONFIG_HOME", pattern.c_str(), 1);
+    static const std::string removed = pattern;
+    std::atexit([] { std::filesystem::remove_all(removed); });
     return pattern;
   }();
   return folder;
