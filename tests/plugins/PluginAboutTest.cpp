@@ -15,6 +15,7 @@
 
 #include "PluginDialogHelpers.h"
 #include "engine/PluginInterface.h"
+#include "platform/ModuleStamp.h"
 #include "platform/SharedLibrary.h"
 
 namespace pluginshell {
@@ -107,6 +108,10 @@ TEST(PluginAbout, EveryPluginShowsItsOwnBox) {
     EXPECT_EQ(shown.caption, c.caption);
     EXPECT_EQ(shown.title, c.title);
     EXPECT_TRUE(date.match(QString::fromStdString(shown.date)).hasMatch()) << shown.date;
+    // The plug-in's own link stamp, not the program's.
+    std::int64_t stamp = 0;
+    ASSERT_TRUE(platform::FindModuleStamp(plugin.Find("OnAbout"), &stamp));
+    EXPECT_EQ(shown.date, BuildDateString(stamp));
     EXPECT_EQ(shown.description, WithoutCarriageReturns(describe(0))) << c.path;
     EXPECT_FALSE(shown.description.empty());
   }
