@@ -12,6 +12,8 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "FixedRequest.h"
 #include "engine/PluginInterface.h"
@@ -308,6 +310,43 @@ TEST(QuadrixExports, NothingToIterate) {
       fixed.record().settings = &block;
       EXPECT_EQ(calcFixed(0, &fixed.record()), 0) << c.x << " " << c.limit << " " << bits;
     }
+  }
+}
+
+// Requests on several workers at once, on the same host arrays and the same
+// settings block, give what one thread gives.
+TEST(QuadrixExports, ConcurrentRequestsGiveTheCountsOfOneThread) {
+  const auto calcFloat = Bind<engine::CalcPointFloatFn>("CalcPointFloat");
+  const auto calcFixed = Bind<engine::CalcPointFixedFn>("CalcPointFixed");
+  const Block block = FromCode("TUDWEJWOEFTF");
+  FixedRequest fixed(300, mpq_class(-1, 4), mpq_class(-3, 10), 400);
+  fixed.record().bailout = 10000.0;
+  fixed.record().settings = const_cast<Block*>(&block);
+  engine::CalcFloatRecord request;
+  request.x = request.seedX = 0.45;
+  request.y = request.seedY = -0.2;
+  request.bailout = 10000.0;
+  request.maxIterations = 400;
+  request.settings = const_cast<Block*>(&block);
+  const int singleFixed = calcFixed(0, &fixed.record());
+  engine::CalcFloatRecord copy = request;
+  const int singleFloat = calcFloat(0, &copy);
+  std::vector<int> fixedCounts(6, -1), floatCounts(6, -1);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 6; ++t) {
+    threads.emplace_back([&, t] {
+      engine::CalcFixedRecord own = fixed.record();
+      for (int i = 0; i < 3; ++i) {
+        fixedCounts[t] = calcFixed(0, &own);
+        engine::CalcFloatRecord ownFloat = request;
+        floatCounts[t] = calcFloat(0, &ownFloat);
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  for (int t = 0; t < 6; ++t) {
+    EXPECT_EQ(fixedCounts[t], singleFixed);
+    EXPECT_EQ(floatCounts[t], singleFloat);
   }
 }
 
