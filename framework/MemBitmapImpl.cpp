@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "framework/BitmapCreateFailure.h"
+#include "framework/IdentityPalette.h"
 
 namespace framework {
 

@@ -4,7 +4,7 @@
 #include <QScreen>
 #include <cstdlib>
 
-#include "framework/Bitmap.h"
+#include "framework/IdentityPalette.h"
 
 namespace framework::ui {
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "../TempFolder.h"
+#include "TempFolder.h"
 
 namespace framework::ui {
 namespace {

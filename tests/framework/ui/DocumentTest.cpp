@@ -7,7 +7,7 @@
 #include <QMenuBar>
 #include <QPointer>
 
-#include "../TestSettingsStore.h"
+#include "TestSettingsStore.h"
 #include "ScriptedUserMessages.h"
 #include "UiTestApplication.h"
 #include "framework/ui/ChildFrame.h"

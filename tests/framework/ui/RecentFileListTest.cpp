@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../TestSettingsStore.h"
+#include "TestSettingsStore.h"
 
 namespace framework::ui {
 namespace {
