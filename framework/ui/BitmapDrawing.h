@@ -7,14 +7,16 @@
 #include <QImage>
 #include <QPainter>
 
-#include "framework/Bitmap.h"
+#include "framework/AbstractBitmap.h"
 
 namespace framework::ui {
 
 // A read-only picture of the bitmap's pixels for drawing, with the bitmap's
 // colour table for 8-bit ones (refreshed from the IdentityPalette in palette
 // mode). It shares the bitmap's memory and never writes to it: valid until
-// the bitmap is freed or re-created. Null for an invalid bitmap.
+// the bitmap is freed or re-created. Null for an invalid bitmap. It reads the
+// pixels as they are at the moment of drawing; whoever lets calculation
+// workers write into a bitmap while it is drawn must order the two.
 const QImage BitmapImage(AbstractBitmap& bitmap);
 
 // A painter onto a true-colour bitmap's own pixels, for drawing into the

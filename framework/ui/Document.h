@@ -40,7 +40,8 @@ class Document : public CommandTarget {
   // The derived class tells the user why a save failed.
   virtual bool OnSaveDocument(const std::string& path);
   // Closes every frame of the document without asking, then the template
-  // deletes the document.
+  // deletes the document: an override does its own work first and calls
+  // this last.
   virtual void OnCloseDocument();
 
   // Before the document closes: when it is modified, asks "Save changes to

@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-#include "framework/Bitmap.h"
+#include "framework/AbstractBitmap.h"
 
 namespace framework::ui {
 

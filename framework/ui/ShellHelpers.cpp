@@ -8,8 +8,10 @@
 #include <QUrl>
 #include <cerrno>
 #include <string>
+#include <string_view>
 
 #include "framework/ui/UserMessages.h"
+#include "platform/AsciiCase.h"
 
 namespace framework::ui {
 namespace {
@@ -29,14 +31,9 @@ class QuitWatcher final : public QObject {
   }
 };
 
-bool StartsWithNoCase(const std::string& text, const char* prefix) {
-  for (size_t i = 0; prefix[i]; ++i) {
-    if (i >= text.size()) return false;
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    if (c != prefix[i]) return false;
-  }
-  return true;
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() &&
+         platform::EqualsIgnoreAsciiCase(text.substr(0, prefix.size()), prefix);
 }
 
 }  // namespace

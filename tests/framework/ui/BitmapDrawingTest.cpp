@@ -9,6 +9,7 @@
 
 #include "ScriptedUserMessages.h"
 #include "UiTestApplication.h"
+#include "framework/Bitmap.h"
 #include "framework/BitmapCreateFailure.h"
 
 namespace framework::ui {

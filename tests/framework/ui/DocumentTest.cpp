@@ -7,8 +7,8 @@
 #include <QMenuBar>
 #include <QPointer>
 
-#include "TestSettingsStore.h"
 #include "ScriptedUserMessages.h"
+#include "TestSettingsStore.h"
 #include "UiTestApplication.h"
 #include "framework/ui/ChildFrame.h"
 #include "framework/ui/CommandIds.h"

@@ -5,6 +5,7 @@
 #include <QImage>
 
 #include "UiTestApplication.h"
+#include "framework/Bitmap.h"
 #include "framework/IdentityPalette.h"
 
 namespace framework::ui {
