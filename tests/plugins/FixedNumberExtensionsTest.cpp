@@ -125,6 +125,24 @@ TEST(FixedNumberExtensions, TimesChoosesThePathByIdentity) {
       EXPECT_EQ(ValueOf(Times(a, a)), ValueOf(squared));
       EXPECT_EQ(ValueOf(Times(a, copy)), ValueOf(multiplied));
       EXPECT_EQ(ValueOf(a), ValueOf(copy)) << "an operand changed";
+
+      // The same for pairs: the pair itself squares both parts, (x^2 - y^2,
+      // (xy)2); its twin takes the four general products.
+      const FixedNumber b = MakeNumber(RandomValue(random, n, -2 - k % 3, k % 3 == 1, false), n);
+      FixedNumber bSquared = MakeNumber(ValueOf(b), n);
+      bSquared.Multiply(bSquared);
+      FixedNumber bMultiplied = MakeNumber(ValueOf(b), n);
+      bMultiplied.Multiply(MakeNumber(ValueOf(b), n));
+      FixedNumber ab = MakeNumber(ValueOf(a), n);
+      ab.Multiply(b);
+      FixedNumber ba = MakeNumber(ValueOf(b), n);
+      ba.Multiply(a);
+      const FixedPair p = MakeFixedPair(a, b), twin = MakeFixedPair(copy, b);
+      const FixedPair square = Times(p, p), product = Times(p, twin);
+      EXPECT_EQ(ValueOf(square.x), Wrapped(ValueOf(squared) - ValueOf(bSquared), n));
+      EXPECT_EQ(ValueOf(square.y), Wrapped(2 * ValueOf(ab), n));
+      EXPECT_EQ(ValueOf(product.x), Wrapped(ValueOf(multiplied) - ValueOf(bMultiplied), n));
+      EXPECT_EQ(ValueOf(product.y), Wrapped(ValueOf(ab) + ValueOf(ba), n));
     }
   }
 }
