@@ -58,8 +58,10 @@ TEST(FixedConstants, MatchMpmathToTheLastKeptBit) {
   EXPECT_EQ(ValueOf(pi4), FromHex(answers[0]) >> (64 * 116));
 }
 
-// Every thread that reaches the store first sees it whole.
-TEST(FixedConstants, FirstUseFromManyThreadsSeesWholeConstants) {
+// Every thread that reaches the store first sees it whole. "Concurrent" in the
+// name puts the test under ThreadSanitizer, which sees a fill that is not
+// guarded; a plain run hardly ever catches one thread reading mid-fill.
+TEST(FixedConstants, ConcurrentFirstUseSeesWholeConstants) {
   std::vector<std::thread> threads;
   std::vector<mpz_class> seen(8);
   for (int t = 0; t < 8; ++t) {
