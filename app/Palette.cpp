@@ -1,5 +1,6 @@
 #include "app/Palette.h"
 
+#include <QWidget>
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -257,6 +258,13 @@ bool Palette::ReadPaletteChunk(ChunkList* list, bool force) {
   return true;
 }
 
+bool RealizeSharedPalette(QWidget* window) {
+  if (!framework::ui::SharedPalette || !window) return false;
+  framework::ui::RealizeProgramPalette(window);
+  window->update();
+  return false;
+}
+
 bool IsFractalDocument(const std::string& path) {
   framework::StreamIOFile file(path.c_str(), framework::AbstractFile::kModeRead);
   if (file.error) return false;
@@ -305,7 +313,8 @@ bool Palette::WritePaletteFile(const std::string& path) {
 }
 
 void Palette::OpenPaletteFile() {
-  const std::optional<std::string> path = host_->ChooseOpenPath(paletteFilePath);
+  const std::optional<std::string> path =
+      host_->ChooseOpenPath(paletteFilePath, kPaletteFileFilter, kPaletteFileExtension);
   if (!path) return;
   {
     WaitCursor wait(host_);
@@ -325,7 +334,8 @@ void Palette::SavePaletteFile() {
 
 void Palette::SavePaletteFileAs() {
   const std::optional<std::string> path =
-      host_->ChooseSavePath(paletteFilePath.empty() ? std::string("Untitled") : paletteFilePath);
+      host_->ChooseSavePath(paletteFilePath.empty() ? std::string("Untitled") : paletteFilePath,
+                            kPaletteFileFilter, kPaletteFileExtension);
   if (path) {
     if (IsFractalDocument(*path)) {
       host_->ShowMessage("'" + *path + "' is a fractal document; the palette was not saved.");

@@ -14,6 +14,8 @@
 #include "framework/IdentityPalette.h"
 #include "framework/Stopwatch.h"
 
+class QWidget;
+
 namespace framework {
 class ChunkList;
 }
@@ -34,6 +36,13 @@ inline constexpr int kMaxCycleSpeed = 150;
 // The most entries one cycling tick moves; what a late tick owes beyond that
 // is dropped.
 inline constexpr int kMaxCycleStep = 10;
+
+// What the palette file dialogs offer. Documents are listed too, because a
+// document's palette can be opened; saving over one is refused.
+inline constexpr const char* kPaletteFileFilter =
+    "Palette and Fractal Files (*.kvp;*.kv)|*.kvp;*.kv|Palette Files (*.kvp)|*.kvp|"
+    "Fractal Files (*.kv)|*.kv|All Files (*.*)|*.*||";
+inline constexpr const char* kPaletteFileExtension = "kvp";
 
 // Where a new palette read comes from a document: its values in the program's
 // settings ("PaletteLoading").
@@ -69,12 +78,17 @@ class PaletteHost {
   virtual void BroadcastPaletteChanged() {}
   virtual bool AskYesNo(const std::string& /*question*/) { return false; }
   virtual void ShowMessage(const std::string& /*text*/) {}
-  // A save dialog with an overwrite prompt, starting at initialName.
-  virtual std::optional<std::string> ChooseSavePath(const std::string& /*initialName*/) {
+  // A save dialog with an overwrite prompt, starting at initialName. The
+  // filter has the "description|patterns|...||" form; the extension has no dot.
+  virtual std::optional<std::string> ChooseSavePath(const std::string& /*initialName*/,
+                                                    const char* /*filter*/,
+                                                    const char* /*defaultExtension*/) {
     return std::nullopt;
   }
   // An open dialog for an existing file, starting at initialPath.
-  virtual std::optional<std::string> ChooseOpenPath(const std::string& /*initialPath*/) {
+  virtual std::optional<std::string> ChooseOpenPath(const std::string& /*initialPath*/,
+                                                    const char* /*filter*/,
+                                                    const char* /*defaultExtension*/) {
     return std::nullopt;
   }
   virtual void BeginWaitCursor() {}
@@ -156,6 +170,11 @@ class Palette {
   PaletteEditorHooks* editor_;
   PaletteHost* host_;
 };
+
+// Realises the SharedPalette for the window, which repaints in its colours.
+// False without a SharedPalette, and also with one: on a true-colour display
+// realising maps no entry.
+bool RealizeSharedPalette(QWidget* window);
 
 // Three curves that hold what the curve editor copied, one per colour
 // channel of the visible set; only their points are used.

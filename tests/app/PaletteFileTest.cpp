@@ -151,6 +151,9 @@ TEST(PaletteFile, SaveAsksForANameOnceAndThenKeepsIt) {
   palette.SetEditorHooks(&editor);
   palette.SavePaletteFile();  // no name yet, and the dialog is cancelled
   EXPECT_EQ(host.offered, std::vector<std::string>{"Untitled"});
+  EXPECT_EQ(host.filters[0],
+            "Palette and Fractal Files (*.kvp;*.kv)|*.kvp;*.kv|Palette Files (*.kvp)|*.kvp|Fractal "
+            "Files (*.kv)|*.kv|All Files (*.*)|*.*|| kvp");
   EXPECT_TRUE(palette.paletteFilePath.empty());
 
   host.chosenPath = folder / "new.kvp";

@@ -78,19 +78,23 @@ class RecordingHost : public PaletteHost {
     return answerYes;
   }
   void ShowMessage(const std::string& text) override { messages.push_back(text); }
-  std::optional<std::string> ChooseSavePath(const std::string& initial) override {
+  std::optional<std::string> ChooseSavePath(const std::string& initial, const char* filter,
+                                            const char* extension) override {
     offered.push_back(initial);
+    filters.push_back(std::string(filter) + " " + extension);
     return chosenPath;
   }
-  std::optional<std::string> ChooseOpenPath(const std::string& initial) override {
+  std::optional<std::string> ChooseOpenPath(const std::string& initial, const char* filter,
+                                            const char* extension) override {
     offered.push_back(initial);
+    filters.push_back(std::string(filter) + " " + extension);
     return chosenPath;
   }
 
   bool answerYes = false;
   std::optional<std::string> chosenPath;
   int frameRealisations = 0, broadcasts = 0;
-  std::vector<std::string> questions, messages, offered;
+  std::vector<std::string> questions, messages, offered, filters;
 };
 
 // The main frame's display palette for the length of a test.
