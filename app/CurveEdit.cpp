@@ -63,13 +63,8 @@ void CurveEdit::SetPoint(int px, int py) {
   ++count;
 }
 
-int CurveEdit::Evaluate(int p) const {
+int CurveEdit::Interpolate(const int16_t* ex, int i, int p) const {
   const int n = count;
-  if (n <= 0) return 0;
-  int16_t ex[kCurvePositions];
-  EffectivePositions(ex);
-  int i = 0;
-  while (i < n && ex[i] < p) ++i;
   int x0, y0, x1, y1;
   if (i >= 1) {
     x0 = ex[i - 1];
@@ -90,6 +85,29 @@ int CurveEdit::Evaluate(int p) const {
   if (e <= 0) return y0;
   if (d > 0) return y0 + (d * t + h) / e;
   return y0 - (h - d * t) / e;
+}
+
+int CurveEdit::Evaluate(int p) const {
+  if (count <= 0) return 0;
+  int16_t ex[kCurvePositions];
+  EffectivePositions(ex);
+  int i = 0;
+  while (i < count && ex[i] < p) ++i;
+  return Interpolate(ex, i, p);
+}
+
+void CurveEdit::EvaluateAll(uint8_t values[kCurvePositions]) const {
+  if (count <= 0) {
+    for (int p = 0; p < kCurvePositions; ++p) values[p] = 0;
+    return;
+  }
+  int16_t ex[kCurvePositions];
+  EffectivePositions(ex);
+  int i = 0;
+  for (int p = 0; p < kCurvePositions; ++p) {
+    while (i < count && ex[i] < p) ++i;
+    values[p] = uint8_t(Interpolate(ex, i, p));
+  }
 }
 
 void CurveEdit::RemoveFirst() {

@@ -36,6 +36,8 @@ class CurveEdit {
   void Clear() { count = 0; }
   // The channel value at position 0..227.
   int Evaluate(int position) const;
+  // Evaluate at every position in one sweep, for rebuilding the palette.
+  void EvaluateAll(uint8_t values[kCurvePositions]) const;
   // Moves every point by d positions, wrapping those that leave 0..227 to the
   // other end; shifting all curves by d gives the colours rotated by d.
   void Shift(int d, bool repaint);
@@ -63,6 +65,8 @@ class CurveEdit {
   bool Dragging() const { return dragIndex >= 0; }
   // Every effective x at once, in one pass instead of one chain per point.
   void EffectivePositions(int16_t* ex) const;
+  // The value at p from the first point i at or after p (n when none).
+  int Interpolate(const int16_t* ex, int i, int p) const;
   void RemoveFirst();
   void RemoveLast();
 };

@@ -113,11 +113,13 @@ void Palette::LoadPreset(int preset) {
 }
 
 void Palette::BuildPaletteEntries() {
+  uint8_t values[kCurveCount][kCurvePositions];
+  const int used = stripes ? kCurveCount : 3;
+  for (int c = 0; c < used; ++c) curves[c].EvaluateAll(values[c]);
   for (int p = 0; p < kCurvePositions; ++p) {
-    const CurveEdit* set = (stripes && p % 2 == 1) ? &curves[3] : &curves[0];
-    PaletteEntries[kFirstCurveEntry + p] = {
-        uint8_t(set[0].Evaluate(p)), uint8_t(set[1].Evaluate(p)), uint8_t(set[2].Evaluate(p)),
-        framework::kPaletteReserved};
+    const int set = (stripes && p % 2 == 1) ? 3 : 0;
+    PaletteEntries[kFirstCurveEntry + p] = {values[set][p], values[set + 1][p], values[set + 2][p],
+                                            framework::kPaletteReserved};
   }
 }
 

@@ -60,6 +60,10 @@ TEST(CurveEdit, DragPreviewMovesSelectedPointsAndPilesThemUp) {
       EXPECT_EQ(curve.EffectiveX(i), c.x[i]) << c.dx << " point " << i;
       EXPECT_EQ(curve.EffectiveY(i), c.y[i]) << c.dy << " point " << i;
     }
+    // The palette's one-sweep evaluation previews the drag the same way.
+    uint8_t all[kCurvePositions];
+    curve.EvaluateAll(all);
+    for (int p = 0; p < kCurvePositions; ++p) ASSERT_EQ(all[p], curve.Evaluate(p)) << p;
     curve.dragIndex = -1;
     EXPECT_EQ(curve.EffectiveX(1), 20);
     EXPECT_EQ(curve.EffectiveY(1), 250);
