@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+
 #include <cstdlib>
 #include <cstring>
+
 #include <fstream>
 
 #include "PaletteTestSupport.h"
@@ -178,6 +181,33 @@ TEST(Palette, CyclingMovesWhatTheClockOwesAtMostTenAtATime) {
     palette.StopCycling();
     EXPECT_FALSE(palette.cycling);
   }
+  framework::SetSecondsClock(nullptr);
+}
+
+TEST(Palette, TrueColourWindowsFollowEveryCyclingTick) {
+  static int argc = 1;
+  static char name[] = "test";
+  static char* argv[] = {name, nullptr};
+  QGuiApplication application(argc, argv);
+  ASSERT_GT(framework::ui::GetDisplayBitsPerPixel(), 8);
+  framework::SetSecondsClock(TestClock);
+  testNow = 50;
+  SharedPaletteScope shared;
+  Palette palette;
+  RecordingEditor editor;
+  RecordingHost host;
+  palette.SetEditorHooks(&editor);
+  palette.SetHost(&host);
+  editor.hasWindow = true;
+  palette.StartCycling();
+  testNow = 50.1;
+  palette.CycleTick();
+  // Views hold true-colour pictures that only a repaint brings up to date.
+  EXPECT_EQ(editor.stripRepaints, 1);
+  EXPECT_EQ(host.broadcasts, 1);
+  palette.StopCycling();
+  EXPECT_EQ(editor.stripRepaints, 2);
+  EXPECT_EQ(host.broadcasts, 2);
   framework::SetSecondsClock(nullptr);
 }
 
