@@ -32,7 +32,6 @@ constexpr uint32_t kPaletteChunkTag = MakeTag("PLTT");
 constexpr uint32_t kOlderPaletteTag = MakeTag("PALT");
 constexpr uint32_t kDocumentRootTag = MakeTag("MAND");
 constexpr int kPaletteChunkVersion = 2;
-constexpr int kFirstUnusedEntry = 240;
 constexpr int kLastUnusedEntry = 245;
 constexpr int kMinColourCount = 2;
 constexpr int kMaxColourCount = 6;
@@ -101,10 +100,10 @@ void Palette::SetDefaults() {
 void Palette::LoadPreset(int preset) {
   if (preset < 1 || preset > kPresetCount) return;
   const PalettePreset& p = PalettePresets[preset - 1];
+  // The interior and edge-fill colours and the unused entries after them.
   for (int i = kInteriorEntry; i <= kLastUnusedEntry; ++i) {
     PaletteEntries[i] = {0, 0, 0, framework::kPaletteReserved};
   }
-  static_assert(kEdgeFillEntry < kFirstUnusedEntry);
   stripes = p.stripes;
   PaletteEntries[kInteriorEntry].red = p.interior[0];
   PaletteEntries[kInteriorEntry].green = p.interior[1];
@@ -129,6 +128,8 @@ void Palette::UpdatePalette(int step) {
   if (step == 0) {
     {
       std::lock_guard lock(paletteLock);
+      // Refilled in place rather than reallocated: the main frame owns the
+      // object and windows may hold on to it.
       *SharedPalette = framework::ui::LogicalPalette();
       BuildPaletteEntries();
       framework::ui::CreateIdentityPalette();
@@ -136,8 +137,9 @@ void Palette::UpdatePalette(int step) {
       host_->RealiseFramePalette();
     }
     host_->BroadcastPaletteChanged();
-    if (framework::ui::GetDisplayBitsPerPixel() > 8 && editor_->HasWindow())
+    if (framework::ui::GetDisplayBitsPerPixel() > 8 && editor_->HasWindow()) {
       editor_->RepaintStrip();
+    }
     return;
   }
   // The colour at position k moves to position (k + step) mod 228.
