@@ -1,5 +1,6 @@
 #include "app/Palette.h"
 
+#include <QGuiApplication>
 #include <QWidget>
 #include <algorithm>
 #include <climits>
@@ -16,6 +17,7 @@
 #include "framework/ReplacingFile.h"
 #include "framework/StreamIOFile.h"
 #include "framework/ui/DisplayPalette.h"
+#include "framework/ui/UserMessages.h"
 
 namespace app {
 
@@ -62,16 +64,25 @@ QRgb ToRgb(const framework::PaletteEntry& entry) {
   return qRgb(entry.red, entry.green, entry.blue);
 }
 
+// The wait cursor while a file is read or written, where there is a screen.
 class WaitCursor {
  public:
-  explicit WaitCursor(PaletteHost* host) : host_(host) { host_->BeginWaitCursor(); }
-  ~WaitCursor() { host_->EndWaitCursor(); }
+  WaitCursor() : shown_(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
+    if (shown_) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  }
+  ~WaitCursor() {
+    if (shown_) QGuiApplication::restoreOverrideCursor();
+  }
   WaitCursor(const WaitCursor&) = delete;
   WaitCursor& operator=(const WaitCursor&) = delete;
 
  private:
-  PaletteHost* host_;
+  bool shown_;
 };
+
+void RefuseDocument(const std::string& path) {
+  framework::ui::ShowMessage("'" + path + "' is a fractal document; the palette was not saved.");
+}
 
 }  // namespace
 
@@ -247,7 +258,8 @@ bool Palette::ReadPaletteChunk(ChunkList* list, bool force) {
     olderChunk = true;
   }
   if (!chunk) return false;
-  if (!force && mode == kPaletteLoadAsk && !host_->AskYesNo("Okay to load new palette?")) {
+  if (!force && mode == kPaletteLoadAsk &&
+      framework::ui::AskYesNo("Okay to load new palette?") != framework::ui::MessageAnswer::kYes) {
     return false;
   }
   editor_->PushLoadStep();
@@ -301,7 +313,7 @@ bool Palette::ReadPaletteFile(const std::string& path) {
 
 bool Palette::WritePaletteFile(const std::string& path) {
   if (IsFractalDocument(path)) {
-    host_->ShowMessage("'" + path + "' is a fractal document; the palette was not saved.");
+    RefuseDocument(path);
     return false;
   }
   framework::ReplacingFile file(path.c_str());
@@ -312,7 +324,7 @@ bool Palette::WritePaletteFile(const std::string& path) {
     saved = list.Write(kOlderPaletteTag);
   }
   saved = saved ? file.Close() : (file.Discard(), false);
-  if (!saved) host_->ShowMessage("Couldn't save the palette file '" + path + "'.");
+  if (!saved) framework::ui::ShowMessage("Couldn't save the palette file '" + path + "'.");
   return saved;
 }
 
@@ -321,7 +333,7 @@ void Palette::OpenPaletteFile() {
       host_->ChooseOpenPath(paletteFilePath, kPaletteFileFilter, kPaletteFileExtension);
   if (!path) return;
   {
-    WaitCursor wait(host_);
+    WaitCursor wait;
     ReadPaletteFile(*path);
   }
   editor_->FocusCycleCheckBox();
@@ -332,7 +344,7 @@ void Palette::SavePaletteFile() {
     SavePaletteFileAs();
     return;
   }
-  WaitCursor wait(host_);
+  WaitCursor wait;
   WritePaletteFile(paletteFilePath);
 }
 
@@ -342,7 +354,7 @@ void Palette::SavePaletteFileAs() {
                             kPaletteFileFilter, kPaletteFileExtension);
   if (path) {
     if (IsFractalDocument(*path)) {
-      host_->ShowMessage("'" + *path + "' is a fractal document; the palette was not saved.");
+      RefuseDocument(*path);
     } else {
       paletteFilePath = *path;
       SavePaletteFile();

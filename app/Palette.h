@@ -67,17 +67,15 @@ class PaletteEditorHooks {
   virtual void FocusCycleCheckBox() {}
 };
 
-// What the palette asks of the rest of the program: the main frame, the
-// message boxes and file dialogs, the wait cursor. The defaults answer No and
-// Cancel and show nothing.
+// What the palette asks of the rest of the program: the main frame and the
+// file dialogs. The defaults do nothing and cancel. Messages and questions go
+// through the program's message service (framework::ui::UserMessages).
 class PaletteHost {
  public:
   virtual ~PaletteHost() = default;
   virtual void RealiseFramePalette() {}
   // Tells every window below the main frame that the colours changed.
   virtual void BroadcastPaletteChanged() {}
-  virtual bool AskYesNo(const std::string& /*question*/) { return false; }
-  virtual void ShowMessage(const std::string& /*text*/) {}
   // A save dialog with an overwrite prompt, starting at initialName. The
   // filter has the "description|patterns|...||" form; the extension has no dot.
   virtual std::optional<std::string> ChooseSavePath(const std::string& /*initialName*/,
@@ -91,8 +89,6 @@ class PaletteHost {
                                                     const char* /*defaultExtension*/) {
     return std::nullopt;
   }
-  virtual void BeginWaitCursor() {}
-  virtual void EndWaitCursor() {}
 };
 
 class Palette {

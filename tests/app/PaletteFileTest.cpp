@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "PaletteTestSupport.h"
+#include "ScriptedUserMessages.h"
 #include "TempFolder.h"
 #include "app/Palette.h"
 #include "framework/Bitmap.h"
@@ -41,10 +42,9 @@ TEST(PaletteFile, DefaultPaletteFileReadsBackAndOutside) {
   const std::string path = folder / "default.kvp";
   Palette palette;
   PaletteEntries[kEdgeFillEntry] = {9, 8, 7, 1};
-  RecordingHost host;
-  palette.SetHost(&host);
+  ScriptedUserMessages messages;
   ASSERT_TRUE(palette.WritePaletteFile(path));
-  EXPECT_TRUE(host.messages.empty());
+  EXPECT_TRUE(messages.shown.empty());
   EXPECT_EQ(OracleReading(path),
             "size 222\nversion 2\ncycling 0\nstripes 0\nscroll 114\nbackwards 0\nspeed 30\n"
             "colour 0 0 0 1\ncolour 9 8 7 1\n"
@@ -81,6 +81,7 @@ TEST(PaletteFile, DocumentsGiveTheirPaletteButAreNeverWrittenOver) {
   Palette palette;
   RecordingHost host;
   RecordingEditor editor;
+  ScriptedUserMessages messages;
   palette.SetHost(&host);
   palette.SetEditorHooks(&editor);
   palette.paletteFilePath = folder / "mine.kvp";
@@ -95,7 +96,7 @@ TEST(PaletteFile, DocumentsGiveTheirPaletteButAreNeverWrittenOver) {
       "'" + document + "' is a fractal document; the palette was not saved.";
   EXPECT_FALSE(palette.WritePaletteFile(document));
   palette.SavePaletteFileAs();
-  EXPECT_EQ(host.messages, (std::vector<std::string>{refusal, refusal}));
+  EXPECT_EQ(messages.Texts(), (std::vector<std::string>{refusal, refusal}));
   EXPECT_EQ(palette.paletteFilePath, folder / "mine.kvp");
   EXPECT_EQ(ReadFileBytes(document), documentBytes);
 }
@@ -109,11 +110,11 @@ bool SaveFailsOnAFullDisk(Palette* palette, const std::string& path, rlim_t limi
     std::signal(SIGXFSZ, SIG_IGN);
     const rlimit fileSize{limit, limit};
     setrlimit(RLIMIT_FSIZE, &fileSize);
-    RecordingHost host;
-    palette->SetHost(&host);
+    ScriptedUserMessages messages;
     const bool failedAndSaid =
         !palette->WritePaletteFile(path) &&
-        host.messages == std::vector<std::string>{"Couldn't save the palette file '" + path + "'."};
+        messages.Texts() ==
+            std::vector<std::string>{"Couldn't save the palette file '" + path + "'."};
     _exit(failedAndSaid ? 0 : 1);
   }
   int status = 0;
@@ -134,11 +135,10 @@ TEST(PaletteFile, AFailedSaveSaysSoAndKeepsThePreviousFile) {
   }
   EXPECT_EQ(files, 1);
 
-  RecordingHost host;
-  palette.SetHost(&host);
+  ScriptedUserMessages messages;
   const std::string nowhere = folder / "no/such/folder.kvp";
   EXPECT_FALSE(palette.WritePaletteFile(nowhere));
-  EXPECT_EQ(host.messages,
+  EXPECT_EQ(messages.Texts(),
             std::vector<std::string>{"Couldn't save the palette file '" + nowhere + "'."});
 }
 
@@ -147,6 +147,7 @@ TEST(PaletteFile, SaveAsksForANameOnceAndThenKeepsIt) {
   Palette palette;
   RecordingHost host;
   RecordingEditor editor;
+  ScriptedUserMessages messages;
   palette.SetHost(&host);
   palette.SetEditorHooks(&editor);
   palette.SavePaletteFile();  // no name yet, and the dialog is cancelled
@@ -166,7 +167,7 @@ TEST(PaletteFile, SaveAsksForANameOnceAndThenKeepsIt) {
   EXPECT_EQ(host.offered.size(), 2u);
   EXPECT_NE(OracleReading(folder / "new.kvp").find("scroll 1\n"), std::string::npos);
   EXPECT_EQ(editor.focuses, 2);
-  EXPECT_TRUE(host.messages.empty());
+  EXPECT_TRUE(messages.shown.empty());
 }
 
 TEST(PaletteFile, FilesWithoutAPaletteChangeNothingAndSayNothing) {
@@ -188,14 +189,13 @@ TEST(PaletteFile, FilesWithoutAPaletteChangeNothingAndSayNothing) {
   for (const char* name :
        {"text.kvp", "empty.kvp", "no-palette.kvp", "plain.bmp", "other-block.bmp", "missing.kvp"}) {
     Palette palette;
-    RecordingHost host;
-    palette.SetHost(&host);
+    ScriptedUserMessages messages;
     palette.scrollPosition = 3;
     palette.paletteFilePath = "before";
     EXPECT_FALSE(palette.ReadPaletteFile(folder / name)) << name;
     EXPECT_EQ(palette.scrollPosition, 3) << name;
     EXPECT_EQ(palette.paletteFilePath, "before") << name;
-    EXPECT_TRUE(host.messages.empty()) << name;
+    EXPECT_TRUE(messages.shown.empty()) << name;
   }
 }
 

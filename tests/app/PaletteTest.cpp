@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "PaletteTestSupport.h"
+#include "ScriptedUserMessages.h"
 #include "TempFolder.h"
 #include "app/PalettePresets.h"
 #include "engine/VariousSettings.h"
@@ -374,15 +375,17 @@ TEST(Palette, DocumentsLoadTheirPaletteAsTheSettingSays) {
     engine::ProgramSettings().paletteLoading = c.mode;
     Palette palette;
     RecordingEditor editor;
-    RecordingHost host;
     palette.SetEditorHooks(&editor);
-    palette.SetHost(&host);
-    host.answerYes = c.answer;
+    ScriptedUserMessages messages(
+        {c.answer ? framework::ui::MessageAnswer::kYes : framework::ui::MessageAnswer::kNo});
     EXPECT_EQ(ReadFromBytes(&palette, document, "MAND", c.force), c.loaded) << c.mode << c.force;
     EXPECT_EQ(palette.scrollPosition, c.loaded ? 9 : kDefaultScrollPosition);
     EXPECT_EQ(editor.pushes, c.loaded ? 1 : 0);
-    EXPECT_EQ(host.questions, c.asked ? std::vector<std::string>{"Okay to load new palette?"}
-                                      : std::vector<std::string>{});
+    EXPECT_EQ(messages.Texts(), c.asked ? std::vector<std::string>{"Okay to load new palette?"}
+                                        : std::vector<std::string>{});
+    if (c.asked) {
+      EXPECT_EQ(messages.shown[0].buttons, framework::ui::MessageButtons::kYesNo);
+    }
   }
   engine::ProgramSettings() = engine::VariousSettings{};
   Palette palette;

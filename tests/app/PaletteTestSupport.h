@@ -73,11 +73,6 @@ class RecordingHost : public PaletteHost {
  public:
   void RealiseFramePalette() override { ++frameRealisations; }
   void BroadcastPaletteChanged() override { ++broadcasts; }
-  bool AskYesNo(const std::string& question) override {
-    questions.push_back(question);
-    return answerYes;
-  }
-  void ShowMessage(const std::string& text) override { messages.push_back(text); }
   std::optional<std::string> ChooseSavePath(const std::string& initial, const char* filter,
                                             const char* extension) override {
     offered.push_back(initial);
@@ -91,10 +86,9 @@ class RecordingHost : public PaletteHost {
     return chosenPath;
   }
 
-  bool answerYes = false;
   std::optional<std::string> chosenPath;
   int frameRealisations = 0, broadcasts = 0;
-  std::vector<std::string> questions, messages, offered, filters;
+  std::vector<std::string> offered, filters;
 };
 
 // The main frame's display palette for the length of a test.
