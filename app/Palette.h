@@ -44,8 +44,8 @@ inline constexpr const char* kPaletteFileFilter =
     "Fractal Files (*.kv)|*.kv|All Files (*.*)|*.*||";
 inline constexpr const char* kPaletteFileExtension = "kvp";
 
-// Where a new palette read comes from a document: its values in the program's
-// settings ("PaletteLoading").
+// What opening a document does with the palette it carries: the values of
+// the "PaletteLoading" setting.
 enum PaletteLoadingMode { kPaletteLoadAlways = 0, kPaletteLoadAsk = 1, kPaletteLoadNever = 2 };
 
 // What the palette asks of its editor window. The defaults are those of an
