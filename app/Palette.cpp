@@ -17,6 +17,7 @@
 #include "framework/ReplacingFile.h"
 #include "framework/StreamIOFile.h"
 #include "framework/ui/DisplayPalette.h"
+#include "framework/ui/FileDialogs.h"
 #include "framework/ui/UserMessages.h"
 
 namespace app {
@@ -36,6 +37,12 @@ constexpr uint32_t kDocumentRootTag = MakeTag("MAND");
 constexpr int kPaletteChunkVersion = 2;
 constexpr int kLastUnusedEntry = 245;
 constexpr int kMinColourCount = 2;
+// Documents are offered too, because a document's palette can be opened;
+// saving over one is refused.
+constexpr const char* kPaletteFileFilter =
+    "Palette and Fractal Files (*.kvp;*.kv)|*.kvp;*.kv|Palette Files (*.kvp)|*.kvp|"
+    "Fractal Files (*.kv)|*.kv|All Files (*.*)|*.*||";
+constexpr const char* kPaletteFileExtension = "kvp";
 constexpr int kMaxColourCount = 6;
 
 PaletteEditorHooks& NoEditor() {
@@ -79,6 +86,18 @@ class WaitCursor {
  private:
   bool shown_;
 };
+
+std::optional<std::string> ChoosePaletteFile(bool open, const std::string& initialPath,
+                                             QWidget* owner) {
+  framework::ui::FileDialogRequest request;
+  request.open = open;
+  request.owner = owner;
+  request.fileName = initialPath;
+  request.filter = kPaletteFileFilter;
+  request.defaultExtension = kPaletteFileExtension;
+  request.flags = open ? framework::ui::kFileMustExist : framework::ui::kOverwritePrompt;
+  return framework::ui::RunFileDialog(framework::ui::DefaultFileDialogs(), request);
+}
 
 void RefuseDocument(const std::string& path) {
   framework::ui::ShowMessage("'" + path + "' is a fractal document; the palette was not saved.");
@@ -330,7 +349,7 @@ bool Palette::WritePaletteFile(const std::string& path) {
 
 void Palette::OpenPaletteFile() {
   const std::optional<std::string> path =
-      host_->ChooseOpenPath(paletteFilePath, kPaletteFileFilter, kPaletteFileExtension);
+      ChoosePaletteFile(true, paletteFilePath, editor_->DialogOwner());
   if (!path) return;
   {
     WaitCursor wait;
@@ -350,8 +369,8 @@ void Palette::SavePaletteFile() {
 
 void Palette::SavePaletteFileAs() {
   const std::optional<std::string> path =
-      host_->ChooseSavePath(paletteFilePath.empty() ? std::string("Untitled") : paletteFilePath,
-                            kPaletteFileFilter, kPaletteFileExtension);
+      ChoosePaletteFile(false, paletteFilePath.empty() ? std::string("Untitled") : paletteFilePath,
+                        editor_->DialogOwner());
   if (path) {
     if (IsFractalDocument(*path)) {
       RefuseDocument(*path);

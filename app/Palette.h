@@ -37,13 +37,6 @@ inline constexpr int kMaxCycleSpeed = 150;
 // is dropped.
 inline constexpr int kMaxCycleStep = 10;
 
-// What the palette file dialogs offer. Documents are listed too, because a
-// document's palette can be opened; saving over one is refused.
-inline constexpr const char* kPaletteFileFilter =
-    "Palette and Fractal Files (*.kvp;*.kv)|*.kvp;*.kv|Palette Files (*.kvp)|*.kvp|"
-    "Fractal Files (*.kv)|*.kv|All Files (*.*)|*.*||";
-inline constexpr const char* kPaletteFileExtension = "kvp";
-
 // What opening a document does with the palette it carries: the values of
 // the "PaletteLoading" setting.
 enum PaletteLoadingMode { kPaletteLoadAlways = 0, kPaletteLoadAsk = 1, kPaletteLoadNever = 2 };
@@ -65,30 +58,19 @@ class PaletteEditorHooks {
   virtual void RepaintStrip() {}
   virtual void MoveScrollSlider(int /*position*/) {}
   virtual void FocusCycleCheckBox() {}
+  // The window the palette file dialogs belong to; null for the active one.
+  virtual QWidget* DialogOwner() { return nullptr; }
 };
 
-// What the palette asks of the rest of the program: the main frame and the
-// file dialogs. The defaults do nothing and cancel. Messages and questions go
-// through the program's message service (framework::ui::UserMessages).
+// What the palette asks of the main frame. The defaults do nothing. Messages
+// and file dialogs go through the program's services in framework::ui
+// (UserMessages, DefaultFileDialogs), which tests script.
 class PaletteHost {
  public:
   virtual ~PaletteHost() = default;
   virtual void RealiseFramePalette() {}
   // Tells every window below the main frame that the colours changed.
   virtual void BroadcastPaletteChanged() {}
-  // A save dialog with an overwrite prompt, starting at initialName. The
-  // filter has the "description|patterns|...||" form; the extension has no dot.
-  virtual std::optional<std::string> ChooseSavePath(const std::string& /*initialName*/,
-                                                    const char* /*filter*/,
-                                                    const char* /*defaultExtension*/) {
-    return std::nullopt;
-  }
-  // An open dialog for an existing file, starting at initialPath.
-  virtual std::optional<std::string> ChooseOpenPath(const std::string& /*initialPath*/,
-                                                    const char* /*filter*/,
-                                                    const char* /*defaultExtension*/) {
-    return std::nullopt;
-  }
 };
 
 class Palette {

@@ -79,13 +79,13 @@ TEST(PaletteFile, DocumentsGiveTheirPaletteButAreNeverWrittenOver) {
   const auto documentBytes = ReadFileBytes(document);
 
   Palette palette;
-  RecordingHost host;
   RecordingEditor editor;
   ScriptedUserMessages messages;
-  palette.SetHost(&host);
+  InstalledFileDialogs dialogs;
   palette.SetEditorHooks(&editor);
   palette.paletteFilePath = folder / "mine.kvp";
-  host.chosenPath = document;
+  dialogs.Answer(document);
+  dialogs.Answer(document);
   palette.OpenPaletteFile();
   EXPECT_EQ(palette.scrollPosition, 44);
   EXPECT_EQ(palette.curves[0].count, 3);
@@ -98,6 +98,15 @@ TEST(PaletteFile, DocumentsGiveTheirPaletteButAreNeverWrittenOver) {
   palette.SavePaletteFileAs();
   EXPECT_EQ(messages.Texts(), (std::vector<std::string>{refusal, refusal}));
   EXPECT_EQ(palette.paletteFilePath, folder / "mine.kvp");
+  ASSERT_EQ(dialogs.requests.size(), 2u);
+  for (const auto& request : dialogs.requests) {
+    EXPECT_EQ(request.initialFolder, folder.Path());
+    EXPECT_EQ(request.fileName, "mine.kvp");
+  }
+  EXPECT_TRUE(dialogs.requests[0].open);
+  EXPECT_EQ(dialogs.requests[0].flags, framework::ui::kFileMustExist);
+  EXPECT_FALSE(dialogs.requests[1].open);
+  EXPECT_EQ(dialogs.requests[1].flags, framework::ui::kOverwritePrompt);
   EXPECT_EQ(ReadFileBytes(document), documentBytes);
 }
 
@@ -145,26 +154,26 @@ TEST(PaletteFile, AFailedSaveSaysSoAndKeepsThePreviousFile) {
 TEST(PaletteFile, SaveAsksForANameOnceAndThenKeepsIt) {
   TempFolder folder;
   Palette palette;
-  RecordingHost host;
   RecordingEditor editor;
   ScriptedUserMessages messages;
-  palette.SetHost(&host);
+  InstalledFileDialogs dialogs;
   palette.SetEditorHooks(&editor);
   palette.SavePaletteFile();  // no name yet, and the dialog is cancelled
-  EXPECT_EQ(host.offered, std::vector<std::string>{"Untitled"});
-  EXPECT_EQ(host.filters[0],
+  ASSERT_EQ(dialogs.requests.size(), 1u);
+  EXPECT_EQ(dialogs.requests[0].fileName, "Untitled");
+  EXPECT_EQ(dialogs.requests[0].filter,
             "Palette and Fractal Files (*.kvp;*.kv)|*.kvp;*.kv|Palette Files (*.kvp)|*.kvp|Fractal "
-            "Files (*.kv)|*.kv|All Files (*.*)|*.*|| kvp");
+            "Files (*.kv)|*.kv|All Files (*.*)|*.*||");
+  EXPECT_EQ(dialogs.requests[0].defaultExtension, "kvp");
   EXPECT_TRUE(palette.paletteFilePath.empty());
 
-  host.chosenPath = folder / "new.kvp";
+  dialogs.Answer(folder / "new.kvp");
   palette.SavePaletteFile();
   EXPECT_EQ(palette.paletteFilePath, folder / "new.kvp");
   EXPECT_EQ(ReadFileBytes(folder / "new.kvp").size(), 222u);
   palette.scrollPosition = 1;
-  host.chosenPath.reset();
   palette.SavePaletteFile();
-  EXPECT_EQ(host.offered.size(), 2u);
+  EXPECT_EQ(dialogs.requests.size(), 2u);
   EXPECT_NE(OracleReading(folder / "new.kvp").find("scroll 1\n"), std::string::npos);
   EXPECT_EQ(editor.focuses, 2);
   EXPECT_TRUE(messages.shown.empty());

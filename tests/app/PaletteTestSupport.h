@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ScriptedFileDialogs.h"
 #include "app/Palette.h"
 #include "framework/ChunkList.h"
 #include "framework/MemIOFile.h"
@@ -73,22 +74,17 @@ class RecordingHost : public PaletteHost {
  public:
   void RealiseFramePalette() override { ++frameRealisations; }
   void BroadcastPaletteChanged() override { ++broadcasts; }
-  std::optional<std::string> ChooseSavePath(const std::string& initial, const char* filter,
-                                            const char* extension) override {
-    offered.push_back(initial);
-    filters.push_back(std::string(filter) + " " + extension);
-    return chosenPath;
-  }
-  std::optional<std::string> ChooseOpenPath(const std::string& initial, const char* filter,
-                                            const char* extension) override {
-    offered.push_back(initial);
-    filters.push_back(std::string(filter) + " " + extension);
-    return chosenPath;
-  }
 
-  std::optional<std::string> chosenPath;
   int frameRealisations = 0, broadcasts = 0;
-  std::vector<std::string> offered, filters;
+};
+
+// File dialogs that answer from a script, installed while the object lives.
+class InstalledFileDialogs : public framework::ui::ScriptedFileDialogs {
+ public:
+  InstalledFileDialogs() { framework::ui::SetDefaultFileDialogs(this); }
+  ~InstalledFileDialogs() override { framework::ui::SetDefaultFileDialogs(nullptr); }
+  InstalledFileDialogs(const InstalledFileDialogs&) = delete;
+  InstalledFileDialogs& operator=(const InstalledFileDialogs&) = delete;
 };
 
 // The main frame's display palette for the length of a test.
