@@ -91,7 +91,11 @@ WidgetDialogProcessor::~WidgetDialogProcessor() = default;
 void WidgetDialogProcessor::RegisterItem(int id, QWidget* control) {
   if (!control) return;
   items_.insert(id, control);
-  QObject* context = context_.get();
+  // One context per id, so that a control registered again in place of
+  // another leaves the old one reporting nothing under its id.
+  delete itemContexts_.take(id);
+  auto* context = new QObject(context_.get());
+  itemContexts_.insert(id, context);
   if (qobject_cast<QLineEdit*>(control) || qobject_cast<QPlainTextEdit*>(control)) {
     auto* filter = new FocusOutFilter([this, id](QObject* watched) {
       // Read: from now on only new typing counts as the user's.
@@ -130,6 +134,7 @@ QWidget* WidgetDialogProcessor::GetItem(int id) const {
 
 void WidgetDialogProcessor::ForgetItems() {
   items_.clear();
+  itemContexts_.clear();
   // Dropping the context drops every connection and filter it parents.
   context_ = std::make_unique<QObject>();
 }

@@ -65,6 +65,8 @@ class WidgetDialogProcessor : public VarlowDialogProcessor {
   QHash<int, QPointer<QWidget>> items_;
   // Parent of every connection and event filter of the current controls.
   std::unique_ptr<QObject> context_;
+  // The child of context_ that parents one id's connections.
+  QHash<int, QObject*> itemContexts_;
 };
 
 // The window text of a control, as the program reads and writes it: an

@@ -520,6 +520,24 @@ TEST(BindComboBox, FollowsTheChoiceButNeverTakesMinusOne) {
   FinishDeletions();
 }
 
+TEST(VarlowDialog, AControlRegisteredAgainReplacesTheOldOne) {
+  TestSettingsStore store;
+  TestDialog dialog;
+  dialog.modeless = true;
+  ASSERT_TRUE(dialog.Create());
+  auto* replacement = new QCheckBox("New", dialog.GetWindow());
+  QPointer<QCheckBox> old = dialog.check;
+  dialog.RegisterItem(kCheck, replacement);
+  old->click();  // no longer the check box of kCheck
+  EXPECT_TRUE(dialog.changes.empty());
+  EXPECT_FALSE(dialog.flag);
+  replacement->click();
+  EXPECT_TRUE(dialog.flag);
+  EXPECT_EQ(dialog.changes, std::vector<int>{kCheck});
+  dialog.DestroyWindow();
+  FinishDeletions();
+}
+
 TEST(WindowText, IsOnlyWrittenWhenItDiffers) {
   QLineEdit edit;
   QLabel label;
