@@ -7,9 +7,8 @@
 namespace quadrix {
 
 inline constexpr char kDescription[] =
-    "The idea for this fractal generator comes from the work of J. C. Sprott and "
-    "C. A. Pickover on the automatic generation of strange attractors and of quadratic map "
-    "basins.\r\n"
+    "The idea for this fractal generator comes from published work on the automatic "
+    "generation of strange attractors and of quadratic map basins.\r\n"
     "\r\n"
     "To generate a new and unique fractal, choose Plug-In Setup from the Options menu, then "
     "click the Randomize button.\r\n"
@@ -27,8 +26,8 @@ inline constexpr char kDescription[] =
     "\r\n"
     "Try typing a name, or any word of twelve letters, and see what it looks like.\r\n"
     "\r\n"
-    "Reference: J. C. Sprott and C. A. Pickover, \"Automatic Generation of General Quadratic "
-    "Map Basins\", Computers & Graphics, Vol. 19, No. 2, pp. 309-313, 1995.";
+    "Reference: the published paper on the automatic generation of general quadratic map "
+    "basins.";
 
 inline constexpr pluginshell::AboutText kAboutText = {
     "About Quadrix Plug-In", "Kel Vane Auto Quadratic Plug-In - Version 2.00", kDescription};

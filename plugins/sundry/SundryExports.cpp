@@ -14,7 +14,7 @@ constexpr const char* kLabels[sundry::kFormulaCount] = {"Barnsley1", "Barnsley2"
 
 constexpr const char kDescription[] =
     "These three equations, with their associated Mandelbrot and Julia variants, are based on "
-    "formulae found in the book \"Fractals Everywhere\" by Michael Barnsley.";
+    "formulae found in a published book on fractals.";
 
 constexpr int kNone = 0, kMirrorRealAxis = 1, kMirrorImaginaryAxis = 2, kPointSymmetry = 4;
 
