@@ -88,7 +88,7 @@ TEST_F(IterDataColour, PaletteIndexUnderTheMouse) {
 // The view asks for the index under the mouse while workers paint; a worker
 // painting a true-colour bitmap of another palette rebuilds the colour table
 // (and with it the byte table) meanwhile. Run under ThreadSanitizer.
-TEST_F(IterDataColour, IndexUnderTheMouseWhileWorkersPaint) {
+TEST_F(IterDataColour, ConcurrentIndexUnderTheMouseWhileWorkersPaint) {
   auto* g = CompleteGrid();
   framework::Bitmap bitmaps[2];
   for (int i = 0; i < 2; ++i) {
