@@ -4,9 +4,13 @@
 
 namespace app {
 
-AppContext::Settings::Settings() { engine::LoadVariousSettings(); }
+AppContext::Settings::Settings() {
+  engine::LoadVariousSettings();
+}
 
-AppContext::Settings::~Settings() { engine::SaveVariousSettings(); }
+AppContext::Settings::~Settings() {
+  engine::SaveVariousSettings();
+}
 
 AppContext::AppContext() = default;
 

@@ -35,7 +35,8 @@ constexpr const char* kWindowName = "MainWindow";
 QLabel* MakePane(QStatusBar* bar, const char* sizingText) {
   auto* label = new QLabel(QStringLiteral(" "), bar);
   label->setAlignment(Qt::AlignCenter);
-  label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QString::fromLatin1(sizingText)) + 8);
+  label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QString::fromLatin1(sizingText)) +
+                         8);
   bar->addPermanentWidget(label);
   return label;
 }
@@ -56,8 +57,9 @@ CMainFrame::CMainFrame(QWidget* parent) : framework::ui::MainFrame("Kel Vane", p
   panes_[2] = MakePane(bar, kSizePaneSizing);
 
   // Saving is offered for every document, modified or not.
-  OnUpdate(+Cmd::kFileSave,
-           [this](framework::ui::CommandState& state) { state.Enable(GetActiveDocument() != nullptr); });
+  OnUpdate(+Cmd::kFileSave, [this](framework::ui::CommandState& state) {
+    state.Enable(GetActiveDocument() != nullptr);
+  });
 
   percentTimer_.setInterval(kPercentTimerMs);
   connect(&percentTimer_, &QTimer::timeout, this, [this] { OnPercentTimer(); });
@@ -75,7 +77,9 @@ CMainFrame::~CMainFrame() {
   if (theMainFrame == this) theMainFrame = nullptr;
 }
 
-CMainFrame* CMainFrame::Instance() { return theMainFrame; }
+CMainFrame* CMainFrame::Instance() {
+  return theMainFrame;
+}
 
 bool CMainFrame::RestorePlacement() {
   wasMaximised_ = framework::ui::RestoreWindowPosition(this, kWindowName);
@@ -94,7 +98,8 @@ void CMainFrame::RestoreBarState() {
   const auto key = framework::OpenProgramSettingsKey(kProfile, kBarStateSection);
   const platform::RegistryValue* value = key ? key->Query("State") : nullptr;
   if (!value || value->type != platform::kRegBinary) return;
-  restoreState(QByteArray(reinterpret_cast<const char*>(value->data.data()), qsizetype(value->data.size())));
+  restoreState(
+      QByteArray(reinterpret_cast<const char*>(value->data.data()), qsizetype(value->data.size())));
 }
 
 void CMainFrame::OnPercentTimer() {

@@ -1,5 +1,6 @@
 #include "app/CZephonApp.h"
 
+#include <sys/prctl.h>
 #include <QDialog>
 #include <QFileInfo>
 #include <QKeySequence>
@@ -7,7 +8,6 @@
 #include <QMenuBar>
 #include <QStyle>
 #include <QToolBar>
-#include <sys/prctl.h>
 
 #include "app/CAboutDlg.h"
 #include "app/CChildFrame.h"
@@ -54,7 +54,9 @@ constexpr framework::ui::DialogHelpEntry kDialogHelp[] = {
     {nullptr, nullptr},
 };
 
-void HelpCallback(const char* topic) { ShowHelpTopic(topic); }
+void HelpCallback(const char* topic) {
+  ShowHelpTopic(topic);
+}
 
 }  // namespace
 
@@ -89,7 +91,9 @@ CZephonApp::~CZephonApp() {
   if (theApp == this) theApp = nullptr;
 }
 
-CZephonApp* CZephonApp::Instance() { return theApp; }
+CZephonApp* CZephonApp::Instance() {
+  return theApp;
+}
 
 void CZephonApp::SetDocumentFactories(framework::ui::DocTemplate::DocumentFactory makeDocument,
                                       framework::ui::DocTemplate::ViewFactory makeView) {
@@ -103,7 +107,8 @@ void CZephonApp::AddCommands() {
   OnCommand(+Cmd::kAppAbout, [this] { CAboutDlg(mainFrame_).DoModal(); });
   OnCommand(+Cmd::kHelpTopics, [] { ShowHelpTopic(""); });
   // The main frame's help commands, all to the same help.
-  for (Cmd help : {Cmd::kHelpIndex, Cmd::kHelpUsing, Cmd::kContextHelp, Cmd::kHelp, Cmd::kDefaultHelp})
+  for (Cmd help :
+       {Cmd::kHelpIndex, Cmd::kHelpUsing, Cmd::kContextHelp, Cmd::kHelp, Cmd::kDefaultHelp})
     OnCommand(+help, [] { ShowHelpTopic(""); });
 }
 
@@ -117,13 +122,12 @@ bool CZephonApp::InitInstance(const CommandLine& commandLine) {
   StartupState& state = Startup();
   state.splashAllowed = commandLine.splashWish && engine::ProgramSettings().showSplash;
 
-  recentFiles_ = std::make_unique<framework::ui::RecentFileList>("Kel Vane", "Recent File List",
-                                                                  kRecentFiles);
+  recentFiles_ =
+      std::make_unique<framework::ui::RecentFileList>("Kel Vane", "Recent File List", kRecentFiles);
   recentFiles_->ReadList();
 
-  auto makeDocument = makeDocument_ ? makeDocument_ : [] {
-    return std::make_unique<framework::ui::Document>();
-  };
+  auto makeDocument =
+      makeDocument_ ? makeDocument_ : [] { return std::make_unique<framework::ui::Document>(); };
   auto makeView = makeView_ ? makeView_ : [](framework::ui::Document* document) {
     return new framework::ui::View(document);
   };
@@ -134,7 +138,8 @@ bool CZephonApp::InitInstance(const CommandLine& commandLine) {
   mainFrame_ = new CMainFrame;
   mainFrame_->SetDocTemplate(template_.get());
   mainFrame_->SetApplicationTarget(this);
-  mainFrame_->SetOpenDocumentHandler([this](const std::string& path) { return OpenDocumentFile(path); });
+  mainFrame_->SetOpenDocumentHandler(
+      [this](const std::string& path) { return OpenDocumentFile(path); });
   template_->SetMainFrame(mainFrame_);
   BuildMenusAndToolBar();
   mainFrame_->RestorePlacement();
@@ -179,7 +184,8 @@ framework::ui::Document* CZephonApp::OpenDocumentFile(const std::string& path) {
   if (!template_) return nullptr;
   StartupState& state = Startup();
   framework::ui::Document* document = template_->OpenDocumentFile(StripPathQuotes(path), true);
-  if (document && !state.pendingDocumentTitle.empty()) document->SetTitle(state.pendingDocumentTitle);
+  if (document && !state.pendingDocumentTitle.empty())
+    document->SetTitle(state.pendingDocumentTitle);
   state.pendingDocumentTitle.clear();
   return document;
 }
@@ -197,7 +203,8 @@ void CZephonApp::OnOpenRequest(const std::string& path) {
 
 bool CZephonApp::ListenForOpens(const QString& name) {
   if (!openServer_)
-    openServer_ = new SingleInstanceServer([this](const std::string& path) { OnOpenRequest(path); });
+    openServer_ =
+        new SingleInstanceServer([this](const std::string& path) { OnOpenRequest(path); });
   return openServer_->Listen(name);
 }
 

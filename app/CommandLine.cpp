@@ -32,8 +32,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args,
         continue;
       }
       const size_t nameStart = arg.find_first_not_of('-');
-      const std::string_view option =
-          nameStart == std::string::npos ? std::string_view() : std::string_view(arg).substr(nameStart);
+      const std::string_view option = nameStart == std::string::npos
+                                          ? std::string_view()
+                                          : std::string_view(arg).substr(nameStart);
       if (platform::EqualsIgnoreAsciiCase(option, "nologo")) {
         line.splashWish = false;
       } else if (platform::EqualsIgnoreAsciiCase(option, "embedding") ||

@@ -34,7 +34,9 @@ constexpr std::array kTexts{
 
 }  // namespace
 
-std::span<const CommandText> CommandTexts() { return kTexts; }
+std::span<const CommandText> CommandTexts() {
+  return kTexts;
+}
 
 const char* CommandTextOf(Cmd id) {
   for (const CommandText& entry : kTexts)

@@ -42,7 +42,9 @@ enum class Cmd : int {
   kFilePrint = 57607,
 };
 
-constexpr int operator+(Cmd cmd) { return static_cast<int>(cmd); }
+constexpr int operator+(Cmd cmd) {
+  return static_cast<int>(cmd);
+}
 
 struct CommandText {
   Cmd id;

@@ -23,7 +23,8 @@ constexpr const char* kBodyProperty = "kelvaneExpected";
 bool PeerIsUser(const QLocalSocket* socket, unsigned uid) {
   ucred credentials{};
   socklen_t size = sizeof credentials;
-  if (getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 ||
+  if (getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &size) !=
+          0 ||
       size != sizeof credentials)
     return false;
   return credentials.uid == uid;
@@ -56,8 +57,13 @@ std::optional<std::string> DecodeOpenRequest(const QByteArray& body) {
 }
 
 SingleInstanceServer::SingleInstanceServer(OpenHandler onOpen, QObject* parent)
-    : QObject(parent), onOpen_(std::move(onOpen)), server_(new QLocalServer(this)), expectedUid_(geteuid()) {
-  server_->setSocketOptions(QLocalServer::UserAccessOption);
+    : QObject(parent),
+      onOpen_(std::move(onOpen)),
+      server_(new QLocalServer(this)),
+      expectedUid_(geteuid()) {
+  // No access options: with them the socket is made elsewhere and renamed
+  // over the path, replacing a live instance's. The private folder (0700)
+  // and the peer check keep other users out.
   connect(server_, &QLocalServer::newConnection, this, [this] { Accept(); });
 }
 

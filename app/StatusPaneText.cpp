@@ -24,7 +24,9 @@ std::string ZoomsPaneText(double zooms) {
   return Format(format, zooms);
 }
 
-std::string SizePaneText(int width, int height) { return Format("W: %d  H: %d", width, height); }
+std::string SizePaneText(int width, int height) {
+  return Format("W: %d  H: %d", width, height);
+}
 
 std::string AnglePaneText(double radians) {
   double degrees = radians * 57.29577951308232;
