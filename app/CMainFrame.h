@@ -38,6 +38,10 @@ class CMainFrame : public framework::ui::MainFrame {
   using ProgressSource = std::function<double(framework::ui::Document*)>;
   void SetProgressSource(ProgressSource source) { progress_ = std::move(source); }
 
+  // How a file dropped on the window is opened.
+  using DropHandler = std::function<void(const std::string& path)>;
+  void SetDropHandler(DropHandler handler) { drop_ = std::move(handler); }
+
   // The percent pane from the active document now (also called by the view
   // when a calculation completes).
   void OnPercentTimer();
@@ -58,6 +62,8 @@ class CMainFrame : public framework::ui::MainFrame {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void EndSizeMove();
@@ -73,6 +79,7 @@ class CMainFrame : public framework::ui::MainFrame {
   bool wasMaximised_ = false;
   int lastPercent_ = 0;
   ProgressSource progress_;
+  DropHandler drop_;
 };
 
 }  // namespace app

@@ -141,6 +141,7 @@ bool CZephonApp::InitInstance(const CommandLine& commandLine) {
   mainFrame_->SetOpenDocumentHandler(
       [this](const std::string& path) { return OpenDocumentFile(path); });
   template_->SetMainFrame(mainFrame_);
+  mainFrame_->SetDropHandler([this](const std::string& path) { OpenDocumentFile(path); });
   BuildMenusAndToolBar();
   mainFrame_->RestorePlacement();
   mainFrame_->show();

@@ -8,8 +8,10 @@
 #include <QAction>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QTest>
+#include <QUrl>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -147,6 +149,21 @@ TEST_F(ShellTest, HandedOverOpenDropsTheZoomChangeEvenWhenItFails) {
   App().OnOpenRequest(other);
   frame_->setEnabled(true);
   EXPECT_EQ(FrameCount(), 2);
+}
+
+TEST_F(ShellTest, DroppedFilesOpenAsDocuments) {
+  Start();
+  const std::string picture = MakeFile("dropped.kv");
+  QMimeData data;
+  data.setUrls(
+      {QUrl::fromLocalFile(QString::fromStdString(picture)), QUrl("https://example.org/x.kv")});
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, {});
+  QApplication::sendEvent(frame_, &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, {});
+  QApplication::sendEvent(frame_, &drop);
+  ASSERT_EQ(FrameCount(), 2);
+  EXPECT_EQ(frame_->GetActiveDocument()->GetPathName(), picture);
 }
 
 TEST_F(ShellTest, UpdateRulesFollowWhatExists) {
