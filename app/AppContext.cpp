@@ -1,15 +1,15 @@
 #include "app/AppContext.h"
 
-#include "engine/VariousSettings.h"
+#include "app/MouseActionTable.h"
 
 namespace app {
 
 AppContext::Settings::Settings() {
-  engine::LoadVariousSettings();
+  LoadProgramSettings();
 }
 
 AppContext::Settings::~Settings() {
-  engine::SaveVariousSettings();
+  SaveProgramSettings();
 }
 
 AppContext::AppContext() = default;

@@ -20,7 +20,8 @@ class AppContext {
   framework::Stopwatch& ProgramStopwatch() { return stopwatch_; }
 
  private:
-  // Reads "VariousSettings" on construction and writes it back at the end.
+  // The mouse-action tables and "VariousSettings": read on construction,
+  // written back at the end.
   struct Settings {
     Settings();
     ~Settings();
