@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
@@ -20,6 +21,7 @@
 #include "TempFolder.h"
 #include "TestSettingsStore.h"
 #include "app/AppEvents.h"
+#include "app/CAboutDlg.h"
 #include "app/CMainFrame.h"
 #include "app/Commands.h"
 #include "app/StartupState.h"
@@ -106,6 +108,49 @@ TEST_F(ShellTest, StartWithoutDocumentsMakesANewOneAndClearsTheHandOver) {
   EXPECT_EQ(frame_->windowTitle().toStdString(), "Kel Vane - Untitled1");
   auto key = framework::OpenSettingsKey("VariousSettings");
   EXPECT_EQ(framework::ReadSettingText(key.get(), "ZoomMagic", 30, "?"), "0.000000");
+}
+
+TEST_F(ShellTest, SplashDefersTheNewDocumentAndTheTip) {
+  int tips = 0;
+  bool chooserAnswer = true;
+  App().SetHooks({.showSplash = [] { return true; },
+                  .chooseNewFractal = [&](QWidget*) { return chooserAnswer; },
+                  .showStartupTip = [&] { ++tips; }});
+  Start();
+  EXPECT_EQ(FrameCount(), 0);
+  EXPECT_EQ(tips, 0);
+  App().RunDeferredStartup();
+  EXPECT_EQ(FrameCount(), 1);
+  EXPECT_EQ(tips, 1);
+  App().RunDeferredStartup();  // only once
+  EXPECT_EQ(FrameCount(), 1);
+  chooserAnswer = false;
+  EXPECT_EQ(App().FileNew(), nullptr);
+  EXPECT_EQ(FrameCount(), 1);
+  App().SetHooks({});
+}
+
+TEST_F(ShellTest, EmbeddingStartShowsNeitherSplashNorTip) {
+  int splashes = 0, tips = 0;
+  App().SetHooks({.showSplash = [&] { return ++splashes > 0; },
+                  .chooseNewFractal = {},
+                  .showStartupTip = [&] { ++tips; }});
+  Start(ParseCommandLine({"-Embedding"}, "/"));
+  EXPECT_EQ(splashes, 0);
+  EXPECT_EQ(tips, 0);
+  EXPECT_EQ(FrameCount(), 1);
+  App().SetHooks({});
+}
+
+TEST_F(ShellTest, AboutBoxShowsVersionAndBuildDate) {
+  Start();
+  CAboutDlg about(frame_);
+  about.modeless = true;
+  ASSERT_TRUE(about.Create());
+  EXPECT_EQ(about.GetItemText(CAboutDlg::kVersionText), "Kel Vane 64-bit - Version 2.25");
+  EXPECT_EQ(about.GetItemText(CAboutDlg::kBuildDateText).rfind("Build date: ", 0), 0u);
+  EXPECT_GT(about.GetItemText(CAboutDlg::kBuildDateText).size(), 12u);
+  about.DestroyWindow();
 }
 
 TEST_F(ShellTest, CommandLineDocumentsOpenWithTheirHandOverAndTheSameFileTwice) {
