@@ -1,6 +1,5 @@
 #include "app/CZephonApp.h"
 
-#include <sys/prctl.h>
 #include <QDialog>
 #include <QFileInfo>
 #include <QKeySequence>
@@ -28,6 +27,7 @@
 #include "framework/ui/UserMessages.h"
 #include "framework/ui/VarlowDialog.h"
 #include "framework/ui/View.h"
+#include "platform/ProcessIdentity.h"
 
 namespace app {
 
@@ -114,8 +114,7 @@ void CZephonApp::AddCommands() {
 
 bool CZephonApp::InitInstance(const CommandLine& commandLine) {
   commandLine_ = commandLine;
-  // Nothing this program starts may gain rights it did not have.
-  prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
+  platform::RestrictProcess();
   framework::ui::DialogHelpTable = kDialogHelp;
   framework::ui::DialogHelpCallback = &HelpCallback;
 
@@ -310,11 +309,6 @@ void CZephonApp::BuildMenusAndToolBar() {
   button(Cmd::kFilePrint, QStyle::SP_ComputerIcon);
   button(Cmd::kAppAbout, QStyle::SP_MessageBoxInformation);
   actions_->UpdateAll();
-}
-
-StartupState& Startup() {
-  static StartupState state;
-  return state;
 }
 
 }  // namespace app

@@ -1,8 +1,5 @@
 #include "app/SingleInstance.h"
 
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
@@ -11,6 +8,7 @@
 #include <QtEndian>
 
 #include "platform/PrivateFolder.h"
+#include "platform/ProcessIdentity.h"
 
 namespace app {
 
@@ -21,13 +19,8 @@ constexpr int kHeaderBytes = 4;
 constexpr const char* kBodyProperty = "kelvaneExpected";
 
 bool PeerIsUser(const QLocalSocket* socket, unsigned uid) {
-  ucred credentials{};
-  socklen_t size = sizeof credentials;
-  if (getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &size) !=
-          0 ||
-      size != sizeof credentials)
-    return false;
-  return credentials.uid == uid;
+  const std::optional<unsigned> peer = platform::LocalPeerUserId(int(socket->socketDescriptor()));
+  return peer && *peer == uid;
 }
 
 }  // namespace
@@ -60,7 +53,7 @@ SingleInstanceServer::SingleInstanceServer(OpenHandler onOpen, QObject* parent)
     : QObject(parent),
       onOpen_(std::move(onOpen)),
       server_(new QLocalServer(this)),
-      expectedUid_(geteuid()) {
+      expectedUid_(platform::EffectiveUserId()) {
   // No access options: with them the socket is made elsewhere and renamed
   // over the path, replacing a live instance's. The private folder (0700)
   // and the peer check keep other users out.

@@ -1,7 +1,5 @@
 // The explorer's entry: the optional maker library, then a second start hands
 // its documents to the running explorer and ends, or this one becomes it.
-#include <unistd.h>
-
 #include <QDir>
 #include <cstdio>
 #include <filesystem>
