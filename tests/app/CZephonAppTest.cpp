@@ -17,6 +17,7 @@
 #include <fstream>
 #include <memory>
 
+#include "ScriptedFileDialogs.h"
 #include "ScriptedUserMessages.h"
 #include "TempFolder.h"
 #include "TestSettingsStore.h"
@@ -29,6 +30,7 @@
 #include "framework/ui/ChildFrame.h"
 #include "framework/ui/CommandActions.h"
 #include "framework/ui/Document.h"
+#include "framework/ui/FileDialogs.h"
 #include "framework/ui/RecentFileList.h"
 #include "framework/ui/View.h"
 
@@ -209,6 +211,27 @@ TEST_F(ShellTest, DroppedFilesOpenAsDocuments) {
   QApplication::sendEvent(frame_, &drop);
   ASSERT_EQ(FrameCount(), 2);
   EXPECT_EQ(frame_->GetActiveDocument()->GetPathName(), picture);
+}
+
+TEST_F(ShellTest, OpenCommandAsksForAKelVaneFile) {
+  Start();
+  framework::ui::ScriptedFileDialogs dialogs;
+  framework::ui::SetDefaultFileDialogs(&dialogs);
+  const std::string picture = MakeFile("chosen.kv");
+  dialogs.Answer(std::nullopt);
+  dialogs.Answer(picture);
+  App().Actions()->Execute(+Cmd::kFileOpen);  // cancelled
+  EXPECT_EQ(FrameCount(), 1);
+  App().Actions()->Execute(+Cmd::kFileOpen);
+  framework::ui::SetDefaultFileDialogs(nullptr);
+  ASSERT_EQ(FrameCount(), 2);
+  EXPECT_EQ(frame_->GetActiveDocument()->GetPathName(), picture);
+  ASSERT_EQ(dialogs.requests.size(), 2u);
+  const auto& request = dialogs.requests.front();
+  EXPECT_TRUE(request.open);
+  EXPECT_EQ(request.defaultExtension, "kv");
+  EXPECT_EQ(request.filter, "Kel Vane Files (*.kv;*.kvz)|*.kv;*.kvz|All Files (*.*)|*.*||");
+  EXPECT_NE(request.flags & framework::ui::kFileMustExist, 0u);
 }
 
 TEST_F(ShellTest, UpdateRulesFollowWhatExists) {
