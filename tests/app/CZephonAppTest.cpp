@@ -11,6 +11,7 @@
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTest>
 #include <QUrl>
 #include <filesystem>
@@ -322,6 +323,18 @@ TEST_F(ShellTest, ChildFrameTellsItsViewWhenSizingStartsAndEnds) {
   EXPECT_EQ(view->enters, 2);
   QTest::qWait(CMainFrame::kSizeMoveEndMs + 200);
   EXPECT_EQ(view->exits, 2);
+}
+
+TEST_F(ShellTest, CalculationAreaIsTheScreenOnlyWhenBothWindowsAreMaximised) {
+  Start();
+  auto* child = frame_->GetActiveFrame();
+  const framework::ui::View* view = child->GetActiveView();
+  EXPECT_EQ(frame_->GetCalcClientRect(view), view->rect());
+  child->showMaximized();
+  EXPECT_EQ(frame_->GetCalcClientRect(view), view->rect());
+  frame_->showMaximized();
+  EXPECT_EQ(frame_->GetCalcClientRect(view).size(), frame_->screen()->size());
+  EXPECT_EQ(frame_->GetCalcClientRect(nullptr), QRect());
 }
 
 TEST_F(ShellTest, MainWindowPlaceIsKeptAcrossRuns) {
