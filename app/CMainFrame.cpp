@@ -21,6 +21,7 @@
 #include "app/StatusPaneText.h"
 #include "framework/SettingsKeys.h"
 #include "framework/ui/ChildFrame.h"
+#include "framework/ui/DisplayPalette.h"
 #include "framework/ui/Document.h"
 #include "framework/ui/QtWindowGeometry.h"
 #include "framework/ui/View.h"
@@ -49,6 +50,13 @@ QLabel* MakePane(QStatusBar* bar, const char* sizingText) {
 
 CMainFrame::CMainFrame(QWidget* parent) : framework::ui::MainFrame("Kel Vane", parent) {
   theMainFrame = this;
+  // The palette every 8-bit picture is drawn with lives as long as this
+  // window; a palette that cannot be built is not kept.
+  if (!framework::ui::SharedPalette) {
+    framework::ui::SharedPalette = new framework::ui::LogicalPalette;
+    ownsSharedPalette_ = true;
+    if (!framework::ui::CreateIdentityPalette()) ReleaseSharedPalette();
+  }
   setAcceptDrops(true);
 
   toolBar_ = new QToolBar(QStringLiteral("Toolbar"), this);
@@ -78,7 +86,15 @@ CMainFrame::~CMainFrame() {
   percentTimer_.stop();
   SaveBarState();
   framework::ui::SaveWindowPosition(this, kWindowName);
+  ReleaseSharedPalette();
   if (theMainFrame == this) theMainFrame = nullptr;
+}
+
+void CMainFrame::ReleaseSharedPalette() {
+  if (!ownsSharedPalette_) return;
+  delete framework::ui::SharedPalette;
+  framework::ui::SharedPalette = nullptr;
+  ownsSharedPalette_ = false;
 }
 
 CMainFrame* CMainFrame::Instance() {

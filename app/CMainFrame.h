@@ -1,6 +1,7 @@
 // The explorer's main window: the documents' frames in its work area, the
-// tool bar, and the status bar with the percent, zoom and size panes. It
-// tells a maximised view when the user starts and stops resizing the window.
+// tool bar, and the status bar with the percent, zoom and size panes. It owns
+// the shared palette of 8-bit pictures while it lives, and tells a maximised
+// view when the user starts and stops resizing the window.
 #pragma once
 
 #include <QRect>
@@ -69,6 +70,7 @@ class CMainFrame : public framework::ui::MainFrame {
   void EndSizeMove();
   framework::ui::View* MaximisedActiveView() const;
   void SaveBarState() const;
+  void ReleaseSharedPalette();
   void RestoreBarState();
 
   QToolBar* toolBar_;
@@ -77,6 +79,7 @@ class CMainFrame : public framework::ui::MainFrame {
   QTimer sizeMoveEnd_;
   bool inSizeMove_ = false;
   bool wasMaximised_ = false;
+  bool ownsSharedPalette_ = false;
   int lastPercent_ = 0;
   ProgressSource progress_;
   DropHandler drop_;

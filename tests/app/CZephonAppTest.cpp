@@ -30,6 +30,7 @@
 #include "framework/SettingsKeys.h"
 #include "framework/ui/ChildFrame.h"
 #include "framework/ui/CommandActions.h"
+#include "framework/ui/DisplayPalette.h"
 #include "framework/ui/Document.h"
 #include "framework/ui/FileDialogs.h"
 #include "framework/ui/RecentFileList.h"
@@ -154,6 +155,14 @@ TEST_F(ShellTest, AboutBoxShowsVersionAndBuildDate) {
   EXPECT_EQ(about.GetItemText(CAboutDlg::kBuildDateText).rfind("Build date: ", 0), 0u);
   EXPECT_GT(about.GetItemText(CAboutDlg::kBuildDateText).size(), 12u);
   about.DestroyWindow();
+}
+
+TEST_F(ShellTest, SharedPaletteLivesAsLongAsTheMainFrame) {
+  Start();
+  ASSERT_NE(framework::ui::SharedPalette, nullptr);
+  EXPECT_EQ(framework::ui::SharedPalette->size(), 256);
+  App().ExitInstance();
+  EXPECT_EQ(framework::ui::SharedPalette, nullptr);
 }
 
 TEST_F(ShellTest, CommandLineDocumentsOpenWithTheirHandOverAndTheSameFileTwice) {
