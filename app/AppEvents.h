@@ -1,0 +1,14 @@
+// The private messages of the explorer's windows, as event types with their
+// message numbers.
+#pragma once
+
+#include <QEvent>
+
+namespace app {
+
+// To a view: the user starts (0x1405) and ends (0x1406) sizing its window,
+// so that the picture is stretched meanwhile and the grid resized once.
+inline constexpr QEvent::Type kUwmEnterSizeMove = QEvent::Type(0x1405);
+inline constexpr QEvent::Type kUwmExitSizeMove = QEvent::Type(0x1406);
+
+}  // namespace app

@@ -1,0 +1,55 @@
+#include "app/CChildFrame.h"
+
+#include <QCoreApplication>
+#include <QMdiArea>
+#include <QMouseEvent>
+
+#include "app/AppEvents.h"
+#include "framework/ui/View.h"
+
+namespace app {
+
+namespace {
+
+void Tell(framework::ui::View* view, QEvent::Type type) {
+  if (!view) return;
+  QEvent event(type);
+  QCoreApplication::sendEvent(view, &event);
+}
+
+}  // namespace
+
+CChildFrame::CChildFrame(QWidget* parent) : framework::ui::ChildFrame(parent) {}
+
+// Presses on the view itself go to the view: what reaches the frame is its
+// title bar and border, where moving and sizing start.
+void CChildFrame::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && !isMinimized() && !sizing_) {
+    sizing_ = true;
+    Tell(GetActiveView(), kUwmEnterSizeMove);
+  }
+  framework::ui::ChildFrame::mousePressEvent(event);
+}
+
+// A new window takes most of the work area, as new windows of the desktop's
+// own do, unless its view asks for a size.
+void CChildFrame::showEvent(QShowEvent* event) {
+  framework::ui::ChildFrame::showEvent(event);
+  if (shown_) return;
+  shown_ = true;
+  const QMdiArea* area = mdiArea();
+  const QWidget* view = widget();
+  if (!area || (view && view->sizeHint().isValid()) || isMaximized()) return;
+  const QSize room = area->viewport()->size();
+  resize(room.width() * 3 / 4, room.height() * 3 / 4);
+}
+
+void CChildFrame::mouseReleaseEvent(QMouseEvent* event) {
+  framework::ui::ChildFrame::mouseReleaseEvent(event);
+  if (event->button() == Qt::LeftButton && sizing_) {
+    sizing_ = false;
+    Tell(GetActiveView(), kUwmExitSizeMove);
+  }
+}
+
+}  // namespace app

@@ -1,0 +1,220 @@
+#include "app/CMainFrame.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMimeData>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+#include <algorithm>
+#include <cmath>
+
+#include "app/AppEvents.h"
+#include "app/Commands.h"
+#include "app/StatusPaneText.h"
+#include "framework/SettingsKeys.h"
+#include "framework/ui/ChildFrame.h"
+#include "framework/ui/DisplayPalette.h"
+#include "framework/ui/Document.h"
+#include "framework/ui/QtWindowGeometry.h"
+#include "framework/ui/View.h"
+#include "platform/RegistryText.h"
+
+namespace app {
+
+namespace {
+
+CMainFrame* theMainFrame = nullptr;
+
+constexpr const char* kProfile = "Kel Vane";
+constexpr const char* kBarStateSection = "StatusBarInfo";
+constexpr const char* kWindowName = "MainWindow";
+
+QLabel* MakePane(QStatusBar* bar, const char* sizingText) {
+  auto* label = new QLabel(QStringLiteral(" "), bar);
+  label->setAlignment(Qt::AlignCenter);
+  label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QString::fromLatin1(sizingText)) +
+                         8);
+  bar->addPermanentWidget(label);
+  return label;
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame(QWidget* parent) : framework::ui::MainFrame("Kel Vane", parent) {
+  theMainFrame = this;
+  // The palette every 8-bit picture is drawn with lives as long as this
+  // window; a palette that cannot be built is not kept.
+  if (!framework::ui::SharedPalette) {
+    framework::ui::SharedPalette = new framework::ui::LogicalPalette;
+    ownsSharedPalette_ = true;
+    if (!framework::ui::CreateIdentityPalette()) ReleaseSharedPalette();
+  }
+  setAcceptDrops(true);
+
+  toolBar_ = new QToolBar(QStringLiteral("Toolbar"), this);
+  toolBar_->setObjectName(QStringLiteral("ToolBar"));
+  addToolBar(Qt::TopToolBarArea, toolBar_);
+
+  QStatusBar* bar = statusBar();
+  panes_[0] = MakePane(bar, kPercentPaneSizing);
+  panes_[1] = MakePane(bar, kZoomsPaneSizing);
+  panes_[2] = MakePane(bar, kSizePaneSizing);
+
+  // Saving is offered for every document, modified or not.
+  OnUpdate(+Cmd::kFileSave, [this](framework::ui::CommandState& state) {
+    state.Enable(GetActiveDocument() != nullptr);
+  });
+
+  percentTimer_.setInterval(kPercentTimerMs);
+  connect(&percentTimer_, &QTimer::timeout, this, [this] { OnPercentTimer(); });
+  percentTimer_.start();
+
+  sizeMoveEnd_.setSingleShot(true);
+  sizeMoveEnd_.setInterval(kSizeMoveEndMs);
+  connect(&sizeMoveEnd_, &QTimer::timeout, this, [this] { EndSizeMove(); });
+}
+
+CMainFrame::~CMainFrame() {
+  percentTimer_.stop();
+  SaveBarState();
+  framework::ui::SaveWindowPosition(this, kWindowName);
+  ReleaseSharedPalette();
+  if (theMainFrame == this) theMainFrame = nullptr;
+}
+
+void CMainFrame::ReleaseSharedPalette() {
+  if (!ownsSharedPalette_) return;
+  delete framework::ui::SharedPalette;
+  framework::ui::SharedPalette = nullptr;
+  ownsSharedPalette_ = false;
+}
+
+CMainFrame* CMainFrame::Instance() {
+  return theMainFrame;
+}
+
+bool CMainFrame::RestorePlacement() {
+  wasMaximised_ = framework::ui::RestoreWindowPosition(this, kWindowName);
+  RestoreBarState();
+  return wasMaximised_;
+}
+
+void CMainFrame::SaveBarState() const {
+  auto key = framework::CreateProgramSettingsKey(kProfile, kBarStateSection);
+  if (!key) return;
+  const QByteArray state = saveState();
+  key->Set("State", platform::kRegBinary, state.constData(), size_t(state.size()));
+}
+
+void CMainFrame::RestoreBarState() {
+  const auto key = framework::OpenProgramSettingsKey(kProfile, kBarStateSection);
+  const platform::RegistryValue* value = key ? key->Query("State") : nullptr;
+  if (!value || value->type != platform::kRegBinary) return;
+  restoreState(
+      QByteArray(reinterpret_cast<const char*>(value->data.data()), qsizetype(value->data.size())));
+}
+
+void CMainFrame::OnPercentTimer() {
+  framework::ui::Document* document = GetActiveView() ? GetActiveDocument() : nullptr;
+  int percent = -1;
+  if (document && progress_) {
+    const double fraction = progress_(document);
+    if (fraction >= 0) percent = int(fraction * 100);
+  }
+  if (percent == lastPercent_) return;
+  lastPercent_ = percent;
+  panes_[0]->setText(QString::fromStdString(PercentPaneText(percent)));
+  if (percent == -1) {
+    panes_[2]->setText(QStringLiteral(" "));
+    panes_[1]->setText(QStringLiteral(" "));
+  }
+}
+
+void CMainFrame::ShowZoomsPane(double zooms) {
+  panes_[1]->setText(QString::fromStdString(ZoomsPaneText(zooms)));
+  panes_[1]->repaint();
+}
+
+void CMainFrame::ShowSizePane(int width, int height) {
+  panes_[2]->setText(QString::fromStdString(SizePaneText(width, height)));
+  panes_[2]->repaint();
+}
+
+void CMainFrame::ShowAnglePane(double radians) {
+  panes_[2]->setText(QString::fromStdString(AnglePaneText(radians)));
+  panes_[2]->repaint();
+}
+
+QString CMainFrame::PaneText(int pane) const {
+  return pane >= 1 && pane <= 3 ? panes_[pane - 1]->text() : QString();
+}
+
+QRect CMainFrame::GetCalcClientRect(const framework::ui::View* view) const {
+  if (!view) return {};
+  QRect rect = view->rect();
+  const framework::ui::ChildFrame* frame = view->GetParentFrame();
+  if (frame && frame->isMaximized() && isMaximized()) {
+    const QScreen* screen = this->screen();
+    if (screen) rect.setSize(screen->size());
+  }
+  return rect;
+}
+
+void CMainFrame::InvalidateAllChildren() {
+  for (QMdiSubWindow* frame : GetMdiArea()->subWindowList()) frame->update();
+}
+
+framework::ui::View* CMainFrame::MaximisedActiveView() const {
+  const framework::ui::ChildFrame* frame = GetActiveFrame();
+  return frame && frame->isMaximized() ? frame->GetActiveView() : nullptr;
+}
+
+// The window system reports no start and end of a user's sizing here: the
+// first resize of a burst starts it, a pause ends it.
+void CMainFrame::resizeEvent(QResizeEvent* event) {
+  framework::ui::MainFrame::resizeEvent(event);
+  if (!isVisible()) return;
+  if (!inSizeMove_ && !isMinimized()) {
+    if (framework::ui::View* view = MaximisedActiveView()) {
+      inSizeMove_ = true;
+      QEvent enter(kUwmEnterSizeMove);
+      QCoreApplication::sendEvent(view, &enter);
+    }
+  }
+  if (inSizeMove_) sizeMoveEnd_.start();
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+  const QList<QUrl> urls = event->mimeData()->urls();
+  if (drop_ &&
+      std::any_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); }))
+    event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+  if (!drop_) return;
+  // Copied first: opening a document may run dialogs while the drop data goes.
+  const QList<QUrl> urls = event->mimeData()->urls();
+  event->acceptProposedAction();
+  for (const QUrl& url : urls)
+    if (url.isLocalFile()) drop_(url.toLocalFile().toStdString());
+}
+
+void CMainFrame::EndSizeMove() {
+  if (!inSizeMove_) return;
+  inSizeMove_ = false;
+  if (framework::ui::View* view = MaximisedActiveView()) {
+    QEvent exit(kUwmExitSizeMove);
+    QCoreApplication::sendEvent(view, &exit);
+  }
+}
+
+}  // namespace app

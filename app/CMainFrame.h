@@ -1,0 +1,88 @@
+// The explorer's main window: the documents' frames in its work area, the
+// tool bar, and the status bar with the percent, zoom and size panes. It owns
+// the shared palette of 8-bit pictures while it lives, and tells a maximised
+// view when the user starts and stops resizing the window.
+#pragma once
+
+#include <QRect>
+#include <QTimer>
+#include <functional>
+
+#include "framework/ui/MainFrame.h"
+
+class QLabel;
+class QToolBar;
+
+namespace app {
+
+class CMainFrame : public framework::ui::MainFrame {
+ public:
+  // Timer 123 refreshes the percent pane.
+  static constexpr int kPercentTimerMs = 150;
+  // A resize with no other for this long ends the user's sizing.
+  static constexpr int kSizeMoveEndMs = 250;
+
+  explicit CMainFrame(QWidget* parent = nullptr);
+  ~CMainFrame() override;
+
+  // The program-wide main frame, or null.
+  static CMainFrame* Instance();
+
+  // Restores the place of "MainWindow" and the bars; true when the window
+  // was maximised when it was last closed, to be shown so at the end of the
+  // start-up.
+  bool RestorePlacement();
+  bool WasMaximised() const { return wasMaximised_; }
+
+  // How far the document's calculation is, 0..1, or a negative number when
+  // it has none. Until documents calculate nothing is.
+  using ProgressSource = std::function<double(framework::ui::Document*)>;
+  void SetProgressSource(ProgressSource source) { progress_ = std::move(source); }
+
+  // How a file dropped on the window is opened.
+  using DropHandler = std::function<void(const std::string& path)>;
+  void SetDropHandler(DropHandler handler) { drop_ = std::move(handler); }
+
+  // The percent pane from the active document now (also called by the view
+  // when a calculation completes).
+  void OnPercentTimer();
+  void ShowZoomsPane(double zooms);
+  void ShowSizePane(int width, int height);
+  void ShowAnglePane(double radians);
+  // Panes 1 to 3.
+  QString PaneText(int pane) const;
+
+  // The area a view's grid should cover: its client area, or the whole
+  // screen when its frame and this window are both maximised.
+  QRect GetCalcClientRect(const framework::ui::View* view) const;
+
+  // Repaints every child frame in the work area.
+  void InvalidateAllChildren();
+
+  QToolBar* ToolBar() const { return toolBar_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  void EndSizeMove();
+  framework::ui::View* MaximisedActiveView() const;
+  void SaveBarState() const;
+  void ReleaseSharedPalette();
+  void RestoreBarState();
+
+  QToolBar* toolBar_;
+  QLabel* panes_[3];
+  QTimer percentTimer_;
+  QTimer sizeMoveEnd_;
+  bool inSizeMove_ = false;
+  bool wasMaximised_ = false;
+  bool ownsSharedPalette_ = false;
+  int lastPercent_ = 0;
+  ProgressSource progress_;
+  DropHandler drop_;
+};
+
+}  // namespace app

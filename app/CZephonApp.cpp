@@ -1,0 +1,314 @@
+#include "app/CZephonApp.h"
+
+#include <QDialog>
+#include <QFileInfo>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStyle>
+#include <QToolBar>
+
+#include "app/CAboutDlg.h"
+#include "app/CChildFrame.h"
+#include "app/CMainFrame.h"
+#include "app/Commands.h"
+#include "app/SingleInstance.h"
+#include "app/StartupState.h"
+#include "app/ZoomHandOver.h"
+#include "engine/VariousSettings.h"
+#include "framework/FileHelpers.h"
+#include "framework/ui/CommandActions.h"
+#include "framework/ui/CommandIds.h"
+#include "framework/ui/CommandRouter.h"
+#include "framework/ui/Document.h"
+#include "framework/ui/FileDialogs.h"
+#include "framework/ui/RecentFileList.h"
+#include "framework/ui/ShellHelpers.h"
+#include "framework/ui/UserMessages.h"
+#include "framework/ui/VarlowDialog.h"
+#include "framework/ui/View.h"
+#include "platform/ProcessIdentity.h"
+
+namespace app {
+
+namespace {
+
+CZephonApp* theApp = nullptr;
+
+constexpr int kRecentFiles = 8;
+
+constexpr framework::ui::DialogHelpEntry kDialogHelp[] = {
+    {"html/AdvancedSettingsdialogbox.htm", "ProjectSettings"},
+    {"html/AutoExplorerwindow.htm", "AutoExploreWindow"},
+    {"html/ColourMappingwindow.htm", "ColourMappingWindow"},
+    {"html/ColourPalettewindow.htm", "PaletteEditor"},
+    {"html/FavouriteSpotswindow.htm", "FavouriteSpots"},
+    {"html/FractalSizedialogbox.htm", "SetWindowSize"},
+    {"html/IterationControlwindow.htm", "IterationsDialog"},
+    {"html/IterationMovieCreatorwindow.htm", "IterationMovieDialog"},
+    {"html/NewFractaldialogbox.htm", "FractalSelector"},
+    {"html/PrintSetupdialogbox.htm", "PrintSetupDialog"},
+    {"html/SetJuliaSeedwindow.htm", "JuliaSeedWindow"},
+    {"html/SetLocationwindow.htm", "SetLocationDialog"},
+    {"html/PosterRenderingdialogbox.htm", "PosterDialog"},
+    {nullptr, nullptr},
+};
+
+void HelpCallback(const char* topic) {
+  ShowHelpTopic(topic);
+}
+
+}  // namespace
+
+std::string HelpPagePath(const std::string& programFolder, const char* topic) {
+  const std::string page = topic && *topic ? topic : "index.htm";
+  return programFolder + "help/" + page;
+}
+
+void ShowHelpTopic(const char* topic) {
+  const std::string folder = framework::GetProgramFolder();
+  const std::string path = HelpPagePath(folder, topic);
+  QWidget* owner = theApp ? static_cast<QWidget*>(theApp->MainFrame()) : nullptr;
+  if (folder.empty() || !QFileInfo(QString::fromStdString(path)).isFile()) {
+    framework::ui::ShowMessage("The help page '" + path + "' could not be found.",
+                               framework::ui::MessageIcon::kWarning, owner);
+    return;
+  }
+  framework::ui::OpenWithShell(owner, path.c_str());
+}
+
+CZephonApp::CZephonApp(int& argc, char** argv) : framework::ui::Application(argc, argv) {
+  theApp = this;
+  AddCommands();
+}
+
+CZephonApp::~CZephonApp() {
+  ExitInstance();
+  if (framework::ui::DialogHelpCallback == &HelpCallback) {
+    framework::ui::DialogHelpCallback = nullptr;
+    framework::ui::DialogHelpTable = nullptr;
+  }
+  if (theApp == this) theApp = nullptr;
+}
+
+CZephonApp* CZephonApp::Instance() {
+  return theApp;
+}
+
+void CZephonApp::SetDocumentFactories(framework::ui::DocTemplate::DocumentFactory makeDocument,
+                                      framework::ui::DocTemplate::ViewFactory makeView) {
+  makeDocument_ = std::move(makeDocument);
+  makeView_ = std::move(makeView);
+}
+
+void CZephonApp::AddCommands() {
+  OnCommand(+Cmd::kFileNew, [this] { FileNew(); });
+  OnCommand(+Cmd::kFileOpen, [this] { OnFileOpen(); });
+  OnCommand(+Cmd::kAppAbout, [this] { CAboutDlg(mainFrame_).DoModal(); });
+  OnCommand(+Cmd::kHelpTopics, [] { ShowHelpTopic(""); });
+  // The main frame's help commands, all to the same help.
+  for (Cmd help :
+       {Cmd::kHelpIndex, Cmd::kHelpUsing, Cmd::kContextHelp, Cmd::kHelp, Cmd::kDefaultHelp})
+    OnCommand(+help, [] { ShowHelpTopic(""); });
+}
+
+bool CZephonApp::InitInstance(const CommandLine& commandLine) {
+  commandLine_ = commandLine;
+  platform::RestrictProcess();
+  framework::ui::DialogHelpTable = kDialogHelp;
+  framework::ui::DialogHelpCallback = &HelpCallback;
+
+  StartupState& state = Startup();
+  state.splashAllowed = commandLine.splashWish && engine::ProgramSettings().showSplash;
+
+  recentFiles_ =
+      std::make_unique<framework::ui::RecentFileList>("Kel Vane", "Recent File List", kRecentFiles);
+  recentFiles_->ReadList();
+
+  auto makeDocument =
+      makeDocument_ ? makeDocument_ : [] { return std::make_unique<framework::ui::Document>(); };
+  auto makeView = makeView_ ? makeView_ : [](framework::ui::Document* document) {
+    return new framework::ui::View(document);
+  };
+  template_ = std::make_unique<framework::ui::DocTemplate>(
+      "Untitled", std::move(makeDocument), [] { return new CChildFrame; }, std::move(makeView));
+  template_->SetRecentFileList(recentFiles_.get());
+
+  mainFrame_ = new CMainFrame;
+  mainFrame_->SetDocTemplate(template_.get());
+  mainFrame_->SetApplicationTarget(this);
+  mainFrame_->SetOpenDocumentHandler(
+      [this](const std::string& path) { return OpenDocumentFile(path); });
+  template_->SetMainFrame(mainFrame_);
+  mainFrame_->SetDropHandler([this](const std::string& path) { OpenDocumentFile(path); });
+  BuildMenusAndToolBar();
+  mainFrame_->RestorePlacement();
+  mainFrame_->show();
+
+  const bool splashShowing = state.splashAllowed && hooks_.showSplash && hooks_.showSplash();
+
+  if (!commandLine.paths.empty()) {
+    for (const std::string& path : commandLine.paths) {
+      state.pendingZoomChange = ReadZoomHandOver(path);
+      OpenDocumentFile(path);
+      state.pendingZoomChange = 0.0;
+    }
+  } else if (splashShowing) {
+    state.deferredStartup = true;
+  } else {
+    FileNew();
+  }
+  ResetZoomMagic();
+  if (!state.deferredStartup) ShowStartupTip();
+  // Shown normally first so that the normal place is known, then maximised.
+  if (mainFrame_->WasMaximised()) mainFrame_->showMaximized();
+  return true;
+}
+
+void CZephonApp::ExitInstance() {
+  delete openServer_;
+  openServer_ = nullptr;
+  if (mainFrame_) {
+    if (recentFiles_) recentFiles_->WriteList();
+    // The frames and views go with the main frame, before their documents.
+    delete mainFrame_;
+    mainFrame_ = nullptr;
+    actions_ = nullptr;
+  }
+  if (template_) template_->CloseAllDocuments();
+  template_.reset();
+  router_.reset();
+}
+
+framework::ui::Document* CZephonApp::OpenDocumentFile(const std::string& path) {
+  if (!template_) return nullptr;
+  StartupState& state = Startup();
+  framework::ui::Document* document = template_->OpenDocumentFile(StripPathQuotes(path), true);
+  if (document && !state.pendingDocumentTitle.empty())
+    document->SetTitle(state.pendingDocumentTitle);
+  state.pendingDocumentTitle.clear();
+  return document;
+}
+
+void CZephonApp::OnOpenRequest(const std::string& path) {
+  if (!mainFrame_ || !mainFrame_->isEnabled() || activeModalWidget()) return;
+  StartupState& state = Startup();
+  state.pendingZoomChange = ReadZoomHandOver(path);
+  OpenDocumentFile(path);
+  state.pendingZoomChange = 0.0;
+  if (mainFrame_->isMinimized()) mainFrame_->showNormal();
+  mainFrame_->raise();
+  mainFrame_->activateWindow();
+}
+
+bool CZephonApp::ListenForOpens(const QString& name) {
+  if (!openServer_)
+    openServer_ =
+        new SingleInstanceServer([this](const std::string& path) { OnOpenRequest(path); });
+  return openServer_->Listen(name);
+}
+
+framework::ui::Document* CZephonApp::FileNew() {
+  if (hooks_.chooseNewFractal && !hooks_.chooseNewFractal(mainFrame_)) return nullptr;
+  return template_ ? template_->OpenDocumentFile("", true) : nullptr;
+}
+
+void CZephonApp::RunDeferredStartup() {
+  StartupState& state = Startup();
+  if (!state.deferredStartup) return;
+  state.deferredStartup = false;
+  FileNew();
+  ShowStartupTip();
+}
+
+void CZephonApp::ShowStartupTip() {
+  if (commandLine_.splashWish && hooks_.showStartupTip) hooks_.showStartupTip();
+}
+
+void CZephonApp::OnFileOpen() {
+  framework::ui::FileDialogRequest request;
+  request.open = true;
+  request.owner = mainFrame_;
+  request.defaultExtension = "kv";
+  request.flags = framework::ui::kFileMustExist;
+  request.filter = "Kel Vane Files (*.kv;*.kvz)|*.kv;*.kvz|All Files (*.*)|*.*||";
+  const std::optional<std::string> path =
+      framework::ui::RunFileDialog(framework::ui::DefaultFileDialogs(), request);
+  if (path) OpenDocumentFile(*path);
+}
+
+void CZephonApp::BuildMenusAndToolBar() {
+  router_ = std::make_unique<framework::ui::CommandRouter>([this] {
+    return mainFrame_ ? mainFrame_->Route() : std::vector<framework::ui::CommandTarget*>{this};
+  });
+  actions_ = new framework::ui::CommandActions(*router_, mainFrame_);
+  for (const CommandText& entry : CommandTexts()) {
+    actions_->Add(+entry.id, QString::fromUtf8(entry.text));
+    const QString text = QString::fromUtf8(entry.text);
+    const qsizetype tab = text.indexOf(QLatin1Char('\t'));
+    if (tab >= 0) actions_->AddShortcut(+entry.id, QKeySequence(text.mid(tab + 1)), mainFrame_);
+  }
+  for (int i = 0; i < kRecentFiles; ++i)
+    actions_->Add(framework::ui::kCmdFileRecentFirst + i, QString());
+
+  QMenuBar* bar = mainFrame_->menuBar();
+  auto item = [this](QMenu* menu, Cmd id) { menu->addAction(actions_->Action(+id)); };
+
+  QMenu* file = bar->addMenu(QStringLiteral("&File"));
+  for (Cmd id : {Cmd::kFileNew, Cmd::kFileOpen, Cmd::kFileClose, Cmd::kFileSave, Cmd::kFileSaveAs})
+    item(file, id);
+  file->addSeparator();
+  item(file, Cmd::kDuplicate);
+  item(file, Cmd::kDuplicateAsJulia);
+  item(file, Cmd::kViewLocation);
+  QMenu* locations = file->addMenu(QStringLiteral("Show &Locations"));
+  item(locations, Cmd::kShowLocationsAll);
+  item(locations, Cmd::kShowLocationsNone);
+  actions_->WatchMenu(locations);
+  file->addSeparator();
+  item(file, Cmd::kFilePrint);
+  item(file, Cmd::kPrintSetup);
+  file->addSeparator();
+  for (int i = 0; i < kRecentFiles; ++i)
+    file->addAction(actions_->Action(framework::ui::kCmdFileRecentFirst + i));
+  file->addSeparator();
+  item(file, Cmd::kAppExit);
+  actions_->WatchMenu(file);
+
+  QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
+  item(edit, Cmd::kEditCopy);
+  actions_->WatchMenu(edit);
+
+  QMenu* tools = bar->addMenu(QStringLiteral("&Tools"));
+  for (Cmd id : {Cmd::kFavouriteSpots, Cmd::kPlayZoomMovie, Cmd::kPlayIterationMovie})
+    item(tools, id);
+  tools->addSeparator();
+  item(tools, Cmd::kPreferences);
+  actions_->WatchMenu(tools);
+
+  QMenu* help = bar->addMenu(QStringLiteral("&Help"));
+  for (Cmd id : {Cmd::kHelpTopics, Cmd::kTipOfTheDay, Cmd::kCheckForNewVersion, Cmd::kOnTheWeb})
+    item(help, id);
+  help->addSeparator();
+  item(help, Cmd::kAppAbout);
+  actions_->WatchMenu(help);
+
+  QToolBar* toolBar = mainFrame_->ToolBar();
+  QStyle* style = mainFrame_->style();
+  auto button = [&](Cmd id, QStyle::StandardPixmap icon) {
+    QAction* action = actions_->Action(+id);
+    action->setIcon(style->standardIcon(icon));
+    toolBar->addAction(action);
+  };
+  button(Cmd::kFileNew, QStyle::SP_FileIcon);
+  button(Cmd::kFileOpen, QStyle::SP_DialogOpenButton);
+  button(Cmd::kFileSave, QStyle::SP_DialogSaveButton);
+  toolBar->addSeparator();
+  button(Cmd::kEditCopy, QStyle::SP_FileDialogContentsView);
+  toolBar->addSeparator();
+  button(Cmd::kFilePrint, QStyle::SP_ComputerIcon);
+  button(Cmd::kAppAbout, QStyle::SP_MessageBoxInformation);
+  actions_->UpdateAll();
+}
+
+}  // namespace app

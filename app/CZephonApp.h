@@ -1,0 +1,105 @@
+// The explorer's application object: start-up in its fixed order, the
+// documents named on the command line or handed over by a later start, the
+// commands that need no document, and the main frame's end before the rest.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/CommandLine.h"
+#include "framework/ui/Application.h"
+#include "framework/ui/DocTemplate.h"
+
+class QMenu;
+
+namespace framework::ui {
+class CommandActions;
+class CommandRouter;
+class Document;
+class RecentFileList;
+}  // namespace framework::ui
+
+namespace app {
+
+class CMainFrame;
+class SingleInstanceServer;
+
+class CZephonApp : public framework::ui::Application {
+ public:
+  // The windows and tools that later parts of the program supply. Each
+  // default does nothing and lets start-up go on.
+  struct Hooks {
+    // Shows the splash window when allowed; true when it now shows (its
+    // closing then calls RunDeferredStartup).
+    std::function<bool()> showSplash;
+    // The new-fractal chooser: false when the user cancelled. Without one a
+    // new document takes its default formula.
+    std::function<bool(QWidget* parent)> chooseNewFractal;
+    // The tip of the day at start-up.
+    std::function<void()> showStartupTip;
+  };
+
+  CZephonApp(int& argc, char** argv);
+  ~CZephonApp() override;
+
+  static CZephonApp* Instance();
+
+  // Before InitInstance: what documents and views are made of. Without them
+  // documents are the framework's plain ones.
+  void SetDocumentFactories(framework::ui::DocTemplate::DocumentFactory makeDocument,
+                            framework::ui::DocTemplate::ViewFactory makeView);
+  void SetHooks(Hooks hooks) { hooks_ = std::move(hooks); }
+
+  // Builds the template and the main frame, shows it and opens the named
+  // documents or a new one. False when the main window cannot be made.
+  bool InitInstance(const CommandLine& commandLine);
+  // Destroys the main frame (and with it every window) and the documents.
+  void ExitInstance();
+
+  // Opens a document from path (a quoted path loses its quotes); the same
+  // file opened twice gives two documents. Null when it did not open.
+  framework::ui::Document* OpenDocumentFile(const std::string& path);
+  // An open handed over by a later start: taken with the player's zoom
+  // change, then the change is dropped whether the open worked or not. While
+  // a modal window is up it is dropped, so that no document opens under it.
+  void OnOpenRequest(const std::string& path);
+  // Listens for opens from later starts on name; false when it cannot.
+  bool ListenForOpens(const QString& name);
+
+  // The new-fractal chooser, then a new document; null when cancelled.
+  framework::ui::Document* FileNew();
+  // When the splash closes: what start-up left for it.
+  void RunDeferredStartup();
+
+  CMainFrame* MainFrame() const { return mainFrame_; }
+  framework::ui::DocTemplate* Template() const { return template_.get(); }
+  framework::ui::CommandActions* Actions() const { return actions_; }
+  framework::ui::RecentFileList* RecentFiles() const { return recentFiles_.get(); }
+
+ private:
+  void AddCommands();
+  void BuildMenusAndToolBar();
+  void ShowStartupTip();
+  void OnFileOpen();
+
+  Hooks hooks_;
+  CommandLine commandLine_;
+  framework::ui::DocTemplate::DocumentFactory makeDocument_;
+  framework::ui::DocTemplate::ViewFactory makeView_;
+  std::unique_ptr<framework::ui::RecentFileList> recentFiles_;
+  std::unique_ptr<framework::ui::DocTemplate> template_;
+  std::unique_ptr<framework::ui::CommandRouter> router_;
+  CMainFrame* mainFrame_ = nullptr;
+  framework::ui::CommandActions* actions_ = nullptr;
+  SingleInstanceServer* openServer_ = nullptr;
+};
+
+// Shows a help page ("html/SetLocationwindow.htm") of the help folder beside
+// the program; an empty topic shows the help's first page.
+void ShowHelpTopic(const char* topic);
+// The file a help topic lies in.
+std::string HelpPagePath(const std::string& programFolder, const char* topic);
+
+}  // namespace app

@@ -1,0 +1,47 @@
+#include "app/Commands.h"
+
+#include <array>
+
+namespace app {
+
+namespace {
+
+constexpr std::array kTexts{
+    CommandText{Cmd::kFileNew, "&New...\tCtrl+N"},
+    CommandText{Cmd::kFileOpen, "&Open...\tCtrl+O"},
+    CommandText{Cmd::kFileClose, "&Close"},
+    CommandText{Cmd::kFileSave, "&Save\tCtrl+S"},
+    CommandText{Cmd::kFileSaveAs, "Save &As..."},
+    CommandText{Cmd::kFilePrint, "&Print...\tCtrl+P"},
+    CommandText{Cmd::kPrintSetup, "P&rint Setup..."},
+    CommandText{Cmd::kAppExit, "E&xit"},
+    CommandText{Cmd::kEditCopy, "&Copy\tCtrl+C"},
+    CommandText{Cmd::kDuplicate, "&Duplicate\tCtrl+D"},
+    CommandText{Cmd::kDuplicateAsJulia, "D&uplicate As Julia\tCtrl+Shift+D"},
+    CommandText{Cmd::kViewLocation, "&View Location\tCtrl+Shift+L"},
+    CommandText{Cmd::kShowLocationsAll, "&All"},
+    CommandText{Cmd::kShowLocationsNone, "&None"},
+    CommandText{Cmd::kFavouriteSpots, "&Favourite Spots...\tCtrl+F"},
+    CommandText{Cmd::kPlayZoomMovie, "&Play Zoom Movie"},
+    CommandText{Cmd::kPlayIterationMovie, "Play Iteration &Movie"},
+    CommandText{Cmd::kPreferences, "Pre&ferences"},
+    CommandText{Cmd::kHelpTopics, "&Help Topics\tF1"},
+    CommandText{Cmd::kTipOfTheDay, "&Tip of the Day..."},
+    CommandText{Cmd::kCheckForNewVersion, "&Check for New Version"},
+    CommandText{Cmd::kOnTheWeb, "&Kel Vane on the Web"},
+    CommandText{Cmd::kAppAbout, "&About Kel Vane"},
+};
+
+}  // namespace
+
+std::span<const CommandText> CommandTexts() {
+  return kTexts;
+}
+
+const char* CommandTextOf(Cmd id) {
+  for (const CommandText& entry : kTexts)
+    if (entry.id == id) return entry.text;
+  return "";
+}
+
+}  // namespace app

@@ -1,0 +1,59 @@
+// The explorer's command numbers and the texts its menus show. The numbers
+// are those of the program's resources: settings, plug-ins and the player
+// never see them, but they keep menus, tool bar and shortcuts on one route.
+#pragma once
+
+#include <span>
+
+namespace app {
+
+enum class Cmd : int {
+  // Application.
+  kFileNew = 57600,
+  kFileOpen = 57601,
+  kDuplicate = 32793,
+  kDuplicateAsJulia = 32798,
+  kViewLocation = 32826,
+  kShowLocationsAll = 32796,
+  kShowLocationsNone = 32797,
+  kPrintSetup = 57606,
+  kFavouriteSpots = 32831,
+  kAppAbout = 57664,
+  kHelpTopics = 32850,
+  kTipOfTheDay = 32855,
+  kPlayZoomMovie = 32776,
+  kPlayIterationMovie = 32834,
+  kCheckForNewVersion = 32870,
+  // Main frame.
+  kPreferences = 32784,
+  kHelpIndex = 57666,
+  kHelpUsing = 57668,
+  kContextHelp = 57669,
+  kHelp = 57670,
+  kDefaultHelp = 57671,
+  kOnTheWeb = 32859,
+  // The framework's document and frame commands, on the same menus.
+  kFileClose = 57602,
+  kFileSave = 57603,
+  kFileSaveAs = 57604,
+  kAppExit = 57665,
+  // The view's, reached from the tool bar.
+  kEditCopy = 57634,
+  kFilePrint = 57607,
+};
+
+constexpr int operator+(Cmd cmd) {
+  return static_cast<int>(cmd);
+}
+
+struct CommandText {
+  Cmd id;
+  const char* text;  // as the menu shows it: what follows the tab is the key
+};
+
+// Every command with a menu item, in no particular order.
+std::span<const CommandText> CommandTexts();
+// The menu text of a command; empty for one without a menu item.
+const char* CommandTextOf(Cmd id);
+
+}  // namespace app

@@ -1,0 +1,49 @@
+// The explorer's entry: the optional maker library, then a second start hands
+// its documents to the running explorer and ends, or this one becomes it.
+#include <QDir>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/AppContext.h"
+#include "app/CZephonApp.h"
+#include "app/CommandLine.h"
+#include "app/OptionalHelper.h"
+#include "app/SingleInstance.h"
+#include "platform/StandardPaths.h"
+
+int main(int argc, char** argv) {
+  const std::string executable = platform::ExecutablePath();
+  if (!executable.empty())
+    app::RunOptionalHelper(std::filesystem::path(executable).parent_path().string());
+
+  std::vector<std::string> args(argv + 1, argv + argc);
+  const app::CommandLine commandLine =
+      app::ParseCommandLine(args, QDir::currentPath().toStdString());
+
+  app::CZephonApp application(argc, argv);
+  const QString instanceName = app::SingleInstanceName();
+  if (!commandLine.paths.empty()) {
+    switch (app::HandOverPaths(instanceName, commandLine.paths)) {
+      case app::HandOverResult::kDelivered:
+        return 0;
+      case app::HandOverResult::kFailed:
+        std::fprintf(stderr, "kelvane: the running Kel Vane did not take the documents.\n");
+        return 1;
+      case app::HandOverResult::kNoInstance:
+        break;
+    }
+  }
+
+  int result = 1;
+  {
+    app::AppContext context;
+    // A start without documents is a separate explorer: the first one keeps
+    // the socket.
+    application.ListenForOpens(instanceName);
+    if (application.InitInstance(commandLine)) result = application.exec();
+    application.ExitInstance();
+  }
+  return result;
+}

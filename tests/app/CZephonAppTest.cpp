@@ -1,0 +1,367 @@
+// The explorer's shell on the offscreen platform: start-up, documents in the
+// work area, commands and their update rules, the close order and the frames'
+// messages to their views.
+#include "app/CZephonApp.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QTest>
+#include <QUrl>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "ScriptedFileDialogs.h"
+#include "ScriptedUserMessages.h"
+#include "TempFolder.h"
+#include "TestSettingsStore.h"
+#include "app/AppEvents.h"
+#include "app/CAboutDlg.h"
+#include "app/CMainFrame.h"
+#include "app/Commands.h"
+#include "app/StartupState.h"
+#include "framework/SettingsKeys.h"
+#include "framework/ui/ChildFrame.h"
+#include "framework/ui/CommandActions.h"
+#include "framework/ui/DisplayPalette.h"
+#include "framework/ui/Document.h"
+#include "framework/ui/FileDialogs.h"
+#include "framework/ui/RecentFileList.h"
+#include "framework/ui/View.h"
+
+namespace app {
+namespace {
+
+using framework::ui::Document;
+using framework::ui::MessageAnswer;
+
+// A document that opens any file that exists and notes the zoom change the
+// application handed it.
+class TestDocument : public Document {
+ public:
+  bool OnOpenDocument(const std::string& path) override {
+    seenZoomChange = Startup().pendingZoomChange;
+    return std::filesystem::exists(path);
+  }
+  bool OnSaveDocument(const std::string&) override { return true; }
+  double seenZoomChange = 1.0;
+};
+
+// A view that counts the sizing messages it receives.
+class TestView : public framework::ui::View {
+ public:
+  explicit TestView(Document* document) : View(document) {}
+  QSize sizeHint() const override { return {320, 240}; }
+  int enters = 0, exits = 0;
+
+ protected:
+  bool event(QEvent* event) override {
+    if (event->type() == kUwmEnterSizeMove) ++enters;
+    if (event->type() == kUwmExitSizeMove) ++exits;
+    return View::event(event);
+  }
+};
+
+CZephonApp& App() {
+  return *CZephonApp::Instance();
+}
+
+class ShellTest : public testing::Test {
+ protected:
+  void Start(CommandLine line = {}) {
+    App().SetDocumentFactories([] { return std::make_unique<TestDocument>(); },
+                               [](Document* document) { return new TestView(document); });
+    ASSERT_TRUE(App().InitInstance(line));
+    frame_ = App().MainFrame();
+  }
+  void TearDown() override {
+    App().ExitInstance();
+    Startup() = StartupState{};
+  }
+  std::string MakeFile(const std::string& name) {
+    const std::string path = folder_.Path() + "/" + name;
+    std::ofstream(path) << "x";
+    return path;
+  }
+  int FrameCount() const { return int(frame_->GetMdiArea()->subWindowList().size()); }
+  bool Enabled(Cmd id) {
+    App().Actions()->UpdateAll();
+    return App().Actions()->Action(+id)->isEnabled();
+  }
+
+  TestSettingsStore store_;
+  TempFolder folder_{"shell"};
+  CMainFrame* frame_ = nullptr;
+};
+
+TEST_F(ShellTest, StartWithoutDocumentsMakesANewOneAndClearsTheHandOver) {
+  {
+    auto key = framework::CreateSettingsKey("VariousSettings");
+    framework::WriteSettingText(key.get(), "ZoomMagic", "-4.000000");
+  }
+  Start();
+  ASSERT_EQ(FrameCount(), 1);
+  EXPECT_EQ(frame_->GetActiveDocument()->GetTitle(), "Untitled1");
+  EXPECT_EQ(frame_->windowTitle().toStdString(), "Kel Vane - Untitled1");
+  auto key = framework::OpenSettingsKey("VariousSettings");
+  EXPECT_EQ(framework::ReadSettingText(key.get(), "ZoomMagic", 30, "?"), "0.000000");
+}
+
+TEST_F(ShellTest, SplashDefersTheNewDocumentAndTheTip) {
+  int tips = 0;
+  bool chooserAnswer = true;
+  App().SetHooks({.showSplash = [] { return true; },
+                  .chooseNewFractal = [&](QWidget*) { return chooserAnswer; },
+                  .showStartupTip = [&] { ++tips; }});
+  Start();
+  EXPECT_EQ(FrameCount(), 0);
+  EXPECT_EQ(tips, 0);
+  App().RunDeferredStartup();
+  EXPECT_EQ(FrameCount(), 1);
+  EXPECT_EQ(tips, 1);
+  App().RunDeferredStartup();  // only once
+  EXPECT_EQ(FrameCount(), 1);
+  chooserAnswer = false;
+  EXPECT_EQ(App().FileNew(), nullptr);
+  EXPECT_EQ(FrameCount(), 1);
+  App().SetHooks({});
+}
+
+TEST_F(ShellTest, EmbeddingStartShowsNeitherSplashNorTip) {
+  int splashes = 0, tips = 0;
+  App().SetHooks({.showSplash = [&] { return ++splashes > 0; },
+                  .chooseNewFractal = {},
+                  .showStartupTip = [&] { ++tips; }});
+  Start(ParseCommandLine({"-Embedding"}, "/"));
+  EXPECT_EQ(splashes, 0);
+  EXPECT_EQ(tips, 0);
+  EXPECT_EQ(FrameCount(), 1);
+  App().SetHooks({});
+}
+
+TEST_F(ShellTest, AboutBoxShowsVersionAndBuildDate) {
+  Start();
+  CAboutDlg about(frame_);
+  about.modeless = true;
+  ASSERT_TRUE(about.Create());
+  EXPECT_EQ(about.GetItemText(CAboutDlg::kVersionText), "Kel Vane 64-bit - Version 2.25");
+  EXPECT_EQ(about.GetItemText(CAboutDlg::kBuildDateText).rfind("Build date: ", 0), 0u);
+  EXPECT_GT(about.GetItemText(CAboutDlg::kBuildDateText).size(), 12u);
+  about.DestroyWindow();
+}
+
+TEST_F(ShellTest, SharedPaletteLivesAsLongAsTheMainFrame) {
+  Start();
+  ASSERT_NE(framework::ui::SharedPalette, nullptr);
+  EXPECT_EQ(framework::ui::SharedPalette->size(), 256);
+  App().ExitInstance();
+  EXPECT_EQ(framework::ui::SharedPalette, nullptr);
+}
+
+TEST_F(ShellTest, CommandLineDocumentsOpenWithTheirHandOverAndTheSameFileTwice) {
+  const std::string movie = MakeFile("tempkvdoc.kv");
+  {
+    auto key = framework::CreateSettingsKey("VariousSettings");
+    framework::WriteSettingText(key.get(), "ZoomMagic", "-7.250000");
+    framework::WriteSettingText(key.get(), "ZoomName", movie);
+  }
+  CommandLine line;
+  line.paths = {movie, movie, folder_.Path() + "/missing.kv"};
+  Start(line);
+  // Both opens of the same file give documents; the missing one none and no
+  // new document in its place.
+  ASSERT_EQ(FrameCount(), 2);
+  const auto documents = App().Template()->GetDocuments();
+  EXPECT_EQ(static_cast<TestDocument*>(documents[0])->seenZoomChange, -7.25);
+  EXPECT_EQ(Startup().pendingZoomChange, 0.0);
+}
+
+TEST_F(ShellTest, HandedOverOpenDropsTheZoomChangeEvenWhenItFails) {
+  Start();
+  const std::string movie = folder_.Path() + "/gone.kv";
+  {
+    auto key = framework::CreateSettingsKey("VariousSettings");
+    framework::WriteSettingText(key.get(), "ZoomMagic", "-2.000000");
+    framework::WriteSettingText(key.get(), "ZoomName", movie);
+  }
+  App().OnOpenRequest(movie);
+  EXPECT_EQ(FrameCount(), 1);
+  EXPECT_EQ(Startup().pendingZoomChange, 0.0);
+
+  const std::string other = MakeFile("other.kv");
+  App().OnOpenRequest(other);
+  ASSERT_EQ(FrameCount(), 2);
+  EXPECT_EQ(static_cast<TestDocument*>(frame_->GetActiveDocument())->seenZoomChange, 0.0);
+  EXPECT_EQ(App().RecentFiles()->Entries().front(), other);
+
+  // Not while the main window is disabled (a modal meter runs).
+  frame_->setEnabled(false);
+  App().OnOpenRequest(other);
+  frame_->setEnabled(true);
+  EXPECT_EQ(FrameCount(), 2);
+}
+
+TEST_F(ShellTest, DroppedFilesOpenAsDocuments) {
+  Start();
+  const std::string picture = MakeFile("dropped.kv");
+  QMimeData data;
+  data.setUrls(
+      {QUrl::fromLocalFile(QString::fromStdString(picture)), QUrl("https://example.org/x.kv")});
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, {});
+  QApplication::sendEvent(frame_, &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, {});
+  QApplication::sendEvent(frame_, &drop);
+  ASSERT_EQ(FrameCount(), 2);
+  EXPECT_EQ(frame_->GetActiveDocument()->GetPathName(), picture);
+}
+
+TEST_F(ShellTest, OpenCommandAsksForAKelVaneFile) {
+  Start();
+  framework::ui::ScriptedFileDialogs dialogs;
+  framework::ui::SetDefaultFileDialogs(&dialogs);
+  const std::string picture = MakeFile("chosen.kv");
+  dialogs.Answer(std::nullopt);
+  dialogs.Answer(picture);
+  App().Actions()->Execute(+Cmd::kFileOpen);  // cancelled
+  EXPECT_EQ(FrameCount(), 1);
+  App().Actions()->Execute(+Cmd::kFileOpen);
+  framework::ui::SetDefaultFileDialogs(nullptr);
+  ASSERT_EQ(FrameCount(), 2);
+  EXPECT_EQ(frame_->GetActiveDocument()->GetPathName(), picture);
+  ASSERT_EQ(dialogs.requests.size(), 2u);
+  const auto& request = dialogs.requests.front();
+  EXPECT_TRUE(request.open);
+  EXPECT_EQ(request.defaultExtension, "kv");
+  EXPECT_EQ(request.filter, "Kel Vane Files (*.kv;*.kvz)|*.kv;*.kvz|All Files (*.*)|*.*||");
+  EXPECT_NE(request.flags & framework::ui::kFileMustExist, 0u);
+}
+
+TEST_F(ShellTest, UpdateRulesFollowWhatExists) {
+  Start();
+  EXPECT_TRUE(Enabled(Cmd::kFileNew));
+  EXPECT_TRUE(Enabled(Cmd::kFileOpen));
+  EXPECT_TRUE(Enabled(Cmd::kFileSave));
+  EXPECT_TRUE(Enabled(Cmd::kAppAbout));
+  // Commands whose windows and tools are not part of the program yet.
+  for (Cmd id :
+       {Cmd::kDuplicate, Cmd::kDuplicateAsJulia, Cmd::kViewLocation, Cmd::kShowLocationsAll,
+        Cmd::kPrintSetup, Cmd::kFavouriteSpots, Cmd::kTipOfTheDay, Cmd::kPlayZoomMovie,
+        Cmd::kPlayIterationMovie, Cmd::kCheckForNewVersion, Cmd::kPreferences, Cmd::kOnTheWeb})
+    EXPECT_FALSE(Enabled(id)) << CommandTextOf(id);
+
+  frame_->GetActiveFrame()->close();
+  EXPECT_EQ(FrameCount(), 0);
+  EXPECT_FALSE(Enabled(Cmd::kFileSave));
+  EXPECT_TRUE(Enabled(Cmd::kFileNew));
+}
+
+TEST_F(ShellTest, ShortcutsRunOnlyAvailableCommands) {
+  Start();
+  frame_->activateWindow();
+  QApplication::setActiveWindow(frame_);
+  QTest::keyClick(frame_, Qt::Key_N, Qt::ControlModifier);
+  EXPECT_EQ(FrameCount(), 2);
+  // Duplicate is not available: its key does nothing.
+  QTest::keyClick(frame_, Qt::Key_D, Qt::ControlModifier);
+  EXPECT_EQ(FrameCount(), 2);
+}
+
+TEST_F(ShellTest, ExitAsksAboutModifiedDocumentsAndCancelKeepsThem) {
+  Start();
+  App().FileNew();
+  ASSERT_EQ(FrameCount(), 2);
+  App().Template()->GetDocuments()[1]->SetModifiedFlag(true);
+  {
+    ScriptedUserMessages messages({MessageAnswer::kCancel});
+    EXPECT_FALSE(frame_->close());
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Save changes to Untitled2?"});
+    EXPECT_EQ(FrameCount(), 2);
+  }
+  {
+    ScriptedUserMessages messages({MessageAnswer::kNo});
+    EXPECT_TRUE(frame_->close());
+    EXPECT_EQ(messages.shown.size(), 1u);
+  }
+}
+
+TEST_F(ShellTest, StatusPanesBlankWithoutCalculationAndShowTheirTexts) {
+  Start();
+  frame_->ShowSizePane(640, 480);
+  frame_->ShowZoomsPane(12.344);
+  EXPECT_EQ(frame_->PaneText(2), "12.34 Zooms");
+  EXPECT_EQ(frame_->PaneText(3), "W: 640  H: 480");
+  frame_->OnPercentTimer();
+  EXPECT_EQ(frame_->PaneText(1), " ");
+  EXPECT_EQ(frame_->PaneText(2), " ");
+  EXPECT_EQ(frame_->PaneText(3), " ");
+
+  frame_->SetProgressSource([](Document*) { return 0.75; });
+  frame_->OnPercentTimer();
+  EXPECT_EQ(frame_->PaneText(1), "75%");
+  frame_->ShowAnglePane(-M_PI / 2);
+  EXPECT_EQ(frame_->PaneText(3), "270.0 degrees");
+}
+
+TEST_F(ShellTest, ChildFrameTellsItsViewWhenSizingStartsAndEnds) {
+  Start();
+  auto* frame = frame_->GetActiveFrame();
+  auto* view = static_cast<TestView*>(frame->GetActiveView());
+  // A press on the frame's title bar, above the view.
+  const QPoint title(frame->width() / 2, 4);
+  QTest::mousePress(frame, Qt::LeftButton, {}, title);
+  EXPECT_EQ(view->enters, 1);
+  EXPECT_EQ(view->exits, 0);
+  QTest::mouseRelease(frame, Qt::LeftButton, {}, title);
+  EXPECT_EQ(view->exits, 1);
+
+  // The main window tells only a maximised child's view.
+  frame_->resize(frame_->width() + 10, frame_->height());
+  EXPECT_EQ(view->enters, 1);
+  frame->showMaximized();
+  frame_->resize(frame_->width() + 10, frame_->height());
+  EXPECT_EQ(view->enters, 2);
+  frame_->resize(frame_->width() + 10, frame_->height());
+  EXPECT_EQ(view->enters, 2);
+  QTest::qWait(CMainFrame::kSizeMoveEndMs + 200);
+  EXPECT_EQ(view->exits, 2);
+}
+
+TEST_F(ShellTest, CalculationAreaIsTheScreenOnlyWhenBothWindowsAreMaximised) {
+  Start();
+  auto* child = frame_->GetActiveFrame();
+  const framework::ui::View* view = child->GetActiveView();
+  EXPECT_EQ(frame_->GetCalcClientRect(view), view->rect());
+  child->showMaximized();
+  EXPECT_EQ(frame_->GetCalcClientRect(view), view->rect());
+  frame_->showMaximized();
+  EXPECT_EQ(frame_->GetCalcClientRect(view).size(), frame_->screen()->size());
+  EXPECT_EQ(frame_->GetCalcClientRect(nullptr), QRect());
+}
+
+TEST_F(ShellTest, MainWindowPlaceIsKeptAcrossRuns) {
+  Start();
+  frame_->showNormal();
+  frame_->resize(700, 500);
+  App().ExitInstance();
+  Start();
+  EXPECT_EQ(frame_->size(), QSize(700, 500));
+}
+
+}  // namespace
+}  // namespace app
+
+int main(int argc, char** argv) {
+  // Test discovery runs without the tests' environment.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  app::CZephonApp application(argc, argv);
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
