@@ -1,0 +1,222 @@
+// What the 16-bit and the 32-bit iteration grids share: the settings, the
+// geometry, the iteration limit, the pass and block hand-out and the symmetry.
+// IterDataImp<T> adds the cell buffer and everything that touches cells.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+#include "engine/IterDataInterface.h"
+
+namespace engine {
+
+class IterDataHolder;
+
+// Limits are clamped to 0..kMaxIterationLimit, never rejected.
+inline constexpr int kMaxIterationLimit = 500000000;
+// 16-bit cells hold counts up to this cap; above it the grid moves to 32 bits.
+inline constexpr int kMaxShortCap = 16000;
+// A 32-bit grid goes back to 16 bits only once its high-water cap is this low.
+inline constexpr int kShortCapAgain = 15000;
+// The grid a size that cannot be had falls back to (also as the virtual size).
+inline constexpr int kFallbackWidth = 120;
+inline constexpr int kFallbackHeight = 90;
+// Pass levels 5 (step 32) down to 0 (every cell).
+inline constexpr int kPassLevels = 6;
+
+// The cap for a limit already clamped to 0..kMaxIterationLimit.
+int RoundedCap(int limit);
+// Entry g of the ring order over nx x ny blocks, in blocks: the rings go from
+// the centre outward and their 2 min(nx, ny) - 1 sides tile every block once.
+GridRect RingBlockRect(int g, int nx, int ny);
+
+class IterDataBase : public IterDataInterface {
+ public:
+  IterDataBase(int startCount, IterDataHolder* holder);
+  ~IterDataBase() override;
+  IterDataBase(const IterDataBase&) = delete;
+  IterDataBase& operator=(const IterDataBase&) = delete;
+
+  // Shared operations of the interface.
+  void OnZoomCountChanged(double power) override;
+  void OnRotate(double angle) override;
+  void OnZoomAbout(int x, int y, double factor) override;
+  void Reset() override;
+  int GetAntialias() const override { return antialias_; }
+  void SetAntialias(int factor) override;
+  void SetVirtualScreen(bool on, int virtualWidth, int virtualHeight, int clientWidth,
+                        int clientHeight) override;
+  void Nop() override {}
+  int DefaultIterations() const override;
+  void SetPrecision(int precisionBits, int extraBits, bool fixedPoint, bool apply) override;
+  void CopySettingsFrom(const IterDataInterface& other) override;
+  void Clear() override;
+  IterDataInterface* SwitchImplementation() override;
+  void FreeBuffers() override;
+  void ApplyIterationLimit(bool full) override;
+  void SetIterationBase(int limit) override;
+
+  bool IsComplete() const override;
+  void MarkComplete() override;
+  bool IsFinished() const override { return IsComplete(); }
+  double FractionDone() const override;
+  std::atomic<uint64_t>* BlockCycleCounter(int entry) override;
+  void SetSymmetry(int type, int row, int column, framework::AbstractBitmap* bitmap) override;
+  void ResetWork() override;
+  bool BlockComputed(const GridRect& rect, int step) const override;
+  int GetNextBlock(GridRect* rect, int* step) override;
+  void ReleaseBlock(const GridRect* rect, int step, int entry, bool done) override;
+  void Guess(const GridRect& rect, int step) override;
+  void RestartPasses() override { ResetPasses(1); }
+  void ResetPasses(int kind) override;
+  void BuildBlocks() override;
+
+  // Read access for the document, the tool windows and the tests.
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  int RequestedWidth() const { return requestedWidth_; }
+  int RequestedHeight() const { return requestedHeight_; }
+  int Cap() const { return cap_; }
+  int HighWaterCap() const { return highWaterCap_; }
+  int RequestedMaximum() const { return requestedMaximum_; }
+  int EffectiveLimit() const { return effectiveLimit_; }
+  int IterationOffset() const { return iterationOffset_; }
+  int StartCount() const { return startCount_; }
+  int CompletedAtLimit() const;
+  bool Guessing() const { return guessing_; }
+  bool VirtualScreen() const { return virtualScreen_; }
+  int VirtualWidth() const { return virtualWidth_; }
+  int VirtualHeight() const { return virtualHeight_; }
+  bool LockIterationCount() const { return lockIterationCount_; }
+  void SetLockIterationCount(bool on) { lockIterationCount_ = on; }
+  bool SaveIterationData() const { return saveIterationData_; }
+  int IterationRangeIndex() const { return iterationRangeIndex_; }
+  void SetIterationRangeIndex(int index) { iterationRangeIndex_ = index; }
+  int XPassOffset() const { return xPassOffset_; }
+  int YPassOffset() const { return yPassOffset_; }
+  int SymmetryType() const { return symmetryType_; }
+  int SymmetryRow() const { return symmetryRow_; }
+  int SymmetryColumn() const { return symmetryColumn_; }
+  int BitmapSymmetryRow() const { return bitmapSymmetryRow_; }
+  int BitmapSymmetryColumn() const { return bitmapSymmetryColumn_; }
+  GridRect CalculatedArea() const { return calculatedArea_; }
+  GridRect ExcludedBox() const { return excludedBox_; }
+  int BaseBlockSize() const { return baseBlockSize_; }
+  int OrderKind() const { return orderKind_; }
+  int EntryCount() const { return entryCount_; }
+  // Entries of levels 5 down to `level`; level 6 gives 0.
+  int CumulativeEntries(int level) const { return cumulative_[level]; }
+  int DonePrefix() const { return donePrefix_.load(std::memory_order_acquire); }
+  // 5 at the start, -1 when complete.
+  int CurrentPassLevel() const;
+  bool HasBlockTable() const { return states_ != nullptr; }
+
+  // Sets the requested maximum and the cap; switches the cell width when the
+  // high-water cap asks for it; returns the grid in use from then on.
+  friend IterDataInterface* SetMaxIterations(int limit, IterDataInterface* grid);
+
+ protected:
+  // The settings of "ProjectSettings", then Reset. The implementations call
+  // it once they are whole, since Reset reaches their cell operations.
+  void LoadProjectSettings();
+  // Called whenever the limit, the cells or the mapping change what a value
+  // looks like. The colour tables come with the colour mapping; until then
+  // there is nothing to rebuild.
+  void RebuildColourTables() {}
+  // The null-bitmap case of recolouring: the passes restart at the current
+  // level unless every block was completed at exactly the effective limit.
+  void RestartUnlessCompleteAtLimit();
+
+  // The cell buffer, owned by the implementation.
+  virtual bool HasCells() const = 0;
+  virtual void FreeCells() = 0;
+  // Copies the cells of a finished block (or single cell) to their images.
+  virtual void MirrorBlockCells(const GridRect& rect, int step) = 0;
+
+  bool IsKnownValue(int value) const {
+    return static_cast<uint32_t>(value) <= calculatedThreshold_;
+  }
+  void MarkPassesDone(int level);
+  int LevelOfEntry(int entry) const;
+  // Clears the single-cell scan: position (1, 1), nothing in flight.
+  void ResetSingleCellScan();
+  // Marks an entry done and moves the done prefix on; the block lock is held.
+  void MarkEntryDoneLocked(int entry);
+
+  IterDataHolder* holder_;
+
+  // Project settings.
+  bool guessing_ = true;
+  bool saveIterationData_ = false;
+  bool virtualScreen_ = false;
+  int virtualWidth_ = 1200;
+  int virtualHeight_ = 900;
+  bool lockIterationCount_ = false;
+
+  // Geometry.
+  int width_ = 0;
+  int height_ = 0;
+  int requestedWidth_ = 0;
+  int requestedHeight_ = 0;
+  int antialias_ = 1;
+
+  // Iteration limit.
+  int cap_ = 0;
+  int highWaterCap_ = 0;
+  int requestedMaximum_ = 0;
+  uint32_t calculatedThreshold_ = 0;
+  int effectiveLimit_ = 0;
+  int startCount_ = 0;
+  int iterationOffset_ = 0;
+  int precisionSteps_ = 0;
+  int extraBits_ = 0;
+  bool fixedPoint_ = false;
+  int iterationRangeIndex_ = 0;
+
+  // Colour mapping state that the storage operations keep or reset.
+  bool edges_ = false;
+
+  // Passes. The offsets are kept unmasked and masked where used.
+  int xPassOffset_ = 0;
+  int yPassOffset_ = 0;
+  int scrollDistance_ = 0;
+
+  // The block table. Rebuilt only while no worker holds the grid; the states,
+  // the done prefix and the completed-at limit are guarded by blockLock_.
+  int baseBlockSize_ = 10;
+  int orderKind_ = 0;
+  int cumulative_[kPassLevels + 1] = {};
+  int entryCount_ = 0;
+  std::unique_ptr<int[]> states_;
+  // Written under blockLock_; read without it for progress.
+  std::atomic<int> donePrefix_{0};
+  std::unique_ptr<std::atomic<uint64_t>[]> cycleCounters_;
+  int completedAtLimit_ = -1;
+  mutable std::mutex blockLock_;
+
+  // The single-cell phase, guarded by singleCellLock_.
+  std::mutex singleCellLock_;
+  int scanX_ = 1;
+  int scanY_ = 1;
+  int singleCellsInFlight_ = 0;
+
+  // Symmetry.
+  int symmetryType_ = 0;
+  int symmetryRow_ = -1;
+  int symmetryColumn_ = -1;
+  int bitmapSymmetryRow_ = -1;
+  int bitmapSymmetryColumn_ = -1;
+  GridRect calculatedArea_;
+  GridRect excludedBox_;
+
+ private:
+  int BaseBlockHeight() const;
+  // The order kind and the cumulative counts for the present geometry.
+  void BuildPassTable();
+};
+
+IterDataInterface* SetMaxIterations(int limit, IterDataInterface* grid);
+
+}  // namespace engine

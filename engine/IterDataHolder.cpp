@@ -1,0 +1,27 @@
+#include "engine/IterDataHolder.h"
+
+namespace engine {
+
+void IterDataHolder::Create(int startCount) {
+  Destroy();
+  short_ = std::make_unique<IterDataImp<short>>(startCount, this);
+  current_ = short_.get();
+  int_ = std::make_unique<IterDataImp<int>>(startCount, this);
+}
+
+void IterDataHolder::Destroy() {
+  // The grids compare themselves with current_ while they are destroyed, so
+  // it is cleared only afterwards.
+  short_.reset();
+  int_.reset();
+  current_ = nullptr;
+}
+
+IterDataInterface* IterDataHolder::SwitchFrom(const IterDataInterface* grid) {
+  IterDataInterface* other = grid == short_.get() ? static_cast<IterDataInterface*>(int_.get())
+                                                  : static_cast<IterDataInterface*>(short_.get());
+  if (other) current_ = other;
+  return other;
+}
+
+}  // namespace engine

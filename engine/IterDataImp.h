@@ -1,0 +1,90 @@
+// The iteration grid with cells of one width: IterDataImp<short> while the
+// high-water cap allows, IterDataImp<int> above it. Instantiated for exactly
+// those two types in IterDataImp.cpp.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "engine/IterDataBase.h"
+
+namespace engine {
+
+template <class T>
+class IterDataImp final : public IterDataBase {
+  static_assert(sizeof(T) == 2 || sizeof(T) == 4);
+
+ public:
+  using Cell = T;
+
+  IterDataImp(int startCount, IterDataHolder* holder);
+  ~IterDataImp() override;
+
+  bool Resize(int clientWidth, int clientHeight) override;
+  void ZoomReuse(int sx, int sy, int dx, int dy, double factor) override;
+  void Scroll(int dx, int dy, int unused) override;
+  bool HasFirstCell() const override;
+  void ResetCells() override;
+  bool NextCellNeedingWork(int* x, int row, int end, int step) const override;
+  void SetCell(int x, int y, int count) override;
+  void ClearGuessed() override;
+  int CellValue(int x, int y) const override;
+  bool IsInt() const override { return sizeof(T) == 4; }
+  bool IsCellComputed(int x, int y) const override;
+
+  void SingleCellDone(int x, int y) override;
+  SingleCellResult NextSingleCell(int* x, int* y) override;
+  void GuessPass(GridRect rect, int step, int xOffset, int yOffset) override;
+
+  bool FindInterestingPlace(int* x, int* y) override;
+  void Histogram(int* minimum, int* bucketWidth, int* buckets, int bucketCount) override;
+  void Statistics(double* sum, int* calculated, int* guessed) override;
+
+  // Raw cell access, atomic and relaxed: workers read cells that others write.
+  T RawCell(int x, int y) const { return Load(Index(x, y)); }
+  void SetRawCell(int x, int y, T cell) { Store(Index(x, y), cell); }
+  // The cell buffer, row after row; null without one. Only for whole-grid
+  // work while no worker holds the grid.
+  T* Cells() { return cells_.get(); }
+  const T* Cells() const { return cells_.get(); }
+
+  // Moves `count` cells of row `from` starting at column fromStart to row `to`
+  // at column toStart and sets the rest of row `to` to -1.
+  void ShiftRow(int from, int to, int fromStart, int toStart, int count);
+  // Transforms the cells for a zoom by 2 or 0.5 about the fixed point; false
+  // when the fixed point lay outside the grid and everything was cleared.
+  bool ZoomCells(int px, int py, double factor);
+
+ protected:
+  bool HasCells() const override { return cells_ != nullptr; }
+  void FreeCells() override { cells_.reset(); }
+  void MirrorBlockCells(const GridRect& rect, int step) override;
+
+ private:
+  static int ValueOf(T cell) { return static_cast<int>(cell) >> 1; }
+  static T GuessedCell(int value) { return static_cast<T>(static_cast<uint32_t>(value) << 1 | 1u); }
+  size_t Index(int x, int y) const {
+    return static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x);
+  }
+  T Load(size_t index) const {
+    return std::atomic_ref<T>(cells_[index]).load(std::memory_order_relaxed);
+  }
+  void Store(size_t index, T cell) {
+    std::atomic_ref<T>(cells_[index]).store(cell, std::memory_order_relaxed);
+  }
+  int Value(int x, int y) const { return ValueOf(Load(Index(x, y))); }
+  bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
+  void FillAll(T cell);
+
+  void MirrorCellRows(const GridRect& rect, int step);
+  bool FindSingleCell(int* x, int* y);
+  bool NeedsSingleCell(int x, int y) const;
+
+  std::unique_ptr<T[]> cells_;
+};
+
+extern template class IterDataImp<short>;
+extern template class IterDataImp<int>;
+
+}  // namespace engine
