@@ -1,0 +1,84 @@
+// Paints the cells of an iteration grid into a display bitmap (8-bit palette
+// indexes or 32-bit colours): block by block while the workers calculate,
+// whole grids after a change of colours or limit, averaged for antialiased
+// grids, mirrored for symmetric formulas, and in the Edges mode that shows
+// only the boundaries.
+//
+// A painter is a short-lived view of one grid, made for each call by the
+// grid that owns the cells and the colour state.
+//
+// Threads: several workers paint one bitmap at once, each its own block and
+// that block's mirror images, under a shared hold of the tables' paintLock.
+// Cells are read and pixels written as relaxed atomics, because the blocks of
+// a point-symmetric grid can overlap in what they write (the same values).
+#pragma once
+
+#include <cstdint>
+
+#include "engine/ColourTables.h"
+#include "engine/ViewSink.h"
+#include "framework/Bitmap.h"
+
+namespace engine {
+
+// What a painter needs to know of its grid. Rectangles are in cells, right
+// and bottom exclusive.
+template <class T>
+struct PaintSource {
+  T* cells = nullptr;  // width x height, row after row
+  int width = 0;
+  int height = 0;
+  uint32_t threshold = 0;  // a value is calculated when, unsigned, at most this
+  int antialias = 1;
+  int requestedMaximum = 0;
+  int symmetryType = 0;
+  int bitmapSymmetryRow = -1;  // scaled to the bitmap, -1 for none
+  int bitmapSymmetryColumn = -1;
+  int workerCount = 1;  // calculation workers; more than one repaints on demand
+};
+
+template <class T>
+class GridPainter {
+ public:
+  GridPainter(const PaintSource<T>& source, ColourTables& tables) : s_(source), tables_(tables) {}
+
+  // Paints rectangle r of the grid at step `step`; `done` says the block is
+  // complete. Invalidates what it painted through `sink` when given.
+  void PaintRect(const framework::PixelRect& r, int step, framework::AbstractBitmap* bitmap,
+                 ViewSink* sink, bool done);
+  // The whole grid, when the flags and the symmetry call for it, or the
+  // Edges picture.
+  void PaintAll(framework::AbstractBitmap* bitmap, bool force);
+  // Repaints in or out of Edges mode with a dissolve over about 15 frames.
+  void PaintEdges(framework::AbstractBitmap* bitmap, ViewSink* sink, bool on);
+
+  // Copies a painted rectangle of the bitmap to its symmetry images.
+  void MirrorBitmapRect(const framework::PixelRect& r, framework::AbstractBitmap* bitmap);
+  void MirrorBitmapRows(const framework::PixelRect& r, framework::AbstractBitmap* bitmap);
+  void PaintEdgeBorder(framework::AbstractBitmap* bitmap, bool on);
+
+ private:
+  T Cell(int x, int y) const;
+  int Value(int x, int y) const { return int(Cell(x, y)) >> 1; }
+  bool Calculated(int value) const { return uint32_t(value) <= s_.threshold; }
+  bool FlatOrGuessed(int x, int y) const;
+  void PaintGridSized(const framework::PixelRect& r, int step, framework::AbstractBitmap* bitmap,
+                      bool done, const Colour* palette);
+  void PaintAntialiased(const framework::PixelRect& r, framework::AbstractBitmap* bitmap,
+                        const Colour* palette);
+  void PaintScaled(const framework::PixelRect& r, int step, framework::AbstractBitmap* bitmap,
+                   const Colour* palette);
+  void PaintEdgeRow(framework::AbstractBitmap* bitmap, int row, int neighbourRow, bool on);
+  void PaintEdgeColumn(framework::AbstractBitmap* bitmap, bool on, int column, int neighbourColumn);
+  void PaintEdgeInner(framework::AbstractBitmap* bitmap);
+  void InvalidateWithImages(const framework::PixelRect& p, framework::AbstractBitmap* bitmap,
+                            ViewSink* sink) const;
+
+  PaintSource<T> s_;
+  ColourTables& tables_;
+};
+
+extern template class GridPainter<short>;
+extern template class GridPainter<int>;
+
+}  // namespace engine
