@@ -226,7 +226,7 @@ void AddPluginEquations(const std::string& path, framework::VarlowList& list,
   const std::string listed = ResolvePluginPath(path);
   const platform::SharedLibrary lookup(listed);
   if (!lookup.loaded()) {
-    ShowMessage("Couldn't load Kel Vane plugin:\n" + path);
+    Notify("Couldn't load Kel Vane plugin:\n" + path);
     return;
   }
   if (lookup.Find("CalcPointFloat") == nullptr) {

@@ -1,6 +1,6 @@
 // The colour state of an iteration grid: its mapping record, the lookup
 // tables that turn a cell value into a palette index or a colour with one
-// load, and the Edges flag.
+// load.
 //
 // The tables cover the values -20001..20000, every value a grid whose
 // high-water cap is at most 20000 can hold; above that cap they are not used
@@ -73,7 +73,6 @@ class ColourTables {
   int EffectiveLimit() const { return effectiveLimit_; }
 
   ColourMapParams record;
-  bool edges = false;
   mutable std::shared_mutex paintLock;
 
  private:

@@ -47,11 +47,13 @@ int ScaleCoordinate(int v, int to, int from) {
   return int(int64_t(v) * to / from);
 }
 
-bool Empty(const PixelRect& r) {
+template <class Rect>
+bool Empty(const Rect& r) {
   return r.left >= r.right || r.top >= r.bottom;
 }
 
-PixelRect ClipTo(PixelRect r, int width, int height) {
+template <class Rect>
+Rect ClipTo(Rect r, int width, int height) {
   r.left = std::max(r.left, 0);
   r.top = std::max(r.top, 0);
   r.right = std::min(r.right, width);
@@ -95,12 +97,12 @@ bool GridPainter<T>::FlatOrGuessed(int x, int y) const {
 }
 
 template <class T>
-void GridPainter<T>::PaintRect(const PixelRect& rect, int step, AbstractBitmap* bitmap,
+void GridPainter<T>::PaintRect(const GridRect& rect, int step, AbstractBitmap* bitmap,
                                ViewSink* sink, bool done) {
   if (!UsablePixels(bitmap) || !s_.cells || step < 1) return;
   const int gw = s_.width, gh = s_.height;
   const int bw = bitmap->width, bh = bitmap->height;
-  const PixelRect r = ClipTo(rect, gw, gh);
+  const GridRect r = ClipTo(rect, gw, gh);
   if (Empty(r)) return;
   const int bpp = bitmap->bytesPerPixel;
   Colour palette[256];
@@ -127,10 +129,8 @@ void GridPainter<T>::PaintRect(const PixelRect& rect, int step, AbstractBitmap* 
 
     const bool wholeGrid = r.left == 0 && r.top == 0 && r.right == gw && r.bottom == gh;
     if (wholeGrid) return;
-    const PixelRect p =
-        ClipTo({ScaleCoordinate(r.left, bw, gw), ScaleCoordinate(r.top, bh, gh),
-                ScaleCoordinate(r.right, bw, gw), ScaleCoordinate(r.bottom, bh, gh)},
-               bw, bh);
+    const PixelRect p{ScaleCoordinate(r.left, bw, gw), ScaleCoordinate(r.top, bh, gh),
+                      ScaleCoordinate(r.right, bw, gw), ScaleCoordinate(r.bottom, bh, gh)};
     MirrorBitmapRect(p, bitmap);
   }
   if (sink) {
@@ -141,7 +141,7 @@ void GridPainter<T>::PaintRect(const PixelRect& rect, int step, AbstractBitmap* 
 }
 
 template <class T>
-void GridPainter<T>::PaintGridSized(const PixelRect& r, int step, AbstractBitmap* bitmap, bool done,
+void GridPainter<T>::PaintGridSized(const GridRect& r, int step, AbstractBitmap* bitmap, bool done,
                                     const Colour* palette) {
   const int bpp = bitmap->bytesPerPixel;
   if (step == 1) {
@@ -184,7 +184,7 @@ void GridPainter<T>::PaintGridSized(const PixelRect& r, int step, AbstractBitmap
 }
 
 template <class T>
-void GridPainter<T>::PaintAntialiased(const PixelRect& r, AbstractBitmap* bitmap,
+void GridPainter<T>::PaintAntialiased(const GridRect& r, AbstractBitmap* bitmap,
                                       const Colour* palette) {
   const int a = s_.antialias;
   const int n = a * a, half = n / 2;
@@ -218,7 +218,7 @@ void GridPainter<T>::PaintAntialiased(const PixelRect& r, AbstractBitmap* bitmap
 }
 
 template <class T>
-void GridPainter<T>::PaintScaled(const PixelRect& r, int step, AbstractBitmap* bitmap,
+void GridPainter<T>::PaintScaled(const GridRect& r, int step, AbstractBitmap* bitmap,
                                  const Colour* palette) {
   const int gw = s_.width, gh = s_.height;
   const int bw = bitmap->width, bh = bitmap->height;
@@ -323,7 +323,7 @@ template <class T>
 void GridPainter<T>::PaintAll(AbstractBitmap* bitmap, bool force) {
   if (!UsablePixels(bitmap) || !s_.cells) return;
   const bool gridSized = bitmap->width == s_.width && bitmap->height == s_.height;
-  if (!tables_.edges) {
+  if (!s_.edges) {
     const bool symmetric = s_.bitmapSymmetryRow >= 0 || s_.bitmapSymmetryColumn >= 0;
     if ((force && s_.workerCount > 1) || (!gridSized && symmetric)) {
       PaintRect({0, 0, s_.width, s_.height}, 1, bitmap, nullptr, true);

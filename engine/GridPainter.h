@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "engine/ColourTables.h"
+#include "engine/IterDataInterface.h"
 #include "engine/ViewSink.h"
 #include "framework/Bitmap.h"
 
@@ -35,6 +36,7 @@ struct PaintSource {
   int bitmapSymmetryRow = -1;  // scaled to the bitmap, -1 for none
   int bitmapSymmetryColumn = -1;
   int workerCount = 1;  // calculation workers; more than one repaints on demand
+  bool edges = false;   // flat areas show as the edge fill
 };
 
 template <class T>
@@ -44,8 +46,8 @@ class GridPainter {
 
   // Paints rectangle r of the grid at step `step`; `done` says the block is
   // complete. Invalidates what it painted through `sink` when given.
-  void PaintRect(const framework::PixelRect& r, int step, framework::AbstractBitmap* bitmap,
-                 ViewSink* sink, bool done);
+  void PaintRect(const GridRect& r, int step, framework::AbstractBitmap* bitmap, ViewSink* sink,
+                 bool done);
   // The whole grid, when the flags and the symmetry call for it, or the
   // Edges picture.
   void PaintAll(framework::AbstractBitmap* bitmap, bool force);
@@ -62,11 +64,11 @@ class GridPainter {
   int Value(int x, int y) const { return int(Cell(x, y)) >> 1; }
   bool Calculated(int value) const { return uint32_t(value) <= s_.threshold; }
   bool FlatOrGuessed(int x, int y) const;
-  void PaintGridSized(const framework::PixelRect& r, int step, framework::AbstractBitmap* bitmap,
-                      bool done, const Colour* palette);
-  void PaintAntialiased(const framework::PixelRect& r, framework::AbstractBitmap* bitmap,
+  void PaintGridSized(const GridRect& r, int step, framework::AbstractBitmap* bitmap, bool done,
+                      const Colour* palette);
+  void PaintAntialiased(const GridRect& r, framework::AbstractBitmap* bitmap,
                         const Colour* palette);
-  void PaintScaled(const framework::PixelRect& r, int step, framework::AbstractBitmap* bitmap,
+  void PaintScaled(const GridRect& r, int step, framework::AbstractBitmap* bitmap,
                    const Colour* palette);
   void PaintEdgeRow(framework::AbstractBitmap* bitmap, int row, int neighbourRow, bool on);
   void PaintEdgeColumn(framework::AbstractBitmap* bitmap, bool on, int column, int neighbourColumn);

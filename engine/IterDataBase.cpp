@@ -170,6 +170,11 @@ int IterDataBase::CompletedAtLimit() const {
 void IterDataBase::CopySettingsFrom(const IterDataInterface& otherGrid) {
   const auto& other = static_cast<const IterDataBase&>(otherGrid);
   edges_ = other.edges_;
+  ColourMapParams& mapping = colours_->record;
+  if (!mapping.SameValues(other.colours_->record)) {
+    other.GetColourMapping(&mapping);
+    mapping.Prepare();
+  }
   iterationRangeIndex_ = other.iterationRangeIndex_;
   SetAntialias(other.antialias_);
   iterationOffset_ = other.iterationOffset_;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 
+#include "engine/ColourTables.h"
 #include "engine/IterDataInterface.h"
 
 namespace engine {
@@ -69,6 +70,21 @@ class IterDataBase : public IterDataInterface {
   int GetNextBlock(GridRect* rect, int* step) override;
   void ReleaseBlock(const GridRect* rect, int step, int entry, bool done) override;
   void Guess(const GridRect& rect, int step) override;
+
+  bool IsEdges() const override { return edges_; }
+  bool SetColourMapping(const ColourMapParams& values, framework::AbstractBitmap* bitmap) override;
+  void GetColourMapping(ColourMapParams* values) const override;
+  const uint8_t* ColourTable() const override { return colours_->ByteTable(); }
+  const Colour* TrueColourTable(const Colour palette[256]) override;
+  const ColourMapParams* ColourMapRecord() const override { return colours_->ColourMapRecord(); }
+  void ShowIterationLimit(int n, framework::AbstractBitmap* bitmap) override;
+  bool RecolourTrueColour(framework::AbstractBitmap* bitmap, bool force) override;
+  int PaletteIndexAt(int x, int y) const override;
+  // How many calculation workers paint; with more than one, PaintAll repaints
+  // on demand. Set by whoever runs the workers.
+  void SetWorkerCount(int count) { workerCount_ = count; }
+  // The colour state, for the painters and the tests.
+  ColourTables& Colours() { return *colours_; }
   void RestartPasses() override { ResetPasses(1); }
   void ResetPasses(int kind) override;
   void BuildBlocks() override;
@@ -116,6 +132,13 @@ class IterDataBase : public IterDataInterface {
   // Sets the requested maximum and the cap; switches the cell width when the
   // high-water cap asks for it; returns the grid in use from then on.
   friend IterDataInterface* SetMaxIterations(int limit, IterDataInterface* grid);
+  // SetMaxIterations with the limit clamped, then RecolourTrueColour on the
+  // grid in use, whose result it returns.
+  // Reads a document's "ITRS" chunk into its grid; the holder's current grid
+  // is the one to use afterwards.
+  void ReadIterationChunk(framework::ChunkList* list, IterDataInterface* grid);
+  bool SetMaxIterationsAndRecolour(int limit, framework::AbstractBitmap* bitmap,
+                                   IterDataInterface* grid, bool force);
 
  protected:
   // The settings of "ProjectSettings", then Reset. The implementations call
@@ -124,7 +147,9 @@ class IterDataBase : public IterDataInterface {
   // Called whenever the limit, the cells or the mapping change what a value
   // looks like. The colour tables come with the colour mapping; until then
   // there is nothing to rebuild.
-  void RebuildColourTables() {}
+  void RebuildColourTables() { colours_->Rebuild(effectiveLimit_, highWaterCap_); }
+  // The whole grid, as the Edges mode needs it.
+  void RepaintWhole(framework::AbstractBitmap* bitmap);
   // The null-bitmap case of recolouring: the passes restart at the current
   // level unless every block was completed at exactly the effective limit.
   void RestartUnlessCompleteAtLimit();
@@ -175,8 +200,11 @@ class IterDataBase : public IterDataInterface {
   bool fixedPoint_ = false;
   int iterationRangeIndex_ = 0;
 
-  // Colour mapping state that the storage operations keep or reset.
+  // Colour mapping state that the storage operations keep or reset. The
+  // tables (about 200 KB) live on the heap.
   bool edges_ = false;
+  std::unique_ptr<ColourTables> colours_ = std::make_unique<ColourTables>();
+  int workerCount_ = 1;
 
   // Passes. The offsets are kept unmasked and masked where used.
   int xPassOffset_ = 0;

@@ -439,6 +439,8 @@ SingleCellResult IterDataImp<T>::NextSingleCell(int* x, int* y) {
 
 #include "engine/IterDataImpGuess.tpp"
 #include "engine/IterDataImpStatistics.tpp"
+#include "engine/IterDataImpPaint.tpp"
+#include "engine/IterDataImpChunk.tpp"
 
 namespace engine {
 

@@ -7,7 +7,12 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/GridPainter.h"
 #include "engine/IterDataBase.h"
+
+namespace framework {
+class Chunk;
+}  // namespace framework
 
 namespace engine {
 
@@ -36,6 +41,19 @@ class IterDataImp final : public IterDataBase {
   void SingleCellDone(int x, int y) override;
   SingleCellResult NextSingleCell(int* x, int* y) override;
   void GuessPass(GridRect rect, int step, int xOffset, int yOffset) override;
+
+  void PaintRect(const GridRect& rect, int step, framework::AbstractBitmap* bitmap, ViewSink* sink,
+                 bool done) override;
+  void PaintAll(framework::AbstractBitmap* bitmap, bool force) override;
+  void ToggleEdges(framework::AbstractBitmap* bitmap, ViewSink* sink) override;
+
+  bool WriteChunk(framework::ChunkList* list, bool withData) override;
+  void ReadChunk(framework::ChunkList* list) override;
+  // Every row with coding 1; false at the first failed write.
+  bool WriteRows(framework::Chunk* chunk);
+  // Every row with the coding's reader (2 shifts the values back into
+  // cells); false at the first bad row.
+  bool ReadRows(framework::Chunk* chunk, int coding);
 
   bool FindInterestingPlace(int* x, int* y) override;
   void Histogram(int* minimum, int* bucketWidth, int* buckets, int bucketCount) override;
@@ -78,6 +96,10 @@ class IterDataImp final : public IterDataBase {
   void FillAll(T cell);
 
   void MirrorCellRows(const GridRect& rect, int step);
+  PaintSource<T> PaintSourceOf() const;
+  // Whether every value lies within what the high-water cap allows, so that
+  // the colour tables can look it up.
+  bool CellsWithinHighWaterCap() const;
   bool FindSingleCell(int* x, int* y);
   bool NeedsSingleCell(int x, int y) const;
 

@@ -23,11 +23,16 @@
 #include <atomic>
 #include <cstdint>
 
+#include "engine/ColourMapParams.h"
+
 namespace framework {
 class AbstractBitmap;
-}
+class ChunkList;
+}  // namespace framework
 
 namespace engine {
+
+class ViewSink;
 
 // A rectangle in grid cells; right and bottom exclusive.
 struct GridRect {
@@ -130,6 +135,44 @@ class IterDataInterface {
   virtual void BuildBlocks() = 0;
   // The guessing rule on one block at step s with the pass offsets.
   virtual void GuessPass(GridRect rect, int step, int xOffset, int yOffset) = 0;
+
+  // Colour mapping and painting. Workers call PaintRect for their own
+  // blocks; everything else runs on the user-interface thread.
+
+  // Paints the cells of the rectangle at the step into the bitmap and, when a
+  // sink is given, tells it what changed; `done` says the block is complete.
+  virtual void PaintRect(const GridRect& rect, int step, framework::AbstractBitmap* bitmap,
+                         ViewSink* sink, bool done) = 0;
+  // Repaints the whole grid where the mode needs it (Edges, scaled symmetric
+  // bitmaps, or on demand with several workers).
+  virtual void PaintAll(framework::AbstractBitmap* bitmap, bool force) = 0;
+  virtual bool IsEdges() const = 0;
+  // Switches the Edges mode and repaints an 8-bit bitmap with a dissolve.
+  virtual void ToggleEdges(framework::AbstractBitmap* bitmap, ViewSink* sink) = 0;
+  // Takes offset, acceleration, speed and interpolate from `values`; false
+  // when they are the grid's already.
+  virtual bool SetColourMapping(const ColourMapParams& values,
+                                framework::AbstractBitmap* bitmap) = 0;
+  virtual void GetColourMapping(ColourMapParams* values) const = 0;
+  // Palette index by value, or null when the high-water cap is above 20000.
+  virtual const uint8_t* ColourTable() const = 0;
+  // Colour by value for the palette, or null above 20000.
+  virtual const Colour* TrueColourTable(const Colour palette[256]) = 0;
+  // The mapping record when the tables are not used, else null.
+  virtual const ColourMapParams* ColourMapRecord() const = 0;
+  // Shows counts at or above n as the interior, cells untouched, and repaints.
+  virtual void ShowIterationLimit(int n, framework::AbstractBitmap* bitmap) = 0;
+  // Repaints a grid complete at this limit; otherwise restarts the passes at
+  // the current level and returns false.
+  virtual bool RecolourTrueColour(framework::AbstractBitmap* bitmap, bool force) = 0;
+  // The palette index shown at a grid point, or -1 without a usable value.
+  virtual int PaletteIndexAt(int x, int y) const = 0;
+
+  // The "ITRS" chunk.
+
+  // Appends and writes the chunk, the cells too when asked and useful.
+  virtual bool WriteChunk(framework::ChunkList* list, bool withData) = 0;
+  virtual void ReadChunk(framework::ChunkList* list) = 0;
 
   // Statistics and interesting places.
 

@@ -1,5 +1,5 @@
-// Where the engine's modal messages go: a message box in the program, a
-// recorder in tests. The engine only formats the whole sentence.
+// Modal messages of the engine ("Iteration data was corrupt!"): the program
+// shows them in a message box with one OK button; tests record them.
 #pragma once
 
 #include <string>
@@ -9,14 +9,12 @@ namespace engine {
 class Notifier {
  public:
   virtual ~Notifier() = default;
-  // Shows the text and returns once the user has seen it (OK only).
   virtual void ShowMessage(const std::string& text) = 0;
 };
 
-// Routes messages to the notifier (not owned); null restores the default,
-// which writes them to the standard error stream.
+// The notifier in use, or null (messages are then dropped). User-interface
+// thread only.
 void SetNotifier(Notifier* notifier);
-// User-interface thread only, like the message boxes it stands for.
-void ShowMessage(const std::string& text);
+void Notify(const std::string& text);
 
 }  // namespace engine

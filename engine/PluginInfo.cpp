@@ -122,7 +122,7 @@ void ReportInvalidPlugin(const std::string& path) {
         "message again.";
   }
   if (text.size() > 1999) text.resize(1999);
-  ShowMessage(text);
+  Notify(text);
 }
 
 PluginModeSettings DefaultModeSettings() {
@@ -191,12 +191,12 @@ bool PluginInfo::Bind(const char* pathOrName, int index, const char* labelText) 
 
   const std::string path = ResolvePluginPath(pathOrName);
   if (path.empty()) {
-    ShowMessage("Couldn't load Kel Vane plugin.\n" + NominalPath(pathOrName));
+    Notify("Couldn't load Kel Vane plugin.\n" + NominalPath(pathOrName));
     return false;
   }
   module_ = platform::SharedLibrary(path);
   if (!module_.loaded()) {
-    ShowMessage("Couldn't load Kel Vane plugin.\n" + path);
+    Notify("Couldn't load Kel Vane plugin.\n" + path);
     return false;
   }
   const auto pointFloat = Lookup<CalcPointFloatFn>(module_, "CalcPointFloat");
@@ -209,7 +209,7 @@ bool PluginInfo::Bind(const char* pathOrName, int index, const char* labelText) 
 
   if (const auto constructor = Lookup<ConstructorFn>(module_, "Constructor")) {
     if (constructor(index, &settingsBlock, &settingsLength) == 0) {
-      ShowMessage("Plugin failed to initialize properly.\n" + path);
+      Notify("Plugin failed to initialize properly.\n" + path);
       return false;
     }
   }

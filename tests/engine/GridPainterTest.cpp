@@ -36,6 +36,7 @@ struct TestGrid {
     s.symmetryType = symmetryType;
     s.bitmapSymmetryRow = row;
     s.bitmapSymmetryColumn = column;
+    s.edges = edges;
     return s;
   }
   GridPainter<short> Painter() { return GridPainter<short>(Source(), *tables); }
@@ -45,6 +46,7 @@ struct TestGrid {
   std::unique_ptr<ColourTables> tables;
   int antialias = 1;
   int symmetryType = 0, row = -1, column = -1;
+  bool edges = false;
 };
 
 struct RecordingSink : ViewSink {
@@ -293,7 +295,7 @@ TEST(GridPainter, EdgesShowOnlyBoundaries) {
     for (int x = 0; x < 6; ++x) grid.Set(x, y, x < 3 ? 7 : ~kCap);
   }
   grid.Set(4, 2, 9, true);  // guessed among inside cells
-  grid.tables->edges = true;
+  grid.edges = true;
   auto bitmap = MakeBitmap(6, 5, 1, 0);
   grid.Painter().PaintAll(bitmap.get(), false);
   // The border columns are painted last and compare with their neighbour
@@ -321,7 +323,7 @@ TEST(GridPainter, EdgesDissolveVisitsEveryCell) {
     }
     auto plain = MakeBitmap(w, h, 1, 0);
     grid.Painter().PaintRect({0, 0, w, h}, 1, plain.get(), nullptr, true);
-    grid.tables->edges = true;
+    grid.edges = true;
     auto edges = MakeBitmap(w, h, 1, 0);
     grid.Painter().PaintAll(edges.get(), false);
 

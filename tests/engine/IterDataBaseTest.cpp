@@ -309,12 +309,19 @@ TEST_F(IterDataGuess, SingleCellPhaseHandsOutGuessesOnBoundaries) {
   std::vector<std::pair<int, int>> handed;
   int x = 0, y = 0;
   SingleCellResult result;
+  // Each cell is finished before the next is asked for, except the last,
+  // which is still out when the scan runs dry: the phase must wait for it.
+  std::pair<int, int> out{-1, -1};
   while ((result = g->NextSingleCell(&x, &y)) == SingleCellResult::kCell) {
     handed.emplace_back(x, y);
     g->SetCell(x, y, 5);
-    g->SingleCellDone(x, y);
+    if (out.first >= 0) g->SingleCellDone(out.first, out.second);
+    out = {x, y};
   }
-  EXPECT_EQ(result, SingleCellResult::kFinished);
+  EXPECT_EQ(result, SingleCellResult::kWait);
+  EXPECT_FALSE(g->IsComplete());
+  g->SingleCellDone(out.first, out.second);
+  EXPECT_EQ(g->NextSingleCell(&x, &y), SingleCellResult::kFinished);
   // The guessed neighbours of (6, 6), and nothing else.
   const std::vector<std::pair<int, int>> expected = {{5, 5}, {6, 5}, {7, 5}, {5, 6},
                                                      {7, 6}, {5, 7}, {6, 7}, {7, 7}};

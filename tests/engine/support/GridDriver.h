@@ -20,7 +20,9 @@ namespace engine {
 using CellCount = std::function<int(int x, int y, int cap)>;
 
 // What a calculated cell stores: the count, or ~cap for a point inside.
-inline int StoredCount(int count, int cap) { return count >= cap ? ~cap : count; }
+inline int StoredCount(int count, int cap) {
+  return count >= cap ? ~cap : count;
+}
 
 struct DriveStats {
   std::atomic<int64_t> computed{0};  // cells calculated by the count function
