@@ -20,6 +20,14 @@ if(KELVANE_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+if(KELVANE_TSAN)
+  if(KELVANE_SANITIZE)
+    message(FATAL_ERROR "ThreadSanitizer cannot be combined with AddressSanitizer")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -Wno-maybe-uninitialized)
+  add_link_options(-fsanitize=thread)
+endif()
+
 # Forces -O2 on hot translation units (the kernels) in every build type, so
 # that Debug builds and the oracle tests stay fast. Appends, so that other
 # per-source options survive; source properties are seen by targets of the
