@@ -4,10 +4,13 @@
 #include <cstring>
 
 #include "engine/FractalLocation.h"
+#include "engine/IterDataBase.h"
+#include "engine/IterDataHolder.h"
 #include "engine/Notifier.h"
 #include "framework/Bitmap.h"
 #include "framework/BmpFile.h"
 #include "framework/FileHelpers.h"
+#include "framework/Stopwatch.h"
 #include "platform/FileSystem.h"
 #include "platform/SharedLibrary.h"
 #include "platform/StandardPaths.h"
@@ -125,6 +128,46 @@ int Calculator::CalcCell(const FractalLocation& location, int column, int row, i
                          int limit) const {
   // A plug-in's nonsense (negative, or past the limit) must not reach a grid.
   return std::clamp(CalcPoint(location, column, row, precisionBits, limit), 0, std::max(limit, 0));
+}
+
+int Calculator::CalcGridPixel(IterDataHolder& holder, const FractalLocation& location, int column,
+                              int row, int precisionBits, int limit) const {
+  const int count = CalcCell(location, column, row, precisionBits, limit);
+  if (IterDataInterface* grid = holder.Current()) {
+    grid->SetCell(column, row, count == limit ? ~limit : count);
+  }
+  return count;
+}
+
+bool Calculator::CalcBlockRows(IterDataHolder& holder, const FractalLocation& location,
+                               const GridRect& block, int step,
+                               const std::atomic<bool>* cancel) const {
+  auto* grid = static_cast<IterDataBase*>(holder.Current());
+  if (grid == nullptr || step < 1) return true;
+  // Pictures zoomed out this far have too little structure for guessing.
+  if (location.zoomCount > -1.0) grid->Guess(GridRect(block), step);
+  framework::Stopwatch clock;
+  const int cap = grid->Cap();
+  const int rows = (block.bottom - block.top + step - 1) / step;
+  // Rows go outward from the picture's horizontal middle.
+  const bool upperHalf = 2 * block.top < grid->Height();
+  int row = upperHalf ? block.top + step * (rows - 1) : block.top;
+  const int rowStep = upperHalf ? -step : step;
+  long cells = 0;
+  long checkpoint = 1;
+  for (int i = 0; i < rows; ++i, row += rowStep) {
+    for (int x = block.left; grid->NextCellNeedingWork(&x, row, block.right, step); x += step) {
+      CalcGridPixel(holder, location, x, row, location.precisionBits, cap);
+      if (cancel->load(std::memory_order_acquire)) return false;
+      // The clock is read after 1, 3, 7, 15 ... cells: rarely for fast
+      // cells, and a slow block overruns its turn by at most its last stretch.
+      if (++cells == checkpoint) {
+        checkpoint = 2 * checkpoint + 1;
+        if (clock.GetElapsed() > kTurnSeconds) return false;
+      }
+    }
+  }
+  return true;
 }
 
 std::string Calculator::DescribePrecision(const FractalLocation& location) const {

@@ -5,6 +5,7 @@
 // formula.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -19,6 +20,12 @@ class Bitmap;
 namespace engine {
 
 class FractalLocation;
+class IterDataHolder;
+struct GridRect;
+
+// How long a worker's turn on one document lasts before it lets the next
+// document have the worker.
+inline constexpr double kTurnSeconds = 0.4;
 
 // The words of each number of a fixed-point request at b bits: 4..120.
 int FixedWordCount(int bits);
@@ -44,6 +51,16 @@ class Calculator : public framework::VarlowNode {
   // stores (the limit itself meaning inside). Any thread.
   int CalcCell(const FractalLocation& location, int column, int row, int precisionBits,
                int limit) const;
+  // Calculates grid cell (column, row) and stores it in the holder's current
+  // grid: the count clamped to 0..limit, or ~limit for a point inside.
+  // Returns the clamped count. Any thread; writes only that cell.
+  int CalcGridPixel(IterDataHolder& holder, const FractalLocation& location, int column, int row,
+                    int precisionBits, int limit) const;
+  // Calculates the cells of one block that still need work at the pass step,
+  // rows outward from the picture's middle, after letting the grid guess;
+  // false when cancel was set or the block ran past a turn's time.
+  bool CalcBlockRows(IterDataHolder& holder, const FractalLocation& location, const GridRect& block,
+                     int step, const std::atomic<bool>* cancel) const;
   // Whether a request at these bits goes to the fixed-point function.
   bool UsesFixedPoint(int precisionBits) const;
   // The precision text of the document's status.
