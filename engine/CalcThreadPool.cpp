@@ -99,8 +99,11 @@ HomeWork* CalcThreadPool::AcquireHomeWork() {
   return result;
 }
 
-void CalcThreadPool::RetireLocked(HomeWork* work) {
+void CalcThreadPool::RetireLocked(HomeWork* work, bool intoDone) {
   work->Unlink();
+  // In the done list before the view hears of it, so that what the view
+  // does on the message finds the HomeWork retired.
+  if (intoDone) done_.Append(work);
   work->FreezeClock();
   IterDataInterface* grid = work->gridHolder->Current();
   if (grid != nullptr && grid->IsComplete()) {
@@ -124,8 +127,7 @@ bool CalcThreadPool::FinishHomeWork(HomeWork* work) {
     if (work->workers > 0 || (!work->cancel.load(std::memory_order_relaxed) && HasWorkLeft(work))) {
       return false;
     }
-    RetireLocked(work);
-    done_.Append(work);
+    RetireLocked(work, true);
   }
   // The document may delete the HomeWork from here on: touch it no more.
   work->done.release();
@@ -138,7 +140,7 @@ void CalcThreadPool::StopHomeWork(HomeWork* work) {
     std::lock_guard lock(lock_);
     assert(work->IsLinked() && "StopHomeWork needs an assignment since the last stop");
     if (work->owner == &pending_ && work->workers == 0) {
-      RetireLocked(work);
+      RetireLocked(work, false);
       retiredHere = true;
     } else if (work->owner == &pending_) {
       // The last worker to leave retires it and releases `done`.

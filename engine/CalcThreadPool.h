@@ -59,9 +59,10 @@ class CalcThreadPool {
   HomeWork* AcquireHomeWork();
   // True when this worker retired the HomeWork.
   bool FinishHomeWork(HomeWork* work);
-  // Unlinks a pending HomeWork, freezes its clock and, with its grid
-  // complete, repaints it and tells the view. Under lock_.
-  void RetireLocked(HomeWork* work);
+  // Unlinks a pending HomeWork (into the done list when a worker retires
+  // it), freezes its clock and, with its grid complete, repaints it and tells
+  // the view. Under lock_.
+  void RetireLocked(HomeWork* work, bool intoDone);
   void WorkerThread();
 
   std::mutex lock_;
