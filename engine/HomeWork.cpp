@@ -32,7 +32,7 @@ class BlockCycleScope {
 };
 
 void SleepToAvoidSlamming() {
-  if (framework::EtwIsEnabled(framework::EtwWorkerProvider)) {
+  if (framework::EtwIsEnabled(framework::EtwMainProvider)) {
     framework::EtwWriteMark("Sleeping to avoid slamming");
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(1));

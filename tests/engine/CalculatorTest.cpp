@@ -17,6 +17,7 @@
 #include "PluginTestFolder.h"
 #include "TestPluginProbe.h"
 #include "engine/InternalFormula.h"
+#include "engine/IterDataHolder.h"
 #include "framework/Bitmap.h"
 #include "framework/BmpFile.h"
 #include "platform/SharedLibrary.h"
@@ -151,6 +152,27 @@ TEST(Calculator, CellCountsAreClampedToTheLimitWhilePointsPassThrough) {
       EXPECT_EQ(calculator.CalcCell(*location, 1, 1, bits, 100), c.cell) << c.answer;
       EXPECT_EQ(calculator.CalcPoint(*location, 1, 1, bits, 100), int(c.answer)) << c.answer;
     }
+  }
+}
+
+TEST(Calculator, GridCellsStoreTheClampedCountOrTheInsideMarker) {
+  PluginTestFolder folder;
+  Calculator calculator;
+  ASSERT_TRUE(calculator.info->Bind("Full", 0, "Cubed"));
+  auto location = MakeLocation(20, 20);
+  IterDataHolder holder;
+  holder.Create(100);
+  holder.Current()->Resize(20, 20);
+  const int cap = holder.ShortGrid()->Cap();
+  double* answer = static_cast<double*>(calculator.info->settingsBlock) + 1;
+  const struct {
+    double answer;
+    int returned, stored;
+  } cases[] = {{7, 7, 7}, {0, 0, 0}, {double(cap), cap, ~cap}, {1e9, cap, ~cap}, {-3, 0, 0}};
+  for (const auto& c : cases) {
+    *answer = c.answer;
+    EXPECT_EQ(calculator.CalcGridPixel(holder, *location, 4, 5, 10, cap), c.returned);
+    EXPECT_EQ(holder.ShortGrid()->RawCell(4, 5), short(c.stored << 1)) << c.answer;
   }
 }
 
