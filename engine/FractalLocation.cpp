@@ -69,12 +69,13 @@ void FinishCell(double column, double row, int& columnOut, int& rowOut) {
 
 }  // namespace
 
-FractalLocation::FractalLocation() {
+FractalLocation::FractalLocation() : undoRing(std::make_unique<LocationUndoStep[]>(kUndoSteps)) {
   FixedNumber* numbers[] = {&upperLeftX,   &upperLeftY, &upperRightX, &upperRightY, &bottomRightX,
                             &bottomRightY, &juliaX,     &juliaY,      &columnStepX, &columnStepY,
                             &rowStepX,     &rowStepY,   &snapOffsetX, &snapOffsetY};
   for (FixedNumber* number : numbers) number->SetZero();
-  for (LocationUndoStep& step : undoRing) {
+  for (int i = 0; i < kUndoSteps; ++i) {
+    LocationUndoStep& step = undoRing[i];
     for (FixedNumber* number :
          {&step.centreX, &step.centreY, &step.topMidX, &step.topMidY, &step.juliaX, &step.juliaY}) {
       number->SetZero();

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "engine/FixedNumber.h"
@@ -173,7 +174,8 @@ class FractalLocation {
   std::int32_t undoTop = 0;
   std::int32_t undoCurrent = 0;
   std::int32_t undoSaved = 0;
-  LocationUndoStep undoRing[kUndoSteps];
+  // About 3 MB: on the heap, so that a location fits any thread's stack.
+  std::unique_ptr<LocationUndoStep[]> undoRing;
   std::int32_t gridWidth = 0;
   std::int32_t gridHeight = 0;
   std::int32_t symmetryRow = -1;     // grid row on the real axis

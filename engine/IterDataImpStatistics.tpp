@@ -64,8 +64,8 @@ bool IterDataImp<T>::FindInterestingPlace(int* foundX, int* foundY) {
   // Every search starts elsewhere.
   uint32_t d = static_cast<uint32_t>(static_cast<int64_t>(framework::GetSeconds() * 1000.0)) * 4u + 2u;
   for (uint32_t draw = 0; draw < t; ++draw) {
-    // The sequence may circle without landing below t; a draw that has not
-    // landed within mask + 1 steps is given up rather than spun on for ever.
+    // Nothing bounds how long the sequence takes to land below t, so a draw
+    // that has not landed within mask + 1 steps is given up, never spun on.
     bool landed = false;
     for (uint32_t tries = 0; tries <= mask && !landed; ++tries) {
       d = (d * (d + 1)) & mask;

@@ -3,13 +3,24 @@
 #include <new>
 
 #include "framework/BmpFile.h"
+#include "framework/ReplacingFile.h"
 #include "framework/Rle8.h"
-#include "framework/StreamIOFile.h"
 
 namespace framework {
 
 BitmapSaver::~BitmapSaver() {
-  if (ownsStream) delete stream;
+  ReleaseStream();
+}
+
+void BitmapSaver::ReleaseStream() {
+  if (ownsStream) {
+    // A picture stopped part way stays as far as it got, unless a write
+    // failed: then the previous file is kept.
+    stream->Close();
+    delete stream;
+  }
+  stream = nullptr;
+  ownsStream = false;
 }
 
 bool BitmapSaver::SetSize(int newWidth, int newHeight, int newBytesPerPixel) {
@@ -22,18 +33,22 @@ bool BitmapSaver::SetSize(int newWidth, int newHeight, int newBytesPerPixel) {
 }
 
 bool BitmapSaver::Open(const char* path, const void* block, size_t blockLength, bool compress) {
-  if (ownsStream) delete stream;
-  stream = nullptr;
-  ownsStream = false;
-  auto* file = new StreamIOFile(path, AbstractFile::kModeWrite);
-  if (file->error) {
+  ReleaseStream();
+  auto* file = new (std::nothrow) ReplacingFile(path);
+  if (!file || file->error) {
     delete file;
     return false;
   }
-  const bool ok = Begin(file, block, blockLength, compress);
+  if (!Begin(file, block, blockLength, compress)) {
+    // Nothing of the new picture is worth keeping; the previous file stays.
+    file->Discard();
+    delete file;
+    stream = nullptr;
+    return false;
+  }
   stream = file;
   ownsStream = true;
-  return ok;
+  return true;
 }
 
 BMPSaver::~BMPSaver() = default;
@@ -52,7 +67,7 @@ void BMPSaver::SetColourTable(const ColourTableEntry* entries, int count) {
 bool BMPSaver::Begin(AbstractFile* output, const void* block, size_t blockLength, bool compress) {
   // The stream stays the caller's: a file this saver opened before is done
   // with, and must not make the destructor delete the caller's stream.
-  if (ownsStream && stream != output) delete stream;
+  if (stream != output) ReleaseStream();
   ownsStream = false;
   stream = output;
   begun_ = false;
@@ -64,7 +79,6 @@ bool BMPSaver::Begin(AbstractFile* output, const void* block, size_t blockLength
   stride_ = (size_t(width) * size_t(bytesPerPixel) + 3) & ~size_t(3);
   try {
     row_.assign(bytesPerPixel == 1 ? stride_ : 0, 0);
-    runLength_.assign(compress_ ? Rle8RowBound(size_t(width)) : 0, 0);
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -102,9 +116,8 @@ bool BMPSaver::PutIndex(uint8_t index) {
   ++rows;
   column = 0;
   if (compress_) {
-    const size_t length =
-        EncodeRle8Row(row_.data(), width, rows == height, stretches_, runLength_.data());
-    stream->Write(runLength_.data(), length);
+    uint64_t length = 0;
+    WriteRle8Row(stream, row_.data(), width, rows == height, stretches_, &length);
     total_ += length;
   } else {
     stream->Write(row_.data(), stride_);
@@ -117,7 +130,6 @@ bool BMPSaver::PutIndex(uint8_t index) {
 bool BMPSaver::Finish() {
   begun_ = false;
   std::vector<uint8_t>().swap(row_);
-  std::vector<uint8_t>().swap(runLength_);
   const uint64_t fileSize = uint64_t(stream->Tell() - start_);
   const bool patched = PatchBmpSizes(stream, start_, fileSize, int64_t(total_));
   return stream->Close() && patched;

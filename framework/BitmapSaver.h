@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "framework/AbstractFile.h"
-#include "framework/Bitmap.h"
+#include "framework/ColourTableEntry.h"
 
 namespace framework {
 
@@ -29,7 +29,11 @@ class BitmapSaver {
   // stays the caller's.
   virtual bool Begin(AbstractFile* stream, const void* block, size_t blockLength,
                      bool compress) = 0;
-  // Creates the file and Begins on it; the saver owns the file stream.
+  // Begins on a new version of the file at path (ReplacingFile), which the
+  // saver owns: it replaces the file when the last pixel completes it, or when
+  // the saver goes or moves to another stream with no write failed (a picture
+  // stopped part way stays incomplete); after a failed write the previous file
+  // is kept.
   virtual bool Open(const char* path, const void* block, size_t blockLength, bool compress);
   virtual bool PutRGB(uint8_t /*blue*/, uint8_t /*green*/, uint8_t /*red*/) { return true; }
   virtual bool PutIndex(uint8_t /*index*/) { return true; }
@@ -41,6 +45,10 @@ class BitmapSaver {
   int rows = 0;    // rows completed
   AbstractFile* stream = nullptr;
   bool ownsStream = false;
+
+ protected:
+  // Closes and deletes the stream when the saver owns it.
+  void ReleaseStream();
 };
 
 // Writes a BMP file as WriteBmpStream does, one pixel at a time: 8-bit images
@@ -67,8 +75,7 @@ class BMPSaver : public BitmapSaver {
   bool Finish();
 
   ColourTableEntry colourTable_[256] = {};
-  std::vector<uint8_t> row_;        // the 8-bit row being filled
-  std::vector<uint8_t> runLength_;  // a coded row
+  std::vector<uint8_t> row_;  // the 8-bit row being filled
   size_t stride_ = 0;
   bool compress_ = false;
   bool stretches_ = true;  // whether rows may be coded with absolute stretches

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "framework/Bitmap.h"
+#include "framework/AbstractBitmap.h"
 #include "framework/Stopwatch.h"
 
 namespace framework {

@@ -5,7 +5,8 @@
 #include <cstring>
 #include <new>
 
-#include "framework/Bitmap.h"
+#include "framework/AbstractBitmap.h"
+#include "framework/ReplacingFile.h"
 #include "framework/Rle8.h"
 #include "framework/StreamIOFile.h"
 
@@ -250,13 +251,13 @@ bool WriteBmpStream(AbstractFile* stream, AbstractBitmap* bitmap, const void* bl
   const int width = bitmap->width;
   int64_t imageSize = -1;  // left at 0 for uncompressed rows
   if (runLength) {
-    std::vector<uint8_t> coded(Rle8RowBound(size_t(width)));
     const bool stretches = Rle8StretchesAllowed(pixelOffset);
     imageSize = 0;
     for (int y = bitmap->height - 1; y >= 0; --y) {
-      const size_t length =
-          EncodeRle8Row(bitmap->GetRow(y), width, y == 0, stretches, coded.data());
-      if (!stream->Write(coded.data(), length)) return false;
+      uint64_t length = 0;
+      if (!WriteRle8Row(stream, bitmap->GetRow(y), width, y == 0, stretches, &length)) {
+        return false;
+      }
       imageSize += int64_t(length);
     }
   } else {
@@ -270,13 +271,15 @@ bool WriteBmpStream(AbstractFile* stream, AbstractBitmap* bitmap, const void* bl
 
 bool SaveBmpFile(const char* path, AbstractBitmap* bitmap, const void* block, size_t blockLength,
                  bool compress) {
-  StreamIOFile file(path, AbstractFile::kModeWrite);
+  // The previous file stays as it was until the new one is complete.
+  ReplacingFile file(path);
   if (file.error) return false;
-  bool ok = WriteBmpStream(&file, bitmap, block, blockLength,
-                           compress ? kBmpRunLength : kBmpUncompressed);
-  ok = file.Close() && ok;
-  if (!ok) std::remove(path);
-  return ok;
+  if (!WriteBmpStream(&file, bitmap, block, blockLength,
+                      compress ? kBmpRunLength : kBmpUncompressed)) {
+    file.Discard();
+    return false;
+  }
+  return file.Close();
 }
 
 }  // namespace framework

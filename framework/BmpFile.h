@@ -52,8 +52,9 @@ enum BmpWriteType {
 bool WriteBmpStream(AbstractFile* stream, AbstractBitmap* bitmap, const void* block,
                     size_t blockLength, int type);
 
-// WriteBmpStream into a new file (run-length coded when compress is set); a
-// file that could not be written completely is deleted.
+// WriteBmpStream into the file at path (run-length coded when compress is
+// set). The file is replaced only once the new one is complete: when the save
+// fails, the previous file stays as it was.
 bool SaveBmpFile(const char* path, AbstractBitmap* bitmap, const void* block, size_t blockLength,
                  bool compress);
 

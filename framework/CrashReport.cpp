@@ -4,9 +4,15 @@
 #include <cstdarg>
 #include <cstring>
 
-#include "framework/TextHelpers.h"
+#include "framework/PrintfFormat.h"
+#include "platform/Clock.h"
+#include "platform/CrashFacts.h"
+#include "platform/CrashReportFile.h"
 #include "platform/DebugOutput.h"
+#include "platform/FileFacts.h"
+#include "platform/MappedModules.h"
 #include "platform/ModuleStamp.h"
+#include "platform/SafeMemoryRead.h"
 
 namespace framework {
 

@@ -18,7 +18,7 @@
 
 #include <cstdint>
 
-#include "platform/CrashSignals.h"
+#include "platform/CrashSignalGuard.h"
 
 namespace framework {
 

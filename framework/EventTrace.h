@@ -30,7 +30,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "framework/TextHelpers.h"
+#include "framework/PrintfFormat.h"
 #include "platform/TraceProbes.h"
 
 namespace framework {

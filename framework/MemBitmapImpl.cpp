@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "framework/IdentityPalette.h"
+
 namespace framework {
 
 void MemBitmapImpl::Free() {

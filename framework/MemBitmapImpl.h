@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "framework/Bitmap.h"
+#include "framework/AbstractBitmap.h"
 
 namespace framework {
 

@@ -24,10 +24,9 @@ OutputFileName::OutputFileName() : extension("bmp"), subkey("PosterSettings") {
   // rather than landing in the root folder.
   std::string folder = platform::DocumentsFolder();
   if (!folder.empty()) {
-    folder += "/Kel Vane/";
-    platform::CreateFolder(folder);
-    folder += "Posters/";
-    platform::CreateFolder(folder);
+    // The documents folder itself may be missing (a minimal install).
+    folder += "/Kel Vane/Posters/";
+    platform::CreateFolderPath(folder);
   }
   const std::unique_ptr<SettingsKey> key = OpenSettingsKey(subkey);
   CopyCut(path, kPathSize, ReadSettingText(key.get(), "FileName", kPathSize, folder));

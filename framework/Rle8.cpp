@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "framework/Bitmap.h"
+#include "framework/AbstractBitmap.h"
+#include "framework/AbstractFile.h"
 
 namespace framework {
 
@@ -35,17 +36,17 @@ bool LookAhead(const uint8_t* row, int from, int width, int balance, int high) {
   return true;
 }
 
-}  // namespace
-
-size_t EncodeRle8Row(const uint8_t* row, int width, bool last, bool stretches, uint8_t* out) {
-  uint8_t* const begin = out;
+// Codes one row into out, which takes single bytes (out.Put) and runs of
+// bytes (out.Append).
+template <typename Output>
+void EncodeRow(const uint8_t* row, int width, bool last, bool stretches, Output& out) {
   int x = 0;
   while (x < width) {
     const int run = RunLength(row, x, width, kMaxRun);
     const int remaining = width - x;
     if (!stretches || run >= 2 || remaining <= 3 || !LookAhead(row, x + 1, width, 1, 3)) {
-      *out++ = uint8_t(run);
-      *out++ = row[x];
+      out.Put(uint8_t(run));
+      out.Put(row[x]);
       x += run;
       continue;
     }
@@ -54,20 +55,70 @@ size_t EncodeRle8Row(const uint8_t* row, int width, bool last, bool stretches, u
            LookAhead(row, x + length, width, length % 2 == 0 ? 2 : 3, 4)) {
       ++length;
     }
-    *out++ = 0;
-    *out++ = uint8_t(length);
-    std::memcpy(out, row + x, size_t(length));
-    out += length;
-    if (length % 2 == 1) *out++ = 0;
+    out.Put(0);
+    out.Put(uint8_t(length));
+    out.Append(row + x, size_t(length));
+    if (length % 2 == 1) out.Put(0);
     x += length;
   }
-  *out++ = 0;
-  *out++ = 0;
+  out.Put(0);
+  out.Put(0);
   if (last) {
-    *out++ = 0;
-    *out++ = 1;
+    out.Put(0);
+    out.Put(1);
   }
-  return size_t(out - begin);
+}
+
+struct MemoryOutput {
+  uint8_t* out;
+  void Put(uint8_t byte) { *out++ = byte; }
+  void Append(const uint8_t* bytes, size_t length) {
+    std::memcpy(out, bytes, length);
+    out += length;
+  }
+};
+
+// Collects the coded bytes in a small buffer and writes it to the stream
+// whenever it fills, so that no row, however wide, needs a buffer of its size.
+class StreamOutput {
+ public:
+  explicit StreamOutput(AbstractFile* stream) : stream_(stream) {}
+  void Put(uint8_t byte) {
+    if (used_ == sizeof buffer_) Flush();
+    buffer_[used_++] = byte;
+  }
+  void Append(const uint8_t* bytes, size_t length) {
+    for (size_t i = 0; i < length; ++i) Put(bytes[i]);
+  }
+  bool Flush() {
+    const bool ok = stream_->Write(buffer_, used_);
+    written_ += used_;
+    used_ = 0;
+    return ok;
+  }
+  uint64_t Written() const { return written_ + used_; }
+
+ private:
+  AbstractFile* stream_;
+  uint8_t buffer_[4096];
+  size_t used_ = 0;
+  uint64_t written_ = 0;
+};
+
+}  // namespace
+
+size_t EncodeRle8Row(const uint8_t* row, int width, bool last, bool stretches, uint8_t* out) {
+  MemoryOutput output{out};
+  EncodeRow(row, width, last, stretches, output);
+  return size_t(output.out - out);
+}
+
+bool WriteRle8Row(AbstractFile* stream, const uint8_t* row, int width, bool last, bool stretches,
+                  uint64_t* written) {
+  StreamOutput output(stream);
+  EncodeRow(row, width, last, stretches, output);
+  *written = output.Written();
+  return output.Flush();
 }
 
 int AbstractBitmap::DecodeRle8(const uint8_t* data, size_t length) {
@@ -79,23 +130,30 @@ int AbstractBitmap::DecodeRle8(const uint8_t* data, size_t length) {
   };
   // Besides the strict form of the encoder, the forms other writers use are
   // read as other readers read them: an end of line that ends a row early
-  // (without a second one), an end of bitmap before the last row, and pixels
-  // past the row's width (rows coded with their padding), which are dropped
-  // up to the row's end of line. Skipped pixels keep what they had.
+  // (without a second one), an end of bitmap before the last row, and rows
+  // coded with their padding up to the stride (as ImageMagick writes them),
+  // whose pixels past the width are dropped. Skipped pixels keep what they
+  // had. Data that runs past a row's stride, or a full row that runs on
+  // without its end of line, is refused: it would lose pixels of other rows.
+  const int stride = (width + 3) & ~3;
   for (int i = 0; i < height; ++i) {
     uint8_t* pixels = GetRow(height - 1 - i);
     int x = 0;
+    // Writes count pixels at x, dropping those past the width.
+    auto place = [&](int count, auto&& fill) {
+      const int kept = std::max(0, std::min(count, width - x));
+      fill(kept);
+      x += count;
+    };
     for (;;) {
-      // A full row ends at its end of line, or runs on to the end of bitmap.
       if (x >= width && (next(0, 0) || next(0, 1))) break;
-      if (end - p < 2) return 0;
+      if (x >= stride || end - p < 2) return 0;
       const int first = p[0];
       const int second = p[1];
       p += 2;
       if (first > 0) {
-        const int count = std::min(first, width - x);
-        std::memset(pixels + x, second, size_t(count));
-        x += count;
+        if (x + first > stride) return 0;
+        place(first, [&](int kept) { std::memset(pixels + x, second, size_t(kept)); });
       } else if (second == 0) {
         if (x > 0) break;  // at the start of a row it is ignored
       } else if (second == 1) {
@@ -103,11 +161,10 @@ int AbstractBitmap::DecodeRle8(const uint8_t* data, size_t length) {
       } else if (second == 2) {
         return 0;  // moves of the position are not accepted
       } else {
-        if (end - p < second + 1) return 0;
-        const int count = std::min(second, width - x);
-        std::memcpy(pixels + x, p, size_t(count));
+        if (end - p < second + 1 || x + second > stride) return 0;
+        const uint8_t* run = p;
+        place(second, [&](int kept) { std::memcpy(pixels + x, run, size_t(kept)); });
         p += second + (second & 1);
-        x += count;
       }
     }
     // The end of line of a full row, or a second one after an early one.

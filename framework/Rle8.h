@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "framework/AbstractFile.h"
+
 namespace framework {
 
 // The most bytes EncodeRle8Row writes for a row of width pixels.
@@ -26,6 +28,11 @@ constexpr size_t Rle8RowBound(size_t width) {
 // rather than in the pixel data, so pixel data at an odd file offset must be
 // coded without stretches (Rle8StretchesAllowed).
 size_t EncodeRle8Row(const uint8_t* row, int width, bool last, bool stretches, uint8_t* out);
+
+// EncodeRle8Row straight into the stream, through a small buffer of its own;
+// *written receives the number of bytes coded. False when a write failed.
+bool WriteRle8Row(AbstractFile* stream, const uint8_t* row, int width, bool last, bool stretches,
+                  uint64_t* written);
 
 constexpr bool Rle8StretchesAllowed(uint64_t pixelOffset) {
   return pixelOffset % 2 == 0;

@@ -1,7 +1,6 @@
 #include "framework/SettingsKeys.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "framework/NumberText.h"
 #include "platform/AsciiCase.h"
@@ -21,8 +20,9 @@ bool QueryText(const SettingsKey* key, const char* name, size_t maxBytes, std::s
   if (!key) return false;
   const platform::RegistryValue* value = key->Query(name);
   if (!value || value->type != platform::kRegSz || value->data.size() > maxBytes) return false;
-  const auto* bytes = reinterpret_cast<const char*>(value->data.data());
-  text->assign(bytes, strnlen(bytes, value->data.size()));
+  // A text of no bytes at all (a damaged or foreign store) reads as empty.
+  const auto end = std::find(value->data.begin(), value->data.end(), uint8_t(0));
+  text->assign(value->data.begin(), end);
   return true;
 }
 

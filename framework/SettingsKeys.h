@@ -16,6 +16,11 @@ namespace framework {
 
 // One opened key; null stands for a key that could not be opened.
 using SettingsKey = platform::RegistryKey;
+// While one lives on a thread, that thread's writes to the settings are
+// gathered and stored together (one lock, one rewrite, one fsync) when it
+// goes or commits: for code that saves many values at once, such as windows
+// at exit.
+using SettingsBatch = platform::RegistryBatch;
 
 inline constexpr const char* kSettingsRoot = "Software\\VarlowSoftware";
 // The main program's key under kSettingsRoot. The player and the plug-ins

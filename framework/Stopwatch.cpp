@@ -2,8 +2,8 @@
 
 #include <atomic>
 
+#include "framework/DebugPrint.h"
 #include "framework/NumberText.h"
-#include "framework/TextHelpers.h"
 #include "platform/Clock.h"
 
 namespace framework {

@@ -9,6 +9,11 @@ StreamIOFile::StreamIOFile(const char* path, int mode) {
   if (!file_) error = true;
 }
 
+StreamIOFile::StreamIOFile(FILE* file, int mode) : file_(file) {
+  this->mode = mode;
+  if (!file_) error = true;
+}
+
 StreamIOFile::~StreamIOFile() {
   if (file_) std::fclose(file_);
 }

@@ -28,7 +28,10 @@ class StreamIOFile : public AbstractFile {
   int64_t Tell() override;
   bool Seek(int64_t offset, int origin) override;
 
- private:
+ protected:
+  // Adopts a file already open in the given mode (null: the error flag is set).
+  StreamIOFile(FILE* file, int mode);
+
   FILE* file_ = nullptr;
 };
 

@@ -89,6 +89,7 @@ void SaveWindowPosition(const WindowGeometry& window, const char* name, const ch
   if (window.IsMinimised()) return;
   std::string section;
   if (!PositionSection(name, &section)) return;
+  SettingsBatch batch;
   const std::unique_ptr<SettingsKey> key = CreateProgramSettingsKey(program, section.c_str());
   if (!key) return;
   const bool maximised = window.IsMaximised();

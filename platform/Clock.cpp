@@ -10,4 +10,10 @@ double MonotonicSeconds() {
   return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
+int64_t UtcNowSeconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return int64_t(now.tv_sec);
+}
+
 }  // namespace platform

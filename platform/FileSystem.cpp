@@ -14,6 +14,18 @@ bool CreateFolder(const std::string& path) {
   return errno == EEXIST && stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
+bool CreateFolderPath(const std::string& path) {
+  if (path.empty()) return false;
+  // Each level from the top down; levels that exist are passed over, and only
+  // the last result counts, so that a level we may not create but that
+  // exists (a home inside an unreadable parent) does not stop the rest.
+  for (size_t slash = path.find('/', 1); slash != std::string::npos;
+       slash = path.find('/', slash + 1)) {
+    CreateFolder(path.substr(0, slash));
+  }
+  return CreateFolder(path);
+}
+
 bool ListFolder(const std::string& path, std::vector<FolderEntry>* entries) {
   DIR* folder = opendir(path.c_str());
   if (!folder) return false;

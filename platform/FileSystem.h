@@ -10,6 +10,9 @@ namespace platform {
 
 // Makes the folder (one level); true when it exists as a folder afterwards.
 bool CreateFolder(const std::string& path);
+// Makes the folder and every missing folder above it; true when it exists as
+// a folder afterwards.
+bool CreateFolderPath(const std::string& path);
 
 struct FolderEntry {
   std::string name;

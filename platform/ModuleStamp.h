@@ -1,7 +1,7 @@
 // Build stamps of our own modules (the program and each plug-in), standing in
-// for the link time stamp that an image header would carry. Each module
-// registers its stamp from a static constructor (see kelvane_link_stamp in
-// framework/CMakeLists.txt).
+// for the link time stamp that an image header would carry. Each module built
+// with kelvane_link_stamp (cmake/KelvaneLinkStamp.cmake) carries its stamp as
+// an ELF note, found in the loaded image; a module may also register one.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +13,7 @@ namespace platform {
 void RegisterModuleStamp(const void* addressInModule, int64_t stamp);
 
 // The stamp of the module that holds the address; false when the address lies
-// in no module or the module registered none.
+// in no module or the module has none.
 bool FindModuleStamp(const void* address, int64_t* stamp);
 
 // The same by the module's load address (the start of its image);

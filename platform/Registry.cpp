@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "platform/DebugOutput.h"
+#include "platform/FileReplacement.h"
 #include "platform/StandardPaths.h"
 
 namespace platform {
@@ -100,6 +101,28 @@ bool SetAside(const std::string& path) {
   return false;
 }
 
+// The store's lock, held while the object lives; without a lock file (no
+// folder yet, or a read-only one) nothing is held, which only readers accept.
+class StoreLock {
+ public:
+  StoreLock(const std::string& storePath, int operation)
+      : fd_(::open((storePath + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW,
+                   0600)) {
+    if (fd_.get() < 0) return;
+    while (::flock(fd_.get(), operation) != 0) {
+      if (errno != EINTR) return;
+    }
+    held_ = true;
+  }
+  bool Held() const { return held_; }
+
+ private:
+  FileDescriptor fd_;  // closing it releases the lock
+  bool held_ = false;
+};
+
+thread_local RegistryBatch* t_activeBatch = nullptr;
+
 }  // namespace
 
 Registry::Registry(std::string filePath) : filePath_(std::move(filePath)) {}
@@ -127,50 +150,63 @@ RegistryTree Registry::ReadTree() {
   }
   RegistryTree tree;
   std::string text;
-  // No lock: writers replace the file by renaming, so any open sees a whole
-  // version of it.
+  // Shared, so that a writer setting a malformed file aside and writing its
+  // successor finishes first.
+  const StoreLock lock(filePath_, LOCK_SH);
   if (ReadWholeFile(filePath_, &text) == ReadResult::kRead && !ParseRegistryText(text, &tree)) {
     tree = RegistryTree();
   }
   return tree;
 }
 
-bool Registry::WriteFileLocked(const RegistryTree& tree) {
-  const std::string temporary = filePath_ + ".tmp";
+bool Registry::WriteFileLocked(const std::string& target, const RegistryTree& tree) {
+  const std::string temporary = target + ".tmp";
   FileDescriptor fd(
       ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
   const bool written = fd.get() >= 0 && WriteAll(fd.get(), FormatRegistryText(tree)) &&
                        ::fsync(fd.get()) == 0 && fd.Close() &&
-                       ::rename(temporary.c_str(), filePath_.c_str()) == 0;
-  if (!written) ::unlink(temporary.c_str());
-  return written;
+                       ::rename(temporary.c_str(), target.c_str()) == 0;
+  if (!written) {
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  SyncFolder(FolderOf(target));
+  return true;
 }
 
-template <typename Edit>
-bool Registry::Update(std::string_view path, Edit edit, RegistryKeyData* after) {
-  if (!IsValidKeyPath(path)) return false;
-  bool changed = false;
+bool Registry::Apply(const std::vector<PendingEdit>& edits, RegistryKeyData* lastKey) {
+  auto applyAll = [&](RegistryTree& tree, bool* mustWrite) {
+    RegistryKeyData* key = nullptr;
+    for (const PendingEdit& pending : edits) {
+      if (!tree.Find(pending.path)) *mustWrite = true;
+      key = tree.Create(pending.path);
+      bool changed = false;
+      if (!key || !pending.edit(*key, &changed)) return false;
+      if (changed) *mustWrite = true;
+    }
+    if (lastKey && key) *lastKey = *key;
+    return true;
+  };
+
   if (filePath_.empty()) {
     std::lock_guard lock(memoryMutex_);
-    RegistryKeyData* key = memoryTree_.Create(path);
-    if (!key || !edit(*key, &changed)) return false;
-    *after = *key;
+    RegistryTree tree = memoryTree_;
+    bool changed = false;
+    if (!applyAll(tree, &changed)) return false;
+    memoryTree_ = std::move(tree);
     return true;
   }
 
   if (!MakeFolders(FolderOf(filePath_))) return false;
-  const std::string lockPath = filePath_ + ".lock";
-  FileDescriptor lockFile(
-      ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
-  if (lockFile.get() < 0) return false;
-  while (::flock(lockFile.get(), LOCK_EX) != 0) {
-    if (errno != EINTR) return false;
-  }
+  const StoreLock lock(filePath_, LOCK_EX);
+  if (!lock.Held()) return false;
 
+  const std::string target = FollowLinks(filePath_);
   RegistryTree tree;
   std::string text;
   bool mustWrite = false;
-  switch (ReadWholeFile(filePath_, &text)) {
+  bool malformed = false;
+  switch (ReadWholeFile(target, &text)) {
     case ReadResult::kFailed:
       return false;
     case ReadResult::kMissing:
@@ -178,19 +214,26 @@ bool Registry::Update(std::string_view path, Edit edit, RegistryKeyData* after) 
       break;
     case ReadResult::kRead:
       if (!ParseRegistryText(text, &tree)) {
-        if (!SetAside(filePath_)) return false;
         tree = RegistryTree();
-        mustWrite = true;
+        malformed = mustWrite = true;
       }
       break;
   }
+  if (!applyAll(tree, &mustWrite)) return false;
+  if (malformed && !SetAside(target)) return false;
+  return !mustWrite || WriteFileLocked(target, tree);
+}
 
-  if (!tree.Find(path)) mustWrite = true;
-  RegistryKeyData* key = tree.Create(path);
-  if (!key || !edit(*key, &changed)) return false;
-  if ((mustWrite || changed) && !WriteFileLocked(tree)) return false;
-  *after = *key;
-  return true;  // the lock goes with lockFile
+bool Registry::Update(std::string_view path, Edit edit, RegistryKeyData* key) {
+  if (!IsValidKeyPath(path)) return false;
+  for (RegistryBatch* batch = t_activeBatch; batch; batch = batch->outer_) {
+    if (&batch->store_ != this || batch->joined_) continue;
+    bool changed = false;
+    if (!edit(*key, &changed)) return false;
+    batch->edits_.push_back(PendingEdit{std::string(path), std::move(edit)});
+    return true;
+  }
+  return Apply({PendingEdit{std::string(path), std::move(edit)}}, key);
 }
 
 std::unique_ptr<RegistryKey> Registry::OpenKey(std::string_view path) {
@@ -202,7 +245,11 @@ std::unique_ptr<RegistryKey> Registry::OpenKey(std::string_view path) {
 }
 
 std::unique_ptr<RegistryKey> Registry::CreateKey(std::string_view path) {
-  RegistryKeyData key;
+  if (!IsValidKeyPath(path)) return nullptr;
+  // Inside a batch the key starts from what is stored now, spelt as it will
+  // be created.
+  RegistryTree current = t_activeBatch ? ReadTree() : RegistryTree();
+  RegistryKeyData key = *current.Create(path);
   if (!Update(
           path, [](RegistryKeyData&, bool*) { return true; }, &key))
     return nullptr;
@@ -211,18 +258,40 @@ std::unique_ptr<RegistryKey> Registry::CreateKey(std::string_view path) {
 
 bool RegistryKey::Set(std::string_view name, uint32_t type, const void* data, size_t size) {
   const auto* bytes = static_cast<const uint8_t*>(data);
-  auto set = [&](RegistryKeyData& key, bool* changed) {
-    return key.SetValue(name, type, bytes, size, changed);
+  auto set = [name = std::string(name), type, value = std::vector<uint8_t>(bytes, bytes + size)](
+                 RegistryKeyData& key, bool* changed) {
+    return key.SetValue(name, type, value.data(), value.size(), changed);
   };
   return store_->Update(key_.path, set, &key_);
 }
 
 bool RegistryKey::Delete(std::string_view name) {
-  auto erase = [&](RegistryKeyData& key, bool* changed) {
+  auto erase = [name = std::string(name)](RegistryKeyData& key, bool* changed) {
     *changed = key.DeleteValue(name);
     return true;
   };
   return store_->Update(key_.path, erase, &key_);
+}
+
+RegistryBatch::RegistryBatch(Registry& store)
+    : store_(store), outer_(t_activeBatch), joined_(false) {
+  for (RegistryBatch* batch = outer_; batch; batch = batch->outer_) {
+    if (&batch->store_ == &store_) joined_ = true;
+  }
+  t_activeBatch = this;
+}
+
+RegistryBatch::~RegistryBatch() {
+  Commit();
+  t_activeBatch = outer_;
+}
+
+bool RegistryBatch::Commit() {
+  if (joined_ || edits_.empty()) return true;
+  // Taken out first: Apply must write, not record into this batch again.
+  std::vector<Registry::PendingEdit> edits = std::move(edits_);
+  edits_.clear();
+  return store_.Apply(edits, nullptr);
 }
 
 }  // namespace platform

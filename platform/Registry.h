@@ -2,15 +2,22 @@
 // user: typed values under "\"-separated key paths, kept in one text file
 // (RegistryText.h) that every process of the program shares.
 //
-// Every key open re-reads the file, so a process sees what another wrote the
-// moment it opens a key. Every change takes an exclusive lock, re-reads the
-// file, applies itself and replaces the file atomically (temporary file, fsync,
-// rename), so concurrent writers lose nothing and readers, which take no lock,
-// always see a whole file. A malformed file reads as empty and is renamed to
-// "<file>.bad-<seconds>" before the next write, never overwritten.
+// Every key open re-reads the file under a shared lock, so a process sees what
+// another wrote the moment it opens a key. Every change takes the exclusive
+// lock, re-reads the file, applies itself and replaces the file atomically
+// (temporary file, fsync, rename, fsync of the folder), so concurrent writers
+// lose nothing and readers always see a whole file. A malformed file reads as
+// empty and is renamed to "<file>.bad-<seconds>" before the next write, never
+// overwritten; readers wait while that happens, so none of them mistakes the
+// moment between the two renames for an empty store. When the store's path is
+// a symbolic link, the link stays and the file it points to is replaced.
+//
+// A RegistryBatch gathers the changes its thread makes to one store and
+// writes them with one lock, one rewrite and one fsync.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -22,6 +29,7 @@
 namespace platform {
 
 class RegistryKey;
+class RegistryBatch;
 
 class Registry {
  public:
@@ -53,14 +61,26 @@ class Registry {
 
  private:
   friend class RegistryKey;
+  friend class RegistryBatch;
+
+  // One change to a key: edit(key, &changed) -> false refuses it.
+  using Edit = std::function<bool(RegistryKeyData& key, bool* changed)>;
+  struct PendingEdit {
+    std::string path;
+    Edit edit;
+  };
 
   RegistryTree ReadTree();
-  // Under the write lock: re-reads the store, finds or creates the key at
-  // path, lets edit change it (edit(key, &changed) -> false refuses) and
-  // stores the result. On success *after holds the key as stored.
-  template <typename Edit>
-  bool Update(std::string_view path, Edit edit, RegistryKeyData* after);
-  bool WriteFileLocked(const RegistryTree& tree);
+  // Under the write lock: re-reads the store, applies every edit to its key
+  // (created when missing) and stores the result once. All or nothing: a
+  // refused edit or a failed write leaves the store as it was. *lastKey, when
+  // given, receives the key of the last edit as stored.
+  bool Apply(const std::vector<PendingEdit>& edits, RegistryKeyData* lastKey);
+  // Apply of one edit, or, inside a batch of this store on this thread, the
+  // edit recorded for the batch and made on *key at once. On success *key
+  // holds the key as it will be stored.
+  bool Update(std::string_view path, Edit edit, RegistryKeyData* key);
+  bool WriteFileLocked(const std::string& target, const RegistryTree& tree);
 
   const std::string filePath_;
   std::mutex memoryMutex_;   // guards memoryTree_
@@ -89,6 +109,39 @@ class RegistryKey {
 
   Registry* store_;
   RegistryKeyData key_;
+};
+
+}  // namespace platform
+
+namespace platform {
+
+// Gathers the changes the creating thread makes through keys of the store
+// (RegistryKey::Set and Delete, CreateKey) and writes them all with one lock,
+// one rewrite and one fsync: at Commit, or when the batch goes. Readers, this
+// thread's included, see the changes once they are committed; each key sees
+// its own changes at once. A batch made while another of the same store is
+// active on the thread joins the outer one, which commits for both. Batches
+// end in the reverse order of their making (they live on the stack).
+class RegistryBatch {
+ public:
+  explicit RegistryBatch(Registry& store = Registry::Instance());
+  // Commits what is not committed yet.
+  ~RegistryBatch();
+  RegistryBatch(const RegistryBatch&) = delete;
+  RegistryBatch& operator=(const RegistryBatch&) = delete;
+
+  // Writes the gathered changes; false when the store could not be written
+  // (then none of them is stored). A joined batch returns true and leaves the
+  // writing to the outer one.
+  bool Commit();
+
+ private:
+  friend class Registry;
+
+  Registry& store_;
+  RegistryBatch* outer_;  // the batch active on this thread before this one
+  bool joined_;           // an outer batch of the same store gathers for this one
+  std::vector<Registry::PendingEdit> edits_;
 };
 
 }  // namespace platform

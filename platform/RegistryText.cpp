@@ -1,6 +1,7 @@
 #include "platform/RegistryText.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "platform/AsciiCase.h"
 
@@ -227,9 +228,11 @@ RegistryKeyData* RegistryTree::Create(std::string_view path) {
 
 bool IsValidKeyPath(std::string_view path) {
   if (path.empty() || path.front() == '\\' || path.back() == '\\') return false;
+  int levels = 1;
   for (size_t i = 0; i < path.size(); ++i) {
     if (IsControl(static_cast<unsigned char>(path[i]))) return false;
-    if (path[i] == '\\' && path[i + 1] == '\\') return false;
+    if (path[i] != '\\') continue;
+    if (path[i + 1] == '\\' || ++levels > kMaxKeyDepth) return false;
   }
   return true;
 }
@@ -244,6 +247,9 @@ bool IsValidValueName(std::string_view name) {
 bool ParseRegistryText(std::string_view text, RegistryTree* tree) {
   bool headerSeen = false;
   RegistryKeyData* key = nullptr;
+  // Where each value of a key stands, by folded name, so that a key with many
+  // values is read in linear time. Keys may come back in later sections.
+  std::unordered_map<const RegistryKeyData*, std::unordered_map<std::string, size_t>> positions;
   while (!text.empty()) {
     const size_t newline = text.find('\n');
     std::string_view line = text.substr(0, newline);
@@ -268,8 +274,14 @@ bool ParseRegistryText(std::string_view text, RegistryTree* tree) {
         line.front() != '=' || !ParseValueData(line.substr(1), &value)) {
       return false;
     }
-    bool changed = false;
-    key->SetValue(value.name, value.type, value.data.data(), value.data.size(), &changed);
+    auto [at, added] = positions[key].try_emplace(FoldPath(value.name), key->values.size());
+    if (added) {
+      key->values.push_back(std::move(value));
+    } else {
+      // A later line of the same name wins, keeping the first line's spelling.
+      key->values[at->second].type = value.type;
+      key->values[at->second].data = std::move(value.data);
+    }
   }
   return true;
 }

@@ -64,14 +64,20 @@ class RegistryTree {
   std::map<std::string, RegistryKeyData> keys_;
 };
 
-// A key path is one or more non-empty levels separated by single "\", without
-// control bytes.
+// The most levels a key path may have. Far above what the program uses; it
+// bounds the work a damaged or hostile store can cause, since every level of
+// a path is a key of its own.
+inline constexpr int kMaxKeyDepth = 32;
+
+// A key path is one to kMaxKeyDepth non-empty levels separated by single "\",
+// without control bytes.
 bool IsValidKeyPath(std::string_view path);
 // A value name holds no control bytes (it may be empty).
 bool IsValidValueName(std::string_view name);
 
-// Reads the text form into an empty tree. False (the tree then undefined)
-// when the text is malformed; an empty text is an empty store.
+// Reads the text form into an empty tree, in time linear in the text's length
+// (times kMaxKeyDepth at most). False (the tree then undefined) when the text
+// is malformed; an empty text is an empty store.
 bool ParseRegistryText(std::string_view text, RegistryTree* tree);
 std::string FormatRegistryText(const RegistryTree& tree);
 

@@ -3,7 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "framework/Bitmap.h"
+#include "framework/IdentityPalette.h"
 
 namespace framework::ui {
 

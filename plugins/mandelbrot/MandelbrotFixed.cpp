@@ -39,12 +39,22 @@ int WorkingWordCount(int bits) {
   return int(std::clamp<long long>(n, kMinIterateWords, kMaxIterateWords));
 }
 
-int CountJuliaFixed(const engine::CalcFixedRecord& request) {
+namespace {
+
+// The routine of n words for a request; pointMode picks, at 2 and 3 words,
+// the routines under which an orbit leaving the working range escapes.
+IterateFn RoutineFor(int n, bool pointMode) {
+  if (pointMode && n == 2) return &MandelbrotIterateFixed<2, NoTrace, true>;
+  if (pointMode && n == 3) return &MandelbrotIterateFixed<3, NoTrace, true>;
+  return MandelbrotIterateFixedTable[n];
+}
+
+int Count(const engine::CalcFixedRecord& request, bool pointMode) {
   if (request.maxIterations <= 0) return 0;
   const int g = HostWordCount(request);
   if (g == 0) return 0;
   const int n = WorkingWordCount(request.precisionBits);
-  const IterateFn iterate = MandelbrotIterateFixedTable[n - 1];
+  const IterateFn iterate = RoutineFor(n, pointMode);
   const Word* numbers[4] = {request.x, request.y, request.seedX, request.seedY};
 
   const int offset = g - n - 1;  // the host word that becomes working word 0
@@ -61,13 +71,19 @@ int CountJuliaFixed(const engine::CalcFixedRecord& request) {
   return iterate(windows[0], windows[1], windows[2], windows[3], request.maxIterations);
 }
 
+}  // namespace
+
+int CountJuliaFixed(const engine::CalcFixedRecord& request) {
+  return Count(request, false);
+}
+
 int CountPointFixed(const engine::CalcFixedRecord& request) {
   if (request.maxIterations <= 0) return 0;
   const int g = HostWordCount(request);
   if (g == 0) return 0;
   if (OnNegativeRealSegment(request, g)) return request.maxIterations;
   if (!WithinPixelRange(request.x, g) || !WithinPixelRange(request.y, g)) return 0;
-  return CountJuliaFixed(request);
+  return Count(request, true);
 }
 
 }  // namespace mandelbrot

@@ -21,7 +21,8 @@ int WorkingWordCount(int bits);
 int CountJuliaFixed(const engine::CalcFixedRecord& request);
 
 // c = z0 = the pixel. Inside at once for -2 <= x < 0 on the real axis; 0 for a
-// pixel with x or y outside [-2, 2.03125); otherwise as CountJuliaFixed.
+// pixel with x or y outside [-2, 2.03125); otherwise as CountJuliaFixed, except
+// that at 2 and 3 words an orbit that leaves the working range [-4, 4) escapes.
 int CountPointFixed(const engine::CalcFixedRecord& request);
 
 }  // namespace mandelbrot

@@ -39,7 +39,12 @@ struct NoTrace {
 inline constexpr int kMinIterateWords = 2;
 inline constexpr int kMaxIterateWords = 120;
 
-template <int N, class Trace = NoTrace>
+// With EscapeOutOfRange (2 and 3 words, for point requests, where c lies
+// within [-2, 2]) an orbit whose next point leaves [-4, 4) in either part
+// escapes at that point instead of wrapping: at these counts a point with
+// |z|^2 of exactly 4 goes on, and c = 2 would otherwise wrap from 6 to -2 and
+// repeat for ever.
+template <int N, class Trace = NoTrace, bool EscapeOutOfRange = false>
 int MandelbrotIterateFixed(const Word* x, const Word* y, const Word* cx, const Word* cy,
                            int maxIterations);
 
@@ -48,11 +53,17 @@ int MandelbrotIterateFixed(const Word* x, const Word* y, const Word* cx, const W
                                                          const Word*, int);
 FIXMATH_WORD_COUNTS(MANDELBROT_DECLARE_ITERATE)
 #undef MANDELBROT_DECLARE_ITERATE
+extern template int MandelbrotIterateFixed<2, NoTrace, true>(const Word*, const Word*, const Word*,
+                                                             const Word*, int);
+extern template int MandelbrotIterateFixed<3, NoTrace, true>(const Word*, const Word*, const Word*,
+                                                             const Word*, int);
 
 using IterateFn = int (*)(const Word* x, const Word* y, const Word* cx, const Word* cy,
                           int maxIterations);
 
-// Entry n - 1 holds MandelbrotIterateFixed<n> for n = 2 to 120; entry 0 is null.
-extern const std::array<IterateFn, kMaxIterateWords> MandelbrotIterateFixedTable;
+// Slot n holds MandelbrotIterateFixed<n> for n = 2 to 120, as the kernel
+// tables hold their kernels; the other slots are null.
+inline constexpr int kIterateTableSlots = fixmath::kKernelTableSlots;
+extern const std::array<IterateFn, kIterateTableSlots> MandelbrotIterateFixedTable;
 
 }  // namespace mandelbrot

@@ -19,13 +19,13 @@
 #include <cstring>
 
 #include "fixmath/FixedSquareKernel.h"
+#include "fixmath/WorkingWords.h"
 #include "plugins/mandelbrot/MandelbrotIterateFixed.h"
-#include "plugins/mandelbrot/WorkingWords.h"
 
 namespace mandelbrot {
 namespace detail {
 
-using words::Limb;
+using fixmath::words::Limb;
 
 // The top word of x^2/8 + y^2/8 when |z|^2 = 4.
 inline constexpr Limb kEscapeTop = Limb(1) << 60;
@@ -42,7 +42,7 @@ template <int N>
 template <int N>
 [[gnu::always_inline]] inline bool SquaresWithSignedProduct(Limb* x, Limb* y, Limb* t,
                                                             Limb* cross) {
-  using namespace words;
+  using namespace fixmath::words;
   const bool xNegative = IsNegative<N>(x);
   const bool yNegative = IsNegative<N>(y);
   HighProduct<N>(cross, x, y);
@@ -67,7 +67,7 @@ template <int N>
 template <int N>
 [[gnu::always_inline]] inline bool SquaresWithMagnitudeProduct(Limb* x, Limb* y, Limb* t,
                                                                Limb* cross) {
-  using namespace words;
+  using namespace fixmath::words;
   const bool xNegative = MakeMagnitude<N>(x);
   const bool yNegative = MakeMagnitude<N>(y);
   HighProduct<N>(cross, x, y);
@@ -83,7 +83,7 @@ template <int N>
 // |z|^2 >= 8 escapes at this very test.
 template <int N>
 [[gnu::always_inline]] inline bool ThreeSquares(Limb* x, Limb* y, Limb* t, Limb* sum) {
-  using namespace words;
+  using namespace fixmath::words;
   Add<N>(sum, x, y);
   MakeMagnitude<N>(x);
   MakeMagnitude<N>(y);
@@ -97,10 +97,10 @@ template <int N>
 
 }  // namespace detail
 
-template <int N, class Trace>
+template <int N, class Trace, bool EscapeOutOfRange>
 int MandelbrotIterateFixed(const Word* x0, const Word* y0, const Word* cx0, const Word* cy0,
                            int maxIterations) {
-  using namespace words;
+  using namespace fixmath::words;
   using detail::Limb;
   static_assert(N >= kMinIterateWords && N <= kMaxIterateWords);
   // Without this a limit below 1 is never met and the count runs on past its range.
@@ -141,14 +141,26 @@ int MandelbrotIterateFixed(const Word* x0, const Word* y0, const Word* cx0, cons
 
     // y <- 2xy + cy, x <- x^2 - y^2 + cx. Up to 7 words s holds xy/8 = 2xy/16;
     // from 8 words y holds (x + y)^2/8 and s holds x^2/8 + y^2/8.
-    if constexpr (N <= 7) {
+    if constexpr (EscapeOutOfRange) {
+      static_assert(N <= 3);
+      // A point that left [-4, 4) has |z| >= 4: it escapes rather than wrap
+      // back to a point that may go on.
+      const bool yOut = ShiftLeftAddOverflows<N, 4>(y, s, cy);
+      Subtract<N>(x, x, t);
+      if (ShiftLeftAddOverflows<N, 3>(x, x, cx) || yOut) {
+        Trace::Escaped(maxIterations - count);
+        return maxIterations - count;
+      }
+    } else if constexpr (N <= 7) {
       ShiftLeftAdd<N, 4>(y, s, cy);
     } else {
       Subtract<N>(y, y, s);
       ShiftLeftAdd<N, 3>(y, y, cy);
     }
-    Subtract<N>(x, x, t);
-    ShiftLeftAdd<N, 3>(x, x, cx);
+    if constexpr (!EscapeOutOfRange) {
+      Subtract<N>(x, x, t);
+      ShiftLeftAdd<N, 3>(x, x, cx);
+    }
 
     if (--three != 0) continue;
     three = 3;
@@ -170,7 +182,7 @@ int MandelbrotIterateFixed(const Word* x0, const Word* y0, const Word* cx0, cons
 
 // The explicit instantiation of the routine of n words, for the units that
 // build the routines.
-#define MANDELBROT_INSTANTIATE_ITERATE(n)                                        \
-  template int mandelbrot::MandelbrotIterateFixed<n, mandelbrot::NoTrace>(       \
-      const mandelbrot::Word*, const mandelbrot::Word*, const mandelbrot::Word*, \
+#define MANDELBROT_INSTANTIATE_ITERATE(n)                                         \
+  template int mandelbrot::MandelbrotIterateFixed<n, mandelbrot::NoTrace, false>( \
+      const mandelbrot::Word*, const mandelbrot::Word*, const mandelbrot::Word*,  \
       const mandelbrot::Word*, int);

@@ -8,7 +8,7 @@ namespace {
 
 template <std::size_t Entry>
 constexpr IterateFn TableEntry() {
-  constexpr int n = int(Entry) + 1;
+  constexpr int n = int(Entry);
   if constexpr (n >= kMinIterateWords && n <= kMaxIterateWords) {
     return &MandelbrotIterateFixed<n>;
   } else {
@@ -23,7 +23,7 @@ constexpr std::array<IterateFn, sizeof...(Entry)> MakeTable(std::index_sequence<
 
 }  // namespace
 
-constinit const std::array<IterateFn, kMaxIterateWords> MandelbrotIterateFixedTable =
-    MakeTable(std::make_index_sequence<kMaxIterateWords>{});
+constinit const std::array<IterateFn, kIterateTableSlots> MandelbrotIterateFixedTable =
+    MakeTable(std::make_index_sequence<kIterateTableSlots>{});
 
 }  // namespace mandelbrot

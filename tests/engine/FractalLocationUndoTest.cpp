@@ -1,6 +1,8 @@
 // The location's undo ring, driven the way the document drives it.
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include "engine/FractalLocation.h"
 #include "support/FixedTestSupport.h"
 #include "support/LocationTestSupport.h"
@@ -10,6 +12,12 @@ namespace engine {
 using namespace fixedtest;
 
 namespace {
+
+// The ring of 500 steps is about 3 MB; the location itself must stay small
+// enough for a worker's 2 MiB stack, and is never copied by accident.
+static_assert(sizeof(FractalLocation) < 64 * 1024);
+static_assert(!std::is_copy_constructible_v<FractalLocation>);
+static_assert(!std::is_copy_assignable_v<FractalLocation>);
 
 bool CanUndo(const FractalLocation& l) {
   return l.undoBottom < l.undoCurrent;

@@ -8,12 +8,11 @@
 
 #include "engine/IterDataHolder.h"
 #include "engine/VariousSettings.h"
-#include "framework/TestSettingsStore.h"
+#include "TestSettingsStore.h"
 
 namespace engine {
 namespace {
 
-using framework::TestSettingsStore;
 
 const std::string kGuessingOff =
     "KVREG 1\n"

@@ -9,13 +9,12 @@
 
 #include "engine/IterDataHolder.h"
 #include "engine/VariousSettings.h"
-#include "framework/TestSettingsStore.h"
+#include "TestSettingsStore.h"
 #include "support/GridDriver.h"
 
 namespace engine {
 namespace {
 
-using framework::TestSettingsStore;
 
 // The escape count of the classic set at c, at most cap.
 int ClassicCount(double cr, double ci, int cap) {
@@ -59,10 +58,22 @@ struct Frame {
 constexpr int kWidth = 96, kHeight = 72;
 const Frame kWholeSet{-(int64_t(9) << 28), -(int64_t(9) << 27), int64_t(1) << 25};
 
-std::string ProjectSettings(bool guessing) {
+std::string ProjectSettings(bool guessing, int antialias = 1) {
+  char value[16];
+  std::snprintf(value, sizeof value, "%08x", antialias);
   return std::string("KVREG 1\n[Software\\VarlowSoftware\\Kelvane\\ProjectSettings]\n") +
-         "\"Guessing\"=\"" + (guessing ? "true" : "false") + "\"\n";
+         "\"Guessing\"=\"" + (guessing ? "true" : "false") + "\"\n" +
+         "\"AntialiasAmount\"=dword:" + value + "\n";
 }
+
+struct Config {
+  int threads = 1;
+  bool guessing = false;
+  int limit = 400;
+  int antialias = 1;
+  bool rings = false;  // fixed point at depth: blocks in rings from the centre
+  unsigned seed = 1;
+};
 
 struct Outcome {
   int mismatched = 0;  // guessed cells whose value is not the direct count
@@ -72,16 +83,23 @@ struct Outcome {
 
 // Fills the grid through stops, restarts and reuse on `threads` workers, then
 // checks every cell; `outcome` gets what guessing cost in quality.
-void FillAndCheck(int threads, bool guessing, int limit, unsigned seed, Outcome* outcome) {
-  TestSettingsStore store(ProjectSettings(guessing));
+void FillAndCheck(const Config& config, Outcome* outcome) {
+  const int threads = config.threads;
+  const bool guessing = config.guessing;
+  TestSettingsStore store(ProjectSettings(guessing, config.antialias));
   ProgramSettings() = VariousSettings{};
   IterDataHolder holder;
-  holder.Create(limit);
+  holder.Create(config.limit);
   IterDataInterface* grid = holder.Current();
-  grid->Resize(kWidth, kHeight);
-  const int cap = RoundedCap(limit);
+  grid->Resize(kWidth / config.antialias, kHeight / config.antialias);
+  if (config.rings) grid->SetPrecision(20, 0, true, false);
+  grid->SetSymmetry(0, -1, -1, nullptr);  // as before every start
+  auto* g = holder.ShortGrid();
+  ASSERT_EQ(g->Width(), kWidth);
+  ASSERT_EQ(g->OrderKind(), config.rings ? 2 : 0);
+  const int cap = g->Cap();
   Frame frame = kWholeSet;
-  std::mt19937 random(seed);
+  std::mt19937 random(config.seed);
   DriveStats stats;
   CellCount count = [&frame](int x, int y, int c) { return frame.Count(x, y, c); };
 
@@ -114,7 +132,6 @@ void FillAndCheck(int threads, bool guessing, int limit, unsigned seed, Outcome*
   }
 
   outcome->computed = stats.computed.load();
-  auto* g = holder.ShortGrid();
   EXPECT_EQ(holder.Current(), g);
   auto fold = [cap](int v) { return v >= cap || v < ~cap ? ~cap : v; };
   for (int y = 0; y < kHeight; ++y) {
@@ -146,7 +163,20 @@ TEST(IterDataConcurrent, ProgressiveWithoutGuessingEqualsDirectOnAnyThreadCount)
   for (int threads : {1, 2, 8}) {
     SCOPED_TRACE(threads);
     Outcome o;
-    FillAndCheck(threads, false, 400, 11 + threads, &o);
+    FillAndCheck({.threads = threads, .seed = 11u + threads}, &o);
+  }
+}
+
+TEST(IterDataConcurrent, RingsAndAntialiasFillEveryCellToo) {
+  const Config configs[] = {{.threads = 3, .rings = true, .seed = 5},
+                            {.threads = 3, .antialias = 2, .seed = 6},
+                            {.threads = 2, .guessing = true, .rings = true, .seed = 7},
+                            {.threads = 8, .guessing = true, .antialias = 4, .seed = 8}};
+  for (const Config& c : configs) {
+    SCOPED_TRACE(testing::Message() << "rings " << c.rings << ", antialias " << c.antialias
+                                    << ", guessing " << c.guessing);
+    Outcome o;
+    FillAndCheck(c, &o);
   }
 }
 
@@ -156,7 +186,8 @@ TEST(IterDataConcurrent, GuessesLeftStandingLieInUniformNeighbourhoods) {
     for (int threads : {1, 2, 8}) {
       SCOPED_TRACE(testing::Message() << "limit " << limit << ", " << threads << " threads");
       Outcome o;
-      FillAndCheck(threads, true, limit, 101 + threads, &o);
+      FillAndCheck({.threads = threads, .guessing = true, .limit = limit, .seed = 101u + threads},
+                   &o);
       std::printf("limit %d, %d threads: %d guessed, %d wrong (%.3f%% of cells)\n", limit, threads,
                   o.guessed, o.mismatched, 100.0 * o.mismatched / (kWidth * kHeight));
     }

@@ -9,12 +9,11 @@
 
 #include "engine/IterDataHolder.h"
 #include "engine/VariousSettings.h"
-#include "framework/TestSettingsStore.h"
+#include "TestSettingsStore.h"
 
 namespace engine {
 namespace {
 
-using framework::TestSettingsStore;
 
 class IterDataStorage : public ::testing::Test {
  protected:
@@ -226,6 +225,22 @@ TEST_F(IterDataStorage, SizeTooLargeFallsBackToAFixedVirtualGrid) {
   EXPECT_EQ(g->Width(), kFallbackWidth);
   g->SetAntialias(4);
   EXPECT_EQ(g->GetAntialias(), 1);
+}
+
+TEST_F(IterDataStorage, VirtualScreenKeepsItsSizeAndOnlyRestartsTheCurrentPass) {
+  holder_.Create(400);
+  IterDataInterface* g = holder_.Current();
+  g->SetVirtualScreen(true, 200, 150, 640, 480);
+  EXPECT_EQ(Short()->Width(), 200);
+  EXPECT_EQ(Short()->Height(), 150);
+  g->SetCell(10, 10, 42);
+  Short()->MarkComplete();
+  EXPECT_TRUE(g->Resize(800, 600));  // the client size does not matter
+  EXPECT_EQ(Short()->CurrentPassLevel(), 1);
+  EXPECT_EQ(g->CellValue(10, 10), 42);
+  // Cells are not reused on a virtual screen.
+  g->ZoomReuse(50, 50, 50, 50, 2.0);
+  EXPECT_EQ(Short()->RawCell(10, 10), -1);
 }
 
 TEST(IterDataHolder, OnlyTheGridInUseWritesTheIterationLock) {

@@ -5,12 +5,11 @@
 #include <vector>
 
 #include "engine/IterDataHolder.h"
-#include "framework/TestSettingsStore.h"
+#include "TestSettingsStore.h"
 
 namespace engine {
 namespace {
 
-using framework::TestSettingsStore;
 
 class IterDataStatistics : public ::testing::Test {
  protected:

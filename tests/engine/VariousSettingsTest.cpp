@@ -3,12 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/TestSettingsStore.h"
+#include "TestSettingsStore.h"
 
 namespace engine {
 namespace {
 
-using framework::TestSettingsStore;
 
 TEST(VariousSettings, ValuesAreClampedAndBadOnesTakeTheirDefaults) {
   TestSettingsStore store(

@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <csignal>
 #include <cstring>
+#include <filesystem>
 
 #include "BitmapTestSupport.h"
 #include "TempFolder.h"
+#include "framework/Bitmap.h"
 #include "framework/BmpFile.h"
 #include "framework/MemIOFile.h"
 
@@ -176,6 +182,35 @@ TEST(BMPSaver, OpenOwnsTheFileAndFewerPixelsLeaveItIncomplete) {
   saver.SetSize(3, 3, 1);
   EXPECT_FALSE(saver.Open((folder / "no/such/poster.bmp").c_str(), nullptr, 0, false));
   EXPECT_EQ(saver.stream, nullptr);
+}
+
+TEST(BMPSaver, AFailedWriteKeepsThePreviousFile) {
+  TempFolder folder;
+  const std::string path = folder / "poster.bmp";
+  WriteFileText(path, "previous poster");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // As on a full disk: the file may not grow past 5000 bytes.
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{5000, 5000};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const int code = [&] {
+      BMPSaver saver;  // gone before the child exits, as in the program
+      saver.SetSize(100, 100, 3);
+      if (!saver.Open(path.c_str(), nullptr, 0, false)) return 2;
+      for (int i = 0; i < 100 * 100; ++i) {
+        if (!saver.PutRGB(1, 2, 3)) return 0;  // the caller stops at the first failure
+      }
+      return 1;
+    }();
+    _exit(code);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(ReadFileText(path), "previous poster");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
 }
 
 TEST(BMPSaver, BeginLeavesTheStreamToTheCaller) {

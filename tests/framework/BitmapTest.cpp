@@ -1,4 +1,5 @@
 #include "framework/Bitmap.h"
+#include "framework/IdentityPalette.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "framework/Bitmap.h"
+#include "framework/AbstractBitmap.h"
 
 namespace framework {
 

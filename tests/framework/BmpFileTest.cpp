@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 
 #include "BitmapTestSupport.h"
 #include "BmpFixtures.h"
@@ -344,7 +349,31 @@ TEST(BmpFile, FailedLoadsLeaveNothingHalfLoaded) {
   EXPECT_EQ(block, Pattern(20, 3));
 }
 
-TEST(BmpFile, ASaveThatFailsDeletesItsFile) {
+// Runs save in a child process whose files may not grow past limit bytes, as
+// on a full disk; true when the child's save reported failure.
+bool SaveFailsOnAFullDisk(const std::function<bool()>& save, rlim_t limit) {
+  const pid_t child = fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit fileSize{limit, limit};
+    setrlimit(RLIMIT_FSIZE, &fileSize);
+    _exit(save() ? 1 : 0);
+  }
+  int status = 0;
+  return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::vector<std::string> FolderNames(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(BmpFile, AFailedSaveKeepsThePreviousFile) {
   TempFolder folder;
   const std::string path = folder / "big.bmp";
   Bitmap bitmap;
@@ -352,22 +381,89 @@ TEST(BmpFile, ASaveThatFailsDeletesItsFile) {
   EXPECT_FALSE(SaveBmpFile((folder / "no/such/folder.bmp").c_str(), &bitmap, nullptr, 0, false));
   Bitmap invalid;
   EXPECT_FALSE(SaveBmpFile(path.c_str(), &invalid, nullptr, 0, false));
-  EXPECT_NE(access(path.c_str(), F_OK), 0);
+  EXPECT_TRUE(FolderNames(folder.Path()).empty());
 
-  // A file size limit makes the writes fail part way.
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{10000, 10000};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    const bool saved = SaveBmpFile(path.c_str(), &bitmap, nullptr, 0, false);
-    _exit(!saved && access(path.c_str(), F_OK) != 0 ? 0 : 1);
+  Bitmap small;
+  ASSERT_TRUE(small.Create(10, 10, 3));
+  ASSERT_TRUE(SaveBmpFile(path.c_str(), &small, nullptr, 0, false));
+  const Bytes previous = ReadFileBytes(path);
+  Bitmap indexed;
+  ASSERT_TRUE(indexed.Create(200, 200, 1));
+  FillPicture(indexed);
+  const struct {
+    Bitmap* picture;
+    bool compress;
+  } cases[] = {{&bitmap, false}, {&indexed, true}};
+  for (const auto& c : cases) {
+    EXPECT_TRUE(SaveFailsOnAFullDisk(
+        [&] { return SaveBmpFile(path.c_str(), c.picture, nullptr, 0, c.compress); }, 10000));
+    EXPECT_EQ(ReadFileBytes(path), previous) << c.compress;
+    EXPECT_EQ(FolderNames(folder.Path()), std::vector<std::string>{"big.bmp"});
   }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_TRUE(SaveBmpFile(path.c_str(), &bitmap, nullptr, 0, false));
+}
+
+TEST(BmpFile, SavingThroughALinkReplacesItsTarget) {
+  TempFolder folder;
+  const std::string target = folder / "kept.bmp", link = folder / "link.bmp";
+  WriteFileText(target, "old");
+  ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+  ASSERT_EQ(symlink("kept.bmp", link.c_str()), 0);
+  Bitmap bitmap;
+  ASSERT_TRUE(bitmap.Create(3, 2, 3));
+  ASSERT_TRUE(SaveBmpFile(link.c_str(), &bitmap, nullptr, 0, false));
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(ReadFileBytes(target).size(), 54u + 2 * 12);
+  struct stat status {};
+  ASSERT_EQ(stat(target.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0640u);  // the file keeps its permissions
+  EXPECT_EQ(FolderNames(folder.Path()), (std::vector<std::string>{"kept.bmp", "link.bmp"}));
+}
+
+// A picture of 2^30 black pixels in one row, its memory the kernel's shared
+// zero page: coding it must not need a buffer the size of the row.
+class HugeZeroRow : public AbstractBitmap {
+ public:
+  HugeZeroRow() {
+    width = 1 << 30;
+    height = 1;
+    bytesPerPixel = 1;
+    row_ =
+        mmap(nullptr, size_t(width), PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  }
+  ~HugeZeroRow() override {
+    if (row_ != MAP_FAILED) munmap(row_, size_t(width));
+  }
+  void Free() override {}
+  void Release() override {}
+  bool IsValid() const override { return row_ != MAP_FAILED; }
+  bool Create(int, int, int) override { return false; }
+  uint8_t* GetRow(int) override { return static_cast<uint8_t*>(row_); }
+  uint8_t* GetPixelAddress(int x, int) override { return GetRow(0) + x; }
+  void SetColourTable(const ColourTableEntry*, int) override {}
+  const ColourTableEntry* GetColourTable() override { return table_; }
+  void Clear() override {}
+
+ private:
+  void* row_;
+  ColourTableEntry table_[256] = {};
+};
+
+TEST(BmpFile, AVeryWideRowIsCodedWithoutARowSizedBuffer) {
+  HugeZeroRow picture;
+  ASSERT_TRUE(picture.IsValid());
+  MemIOFile out;
+  ASSERT_TRUE(WriteBmpStream(&out, &picture, nullptr, 0, kBmpRunLength));
+  // Runs of at most 255 pixels: 4,210,752 full ones and one of 64, then the
+  // end of line and the end of bitmap.
+  constexpr uint64_t kRuns = (uint64_t(1) << 30) / 255 + 1;
+  const uint64_t imageSize = 2 * kRuns + 4;
+  const Bytes head(out.GetBuffer(), out.GetBuffer() + 1078);
+  EXPECT_EQ(Field32(head, 34), imageSize);
+  EXPECT_EQ(uint64_t(out.GetSize()), 1078 + imageSize);
+  const uint8_t* pixels = out.GetBuffer() + 1078;
+  EXPECT_EQ(pixels[0], 255);
+  EXPECT_EQ(pixels[2 * kRuns - 2], 64);
 }
 
 }  // namespace

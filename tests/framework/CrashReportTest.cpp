@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "TempFolder.h"
+
 namespace framework {
 
 namespace {
@@ -30,19 +32,11 @@ const std::string kSeparator = "<" + std::string(63, '-') + ">";
 // A fresh folder that stands in for the child's XDG_RUNTIME_DIR.
 class RuntimeFolder {
  public:
-  RuntimeFolder() {
-    const char* temporary = std::getenv("TMPDIR");
-    std::string pattern = std::string(temporary ? temporary : "/tmp") + "/crash-XXXXXX";
-    root_ = mkdtemp(pattern.data()) ? pattern : "";
-  }
-  ~RuntimeFolder() {
-    if (!root_.empty()) fs::remove_all(root_);
-  }
-  const std::string& Path() const { return root_; }
-  std::string ReportPath() const { return root_ + "/kelvane/errorlog.txt"; }
+  const std::string& Path() const { return folder_.Path(); }
+  std::string ReportPath() const { return folder_ / "kelvane/errorlog.txt"; }
 
  private:
-  std::string root_;
+  TempFolder folder_{"crash"};
 };
 
 std::string ReadFile(const std::string& path) {
@@ -73,6 +67,8 @@ ProbeRun RunProbe(const char* mode, const RuntimeFolder& folder) {
     const std::string options = std::string(sanitizer ? sanitizer : "") +
                                 ":handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0";
     setenv("ASAN_OPTIONS", options.c_str(), 1);
+    // A probe that hangs instead of dying fails its test rather than stalling it.
+    alarm(60);
     execl(CRASH_PROBE, CRASH_PROBE, mode, static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -346,6 +342,27 @@ TEST(CrashReport, PlantedLinkAtTheReportPathIsNotFollowed) {
   EXPECT_EQ(ReadFile(victim), "precious");
   EXPECT_TRUE(fs::is_symlink(folder.ReportPath()));
   EXPECT_NE(run.errors.find("Error creating exception report"), std::string::npos) << run.errors;
+}
+
+// A FIFO of the report's name would block the dying process in open (no
+// reader) or take the report (a reader): neither may happen.
+TEST(CrashReport, AFifoAtTheReportPathGetsNothingAndBlocksNothing) {
+  for (const bool withReader : {false, true}) {
+    RuntimeFolder folder;
+    ASSERT_EQ(mkdir((folder.Path() + "/kelvane").c_str(), 0700), 0);
+    ASSERT_EQ(mkfifo(folder.ReportPath().c_str(), 0600), 0);
+    const int reader =
+        withReader ? open(folder.ReportPath().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    const ProbeRun run = RunProbe("write", folder);
+    ASSERT_TRUE(WIFSIGNALED(run.status)) << withReader;
+    EXPECT_EQ(WTERMSIG(run.status), SIGSEGV) << withReader;
+    EXPECT_NE(run.errors.find("Error creating exception report"), std::string::npos) << run.errors;
+    if (reader >= 0) {
+      char byte;
+      EXPECT_LE(read(reader, &byte, 1), 0);
+      close(reader);
+    }
+  }
 }
 
 }  // namespace

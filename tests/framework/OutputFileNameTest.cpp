@@ -83,6 +83,26 @@ TEST(OutputFileName, TheDesktopNamesTheDocumentsFolder) {
   EXPECT_EQ(name.path, home.Folder() / "Papers/Kel Vane/Posters/");
 }
 
+// A minimal install has no documents folder: every missing level is made.
+TEST(OutputFileName, MakesEveryMissingLevelOfTheDefaultFolder) {
+  const struct {
+    const char* userDirs;  // null: no user-dirs.dirs
+    const char* documents;
+  } cases[] = {
+      {nullptr, "Documents"},
+      {"XDG_DOCUMENTS_DIR=\"$HOME/My/Papers\"\n", "My/Papers"},
+  };
+  for (const auto& c : cases) {
+    TestHome home;
+    if (c.userDirs) WriteFileText(home.Folder() / ".config/user-dirs.dirs", c.userDirs);
+    TestSettingsStore store;
+    OutputFileName name;
+    const std::string posters = home.Folder() / (std::string(c.documents) + "/Kel Vane/Posters/");
+    EXPECT_EQ(name.path, posters);
+    EXPECT_TRUE(IsFolder(posters)) << posters;
+  }
+}
+
 TEST(OutputFileName, AStoredValueMustBeTextThatFits) {
   TestHome home;
   const std::string posters = home.Folder() / "Documents/Kel Vane/Posters/";

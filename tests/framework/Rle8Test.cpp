@@ -128,21 +128,12 @@ TEST(Rle8, DecoderFixtures) {
       {"early end of line, single", {2, 1, 0, 0, 4, 2, 0, 1}, 2, {{{2, 2, 2, 2}, {1, 1, e, e}}}},
       {"early end of bitmap", {4, 1, 0, 0, 0, 1}, 2, {{{e, e, e, e}, {1, 1, 1, 1}}}},
       {"end of bitmap inside a row", {1, 1, 0, 1}, 2, {{{e, e, e, e}, {1, e, e, e}}}},
-      // Rows coded with their padding, as some writers do: pixels past the
-      // width are dropped up to the end of line.
-      {"run past the width", {5, 1, 0, 0, 4, 2, 0, 1}, 2, {{{2, 2, 2, 2}, {1, 1, 1, 1}}}},
-      {"padding coded as a run",
-       {4, 1, 2, 0, 0, 0, 3, 2, 1, 2, 2, 0, 0, 0, 0, 1},
-       2,
-       {{{2, 2, 2, 2}, {1, 1, 1, 1}}}},
-      {"stretch past the width",
-       {0, 5, 1, 2, 3, 4, 5, 0, 0, 0, 4, 2, 0, 1},
-       2,
-       {{{2, 2, 2, 2}, {1, 2, 3, 4}}}},
-      {"full row running into the next",
-       {4, 1, 4, 2, 0, 0, 0, 1},
-       2,
-       {{{e, e, e, e}, {1, 1, 1, 1}}}},
+      // No padding at width 4: nothing may pass the width.
+      {"run past the width", {5, 1, 0, 0, 4, 2, 0, 1}, 0, {}},
+      {"run after a full row", {4, 1, 2, 0, 0, 0, 4, 2, 0, 0, 0, 1}, 0, {}},
+      {"stretch past the width", {0, 5, 1, 2, 3, 4, 5, 0, 0, 0, 4, 2, 0, 1}, 0, {}},
+      // A full row without its end of line would swallow the next row.
+      {"full row running into the next", {4, 1, 4, 2, 0, 0, 0, 1}, 0, {}},
       {"moves refused", {4, 1, 0, 0, 0, 2, 1, 0, 0, 1}, 0, {}},
       {"stretch at the data's end", {4, 1, 0, 0, 0, 4, 1, 2, 3, 4}, 0, {}},
       {"missing end of bitmap", {4, 1, 0, 0, 4, 2, 0, 0}, 0, {}},
@@ -164,6 +155,102 @@ TEST(Rle8, DecoderFixtures) {
       }
     }
   }
+  Bitmap trueColour;
+  ASSERT_TRUE(trueColour.Create(4, 1, 3));
+  const Bytes data = {4, 1, 0, 1};
+  EXPECT_EQ(trueColour.DecodeRle8(data.data(), data.size()), 0);
+}
+
+// ImageMagick codes each row with its padding up to the stride (8 bytes for
+// width 5). The first fixture is what it wrote for a 5 x 2 picture, bottom row
+// 5 x index 5, top row indexes 0 to 4.
+TEST(Rle8, RowsCodedWithTheirPaddingUpToTheStride) {
+  const struct {
+    const char* name;
+    Bytes data;
+    bool accepted;
+  } cases[] = {
+      {"as ImageMagick writes",
+       {5, 5, 3, 0, 0, 0, 1, 0, 1, 1, 1, 2, 1, 3, 1, 4, 3, 0, 0, 0, 0, 1},
+       true},
+      {"padding as a stretch",
+       {0, 8, 5, 5, 5, 5, 5, 9, 9, 9, 0, 0, 0, 5, 0, 1, 2, 3, 4, 0, 0, 1},
+       true},
+      {"padding past the stride", {5, 5, 4, 0, 0, 0, 0, 5, 0, 1, 2, 3, 4, 0, 0, 0, 0, 1}, false},
+      {"stretch past the stride",
+       {0, 9, 5, 5, 5, 5, 5, 9, 9, 9, 9, 0, 0, 0, 0, 5, 0, 1, 2, 3, 4, 0, 0, 1},
+       false},
+      {"padded row running into the next", {5, 5, 3, 0, 1, 0, 0, 0, 0, 1}, false},
+  };
+  for (const auto& c : cases) {
+    Bitmap bitmap;
+    ASSERT_TRUE(bitmap.Create(5, 2, 1));
+    EXPECT_EQ(bitmap.DecodeRle8(c.data.data(), c.data.size()), c.accepted ? 2 : 0) << c.name;
+    if (!c.accepted) continue;
+    EXPECT_EQ(Bytes(bitmap.GetRow(1), bitmap.GetRow(1) + 5), Repeat(5, 5)) << c.name;
+    EXPECT_EQ(Bytes(bitmap.GetRow(0), bitmap.GetRow(0) + 5), (Bytes{0, 1, 2, 3, 4})) << c.name;
+  }
+}
+
+// The strict form every reader accepts: each row fills exactly its width and
+// ends with an end of line; the bitmap ends with an end of bitmap and nothing
+// follows. Written apart from DecodeRle8, so that the encoder is checked by a
+// reader that forgives nothing.
+bool ReadStrictRle8(const Bytes& data, int width, int height, std::vector<Bytes>* rows) {
+  size_t p = 0;
+  rows->clear();
+  for (int y = 0; y < height; ++y) {
+    Bytes row;
+    while (int(row.size()) < width) {
+      if (data.size() - p < 2) return false;
+      const int first = data[p], second = data[p + 1];
+      p += 2;
+      if (first > 0) {
+        row.insert(row.end(), size_t(first), uint8_t(second));
+      } else if (second >= 3) {
+        if (data.size() - p < size_t(second + (second & 1))) return false;
+        row.insert(row.end(), data.begin() + std::ptrdiff_t(p),
+                   data.begin() + std::ptrdiff_t(p + size_t(second)));
+        p += size_t(second + (second & 1));
+      } else {
+        return false;  // an escape before the row is full
+      }
+    }
+    if (int(row.size()) != width || data.size() - p < 2 || data[p] != 0 || data[p + 1] != 0) {
+      return false;
+    }
+    p += 2;
+    rows->push_back(std::move(row));
+  }
+  return data.size() - p == 2 && data[p] == 0 && data[p + 1] == 1;
+}
+
+TEST(Rle8, EncoderWritesTheStrictForm) {
+  std::mt19937 random(11);
+  for (int round = 0; round < 300; ++round) {
+    const int width = 1 + int(random() % 300), height = 1 + int(random() % 3);
+    const bool stretches = round % 2 == 0;
+    std::vector<Bytes> rows;
+    Bytes coded;
+    for (int y = 0; y < height; ++y) {
+      Bytes row(static_cast<size_t>(width));
+      for (int x = 0; x < width;) {
+        const int run = 1 + int(random() % (random() % 4 == 0 ? 300 : 3));
+        const uint8_t value = uint8_t(random() % 5);
+        for (int i = 0; i < run && x < width; ++i) row[size_t(x++)] = value;
+      }
+      Bytes one(Rle8RowBound(size_t(width)));
+      one.resize(EncodeRle8Row(row.data(), width, y == height - 1, stretches, one.data()));
+      coded.insert(coded.end(), one.begin(), one.end());
+      rows.push_back(std::move(row));
+    }
+    std::vector<Bytes> read;
+    ASSERT_TRUE(ReadStrictRle8(coded, width, height, &read)) << round;
+    EXPECT_EQ(read, rows) << round;
+  }
+}
+
+TEST(Rle8, TrueColourBitmapsAreRefused) {
   Bitmap trueColour;
   ASSERT_TRUE(trueColour.Create(4, 1, 3));
   const Bytes data = {4, 1, 0, 1};

@@ -34,7 +34,8 @@ const std::string kFixture =
     "\"Yes\"=\"yes\"\n"
     "\"TrueSpace\"=\"true \"\n"
     "\"Long\"=\"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\"\n"
-    "\"Inner\"=hex(1):61,00,62,00\n";
+    "\"Inner\"=hex(1):61,00,62,00\n"
+    "\"NoBytes\"=hex(1):\n";
 
 class SettingsKeys : public ::testing::Test {
  protected:
@@ -103,6 +104,9 @@ TEST_F(SettingsKeys, TextsFitTheReadersBuffer) {
   EXPECT_EQ(ReadSettingText(key_.get(), "Letters", 3, "d"), "d");
   EXPECT_EQ(ReadSettingText(key_.get(), "Inner", 1000, "d"), "a");
   EXPECT_EQ(ReadSettingText(key_.get(), "Dword", 1000, "d"), "d");
+  EXPECT_EQ(ReadSettingText(key_.get(), "NoBytes", 1000, "d"), "");
+  EXPECT_EQ(ReadSettingDouble(key_.get(), "NoBytes", 0, 10, 5), 5);
+  EXPECT_TRUE(ReadSettingBool(key_.get(), "NoBytes", true));
 }
 
 TEST_F(SettingsKeys, WritersUseTheFixedForms) {

@@ -14,6 +14,8 @@
 #include <sstream>
 #include <string>
 
+#include "TempFolder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -26,10 +28,8 @@ class PrivateFolderTest : public ::testing::Test {
     for (auto& [name, value] : saved_) {
       if (const char* current = std::getenv(name)) value = current;
     }
-    const char* temporary = std::getenv("TMPDIR");
-    std::string pattern = std::string(temporary ? temporary : "/tmp") + "/private-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
+    temp_.emplace("private");
+    root_ = temp_->Path();
     ASSERT_EQ(mkdir(Runtime().c_str(), 0700), 0);
     ASSERT_EQ(mkdir(Temporary().c_str(), 0700), 0);
     setenv("XDG_RUNTIME_DIR", Runtime().c_str(), 1);
@@ -43,12 +43,13 @@ class PrivateFolderTest : public ::testing::Test {
         unsetenv(name);
       }
     }
-    fs::remove_all(root_);
+    temp_.reset();
   }
   std::string Runtime() const { return root_ + "/run"; }
   std::string Temporary() const { return root_ + "/tmp"; }
   std::string Folder() const { return Runtime() + "/kelvane/"; }
 
+  std::optional<TempFolder> temp_;
   std::string root_;
   std::pair<const char*, std::optional<std::string>> saved_[2] = {{"XDG_RUNTIME_DIR", {}},
                                                                   {"TMPDIR", {}}};

@@ -3,28 +3,24 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <filesystem>
+#include <thread>
+
+#include "TempFolder.h"
 
 namespace {
 
 using platform::Registry;
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void WriteFile(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
+namespace fs = std::filesystem;
 
 std::vector<std::string> FolderEntries(const std::string& folder) {
   std::vector<std::string> names;
@@ -45,17 +41,10 @@ bool SetDword(platform::RegistryKey& key, const std::string& name, uint32_t valu
 // folder that holds the file does not exist yet.
 class RegistryFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/registry-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    folder_ = root_ + "/config/VarlowSoftware";
-    path_ = folder_ + "/registry.reg";
-  }
-  void TearDown() override { std::system(("rm -rf '" + root_ + "'").c_str()); }
-
-  std::string root_, folder_, path_;
+  TempFolder temp_{"registry"};
+  std::string root_ = temp_.Path();
+  std::string folder_ = root_ + "/config/VarlowSoftware";
+  std::string path_ = folder_ + "/registry.reg";
 };
 
 TEST_F(RegistryFile, CreatesPrivateFileAndReadsBackTypedValues) {
@@ -152,12 +141,12 @@ TEST_F(RegistryFile, TwoProcessesWritingAtOnceLoseNothing) {
 }
 
 TEST_F(RegistryFile, MalformedFileIsSetAsideNotOverwritten) {
-  ASSERT_EQ(system(("mkdir -p '" + folder_ + "'").c_str()), 0);
+  ASSERT_TRUE(fs::create_directories(folder_));
   const std::string garbage = "KVREG 1\n[K]\n\"v\"=dword:zz\n";
-  WriteFile(path_, garbage);
+  WriteFileText(path_, garbage);
   Registry store(path_);
-  EXPECT_EQ(store.OpenKey("K"), nullptr);  // reads as empty
-  EXPECT_EQ(ReadFile(path_), garbage);     // and reading changes nothing
+  EXPECT_EQ(store.OpenKey("K"), nullptr);   // reads as empty
+  EXPECT_EQ(ReadFileText(path_), garbage);  // and reading changes nothing
 
   auto key = store.CreateKey("K");
   ASSERT_NE(key, nullptr);
@@ -167,14 +156,127 @@ TEST_F(RegistryFile, MalformedFileIsSetAsideNotOverwritten) {
     if (name.starts_with("registry.reg.bad-")) setAside = folder_ + "/" + name;
   }
   ASSERT_FALSE(setAside.empty());
-  EXPECT_EQ(ReadFile(setAside), garbage);
-  EXPECT_EQ(ReadFile(path_), "KVREG 1\n\n[K]\n\"w\"=dword:00000003\n");
+  EXPECT_EQ(ReadFileText(setAside), garbage);
+  EXPECT_EQ(ReadFileText(path_), "KVREG 1\n\n[K]\n\"w\"=dword:00000003\n");
 }
 
 TEST_F(RegistryFile, UnwritableStoreFailsWrites) {
-  ASSERT_EQ(system(("mkdir -p '" + root_ + "/config' && touch '" + folder_ + "'").c_str()), 0);
+  ASSERT_TRUE(fs::create_directories(root_ + "/config"));
+  WriteFileText(folder_, "");
   Registry store(path_);  // its folder is a file
   EXPECT_EQ(store.CreateKey("K"), nullptr);
+}
+
+TEST_F(RegistryFile, BatchWritesEverythingAtOnceOnCommit) {
+  Registry store(path_), other(path_);
+  ASSERT_TRUE(SetDword(*store.CreateKey("Old"), "v", 1));
+  struct stat before {
+  }, after{};
+  ASSERT_EQ(stat(path_.c_str(), &before), 0);
+  {
+    platform::RegistryBatch batch(store);
+    auto first = store.CreateKey("Windows\\First");
+    auto second = store.CreateKey("Windows\\Second");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    for (uint32_t i = 0; i < 30; ++i) ASSERT_TRUE(SetDword(*first, "v" + std::to_string(i), i));
+    ASSERT_TRUE(SetDword(*second, "w", 7));
+    ASSERT_TRUE(store.OpenKey("Old")->Delete("v"));
+    EXPECT_EQ(first->Query("V29")->data[0], 29);  // the key sees its own changes
+    {
+      platform::RegistryBatch inner(store);  // joins the outer batch
+      ASSERT_TRUE(SetDword(*second, "x", 8));
+      EXPECT_TRUE(inner.Commit());
+    }
+    // Nothing is written before the commit.
+    ASSERT_EQ(stat(path_.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(other.OpenKey("Windows"), nullptr);
+    EXPECT_TRUE(batch.Commit());
+  }
+  auto first = other.OpenKey("windows\\first");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->Values().size(), 30u);
+  EXPECT_EQ(other.OpenKey("Windows\\Second")->Query("x")->data[0], 8);
+  EXPECT_EQ(other.OpenKey("Old")->Query("v"), nullptr);
+}
+
+TEST_F(RegistryFile, BatchGathersOnlyItsOwnThreadsWrites) {
+  Registry store(path_);
+  platform::RegistryBatch batch(store);
+  ASSERT_TRUE(SetDword(*store.CreateKey("Mine"), "v", 1));
+  std::thread other([&] { EXPECT_TRUE(SetDword(*store.CreateKey("Theirs"), "v", 2)); });
+  other.join();
+  EXPECT_NE(Registry(path_).OpenKey("Theirs"), nullptr);  // written at once
+  EXPECT_EQ(Registry(path_).OpenKey("Mine"), nullptr);    // waits for the commit
+  EXPECT_TRUE(batch.Commit());
+  EXPECT_NE(Registry(path_).OpenKey("Mine"), nullptr);
+}
+
+TEST_F(RegistryFile, BatchIsAllOrNothing) {
+  Registry store(path_);
+  ASSERT_NE(store.CreateKey("K"), nullptr);
+  const std::string text = ReadFileText(path_);
+  {
+    platform::RegistryBatch batch(store);
+    auto key = store.OpenKey("K");
+    ASSERT_TRUE(SetDword(*key, "a", 1));
+    EXPECT_FALSE(SetDword(*key, "bad\nname", 2));  // refused at once, not at commit
+    // A folder where the temporary file belongs makes the write fail, even
+    // for root.
+    ASSERT_EQ(mkdir((path_ + ".tmp").c_str(), 0700), 0);
+    EXPECT_FALSE(batch.Commit());
+    ASSERT_EQ(rmdir((path_ + ".tmp").c_str()), 0);
+  }
+  EXPECT_EQ(ReadFileText(path_), text);
+}
+
+TEST_F(RegistryFile, ReadersWaitForAWriterHoldingTheLock) {
+  Registry store(path_);
+  ASSERT_TRUE(SetDword(*store.CreateKey("K"), "v", 1));
+  const int lock = open((path_ + ".lock").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(lock, 0);
+  ASSERT_EQ(flock(lock, LOCK_EX), 0);
+  std::atomic<bool> done{false};
+  std::thread reader([&] {
+    EXPECT_NE(Registry(path_).OpenKey("K"), nullptr);
+    done = true;
+  });
+  // What a writer does under its lock: the file is briefly missing.
+  ASSERT_EQ(rename(path_.c_str(), (path_ + ".moved").c_str()), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(done);
+  ASSERT_EQ(rename((path_ + ".moved").c_str(), path_.c_str()), 0);
+  ASSERT_EQ(flock(lock, LOCK_UN), 0);
+  reader.join();
+  EXPECT_TRUE(done);
+  close(lock);
+}
+
+TEST_F(RegistryFile, StoreKeptAsALinkKeepsItsLink) {
+  const std::string dotfiles = root_ + "/dotfiles";
+  ASSERT_TRUE(fs::create_directories(dotfiles));
+  ASSERT_TRUE(fs::create_directories(folder_));
+  struct Case {
+    const char* linkText;  // relative links resolve from the link's folder
+    std::string target;
+  };
+  const Case cases[] = {
+      {nullptr, dotfiles + "/absolute.reg"},
+      {"../../dotfiles/relative.reg", dotfiles + "/relative.reg"},
+  };
+  for (const Case& c : cases) {
+    WriteFileText(c.target, "KVREG 1\n[K]\n\"v\"=dword:00000001\n");
+    unlink(path_.c_str());
+    ASSERT_EQ(symlink(c.linkText ? c.linkText : c.target.c_str(), path_.c_str()), 0);
+    Registry store(path_);
+    ASSERT_TRUE(SetDword(*store.OpenKey("K"), "v", 2));
+    struct stat info {};
+    ASSERT_EQ(lstat(path_.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode)) << c.target;
+    EXPECT_EQ(ReadFileText(c.target), "KVREG 1\n\n[K]\n\"v\"=dword:00000002\n");
+    EXPECT_EQ(access((c.target + ".tmp").c_str(), F_OK), -1);
+  }
 }
 
 TEST(RegistryMemory, KeepsValuesWithoutAFile) {

@@ -140,4 +140,34 @@ TEST(RegistryText, KeyPathsAndNamesAreChecked) {
   EXPECT_TRUE(key->SetValue("", platform::kRegSz, nullptr, 0, &changed));
 }
 
+// Every level of a path is a key of its own, so depth is bounded where paths
+// enter the store: from files and from callers alike.
+TEST(RegistryText, KeyDepthIsBounded) {
+  auto path = [](int levels) {
+    std::string text = "k";
+    for (int i = 1; i < levels; ++i) text += "\\k";
+    return text;
+  };
+  const int kMax = platform::kMaxKeyDepth;
+  EXPECT_TRUE(platform::IsValidKeyPath(path(kMax)));
+  EXPECT_FALSE(platform::IsValidKeyPath(path(kMax + 1)));
+  RegistryTree tree;
+  EXPECT_EQ(tree.Create(path(kMax + 1)), nullptr);
+  EXPECT_TRUE(platform::ParseRegistryText("KVREG 1\n[" + path(kMax) + "]\n", &tree));
+  RegistryTree deep;
+  EXPECT_FALSE(platform::ParseRegistryText("KVREG 1\n[" + path(16000) + "]\n", &deep));
+}
+
+TEST(RegistryText, RepeatedNamesAcrossSectionsKeepFirstSpellingAndLastValue) {
+  const RegistryTree tree =
+      Parse("KVREG 1\n[K]\n\"Name\"=dword:00000001\n\"b\"=\"x\"\n[k]\n\"NAME\"=\"two\"\n");
+  const auto* key = tree.Find("K");
+  ASSERT_NE(key, nullptr);
+  const std::vector<RegistryValue> expected = {
+      {"Name", platform::kRegSz, Bytes{'t', 'w', 'o', 0}},
+      {"b", platform::kRegSz, Bytes{'x', 0}},
+  };
+  EXPECT_EQ(key->values, expected);
+}
+
 }  // namespace

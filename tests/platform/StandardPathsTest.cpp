@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "TempFolder.h"
+
 namespace {
 
 TEST(StandardPaths, ExecutablePathIsAbsoluteAndResolved) {
@@ -19,9 +21,8 @@ TEST(StandardPaths, ExecutablePathIsAbsoluteAndResolved) {
 }
 
 TEST(StandardPaths, DocumentsFolderFollowsTheDesktopsUserDirs) {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string home = std::string(tmp && *tmp ? tmp : "/tmp") + "/paths-XXXXXX";
-  ASSERT_TRUE(mkdtemp(home.data()));
+  const TempFolder folder("paths");
+  const std::string& home = folder.Path();
   setenv("HOME", (home + "/").c_str(), 1);  // a trailing "/" is dropped
   setenv("XDG_CONFIG_HOME", (home + "/cfg").c_str(), 1);
   mkdir((home + "/cfg").c_str(), 0700);
@@ -42,7 +43,6 @@ TEST(StandardPaths, DocumentsFolderFollowsTheDesktopsUserDirs) {
   }
   setenv("XDG_CONFIG_HOME", "relative", 1);  // not absolute: ~/.config counts
   EXPECT_EQ(platform::ConfigFolder(), home + "/.config");
-  [[maybe_unused]] int ignored = std::system(("rm -rf '" + home + "'").c_str());
 }
 
 }  // namespace

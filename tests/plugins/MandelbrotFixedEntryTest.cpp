@@ -35,8 +35,8 @@ int RoutineCount(int n, const mpq_class& x, const mpq_class& y, const mpq_class&
                  const mpq_class& cy, int maxIterations) {
   const Words wx = model::WorkingNumber(x, n), wy = model::WorkingNumber(y, n),
               wcx = model::WorkingNumber(cx, n), wcy = model::WorkingNumber(cy, n);
-  return mandelbrot::MandelbrotIterateFixedTable[n - 1](wx.data(), wy.data(), wcx.data(),
-                                                        wcy.data(), maxIterations);
+  return mandelbrot::MandelbrotIterateFixedTable[n](wx.data(), wy.data(), wcx.data(), wcy.data(),
+                                                    maxIterations);
 }
 
 // An integer of `words` random words.
@@ -111,7 +111,9 @@ TEST(MandelbrotFixedEntry, PointShortcutAndRangeTest) {
                         {0.25, 0, m},  // iterated to the limit
                         {-2 - tiny, 0, 0},
                         {-2 - tiny, tinier, 0},
-                        {2, 0, m},  // passes the range test; at 2 words |z|^2 = 4 goes on
+                        // Passes the range test; at 2 words |z|^2 = 4 goes on, and
+                        // z1 = 6 lies beyond the working range: it escapes.
+                        {2, 0, 1},
                         {mpq_class(65, 32), 0, 0},
                         {0, 2, 1},
                         {0, mpq_class(65, 32), 0},
@@ -133,6 +135,28 @@ TEST(MandelbrotFixedEntry, PointShortcutAndRangeTest) {
   EXPECT_EQ(Mandelbrot().calcJuliaFixed(0, &request.record()), 0);
   request.word(1, 0) = 0;
   EXPECT_EQ(Mandelbrot().calcPointFixed(0, &request.record()), 0);
+}
+
+// At 2 and 3 words a point with |z|^2 of exactly 4 goes on. c = 2 then steps
+// to 6, beyond the working range: a point request counts it as escaped there,
+// where read modulo 8 it would be -2 and repeat. Julia requests keep reading
+// their values modulo 8.
+TEST(MandelbrotFixedEntry, PointOrbitLeavingTheWorkingRangeEscapesAtTwoAndThreeWords) {
+  const int m = 300;
+  for (int bits : {50, 119, 120, 181}) {
+    SCOPED_TRACE(bits);
+    FixedRequest two(bits, 2, 0, m);
+    EXPECT_EQ(Mandelbrot().calcPointFixed(0, &two.record()), 1);
+    EXPECT_EQ(Mandelbrot().calcJuliaFixed(0, &two.record()), m);
+    // 2i steps to -4 + 2i, still in range, and escapes by its size.
+    FixedRequest twoI(bits, 0, 2, m);
+    EXPECT_EQ(Mandelbrot().calcPointFixed(0, &twoI.record()), 1);
+    // Orbits that stay in range are counted as before.
+    FixedRequest inside(bits, mpq_class(-3, 4), mpq_class(1, 10), m), outside(bits, 1, 1, m);
+    EXPECT_EQ(Mandelbrot().calcPointFixed(0, &inside.record()),
+              Mandelbrot().calcJuliaFixed(0, &inside.record()));
+    EXPECT_EQ(Mandelbrot().calcPointFixed(0, &outside.record()), 1);
+  }
 }
 
 TEST(MandelbrotFixedEntry, LimitBelowOneAndUnusableArraysGiveZero) {

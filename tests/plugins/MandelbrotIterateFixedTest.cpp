@@ -37,7 +37,7 @@ Start JuliaStart(const mpq_class& x, const mpq_class& y, const mpq_class& cx, co
 }
 
 int Iterate(int n, const Start& s, int maxIterations) {
-  return MandelbrotIterateFixedTable[n - 1](s.x.data(), s.y.data(), s.cx.data(), s.cy.data(),
+  return MandelbrotIterateFixedTable[n](s.x.data(), s.y.data(), s.cx.data(), s.cy.data(),
                                             maxIterations);
 }
 
@@ -170,7 +170,7 @@ TEST_P(IterateFixedTest, ReadsExactlyNWordsOfEachArray) {
   for (auto placement :
        {GuardedWords::Placement::kAgainstEnd, GuardedWords::Placement::kAgainstStart}) {
     GuardedWords x(s.x, placement), y(s.y, placement), cx(s.cx, placement), cy(s.cy, placement);
-    EXPECT_EQ(MandelbrotIterateFixedTable[n - 1](x.data(), y.data(), cx.data(), cy.data(), 200),
+    EXPECT_EQ(MandelbrotIterateFixedTable[n](x.data(), y.data(), cx.data(), cy.data(), 200),
               expected);
     EXPECT_EQ(Words(x.data(), x.data() + n), s.x);
     EXPECT_EQ(Words(cy.data(), cy.data() + n), s.cy);

@@ -3,8 +3,11 @@
 // sanitizer build in particular, exercises what a libFuzzer build would.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -53,20 +56,37 @@ inline void Mutate(std::string& input, std::mt19937& random) {
   }
 }
 
+// Runs one input; like libFuzzer's -timeout, an input that takes longer than
+// the limit is a finding: parsers of outside input must not be slowed to a
+// crawl by what they are fed. The limit is far above a sound run, sanitizers
+// included, so it only trips on runaway (quadratic or worse) work.
+inline void RunOne(FuzzTarget target, const std::string& input, double secondsPerInput) {
+  const auto start = std::chrono::steady_clock::now();
+  target(reinterpret_cast<const uint8_t*>(input.data()), input.size());
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (seconds > secondsPerInput) {
+    std::fprintf(stderr, "fuzz input of %zu bytes took %.1f s, over the limit of %.1f s\n",
+                 input.size(), seconds, secondsPerInput);
+    std::abort();
+  }
+}
+
 }  // namespace fuzz_detail
 
+inline constexpr double kFuzzSecondsPerInput = 10;
+
 // Every corpus entry as it stands, then rounds mutated inputs (one to four
-// mutations of a corpus entry each), from a fixed seed.
+// mutations of a corpus entry each), from a fixed seed. Each input must finish
+// within secondsPerInput.
 inline void RunFuzzTarget(FuzzTarget target, const std::vector<std::string>& corpus, int rounds,
-                          uint32_t seed = 20240101) {
-  for (const std::string& input : corpus) {
-    target(reinterpret_cast<const uint8_t*>(input.data()), input.size());
-  }
+                          uint32_t seed = 20240101, double secondsPerInput = kFuzzSecondsPerInput) {
+  for (const std::string& input : corpus) fuzz_detail::RunOne(target, input, secondsPerInput);
   if (corpus.empty()) return;
   std::mt19937 random(seed);
   for (int round = 0; round < rounds; ++round) {
     std::string input = corpus[random() % corpus.size()];
     for (unsigned n = 1 + random() % 4; n > 0; --n) fuzz_detail::Mutate(input, random);
-    target(reinterpret_cast<const uint8_t*>(input.data()), input.size());
+    fuzz_detail::RunOne(target, input, secondsPerInput);
   }
 }

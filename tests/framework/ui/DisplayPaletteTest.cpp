@@ -5,7 +5,7 @@
 #include <QGuiApplication>
 #include <memory>
 
-#include "framework/Bitmap.h"
+#include "framework/IdentityPalette.h"
 
 namespace framework::ui {
 

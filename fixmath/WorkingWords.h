@@ -1,7 +1,7 @@
-// Word operations on the n-word numbers of the classic set's fixed-point
-// iteration: 64-bit words, least significant first, one two's-complement number,
-// every result taken modulo 2^(64n). The numbers are the routine's own aligned
-// locals.
+// Inline word operations for fixed-point routines built for one word count n:
+// 64-bit words, least significant first, one two's-complement number, every
+// result taken modulo 2^(64n). Everything is forced inline, so that a routine
+// of n words compiles to straight-line carry chains on its own aligned locals.
 #pragma once
 
 #include <x86intrin.h>
@@ -11,7 +11,7 @@
 
 #include "fixmath/WordArray.h"
 
-namespace mandelbrot::words {
+namespace fixmath::words {
 
 // The routines' own words. unsigned long long, not fixmath::Word (unsigned
 // long): the carry intrinsics write through unsigned long long*, and a
@@ -119,6 +119,28 @@ template <int N, int Shift>
   });
 }
 
+// ShiftLeftAdd, answering whether the exact (a << Shift) + c, a and c read as
+// signed numbers, lies outside the signed range of N words, so that the result
+// wrapped. c must not be result.
+template <int N, int Shift>
+[[gnu::always_inline]] inline bool ShiftLeftAddOverflows(Limb* result, const Limb* a,
+                                                         const Limb* c) {
+  static_assert(Shift > 0 && Shift < 64);
+  const long long cSign = IsNegative<N>(c) ? -1 : 0;
+  Limb below = 0;
+  unsigned char carry = 0;
+  ForEachWord<N>([&](int i) __attribute__((always_inline)) {
+    const Limb word = a[i];
+    const Limb shifted = (word << Shift) | (below >> (64 - Shift));
+    below = word;
+    carry = AddWithCarry(carry, shifted, c[i], result[i]);
+  });
+  // What the exact sum holds above the N words: a's bits shifted out (with
+  // its sign), c's sign and the carry. In range it only extends the sign.
+  const long long above = (static_cast<long long>(below) >> (64 - Shift)) + cSign + carry;
+  return above != (IsNegative<N>(result) ? -1 : 0);
+}
+
 // The top word of a + b, with the carries of all words below it.
 template <int N>
 [[gnu::always_inline]] inline Limb TopWordOfSum(const Limb* a, const Limb* b) {
@@ -200,4 +222,4 @@ template <int N>
   square[N - 1] = Limb(low);
 }
 
-}  // namespace mandelbrot::words
+}  // namespace fixmath::words

@@ -4,8 +4,10 @@
 // CrashSignalGuard has its faults described to the program's reporter; then
 // the signal goes on to the action it had before the handlers were installed:
 // the default action, so the process dies by the same signal (or, in a
-// sanitizer build, the sanitizer's own report). The reporter runs inside the signal handler and may
-// use only async-signal-safe calls: the services below are such, and so is the reporter's own code.
+// sanitizer build, the sanitizer's own report). The reporter runs inside the
+// signal handler and may use only async-signal-safe calls, such as those of
+// CrashFacts.h, SafeMemoryRead.h, MappedModules.h, FileFacts.h and
+// CrashReportFile.h.
 #pragma once
 
 #include <cstddef>
@@ -51,48 +53,5 @@ class CrashSignalGuard {
   const char* previousLabel_;
   bool ownsStack_;  // the outermost guard of the thread sets the stack up
 };
-
-// Facts about the process and the machine, gathered when the handlers are
-// installed, because their sources are not safe inside a signal handler.
-struct CrashFacts {
-  const char* programPath;  // "Unknown" when it cannot be had
-  const char* userName;     // "Unknown" when it cannot be had
-  int processors;
-  int64_t physicalMemoryMiB;  // rounded up
-};
-const CrashFacts& GetCrashFacts();
-
-// Copies up to size bytes from address without faulting; returns how many
-// leading bytes could be read.
-size_t ReadMemorySafely(const void* address, void* buffer, size_t size);
-
-// A mapped file that starts with an ELF image: the program and its shared
-// libraries.
-struct MappedModule {
-  const char* path;  // valid only during the visit
-  uint64_t base;     // where its image starts
-};
-using ModuleVisitor = void (*)(const MappedModule& module, void* context);
-// Visits each module mapped in the process, in address order.
-void ForEachMappedModule(ModuleVisitor visit, void* context);
-// Writes the path of the mapped file that holds the address into buffer;
-// false when the address lies in no mapped file.
-bool FindMappedFile(uint64_t address, char* buffer, size_t size);
-
-struct FileFacts {
-  int64_t size;
-  int64_t modifiedUtcSeconds;
-};
-bool GetFileFacts(const char* path, FileFacts* facts);
-
-int64_t UtcNowSeconds();
-
-// Opens the named report file for appending in the private folder (resolved
-// when the handlers were installed), without following a link, writing
-// through to the disk, and only when it is a regular file of ours; -1
-// otherwise.
-int OpenCrashReportFile(const char* name);
-void WriteCrashReportText(int file, const char* text, size_t length);
-void CloseCrashReportFile(int file);
 
 }  // namespace platform

@@ -1,4 +1,4 @@
-#include "platform/CrashSignals.h"
+#include "platform/CrashSignalGuard.h"
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -6,7 +6,6 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <sys/uio.h>
 #include <ucontext.h>
 #include <unistd.h>
 #include <algorithm>
@@ -14,10 +13,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <exception>
 #include <iterator>
 
+#include "platform/CrashFacts.h"
+#include "platform/CrashReportFile.h"
 #include "platform/PrivateFolder.h"
 
 namespace platform {
@@ -201,83 +201,6 @@ uint64_t ThreadStackLow() {
   return known ? uint64_t(uintptr_t(low)) : 0;
 }
 
-// Reads /proc/self/maps line by line and hands each parsed line to visit,
-// until it returns false.
-struct MapsLine {
-  uint64_t start, end, offset;
-  const char* path;  // empty for anonymous mappings
-};
-
-const char* ParseHex(const char* text, uint64_t* value) {
-  *value = 0;
-  for (;; ++text) {
-    const char c = *text;
-    int digit;
-    if (c >= '0' && c <= '9') {
-      digit = c - '0';
-    } else if (c >= 'a' && c <= 'f') {
-      digit = c - 'a' + 10;
-    } else {
-      return text;
-    }
-    *value = *value * 16 + uint64_t(digit);
-  }
-}
-
-const char* SkipField(const char* text) {
-  while (*text && *text != ' ') ++text;
-  while (*text == ' ') ++text;
-  return text;
-}
-
-// "start-end perms offset dev inode   path"
-bool ParseMapsLine(const char* text, MapsLine* line) {
-  text = ParseHex(text, &line->start);
-  if (*text != '-') return false;
-  text = ParseHex(text + 1, &line->end);
-  text = SkipField(text);  // to perms
-  text = SkipField(text);  // to offset
-  text = ParseHex(text, &line->offset);
-  text = SkipField(text);  // to dev
-  text = SkipField(text);  // to inode
-  line->path = SkipField(text);
-  return true;
-}
-
-template <typename Visit>
-void ForEachMapsLine(Visit visit) {
-  const int maps = ::open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
-  if (maps < 0) return;
-  char buffer[16384];
-  size_t held = 0;
-  bool skipping = false;  // inside a line too long for the buffer
-  for (;;) {
-    const ssize_t got = ::read(maps, buffer + held, sizeof buffer - 1 - held);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    held += size_t(got);
-    size_t begin = 0;
-    while (char* newline = static_cast<char*>(std::memchr(buffer + begin, '\n', held - begin))) {
-      *newline = '\0';
-      MapsLine line;
-      if (!skipping && ParseMapsLine(buffer + begin, &line) && !visit(line)) {
-        ::close(maps);
-        return;
-      }
-      skipping = false;
-      begin = size_t(newline - buffer) + 1;
-    }
-    if (begin == 0 && held == sizeof buffer - 1) {
-      held = 0;
-      skipping = true;
-    } else {
-      std::memmove(buffer, buffer + begin, held - begin);
-      held -= begin;
-    }
-  }
-  ::close(maps);
-}
-
 }  // namespace
 
 CrashSignalGuard::CrashSignalGuard(const char* threadLabel, CrashReporter reporter)
@@ -316,72 +239,12 @@ const CrashFacts& GetCrashFacts() {
   return g_facts;
 }
 
-size_t ReadMemorySafely(const void* address, void* buffer, size_t size) {
-  iovec local{buffer, size};
-  iovec remote{const_cast<void*>(address), size};
-  const ssize_t got = ::process_vm_readv(::getpid(), &local, 1, &remote, 1, 0);
-  if (got >= 0) return size_t(got);
-  if (errno != ENOSYS && errno != EPERM) return 0;
-  // Where that call is filtered out, the memory file serves the same way.
-  const int memory = ::open("/proc/self/mem", O_RDONLY | O_CLOEXEC);
-  if (memory < 0) return 0;
-  size_t done = 0;
-  while (done < size) {
-    const ssize_t part = ::pread(memory, static_cast<char*>(buffer) + done, size - done,
-                                 off_t(uintptr_t(address) + done));
-    if (part <= 0) break;
-    done += size_t(part);
-  }
-  ::close(memory);
-  return done;
-}
-
-void ForEachMappedModule(ModuleVisitor visit, void* context) {
-  ForEachMapsLine([&](const MapsLine& line) {
-    char magic[4];
-    if (line.offset == 0 && line.path[0] == '/' &&
-        ReadMemorySafely(reinterpret_cast<const void*>(line.start), magic, 4) == 4 &&
-        std::memcmp(magic,
-                    "\x7f"
-                    "ELF",
-                    4) == 0) {
-      visit(MappedModule{line.path, line.start}, context);
-    }
-    return true;
-  });
-}
-
-bool FindMappedFile(uint64_t address, char* buffer, size_t size) {
-  bool found = false;
-  ForEachMapsLine([&](const MapsLine& line) {
-    if (address < line.start || address >= line.end) return true;
-    if (line.path[0] == '/') {
-      CopyText(buffer, size, line.path);
-      found = true;
-    }
-    return false;
-  });
-  return found;
-}
-
-bool GetFileFacts(const char* path, FileFacts* facts) {
-  struct stat status {};
-  if (::stat(path, &status) != 0) return false;
-  facts->size = int64_t(status.st_size);
-  facts->modifiedUtcSeconds = int64_t(status.st_mtim.tv_sec);
-  return true;
-}
-
-int64_t UtcNowSeconds() {
-  timespec now{};
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  return int64_t(now.tv_sec);
-}
-
 int OpenCrashReportFile(const char* name) {
   if (!g_haveReportFolder) return -1;
-  const int file =
-      OpenFileInPrivateFolder(g_reportFolder, name, O_WRONLY | O_APPEND | O_CREAT | O_DSYNC);
+  // Non-blocking, so that a FIFO of that name cannot hold the dying process
+  // in open; it is then refused as not a regular file.
+  const int file = OpenFileInPrivateFolder(g_reportFolder, name,
+                                           O_WRONLY | O_APPEND | O_CREAT | O_DSYNC | O_NONBLOCK);
   if (file < 0) return -1;
   struct stat status {};
   if (::fstat(file, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid()) {

@@ -1,23 +1,29 @@
 // A fresh folder below TMPDIR for one test, removed with everything in it
-// when the object goes.
+// when the object goes; and small whole-file helpers for the files tests put
+// there.
 #pragma once
 
-#include <unistd.h>
+#include <stdlib.h>
+#include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
-namespace framework {
-
 class TempFolder {
  public:
-  TempFolder() {
+  // The folder's name starts with prefix, which helps when one is left behind.
+  explicit TempFolder(const std::string& prefix = "test") {
     const char* tmp = std::getenv("TMPDIR");
-    path_ = std::string(tmp && *tmp ? tmp : "/tmp") + "/test-XXXXXX";
+    path_ = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + prefix + "-XXXXXX";
     if (!mkdtemp(path_.data())) std::abort();
   }
-  ~TempFolder() { [[maybe_unused]] int ignored = std::system(("rm -rf '" + path_ + "'").c_str()); }
+  ~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
 
@@ -43,4 +49,7 @@ inline std::vector<uint8_t> ReadFileBytes(const std::string& path) {
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-}  // namespace framework
+inline std::string ReadFileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}

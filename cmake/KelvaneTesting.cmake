@@ -1,0 +1,62 @@
+# The build rules of tests: GoogleTest programs, libFuzzer programs and
+# checks of a plug-in's exports. They use KELVANE_TEST_ENV, the private
+# environment tests/CMakeLists.txt sets for every test process.
+
+option(KELVANE_LIBFUZZER "Build libFuzzer programs for the parsers (clang only)" OFF)
+
+# kelvane_add_test(<name> SOURCES <files...> [LIBS <targets...>] [TIMEOUT <s>])
+# A GoogleTest program whose cases are registered with CTest one by one.
+# Value-parameterized suites name their cases with a name generator; the
+# printed parameter values are kept out of the CTest names.
+function(kelvane_add_test name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} kelvane_test_support GTest::gtest GTest::gtest_main
+                                        Threads::Threads)
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    NO_PRETTY_VALUES
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+  # The discovered cases get the environment afterwards: passed through the
+  # discovery's PROPERTIES, the list would be split and only its first
+  # variable kept.
+  set(environment_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
+  file(WRITE ${environment_file}
+       "set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT \"${KELVANE_TEST_ENV}\")\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${environment_file})
+endfunction()
+
+# kelvane_add_fuzzer(<name> SOURCES <files...> [LIBS <targets...>])
+# A libFuzzer program around a file that defines LLVMFuzzerTestOneInput. Only
+# built with clang and -DKELVANE_LIBFUZZER=ON; run by hand. CI runs the same
+# entry points over a fixed corpus through FuzzDriver.h instead.
+function(kelvane_add_fuzzer name)
+  if(NOT KELVANE_LIBFUZZER OR NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  # The libraries under test need the coverage instrumentation too.
+  foreach(lib IN LISTS ARG_LIBS)
+    get_target_property(deps ${lib} INTERFACE_LINK_LIBRARIES)
+    foreach(target IN ITEMS ${lib} ${deps})
+      if(TARGET ${target})
+        target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link,address,undefined)
+      endif()
+    endforeach()
+  endforeach()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+endfunction()
+
+# kelvane_add_export_test(<plug-in target> <exports...>): the plug-in's dynamic
+# symbol table holds exactly these names.
+function(kelvane_add_export_test target)
+  add_test(NAME ${target}_exports
+           COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DLIBRARY=$<TARGET_FILE:${target}>
+                   "-DEXPECTED=${ARGN}" -P ${PROJECT_SOURCE_DIR}/cmake/CheckExports.cmake)
+endfunction()

@@ -1,0 +1,35 @@
+// A new version of a file, written as a stream: the bytes go to a temporary
+// file in the same folder, and only a Close with every write successful puts
+// it in place of the file at the path (atomically, synced to the disk). A
+// failed write, Discard, or destroying the stream without Close leaves the
+// previous file exactly as it was and no temporary file behind. Every file the
+// program saves is written this way.
+#pragma once
+
+#include "framework/StreamIOFile.h"
+#include "platform/FileReplacement.h"
+
+namespace framework {
+
+class ReplacingFile : public StreamIOFile {
+ public:
+  // A failure to create the temporary file sets the error flag at once.
+  explicit ReplacingFile(const char* path);
+  // Discards what was written unless Close came first.
+  ~ReplacingFile() override;
+
+  // Puts the new version in place; false (and the previous file intact) when
+  // the error flag is set or any step fails. Later calls return the result of
+  // the first.
+  bool Close() override;
+  // Drops what was written; the error flag is set.
+  void Discard();
+
+ private:
+  ReplacingFile(const platform::FileReplacement& replacement);
+
+  platform::FileReplacement replacement_;
+  bool finished_ = false;
+};
+
+}  // namespace framework

@@ -1,0 +1,209 @@
+#include "plugins/shell/FixedNumberExtensions.h"
+
+#include <cstring>
+
+#include "fixmath/WordArrayPrimitives.h"
+
+namespace pluginshell {
+namespace {
+
+using fixmath::Word;
+constexpr int kTop = FixedNumber::kMaxWords - 1;
+constexpr Word kOne = Word(1) << 61;  // 1.0 in the word below the top
+
+// Only the used words move: a whole FixedNumber is nearly a kilobyte, more
+// than a short multiply costs.
+FixedNumber CopyOf(const FixedNumber& a) {
+  FixedNumber result;
+  result.count = a.count;
+  std::memcpy(result.Value(), a.Value(), sizeof(Word) * a.count);
+  return result;
+}
+
+// The integer part and the top fraction bits lie in the top two words at
+// every count, so adding or taking one touches nothing else.
+void AddOneToTop(FixedNumber& a) {
+  const Word low = a.words[kTop - 1] + kOne;
+  a.words[kTop] += low < kOne;
+  a.words[kTop - 1] = low;
+}
+
+void SubtractOneFromTop(FixedNumber& a) {
+  const Word old = a.words[kTop - 1];
+  a.words[kTop - 1] = old - kOne;
+  a.words[kTop] -= old < kOne;
+}
+
+}  // namespace
+
+FixedNumber TimesInt(const FixedNumber& a, int k) {
+  FixedNumber result = CopyOf(a);
+  const Word magnitude = std::uint32_t(k < 0 ? 0u - std::uint32_t(k) : std::uint32_t(k));
+  fixmath::FixedMultiplyByWord(result.Value(), result.Value(), magnitude, result.count);
+  if (k < 0) fixmath::FixedNegateInPlace(result.Value(), result.count);
+  return result;
+}
+
+FixedNumber Times(const FixedNumber& a, const FixedNumber& b) {
+  FixedNumber result = CopyOf(a);
+  if (&b == &a) {
+    result.Multiply(result);
+  } else {
+    result.Multiply(b);
+  }
+  return result;
+}
+
+FixedNumber TimesDouble(const FixedNumber& a, double d) {
+  FixedNumber result = CopyOf(a);
+  result.ScaleBy(d);
+  return result;
+}
+
+FixedNumber PlusOne(const FixedNumber& a) {
+  FixedNumber result = CopyOf(a);
+  AddOneToTop(result);
+  return result;
+}
+
+FixedNumber MinusOne(const FixedNumber& a) {
+  FixedNumber result = CopyOf(a);
+  SubtractOneFromTop(result);
+  return result;
+}
+
+FixedNumber Twice(const FixedNumber& a) {
+  FixedNumber result = CopyOf(a);
+  fixmath::FixedMultiplyByWord(result.Value(), result.Value(), 2, result.count);
+  return result;
+}
+
+FixedNumber OneMinus(const FixedNumber& a) {
+  FixedNumber result = CopyOf(a);
+  SubtractOneFromTop(result);
+  fixmath::FixedNegateInPlace(result.Value(), result.count);
+  return result;
+}
+
+void Assign(FixedPair& self, const FixedPair& other) {
+  self.x.CopyFrom(other.x);
+  self.y.CopyFrom(other.y);
+}
+
+void SetY(FixedPair& self, const FixedNumber& v) {
+  self.y.CopyFrom(v);
+}
+
+FixedPair MakeFixedPair(const FixedNumber& x, const FixedNumber& y) {
+  FixedPair result;
+  result.x.CopyFrom(x);
+  result.y.CopyFrom(y);
+  return result;
+}
+
+FixedPair Plus(const FixedPair& a, const FixedPair& b) {
+  FixedPair result;
+  result.x.count = a.x.count;
+  result.y.count = a.y.count;
+  fixmath::FixedAdd3(a.x.Value(), b.x.Value(), result.x.Value(), a.x.count);
+  fixmath::FixedAdd3(a.y.Value(), b.y.Value(), result.y.Value(), a.y.count);
+  return result;
+}
+
+FixedPair Times(const FixedPair& a, const FixedPair& b) {
+  const int n = a.x.count;
+  FixedPair result;
+  result.x.count = n;
+  if (&b == &a) {
+    result.y.CopyFrom(a.x);
+    result.y.Multiply(a.y);
+    fixmath::FixedMultiplyByWord(result.y.Value(), result.y.Value(), 2, result.y.count);
+    FixedNumber x2 = CopyOf(a.x);
+    x2.Multiply(x2);
+    FixedNumber y2 = CopyOf(a.y);
+    y2.Multiply(y2);
+    fixmath::FixedSubtract3(x2.Value(), y2.Value(), result.x.Value(), n);
+    return result;
+  }
+  FixedNumber xy = CopyOf(a.x);
+  xy.Multiply(b.y);
+  FixedNumber yx = CopyOf(a.y);
+  yx.Multiply(b.x);
+  FixedNumber xx = CopyOf(a.x);
+  xx.Multiply(b.x);
+  FixedNumber yy = CopyOf(a.y);
+  yy.Multiply(b.y);
+  result.y.count = n;
+  fixmath::FixedAdd3(xy.Value(), yx.Value(), result.y.Value(), n);
+  fixmath::FixedSubtract3(xx.Value(), yy.Value(), result.x.Value(), n);
+  return result;
+}
+
+FixedPair TimesComplex(const FixedPair& a, double re, double im) {
+  const int n = a.x.count;
+  FixedNumber xRe = TimesDouble(a.x, re);
+  FixedNumber yIm = TimesDouble(a.y, im);
+  FixedNumber xIm = TimesDouble(a.x, im);
+  FixedNumber yRe = TimesDouble(a.y, re);
+  FixedPair result;
+  result.x.count = n;
+  result.y.count = n;
+  fixmath::FixedSubtract3(xRe.Value(), yIm.Value(), result.x.Value(), n);
+  fixmath::FixedAdd3(xIm.Value(), yRe.Value(), result.y.Value(), n);
+  return result;
+}
+
+namespace {
+
+constexpr int kImageBytes = 960;
+constexpr unsigned char kConstantImages[5 * kImageBytes] = {
+#include "plugins/shell/FixedConstantImages.inc"
+};
+
+// The constants in the order of their images. Filled by the first caller
+// under the guard of a function-local static, so that a reader on any thread
+// sees them only whole; read-only afterwards.
+struct ConstantStore {
+  ConstantStore() {
+    for (int k = 0; k < 5; ++k) {
+      FixedNumber& c = constants[k];
+      auto* bytes = reinterpret_cast<unsigned char*>(c.words);
+      // The image stands 32 bits below the number: it moves up four bytes,
+      // its top four (zero) bytes falling off.
+      std::memset(bytes, 0, 4);
+      std::memcpy(bytes + 4, kConstantImages + k * kImageBytes, kImageBytes - 4);
+      c.count = FixedNumber::kMaxWords;
+    }
+  }
+  FixedNumber constants[5];
+};
+
+const FixedNumber& Constant(int k) {
+  static const ConstantStore store;
+  return store.constants[k];
+}
+
+}  // namespace
+
+const FixedNumber& FixedConstantPi() {
+  return Constant(0);
+}
+const FixedNumber& FixedConstantE() {
+  return Constant(1);
+}
+const FixedNumber& FixedConstantInvE() {
+  return Constant(2);
+}
+const FixedNumber& FixedConstantESquared() {
+  return Constant(3);
+}
+const FixedNumber& FixedConstantInvESquared() {
+  return Constant(4);
+}
+
+void ConstantAt(FixedNumber& out, const FixedNumber& constant, int n) {
+  out.count = n;
+  std::memcpy(out.Value(), constant.words + FixedNumber::kMaxWords - n, sizeof(Word) * n);
+}
+
+}  // namespace pluginshell
