@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "PoolTestDocument.h"
+#include "TestSettingsStore.h"
 #include "engine/VariousSettings.h"
-#include "framework/TestSettingsStore.h"
 
 namespace engine {
 
@@ -47,7 +47,7 @@ class CalcThreadPoolTest : public ::testing::Test {
     return true;
   }
 
-  framework::TestSettingsStore store_;
+  TestSettingsStore store_;
 };
 
 TEST_F(CalcThreadPoolTest, EveryHomeWorkCompletesOnceThroughStopsAndRestarts) {

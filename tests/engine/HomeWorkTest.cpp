@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "PoolTestDocument.h"
+#include "TestSettingsStore.h"
 #include "engine/VariousSettings.h"
-#include "framework/TestSettingsStore.h"
 
 namespace engine {
 
@@ -38,7 +38,7 @@ void RunToCompletion(PoolTestDocument& document) {
 }
 
 TEST(HomeWork, NoFreeBlockLeavesTheTurnWithoutTouchingCells) {
-  framework::TestSettingsStore store(Settings(false));
+  TestSettingsStore store(Settings(false));
   ProgramSettings() = VariousSettings{};
   PoolTestDocument document(40, 30, 100);
   IterDataInterface* grid = document.holder.Current();
@@ -53,7 +53,7 @@ TEST(HomeWork, NoFreeBlockLeavesTheTurnWithoutTouchingCells) {
 }
 
 TEST(HomeWork, CancelledBlockIsHandedOutAgainAndNothingIsLost) {
-  framework::TestSettingsStore store(Settings(false));
+  TestSettingsStore store(Settings(false));
   ProgramSettings() = VariousSettings{};
   PoolTestDocument document(200, 150, 20000, -0.5);
   std::atomic<bool> cancel{false};
@@ -73,7 +73,7 @@ TEST(HomeWork, CancelledBlockIsHandedOutAgainAndNothingIsLost) {
 }
 
 TEST(HomeWork, BlockRowsRunOutwardFromTheMiddle) {
-  framework::TestSettingsStore store(Settings(false));
+  TestSettingsStore store(Settings(false));
   ProgramSettings() = VariousSettings{};
   PoolTestDocument document(40, 40, 100);
   const std::atomic<bool> cancel{true};  // stops after the first cell
@@ -92,7 +92,7 @@ TEST(HomeWork, BlockRowsRunOutwardFromTheMiddle) {
 }
 
 TEST(HomeWork, GuessingOnlyClosedInThanZoomCountMinusOne) {
-  framework::TestSettingsStore store(Settings(true));
+  TestSettingsStore store(Settings(true));
   ProgramSettings() = VariousSettings{};
   const struct {
     double zoom;
