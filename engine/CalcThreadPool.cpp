@@ -64,17 +64,14 @@ void CalcThreadPool::AssignHomeWork(HomeWork* work, bool resume, double scale) {
   std::lock_guard lock(lock_);
   assert(!work->IsLinked() && "a HomeWork is assigned only while idle");
   work->ResetClock(resume, scale);
-  // At the head, so that a restarted document gets the next free worker.
-  if (framework::VarlowNode* first = pending_.First()) {
-    pending_.Append(work);
-    for (framework::VarlowNode* node = first; node != work;) {
-      framework::VarlowNode* next = node->Next();
-      node->Unlink();
-      pending_.Append(node);
-      node = next;
-    }
-  } else {
-    pending_.Append(work);
+  // At the head, so that a restarted document gets the next free worker:
+  // appended, then the others rotated behind it.
+  const int others = pending_.Count();
+  pending_.Append(work);
+  for (int i = 0; i < others; ++i) {
+    framework::VarlowNode* node = pending_.First();
+    node->Unlink();
+    pending_.Append(node);
   }
   permits_.release(threadCount_);
 }
