@@ -25,10 +25,10 @@ ColourTables::ColourTables() {
   byteTable_.fill(kInteriorIndex);
 }
 
-void ColourTables::FillByteEntry(int value) {
+void ColourTables::FillByteEntry(int value, bool trueColourDisplay) {
   uint8_t& entry = byteTable_[size_t(kZero + value)];
   const int limit = record.limit;
-  if (DisplayBitsPerPixel() > 7) {
+  if (trueColourDisplay) {
     entry =
         uint8_t(value < 0 || value >= limit ? kInteriorIndex : record.PaletteIndex(nullptr, value));
   } else {
@@ -45,7 +45,8 @@ void ColourTables::Rebuild(int effectiveLimit, int highWaterCap) {
   record.Prepare();
   usesTables_ = highWaterCap <= kTableCap;
   if (!usesTables_) return;
-  for (int v = kLowestValue; v <= kHighestValue; ++v) FillByteEntry(v);
+  const bool trueColourDisplay = DisplayBitsPerPixel() > 7;
+  for (int v = kLowestValue; v <= kHighestValue; ++v) FillByteEntry(v, trueColourDisplay);
 }
 
 void ColourTables::ShowIterationLimit(int n) {
@@ -55,11 +56,12 @@ void ColourTables::ShowIterationLimit(int n) {
   const int from = std::clamp(std::min(old, n), 0, kHighestValue + 1);
   const int to = std::clamp(std::max(old, n), 0, kHighestValue + 1);
   const bool colours = hasCachedPalette_;
+  const bool trueColourDisplay = DisplayBitsPerPixel() > 7;
   for (int v = from; v < to; ++v) {
-    FillByteEntry(v);
+    FillByteEntry(v, trueColourDisplay);
     // Keeps scaled true-colour painting in step with the indexes.
     if (colours) {
-      colourTable_[size_t(kZero + v)] = DisplayBitsPerPixel() > 7
+      colourTable_[size_t(kZero + v)] = trueColourDisplay
                                             ? record.InterpolatedColour(cachedPalette_.data(), v)
                                             : cachedPalette_[byteTable_[size_t(kZero + v)]];
     }
@@ -83,7 +85,7 @@ void ColourTables::BuildTrueColourTable(const Colour palette[256]) {
   record.Prepare();
   const bool trueColourDisplay = DisplayBitsPerPixel() > 7;
   for (int v = kLowestValue; v <= kHighestValue; ++v) {
-    FillByteEntry(v);
+    FillByteEntry(v, trueColourDisplay);
     colourTable_[size_t(kZero + v)] = trueColourDisplay ? record.InterpolatedColour(palette, v)
                                                         : palette[byteTable_[size_t(kZero + v)]];
   }

@@ -9,9 +9,11 @@
 // Threads: the tables are rebuilt on the user-interface thread while no
 // worker runs, except that a painter finding the colour table built from
 // another palette rebuilds it. `paintLock` makes that safe: painters hold it
-// shared while they read the tables and write pixels, a rebuild of the colour
-// table holds it exclusively, and so may whoever reads a bitmap the workers
-// paint into.
+// shared while they read the tables, the bitmap's colour table and write
+// pixels; a rebuild of the colour table holds it exclusively, and so must
+// whoever reads the pixels of a bitmap the workers paint into, or changes its
+// colour table, while they may be painting. It is a leaf: nothing else is
+// locked or waited for while it is held.
 #pragma once
 
 #include <array>
@@ -77,7 +79,7 @@ class ColourTables {
 
  private:
   static constexpr int kZero = -kLowestValue;  // where value 0 sits
-  void FillByteEntry(int value);
+  void FillByteEntry(int value, bool trueColourDisplay);
   void BuildTrueColourTable(const Colour palette[256]);
 
   bool usesTables_ = true;

@@ -106,10 +106,9 @@ void GridPainter<T>::PaintRect(const GridRect& rect, int step, AbstractBitmap* b
   if (Empty(r)) return;
   const int bpp = bitmap->bytesPerPixel;
   Colour palette[256];
-  if (bpp == 4) ReadPalette(bitmap, palette);
-
   {
     std::shared_lock lock(tables_.paintLock);
+    if (bpp == 4) ReadPalette(bitmap, palette);
     if (bpp == 4 && tables_.ByteTable() && !tables_.ColourTableBuiltFrom(palette)) {
       lock.unlock();
       {
@@ -145,18 +144,47 @@ void GridPainter<T>::PaintGridSized(const GridRect& r, int step, AbstractBitmap*
                                     const Colour* palette) {
   const int bpp = bitmap->bytesPerPixel;
   if (step == 1) {
+    // The hot loop of whole-grid repaints: everything it needs in locals, so
+    // that the pixel stores (which may alias anything) force no reloads.
+    const uint8_t* table = tables_.ByteTable();
+    const uint32_t threshold = s_.threshold;
+    const auto index = [&](int v) {
+      // 16-bit values always lie inside the table's range.
+      if (table && (sizeof(T) == 2 ||
+                    uint32_t(v - ColourTables::kLowestValue) <=
+                        uint32_t(ColourTables::kHighestValue - ColourTables::kLowestValue))) {
+        return int(table[v]);
+      }
+      return tables_.IndexOf(v);
+    };
     for (int y = r.top; y < r.bottom; ++y) {
       uint8_t* row = bitmap->GetRow(y);
-      const T* cells = s_.cells + size_t(y) * size_t(s_.width);
-      if (bpp == 4) {
+      T* cells = s_.cells + size_t(y) * size_t(s_.width);
+      if (bpp == 4 && done) {
+        // Cells not calculated keep their pixel. In a finished block they
+        // are rare, and a select beats a branch.
         for (int x = r.left; x < r.right; ++x) {
-          const int v = int(std::atomic_ref<T>(const_cast<T&>(cells[x])).load(kRelaxed)) >> 1;
-          if (Calculated(v)) StorePixel(row + 4 * x, 4, palette[tables_.IndexOf(v)]);
+          const int v = int(std::atomic_ref<T>(cells[x]).load(kRelaxed)) >> 1;
+          uint8_t* pixel = row + 4 * x;
+          const Colour colour = palette[index(v)];
+          StorePixel(pixel, 4, uint32_t(v) <= threshold ? colour : LoadPixel(pixel, 4));
+        }
+      } else if (bpp == 4) {
+        // An interrupted block's pixels may meanwhile get mirror images from
+        // another worker: those of cells not calculated are left untouched.
+        for (int x = r.left; x < r.right; ++x) {
+          const int v = int(std::atomic_ref<T>(cells[x]).load(kRelaxed)) >> 1;
+          if (uint32_t(v) <= threshold) StorePixel(row + 4 * x, 4, palette[index(v)]);
+        }
+      } else if (done) {
+        for (int x = r.left; x < r.right; ++x) {
+          const int v = int(std::atomic_ref<T>(cells[x]).load(kRelaxed)) >> 1;
+          StorePixel(row + x, 1, Colour(index(v)));
         }
       } else {
         for (int x = r.left; x < r.right; ++x) {
-          const int v = int(std::atomic_ref<T>(const_cast<T&>(cells[x])).load(kRelaxed)) >> 1;
-          if (done || Calculated(v)) StorePixel(row + x, 1, Colour(tables_.IndexOf(v)));
+          const int v = int(std::atomic_ref<T>(cells[x]).load(kRelaxed)) >> 1;
+          if (uint32_t(v) <= threshold) StorePixel(row + x, 1, Colour(index(v)));
         }
       }
     }

@@ -80,9 +80,11 @@ class IterDataBase : public IterDataInterface {
   void ShowIterationLimit(int n, framework::AbstractBitmap* bitmap) override;
   bool RecolourTrueColour(framework::AbstractBitmap* bitmap, bool force) override;
   int PaletteIndexAt(int x, int y) const override;
+  std::shared_mutex& PaintLock() const override { return colours_->paintLock; }
   // How many calculation workers paint; with more than one, PaintAll repaints
   // on demand. Set by whoever runs the workers.
   void SetWorkerCount(int count) { workerCount_ = count; }
+  IterDataHolder* Holder() const { return holder_; }
   // The colour state, for the painters and the tests.
   ColourTables& Colours() { return *colours_; }
   void RestartPasses() override { ResetPasses(1); }
@@ -132,13 +134,6 @@ class IterDataBase : public IterDataInterface {
   // Sets the requested maximum and the cap; switches the cell width when the
   // high-water cap asks for it; returns the grid in use from then on.
   friend IterDataInterface* SetMaxIterations(int limit, IterDataInterface* grid);
-  // SetMaxIterations with the limit clamped, then RecolourTrueColour on the
-  // grid in use, whose result it returns.
-  // Reads a document's "ITRS" chunk into its grid; the holder's current grid
-  // is the one to use afterwards.
-  void ReadIterationChunk(framework::ChunkList* list, IterDataInterface* grid);
-  bool SetMaxIterationsAndRecolour(int limit, framework::AbstractBitmap* bitmap,
-                                   IterDataInterface* grid, bool force);
 
  protected:
   // The settings of "ProjectSettings", then Reset. The implementations call
@@ -246,5 +241,12 @@ class IterDataBase : public IterDataInterface {
 };
 
 IterDataInterface* SetMaxIterations(int limit, IterDataInterface* grid);
+// SetMaxIterations with the limit clamped, then RecolourTrueColour on the grid
+// in use, whose result it returns.
+bool SetMaxIterationsAndRecolour(int limit, framework::AbstractBitmap* bitmap,
+                                 IterDataInterface* grid, bool force);
+// Reads a document's "ITRS" chunk into its grid; the holder's current grid is
+// the one to use afterwards.
+void ReadIterationChunk(framework::ChunkList* list, IterDataInterface* grid);
 
 }  // namespace engine

@@ -3,24 +3,9 @@
 #include <mutex>
 
 #include "engine/IterDataBase.h"
-#include "engine/Notifier.h"
 #include "framework/Bitmap.h"
 
 namespace engine {
-
-namespace {
-
-Notifier* currentNotifier = nullptr;
-
-}  // namespace
-
-void SetNotifier(Notifier* notifier) {
-  currentNotifier = notifier;
-}
-
-void Notify(const std::string& text) {
-  if (currentNotifier) currentNotifier->ShowMessage(text);
-}
 
 void IterDataBase::RepaintWhole(framework::AbstractBitmap* bitmap) {
   if (edges_) {

@@ -197,7 +197,12 @@ void IterDataImp<T>::ReadChunk(framework::ChunkList* list) {
     // height the chunk cannot hold is corrupt before anything is allocated.
     const uint64_t left =
         chunk->position + 4 <= chunk->size ? chunk->size - chunk->position - 4 : 0;
-    if (chunk->chunkError == Chunk::kNoError && (IsInt() || storedCap <= kMaxShortCap)) {
+    // A 16-bit grid whose limit already needs 32 bits has no size yet and
+    // moves to 32 bits when the stored size is given to it; the 32-bit grid
+    // then reads the chunk again (ReadIterationChunk).
+    const bool widensWhenSized = !IsInt() && highWaterCap_ > kMaxShortCap;
+    if (chunk->chunkError == Chunk::kNoError &&
+        (IsInt() || storedCap <= kMaxShortCap || widensWhenSized)) {
       if (uint64_t(height) > left / 2) {
         Notify(kCorruptMessage);
       } else {
@@ -208,19 +213,15 @@ void IterDataImp<T>::ReadChunk(framework::ChunkList* list) {
           SetMaxIterations(maximum, this);
           int coding = 0;
           chunk->ReadInt(&coding, 0, 2);
-          if (chunk->chunkError != Chunk::kNoError || !ReadRows(chunk, coding)) {
-            Notify(kCorruptMessage);
-          } else {
-            // The cells were stored under the stored cap; the colour tables
-            // must cover every value they hold, or the data is corrupt.
-            highWaterCap_ = std::max(highWaterCap_, storedCap);
-            if (!CellsWithinHighWaterCap()) {
-              ResetCells();
-              Notify(kCorruptMessage);
-            } else {
-              RebuildColourTables();
-            }
-          }
+          const bool rowsGood = chunk->chunkError == Chunk::kNoError && ReadRows(chunk, coding);
+          // The cells were stored under the stored cap; the colour tables
+          // must cover every value they hold (bad rows keep what was
+          // decoded), or the data is corrupt and cleared.
+          highWaterCap_ = std::max(highWaterCap_, storedCap);
+          const bool cellsGood = CellsWithinHighWaterCap();
+          if (!cellsGood) ResetCells();
+          if (!rowsGood || !cellsGood) Notify(kCorruptMessage);
+          RebuildColourTables();
         }
       }
     }
@@ -254,7 +255,10 @@ void ReadIterationChunk(framework::ChunkList* list, IterDataInterface* grid) {
   int maximum = 0;
   chunk->ReadInt(&version, 1, chunk_detail::kVersion);
   chunk->ReadInt(&maximum, 0, kMaxIterationLimit);
-  SetMaxIterations(maximum, grid)->ReadChunk(list);
+  IterDataInterface* g = SetMaxIterations(maximum, grid);
+  g->ReadChunk(list);
+  IterDataHolder* holder = static_cast<IterDataBase*>(g)->Holder();
+  if (holder && holder->Current() != g) holder->Current()->ReadChunk(list);
 }
 
 }  // namespace engine

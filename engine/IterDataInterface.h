@@ -22,6 +22,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <shared_mutex>
 
 #include "engine/ColourMapParams.h"
 
@@ -167,6 +168,10 @@ class IterDataInterface {
   virtual bool RecolourTrueColour(framework::AbstractBitmap* bitmap, bool force) = 0;
   // The palette index shown at a grid point, or -1 without a usable value.
   virtual int PaletteIndexAt(int x, int y) const = 0;
+  // Painters hold it shared; hold it exclusively to read the pixels of a
+  // bitmap the workers paint into, or to change its colour table, while
+  // they may be painting. A leaf lock.
+  virtual std::shared_mutex& PaintLock() const = 0;
 
   // The "ITRS" chunk.
 

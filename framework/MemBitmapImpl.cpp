@@ -1,7 +1,9 @@
 #include "framework/MemBitmapImpl.h"
 
+#include <cerrno>
 #include <cstring>
 
+#include "framework/BitmapCreateFailure.h"
 #include "framework/IdentityPalette.h"
 
 namespace framework {
@@ -29,11 +31,16 @@ bool MemBitmapImpl::Create(int newWidth, int newHeight, int newBytesPerPixel) {
     return false;
   }
   const uint64_t stride = (uint64_t(bytesPerPixel) * uint64_t(width) + 3) & ~uint64_t(3);
-  if (stride > uint64_t(PTRDIFF_MAX) / uint64_t(height)) return false;
+  if (stride > uint64_t(PTRDIFF_MAX) / uint64_t(height)) {
+    ReportBitmapCreateFailure(ENOMEM);
+    return false;
+  }
   // calloc: the pixels start black, and untouched pages of a large bitmap
   // cost nothing until they are written.
   bits_.reset(static_cast<uint8_t*>(std::calloc(size_t(height), size_t(stride))));
+  const int allocationError = errno;
   stride_ = std::ptrdiff_t(stride);
+  if (!IsValid()) ReportBitmapCreateFailure(allocationError ? allocationError : ENOMEM);
   return IsValid();
 }
 

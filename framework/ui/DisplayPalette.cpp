@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <cstdlib>
 
 #include "framework/IdentityPalette.h"
 
@@ -28,6 +29,12 @@ bool RealizeProgramPalette(QWidget* /*window*/) {
 }
 
 int GetDisplayBitsPerPixel() {
+  // Lets the 8-bit picture paths be tried on a true-colour display.
+  if (const char* forced = std::getenv("KELVANE_DISPLAY_BPP")) {
+    char* end = nullptr;
+    const long bits = std::strtol(forced, &end, 10);
+    if (end != forced && *end == '\0' && bits >= 1 && bits <= 32) return int(bits);
+  }
   if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return 8;
   const QScreen* screen = QGuiApplication::primaryScreen();
   return screen ? screen->depth() : 8;

@@ -32,6 +32,8 @@ bool RealizeProgramPalette(QWidget* window);
 
 // The primary screen's bits per pixel; 8 when there is no screen (no
 // application object yet). More than 8 means true-colour display bitmaps.
+// KELVANE_DISPLAY_BPP set to a depth from 1 to 32 (8 to try the palette
+// paths) takes the place of the screen's.
 int GetDisplayBitsPerPixel();
 
 }  // namespace framework::ui

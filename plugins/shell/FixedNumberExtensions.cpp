@@ -102,11 +102,13 @@ FixedPair MakeFixedPair(const FixedNumber& x, const FixedNumber& y) {
 }
 
 FixedPair Plus(const FixedPair& a, const FixedPair& b) {
+  // Add aligns an operand of another count at its top word, so a shorter b is
+  // never read past its own words.
   FixedPair result;
-  result.x.count = a.x.count;
-  result.y.count = a.y.count;
-  fixmath::FixedAdd3(a.x.Value(), b.x.Value(), result.x.Value(), a.x.count);
-  fixmath::FixedAdd3(a.y.Value(), b.y.Value(), result.y.Value(), a.y.count);
+  result.x = CopyOf(a.x);
+  result.x.Add(b.x);
+  result.y = CopyOf(a.y);
+  result.y.Add(b.y);
   return result;
 }
 

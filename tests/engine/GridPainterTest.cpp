@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -254,7 +256,7 @@ TEST(GridPainter, MirroringCompletesSymmetricPictures) {
 
 // Point symmetry with full-width strips: strips overlap their images, and
 // several workers paint them at once; the picture still comes out whole.
-TEST(GridPainter, ConcurrentPaintersOfOverlappingImagesAgree) {
+TEST(GridPainterConcurrent, OverlappingImagesAgree) {
   constexpr int kW = 64, kH = 48;
   TestGrid grid(kW, kH);
   grid.symmetryType = 4;
@@ -273,6 +275,18 @@ TEST(GridPainter, ConcurrentPaintersOfOverlappingImagesAgree) {
   flat.cells = grid.cells;
   flat.Painter().PaintRect({0, 0, kW, kH}, 1, plain.get(), nullptr, true);
   auto bitmap = MakeBitmap(kW, kH, 4, 0);
+  // The view reads the pixels as a whole, holding the paint lock.
+  std::atomic<bool> painting{true};
+  std::thread view([&] {
+    uint64_t sum = 0;
+    while (painting.load()) {
+      std::unique_lock lock(grid.tables->paintLock);
+      for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) sum += PixelAt(*bitmap, x, y);
+      }
+    }
+    EXPECT_GE(sum, 0u);
+  });
   std::vector<std::thread> workers;
   for (int t = 0; t < 4; ++t) {
     workers.emplace_back([&, t] {
@@ -282,6 +296,8 @@ TEST(GridPainter, ConcurrentPaintersOfOverlappingImagesAgree) {
     });
   }
   for (std::thread& w : workers) w.join();
+  painting = false;
+  view.join();
   for (int y = 0; y < kH; ++y) {
     for (int x = 0; x < kW; ++x) ASSERT_EQ(PixelAt(*bitmap, x, y), PixelAt(*plain, x, y));
   }

@@ -94,6 +94,17 @@ TEST(FixedNumberExtensions, WrappingOperationsAgreeWithGmp) {
       EXPECT_EQ(sum.x.count, n);
     }
   }
+  // A shorter addend is aligned at its top word: its missing low words are
+  // zero and nothing past its own words is read.
+  {
+    const mpz_class wa = (mpz_class(5) << 400) + 12345;
+    const mpz_class wb = (mpz_class(3) << 200) + 7;
+    const FixedPair wide = MakeFixedPair(MakeNumber(wa, 8), MakeNumber(-wa, 8));
+    const FixedPair narrow = MakeFixedPair(MakeNumber(wb, 4), MakeNumber(wb, 4));
+    const FixedPair sum = Plus(wide, narrow);
+    EXPECT_EQ(ValueOf(sum.x), Wrapped(wa + (wb << 256), 8));
+    EXPECT_EQ(ValueOf(sum.y), Wrapped(-wa + (wb << 256), 8));
+  }
   // -1 plus one is exactly zero: the carry out of the word below the top
   // clears the all-ones top word.
   EXPECT_EQ(ValueOf(PlusOne(MakeNumber(-(mpz_class(1) << 189), 4))), 0);

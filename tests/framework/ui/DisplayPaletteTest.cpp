@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <cstdlib>
 #include <memory>
 
 #include "framework/IdentityPalette.h"
@@ -29,13 +30,24 @@ TEST(DisplayPalette, TheIdentityPaletteFillsTheSharedPalette) {
   EXPECT_TRUE(RealizeProgramPalette(nullptr));
 }
 
-TEST(DisplayPalette, DisplayDepthIsEightWithoutAScreen) {
+TEST(DisplayPalette, DisplayDepthIsEightWithoutAScreenAndCanBeForced) {
   EXPECT_EQ(GetDisplayBitsPerPixel(), 8);
   int argc = 1;
   char name[] = "display_palette_test";
   char* argv[] = {name, nullptr};
   QGuiApplication app(argc, argv);  // offscreen in tests
   EXPECT_GT(GetDisplayBitsPerPixel(), 8);
+  // The override that lets the palette paths run on a true-colour screen;
+  // anything but a depth leaves the screen's.
+  for (const char* text : {"8", "16"}) {
+    setenv("KELVANE_DISPLAY_BPP", text, 1);
+    EXPECT_EQ(GetDisplayBitsPerPixel(), std::atoi(text)) << text;
+  }
+  for (const char* text : {"", "eight", "8x", "0", "33", "-8"}) {
+    setenv("KELVANE_DISPLAY_BPP", text, 1);
+    EXPECT_GT(GetDisplayBitsPerPixel(), 8) << text;
+  }
+  unsetenv("KELVANE_DISPLAY_BPP");
 }
 
 }  // namespace

@@ -1,0 +1,19 @@
+#include "engine/Notifier.h"
+
+namespace engine {
+
+namespace {
+
+Notifier* currentNotifier = nullptr;
+
+}  // namespace
+
+void SetNotifier(Notifier* notifier) {
+  currentNotifier = notifier;
+}
+
+void Notify(const std::string& text) {
+  if (currentNotifier) currentNotifier->ShowMessage(text);
+}
+
+}  // namespace engine

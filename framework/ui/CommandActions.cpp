@@ -1,0 +1,73 @@
+#include "framework/ui/CommandActions.h"
+
+#include <QMenu>
+#include <QShortcut>
+#include <QWidget>
+
+namespace framework::ui {
+
+CommandActions::CommandActions(CommandRouter& router, QObject* parent)
+    : QObject(parent), router_(router) {
+  idleTimer_.setInterval(kIdleUpdateMs);
+  connect(&idleTimer_, &QTimer::timeout, this, [this] { UpdateAll(); });
+  idleTimer_.start();
+}
+
+QAction* CommandActions::Add(int id, const QString& text) {
+  if (QAction* existing = actions_.value(id)) return existing;
+  auto* action = new QAction(text, this);
+  action->setData(id);
+  // Menus and buttons were brought up to date when shown, but Execute asks
+  // again: the state may have changed since.
+  connect(action, &QAction::triggered, this, [this, id] { router_.Execute(id); });
+  actions_.insert(id, action);
+  return action;
+}
+
+void CommandActions::AddShortcut(int id, const QKeySequence& key, QWidget* host,
+                                 Qt::ShortcutContext context) {
+  // A shortcut of its own rather than the action's: a disabled action's key
+  // would do nothing until the next timer update, even when the command has
+  // become available meanwhile.
+  auto* shortcut = new QShortcut(key, host);
+  shortcut->setContext(context);
+  connect(shortcut, &QShortcut::activated, this, [this, id] { router_.Execute(id); });
+  connect(this, &QObject::destroyed, shortcut, &QObject::deleteLater);
+}
+
+void CommandActions::WatchMenu(QMenu* menu) {
+  connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+    for (QAction* action : menu->actions()) {
+      bool isCommand = false;
+      const int id = action->data().toInt(&isCommand);
+      if (isCommand && actions_.value(id) == action) Apply(action, router_.Update(id));
+    }
+  });
+}
+
+void CommandActions::UpdateAction(int id) {
+  if (QAction* action = actions_.value(id)) Apply(action, router_.Update(id));
+}
+
+void CommandActions::UpdateAll() {
+  for (auto it = actions_.cbegin(); it != actions_.cend(); ++it) {
+    Apply(it.value(), router_.Update(it.key()));
+  }
+}
+
+void CommandActions::Apply(QAction* action, const CommandState& state) {
+  if (action->isEnabled() != state.enabled) action->setEnabled(state.enabled);
+  if (action->isVisible() != state.visible) action->setVisible(state.visible);
+  const bool checkable = state.checked >= 0;
+  if (action->isCheckable() != checkable) action->setCheckable(checkable);
+  if (checkable && action->isChecked() != (state.checked != 0)) {
+    action->setChecked(state.checked != 0);
+  }
+  // Like the check mark, a text stays as last set until a handler sets another.
+  if (state.textSet) {
+    const QString text = QString::fromUtf8(state.text);
+    if (action->text() != text) action->setText(text);
+  }
+}
+
+}  // namespace framework::ui

@@ -1,0 +1,103 @@
+#include "framework/ui/ShellHelpers.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QEvent>
+#include <QFileInfo>
+#include <QPointer>
+#include <QUrl>
+#include <cerrno>
+#include <string>
+#include <string_view>
+
+#include "framework/ui/UserMessages.h"
+#include "platform/AsciiCase.h"
+
+namespace framework::ui {
+namespace {
+
+// User-interface thread only, like everything here.
+bool quitRequested = false;
+std::function<void(int)> idleHandler;
+
+class QuitWatcher final : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Quit && watched == QCoreApplication::instance()) {
+      NoteQuitRequested();
+    }
+    return false;
+  }
+};
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() &&
+         platform::EqualsIgnoreAsciiCase(text.substr(0, prefix.size()), prefix);
+}
+
+}  // namespace
+
+bool OpenWithShell(QWidget* owner, const char* target) {
+  const std::string text = target ? target : "";
+  bool opened = false;
+  if (!text.empty()) {
+    // Only web addresses are taken as addresses: any other text names a
+    // file, so outside text can never pick a scheme handler of its own.
+    const QString qtext = QString::fromUtf8(text);
+    const QUrl url = StartsWithNoCase(text, "http://") || StartsWithNoCase(text, "https://")
+                         ? QUrl(qtext, QUrl::StrictMode)
+                         : QUrl::fromLocalFile(QFileInfo(qtext).absoluteFilePath());
+    opened = url.isValid() && QDesktopServices::openUrl(url);
+  }
+  if (!opened) {
+    ShowMessage("Cannot start " + text + ". ShellExecute result is 0", MessageIcon::kWarning,
+                owner);
+  }
+  return opened;
+}
+
+void ShowLastErrorBox(const char* text) {
+  const int code = errno;
+  const std::string message =
+      text ? std::string(text) + "\nError code is " + std::to_string(code) + "."
+           : "Error code " + std::to_string(code) + " encountered.";
+  ShowMessage(message, MessageIcon::kError);
+}
+
+bool PumpMessages() {
+  WatchForQuit();
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  if (quitRequested) return true;
+  if (idleHandler) {
+    idleHandler(0);
+    idleHandler(1);
+  }
+  return false;
+}
+
+void SetIdleHandler(std::function<void(int)> handler) {
+  idleHandler = std::move(handler);
+}
+
+void NoteQuitRequested() {
+  quitRequested = true;
+}
+
+bool QuitRequested() {
+  return quitRequested;
+}
+
+void ClearQuitRequested() {
+  quitRequested = false;
+}
+
+void WatchForQuit() {
+  static QPointer<QuitWatcher> watcher;
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app || (watcher && watcher->parent() == app)) return;
+  watcher = new QuitWatcher(app);
+  app->installEventFilter(watcher);
+}
+
+}  // namespace framework::ui

@@ -1,0 +1,131 @@
+#include "framework/ui/ShellHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QTimer>
+#include <QUrl>
+#include <cerrno>
+
+#include "ScriptedUserMessages.h"
+#include "UiTestApplication.h"
+
+namespace framework::ui {
+namespace {
+
+// Takes what the desktop would be asked to open.
+class UrlRecorder : public QObject {
+  Q_OBJECT
+ public:
+  QList<QUrl> opened;
+ public slots:
+  void Open(const QUrl& url) { opened.append(url); }
+};
+
+TEST(OpenWithShell, OpensFilesAndWebAddressesAndNothingElse) {
+  UiTestApplication();
+  UrlRecorder recorder;
+  for (const char* scheme : {"file", "http", "https"}) {
+    QDesktopServices::setUrlHandler(scheme, &recorder, "Open");
+  }
+  ScriptedUserMessages messages;
+  const QString here = QDir::currentPath();
+  const struct {
+    const char* target;
+    QUrl url;
+  } cases[] = {
+      {"/docs/a b#1.kv", QUrl::fromLocalFile("/docs/a b#1.kv")},
+      {"movie.kvz", QUrl::fromLocalFile(here + "/movie.kvz")},
+      {"https://example.org/whybuykv/releasenotes.htm",
+       QUrl("https://example.org/whybuykv/releasenotes.htm")},
+      {"HTTP://example.org/", QUrl("http://example.org/")},
+      // Any other scheme is a file name, so outside text cannot pick a
+      // handler program of its own.
+      {"javascript:alert(1)", QUrl::fromLocalFile(here + "/javascript:alert(1)")},
+      {"ftp://example.org/x", QUrl::fromLocalFile(here + "/ftp:/example.org/x")},
+  };
+  for (const auto& c : cases) {
+    recorder.opened.clear();
+    EXPECT_TRUE(OpenWithShell(nullptr, c.target)) << c.target;
+    EXPECT_EQ(recorder.opened, QList<QUrl>{c.url}) << c.target;
+  }
+  EXPECT_TRUE(messages.shown.empty());
+
+  recorder.opened.clear();
+  EXPECT_FALSE(OpenWithShell(nullptr, ""));
+  EXPECT_FALSE(OpenWithShell(nullptr, nullptr));
+  EXPECT_TRUE(recorder.opened.isEmpty());
+  EXPECT_EQ(messages.Texts(),
+            (std::vector<std::string>{"Cannot start . ShellExecute result is 0",
+                                      "Cannot start . ShellExecute result is 0"}));
+  for (const char* scheme : {"file", "http", "https"}) QDesktopServices::unsetUrlHandler(scheme);
+}
+
+// The test platform has no desktop to open anything with.
+TEST(OpenWithShell, SaysWhenTheDesktopCannotOpenIt) {
+  UiTestApplication();
+  ScriptedUserMessages messages;
+  EXPECT_FALSE(OpenWithShell(nullptr, "/docs/x.kv"));
+  EXPECT_EQ(messages.Texts(),
+            std::vector<std::string>{"Cannot start /docs/x.kv. ShellExecute result is 0"});
+}
+
+TEST(ShowLastErrorBox, ShowsTheSystemErrorCode) {
+  UiTestApplication();
+  ScriptedUserMessages messages;
+  errno = ENOENT;
+  ShowLastErrorBox("SelectBitmap failed.");
+  errno = EACCES;
+  ShowLastErrorBox(nullptr);
+  EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"SelectBitmap failed.\nError code is 2.",
+                                                        "Error code 13 encountered."}));
+  EXPECT_EQ(messages.shown[0].buttons, MessageButtons::kOk);
+}
+
+TEST(PumpMessages, HandlesWaitingEventsThenRunsTheIdleHandlerTwice) {
+  UiTestApplication();
+  ClearQuitRequested();
+  std::vector<int> idleCounts;
+  bool timerRan = false;
+  SetIdleHandler([&](int count) {
+    // Events are handled before the idle work.
+    EXPECT_TRUE(timerRan);
+    idleCounts.push_back(count);
+  });
+  QTimer::singleShot(0, [&] { timerRan = true; });
+  EXPECT_FALSE(PumpMessages());
+  EXPECT_EQ(idleCounts, (std::vector<int>{0, 1}));
+  SetIdleHandler(nullptr);
+}
+
+TEST(PumpMessages, SaysWhenTheProgramWasAskedToQuit) {
+  QApplication& app = UiTestApplication();
+  ClearQuitRequested();
+  int idleRuns = 0;
+  SetIdleHandler([&](int) { ++idleRuns; });
+  // A long render on the user-interface thread, asked to quit meanwhile by
+  // the usual means: it sees the request, and the main loop still ends.
+  bool stopped = false;
+  QTimer::singleShot(0, [&] {
+    QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+    for (int row = 0; row < 1000 && !stopped; ++row) stopped = PumpMessages();
+  });
+  QTimer failsafe;
+  failsafe.setSingleShot(true);
+  QObject::connect(&failsafe, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+  failsafe.start(5000);
+  EXPECT_EQ(app.exec(), 0);
+  EXPECT_TRUE(stopped);
+  EXPECT_TRUE(QuitRequested());
+  EXPECT_EQ(idleRuns, 0);
+  // Once asked, every later pump says so too.
+  EXPECT_TRUE(PumpMessages());
+  ClearQuitRequested();
+  SetIdleHandler(nullptr);
+}
+
+}  // namespace
+}  // namespace framework::ui
+
+#include "ShellHelpersTest.moc"

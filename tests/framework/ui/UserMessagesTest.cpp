@@ -1,0 +1,58 @@
+#include "framework/ui/UserMessages.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+#include "UiTestApplication.h"
+
+namespace framework::ui {
+namespace {
+
+// The message boxes on the screen: each box is answered by a button or by
+// Escape as soon as it shows, and the answer must come back as the user gave
+// it.
+TEST(UserMessages, MessageBoxesReturnTheButtonTheUserChose) {
+  UiTestApplication();
+  const QMessageBox::StandardButton kEscape = QMessageBox::NoButton;
+  const struct {
+    MessageButtons buttons;
+    QMessageBox::StandardButton press;
+    MessageAnswer answer;
+  } cases[] = {
+      {MessageButtons::kYesNoCancel, QMessageBox::Yes, MessageAnswer::kYes},
+      {MessageButtons::kYesNoCancel, QMessageBox::No, MessageAnswer::kNo},
+      {MessageButtons::kYesNoCancel, kEscape, MessageAnswer::kCancel},
+      {MessageButtons::kYesNo, kEscape, MessageAnswer::kNo},
+      {MessageButtons::kOkCancel, QMessageBox::Ok, MessageAnswer::kOk},
+      {MessageButtons::kOkCancel, kEscape, MessageAnswer::kCancel},
+      {MessageButtons::kOk, kEscape, MessageAnswer::kOk},
+  };
+  for (const auto& c : cases) {
+    QString shownText;
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      answerer.stop();
+      shownText = box->text();
+      if (c.press == kEscape) {
+        QTest::keyClick(box, Qt::Key_Escape);
+      } else {
+        box->button(c.press)->click();
+      }
+    });
+    answerer.start(10);
+    EXPECT_EQ(UserMessages::Instance().Show(nullptr, "Save changes to /a b.kv?", c.buttons,
+                                            MessageIcon::kQuestion),
+              c.answer)
+        << int(c.buttons) << " " << int(c.press);
+    EXPECT_EQ(shownText.toStdString(), "Save changes to /a b.kv?");
+  }
+}
+
+}  // namespace
+}  // namespace framework::ui
