@@ -28,9 +28,9 @@ double SecondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-class CalcThreadPoolTest : public ::testing::Test {
+class CalcThreadPoolConcurrentTest : public ::testing::Test {
  protected:
-  CalcThreadPoolTest()
+  CalcThreadPoolConcurrentTest()
       : store_(
             "KVREG 1\n[Software\\VarlowSoftware\\Kelvane\\ProjectSettings]\n"
             "\"Guessing\"=\"false\"\n") {
@@ -50,7 +50,7 @@ class CalcThreadPoolTest : public ::testing::Test {
   TestSettingsStore store_;
 };
 
-TEST_F(CalcThreadPoolTest, EveryHomeWorkCompletesOnceThroughStopsAndRestarts) {
+TEST_F(CalcThreadPoolConcurrentTest, EveryHomeWorkCompletesOnceThroughStopsAndRestarts) {
   const struct {
     int threads, documents;
   } cases[] = {{1, 1}, {1, 6}, {2, 1}, {2, 17}, {16, 3}, {16, 50}};
@@ -102,14 +102,21 @@ TEST_F(CalcThreadPoolTest, EveryHomeWorkCompletesOnceThroughStopsAndRestarts) {
       EXPECT_TRUE(document->EqualsDirectCounts());
       EXPECT_GT(document->work.GetElapsed(), 0.0);
     }
-    // Nothing pending: no permit is left to wake a worker.
-    const int64_t calls = pool.AcquireCalls();
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    // Nothing pending: once the last retiring worker has withdrawn its
+    // permits (just after the last stop), none is left to wake a worker.
+    int64_t calls = pool.AcquireCalls();
+    for (int i = 0; i < 30; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      const int64_t now = pool.AcquireCalls();
+      if (now == calls) break;
+      calls = now;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(pool.AcquireCalls(), calls);
   }
 }
 
-TEST_F(CalcThreadPoolTest, StopReturnsPromptlyInEveryState) {
+TEST_F(CalcThreadPoolConcurrentTest, StopReturnsPromptlyInEveryState) {
   CalcThreadPool pool(1);
   ASSERT_TRUE(pool.StartThreads());
   // Slow enough that the one worker is inside it for whole turns.
@@ -159,7 +166,7 @@ TEST_F(CalcThreadPoolTest, StopReturnsPromptlyInEveryState) {
   EXPECT_LT(busy.work.GetElapsed(), elapsed * 0.25 + 1.0);
 }
 
-TEST_F(CalcThreadPoolTest, OneWorkerAlternatesBetweenDocuments) {
+TEST_F(CalcThreadPoolConcurrentTest, OneWorkerAlternatesBetweenDocuments) {
   CalcThreadPool pool(1);
   ASSERT_TRUE(pool.StartThreads());
   PoolTestDocument first(300, 200, 500000, -0.5), second(300, 200, 500000, -0.5);
@@ -177,7 +184,7 @@ TEST_F(CalcThreadPoolTest, OneWorkerAlternatesBetweenDocuments) {
   }
 }
 
-TEST_F(CalcThreadPoolTest, ShutdownWhileBusyJoinsEveryWorker) {
+TEST_F(CalcThreadPoolConcurrentTest, ShutdownWhileBusyJoinsEveryWorker) {
   PoolTestDocument busy(400, 300, 500000, -0.5);
   const auto start = Clock::now();
   {
@@ -191,7 +198,7 @@ TEST_F(CalcThreadPoolTest, ShutdownWhileBusyJoinsEveryWorker) {
   EXPECT_FALSE(busy.work.IsLinked());
 }
 
-TEST_F(CalcThreadPoolTest, WorkersRunLoweredOnLargeStacks) {
+TEST_F(CalcThreadPoolConcurrentTest, WorkersRunLoweredOnLargeStacks) {
   CalcThreadPool pool(0);
   ASSERT_TRUE(pool.StartThreads());
   EXPECT_EQ(pool.ThreadCount(), platform::UsableProcessorCount());

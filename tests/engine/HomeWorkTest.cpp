@@ -52,7 +52,7 @@ TEST(HomeWork, NoFreeBlockLeavesTheTurnWithoutTouchingCells) {
   EXPECT_EQ(document.view.invalidations.load(), 0);
 }
 
-TEST(HomeWork, CancelledBlockIsHandedOutAgainAndNothingIsLost) {
+TEST(HomeWork, ConcurrentCancelHandsTheBlockOutAgainAndLosesNothing) {
   TestSettingsStore store(Settings(false));
   ProgramSettings() = VariousSettings{};
   PoolTestDocument document(200, 150, 20000, -0.5);
