@@ -66,6 +66,12 @@ double HomeWork::GetElapsed() {
   return clock_.GetElapsed();
 }
 
+void HomeWork::SetElapsedPaused(double seconds) {
+  std::lock_guard lock(clockLock_);
+  clock_.SetElapsed(seconds);
+  clock_.Pause();
+}
+
 void HomeWork::DoWork(const std::atomic<bool>* cancelFlag) {
   framework::Stopwatch turn;
   IterDataInterface* grid = gridHolder->Current();

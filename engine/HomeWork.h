@@ -43,6 +43,8 @@ class HomeWork : public framework::VarlowNode {
   void FreezeClock();
   // The document's calculation time so far. Any thread.
   double GetElapsed();
+  // Pauses the clock at this time, for a document that was read back.
+  void SetElapsedPaused(double seconds);
 
   // One turn: blocks until the turn's time is up, the grid has no block to
   // give, a block stops early or cancel is set. Worker threads.
