@@ -1,5 +1,6 @@
 #include "app/CZephonDoc.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -38,6 +39,9 @@ engine::CalcThreadPool* calcPool = nullptr;
 Palette* sharedPalette = nullptr;
 // The hand-over's zoom change; user-interface thread only.
 double pendingZoomChange = 0.0;
+std::function<CZephonDoc*()> activeDocument;
+NewDocumentKind newDocumentKind = NewDocumentKind::kNew;
+constexpr int kMaxIterationLimit = 500000000;
 
 bool SameNumber(const engine::FixedNumber& a, const engine::FixedNumber& b) {
   return !a.IsLess(b) && !b.IsLess(a);
@@ -80,6 +84,12 @@ void CZephonDoc::SetCalcPool(engine::CalcThreadPool* pool) {
 }
 void CZephonDoc::SetSharedPalette(Palette* palette) {
   sharedPalette = palette;
+}
+void CZephonDoc::SetActiveDocumentSource(std::function<CZephonDoc*()> source) {
+  activeDocument = std::move(source);
+}
+void CZephonDoc::SetNewDocumentKind(NewDocumentKind kind) {
+  newDocumentKind = kind;
 }
 void CZephonDoc::SetPendingZoomChange(double change) {
   pendingZoomChange = change;
@@ -205,9 +215,63 @@ void CZephonDoc::RestartCalculation(bool resume, double scale) {
   SetModifiedFlag(location_.undoCurrent != location_.undoSaved);
 }
 
+void CZephonDoc::StartFrom(CZephonDoc& source, NewDocumentKind kind) {
+  Grid()->CopySettingsFrom(*source.Grid());
+  SyncGridSize();
+  if (kind != NewDocumentKind::kNew) {
+    const engine::PluginInfo& theirs = *source.calculator_->info;
+    engine::PluginInfo& ours = *calculator_->info;
+    if (!ours.LoadByLabel(theirs.pluginName.c_str(), theirs.label.c_str(), theirs.settingsBlock,
+                          theirs.settingsLength)) {
+      calculator_->SelectDefault();
+    }
+    ours.mode = theirs.mode;
+    ours.extraBits = theirs.extraBits;
+    ours.overflowPoint = theirs.overflowPoint;
+  }
+  if (kind == NewDocumentKind::kDuplicate || kind == NewDocumentKind::kDuplicateAsJulia) {
+    paused_ = source.paused_;
+    location_.CopyFrom(source.location_);
+    UpdatePrecision(true);
+    const auto* theirGrid = static_cast<const engine::IterDataBase*>(source.Grid());
+    const int limit = std::clamp(theirGrid->EffectiveLimit(), 0, kMaxIterationLimit);
+    engine::SetMaxIterationsAndRecolour(limit, displayBitmap_, Grid(), false);
+    engine::PluginInfo& ours = *calculator_->info;
+    if (kind == NewDocumentKind::kDuplicateAsJulia && ours.HasJulia()) ours.mode ^= 1;
+  }
+  showLocation_ = kind == NewDocumentKind::kViewLocation;
+  if (calculator_->info->mode & 1) {
+    engine::FixedNumber x, y;
+    if (source.calculator_->info->mode & 1) {
+      x = source.location_.juliaX;
+      y = source.location_.juliaY;
+    } else {
+      source.location_.GetCentre(&x, &y);
+    }
+    location_.SetJuliaSeed(&x, &y, false);
+  }
+  UpdatePrecision(true);
+  const auto* theirGrid = static_cast<const engine::IterDataBase*>(source.Grid());
+  const auto* ourGrid = static_cast<const engine::IterDataBase*>(Grid());
+  if (calculator_->info->mode == source.calculator_->info->mode &&
+      calculator_->info->IsSame(*source.calculator_->info) && location_.SameAs(source.location_) &&
+      ourGrid->EffectiveLimit() == theirGrid->EffectiveLimit() &&
+      ourGrid->Width() == theirGrid->Width() && ourGrid->Height() == theirGrid->Height()) {
+    // The duplicate shows the picture at once while its own grid is
+    // calculated over it.
+    Grid()->CopySettingsFrom(*source.Grid());
+    if (source.displayBitmap_->IsValid()) source.displayBitmap_->CopyTo(displayBitmap_);
+    homework_->SetElapsedPaused(source.homework_->GetElapsed());
+  }
+}
+
 bool CZephonDoc::OnNewDocument() {
   if (!framework::ui::Document::OnNewDocument()) return false;
   homework_->SetElapsedPaused(0.0);
+  CZephonDoc* source = activeDocument ? activeDocument() : nullptr;
+  const NewDocumentKind kind = newDocumentKind;
+  newDocumentKind = NewDocumentKind::kNew;
+  if (source && source != this) StartFrom(*source, kind);
   const engine::PluginInfo& info = *calculator_->info;
   if ((info.mode & 1) && location_.juliaX.ToDouble() == 0.0 && location_.juliaY.ToDouble() == 0.0) {
     engine::FixedNumber x, y;
@@ -219,6 +283,81 @@ bool CZephonDoc::OnNewDocument() {
   ready_ = true;
   RestartCalculation(true, 1.0);
   return true;
+}
+
+// ---------------------------------------------------------------------------
+// Changes of location
+
+int CZephonDoc::CellX(int x) const {
+  const auto* grid = static_cast<const engine::IterDataBase*>(Grid());
+  const int width = std::max(displayBitmap_->width, 1);
+  return int(int64_t(x) * grid->Width() / width);
+}
+
+int CZephonDoc::CellY(int y) const {
+  const auto* grid = static_cast<const engine::IterDataBase*>(Grid());
+  const int height = std::max(displayBitmap_->height, 1);
+  return int(int64_t(y) * grid->Height() / height);
+}
+
+void CZephonDoc::ZoomRect(int x0, int y0, int x1, int y1, double factor, bool adjustLimit) {
+  const int a = CellX(x0), b = CellY(y0), c = CellX(x1), d = CellY(y1);
+  location_.ZoomRect(a, b, c, d, factor);
+  Grid()->ZoomReuse(a, b, c, d, factor);
+  UpdatePrecision(adjustLimit);
+}
+
+void CZephonDoc::Scroll(int dx, int dy) {
+  // A move smaller than a cell still moves the picture by one.
+  int cx = CellX(dx);
+  int cy = CellY(dy);
+  if (cx == 0 && dx != 0) cx = dx > 0 ? 1 : -1;
+  if (cy == 0 && dy != 0) cy = dy > 0 ? 1 : -1;
+  Grid()->Scroll(cx, cy, 0);
+  location_.Scroll(cx, cy);
+}
+
+void CZephonDoc::ZoomAtPoint(int x, int y, double factor) {
+  const int cx = CellX(x), cy = CellY(y);
+  Grid()->OnZoomAbout(cx, cy, factor);
+  location_.ZoomRect(cx, cy, cx, cy, factor);
+  UpdatePrecision(true);
+}
+
+void CZephonDoc::SetCentre(const engine::FixedNumber& x, const engine::FixedNumber& y, bool clear) {
+  StopCalculation();
+  if (!location_.SetCentre(x, y)) {
+    RestartCalculation(true, 1.0);
+    return;
+  }
+  Grid()->ResetCells();
+  UpdatePrecision(true);
+  if (clear) {
+    if (displayBitmap_->IsValid()) displayBitmap_->Clear();
+    hooks_->UpdateAllViews();
+  } else {
+    Grid()->MarkComplete();
+  }
+  RestartCalculation(false, 1.0);
+  hooks_->RefreshToolWindows();
+}
+
+bool CZephonDoc::SetJuliaSeed(const engine::FixedNumber& x, const engine::FixedNumber& y) {
+  StopCalculation();
+  if (!ready_) return false;
+  const bool changed = location_.SetJuliaSeed(&x, &y, true);
+  if (changed) Grid()->ResetWork();
+  RestartCalculation(false, 1.0);
+  return changed;
+}
+
+void CZephonDoc::TogglePause() {
+  paused_ = !paused_;
+  if (paused_) {
+    StopCalculation();
+  } else {
+    RestartCalculation(true, 1.0);
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // that keep all of them beside the picture.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -46,6 +47,9 @@ class DocumentViewHooks {
   virtual void RefreshToolWindows() {}
 };
 
+// How a new document starts from the active one.
+enum class NewDocumentKind { kNew, kDuplicate, kDuplicateAsJulia, kViewLocation };
+
 // How the open file was read; Save writes a bitmap only over a bitmap.
 enum class DocumentSource { kNone, kBitmap, kParameterFile, kZoomMovie, kLocationFile };
 
@@ -64,6 +68,11 @@ class CZephonDoc : public framework::ui::Document {
   // paints into a bitmap of its own.
   void SetDisplayBitmap(framework::AbstractBitmap* bitmap);
   framework::AbstractBitmap* DisplayBitmap() const { return displayBitmap_; }
+
+  // The document a new one starts from (the active view's), and how; the
+  // shell sets both before it creates the document.
+  static void SetActiveDocumentSource(std::function<CZephonDoc*()> source);
+  static void SetNewDocumentKind(NewDocumentKind kind);
 
   bool OnNewDocument() override;
   bool OnOpenDocument(const std::string& path) override;
@@ -90,6 +99,15 @@ class CZephonDoc : public framework::ui::Document {
   void SyncGridSize();
   void ResetLocation();
   void ChangeZoomCount(double power, bool adjustLimit, bool aboutCentre);
+  // The picture changes below take display-bitmap pixels; the grid may be
+  // finer or coarser than the bitmap.
+  void ZoomRect(int x0, int y0, int x1, int y1, double factor, bool adjustLimit);
+  void Scroll(int dx, int dy);
+  void ZoomAtPoint(int x, int y, double factor);
+  void SetCentre(const engine::FixedNumber& x, const engine::FixedNumber& y, bool clear);
+  bool SetJuliaSeed(const engine::FixedNumber& x, const engine::FixedNumber& y);
+  void TogglePause();
+  bool IsPaused() const { return paused_; }
 
   bool CanUndo() const;
   bool CanRedo() const;
@@ -107,6 +125,7 @@ class CZephonDoc : public framework::ui::Document {
   engine::Calculator& GetCalculator() { return *calculator_; }
   engine::HomeWork& GetHomeWork() { return *homework_; }
   bool IsReady() const { return ready_; }
+  bool ShowsLocation() const { return showLocation_; }
   bool IsCalculating() const { return calculating_; }
   bool IsTrueColour() const { return trueColour_; }
   DocumentSource Source() const { return source_; }
@@ -117,6 +136,10 @@ class CZephonDoc : public framework::ui::Document {
  private:
   // Reads the legacy location file, the zoom movie or the bitmap at path;
   // false when none of them accepts it.
+  void StartFrom(CZephonDoc& source, NewDocumentKind kind);
+  // Grid cell of a display-bitmap pixel.
+  int CellX(int x) const;
+  int CellY(int y) const;
   bool ReadAnyFile(const std::string& path, bool* bitmapLoaded, double* seconds);
   bool ReadBitmapFile(const std::string& path, bool* read, double* seconds);
   // A frame with no width or no height cannot be calculated: says so and
@@ -127,6 +150,7 @@ class CZephonDoc : public framework::ui::Document {
   bool paused_ = false;
   bool trueColour_ = false;
   bool ready_ = false;
+  bool showLocation_ = false;
   std::string comment_;
   std::string precisionText_;
   engine::FractalLocation location_;

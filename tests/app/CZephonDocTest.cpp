@@ -8,6 +8,7 @@
 
 #include "DocumentTestSupport.h"
 #include "PaletteTestSupport.h"
+#include "PluginTestFolder.h"
 #include "ScriptedFileDialogs.h"
 #include "ScriptedUserMessages.h"
 #include "TempFolder.h"
@@ -387,6 +388,87 @@ TEST_F(DocumentFiles, UndoBackToTheSavedStepIsUnmodified) {
   doc.OnEditRedo();
   EXPECT_FALSE(doc.IsModified());
   EXPECT_FALSE(doc.CanRedo());
+}
+
+}  // namespace
+}  // namespace app
+
+namespace app {
+namespace {
+
+class NewDocuments : public ::testing::Test {
+ protected:
+  ~NewDocuments() override { CZephonDoc::SetActiveDocumentSource(nullptr); }
+
+  // A new document made while `active` is the active one.
+  std::unique_ptr<CZephonDoc> NewFrom(CZephonDoc* active, NewDocumentKind kind) {
+    CZephonDoc::SetActiveDocumentSource([active] { return active; });
+    CZephonDoc::SetNewDocumentKind(kind);
+    auto doc = std::make_unique<CZephonDoc>();
+    doc->SetGridSize(40, 30);
+    doc->DisplayBitmap()->Create(40, 30, 1);
+    EXPECT_TRUE(doc->OnNewDocument());
+    return doc;
+  }
+
+  TestSettingsStore settings;
+  // The classic formula, which has a Julia form.
+  engine::plugintest::PluginTestFolder plugins{true};
+};
+
+TEST_F(NewDocuments, JuliaWithoutActiveDocumentStartsAtTheDefaultSeed) {
+  CZephonDoc doc;
+  ASSERT_TRUE(doc.GetCalculator().info->HasJulia());
+  doc.GetCalculator().info->mode = 1;
+  ASSERT_TRUE(doc.OnNewDocument());
+  EXPECT_NEAR(doc.Location().juliaX.ToDouble(), -0.732, 1e-12);
+  EXPECT_NEAR(doc.Location().juliaY.ToDouble(), 0.241, 1e-12);
+}
+
+TEST_F(NewDocuments, DuplicateAsJuliaFlipsTheModeAndSeedsFromTheCentre) {
+  CZephonDoc first;
+  Calculate(first, 40, 30);
+  ASSERT_TRUE(first.OnNewDocument());
+  first.GetHomeWork().SetElapsedPaused(3.25);
+  engine::FixedNumber cx, cy;
+  first.Location().GetCentre(&cx, &cy);
+
+  auto julia = NewFrom(&first, NewDocumentKind::kDuplicateAsJulia);
+  EXPECT_EQ(julia->GetCalculator().info->mode, 1);
+  EXPECT_EQ(julia->Location().juliaX.ToDouble(), cx.ToDouble());
+  EXPECT_EQ(julia->Location().juliaY.ToDouble(), cy.ToDouble());
+  auto point = NewFrom(julia.get(), NewDocumentKind::kDuplicateAsJulia);
+  EXPECT_EQ(point->GetCalculator().info->mode, 0);
+
+  // A plain duplicate shows the finished picture and its time at once.
+  auto twin = NewFrom(&first, NewDocumentKind::kDuplicate);
+  EXPECT_TRUE(SamePixels(first.DisplayBitmap(), twin->DisplayBitmap()));
+  EXPECT_EQ(twin->GetHomeWork().GetElapsed(), 3.25);
+  EXPECT_NEAR(twin->Location().zoomCount, first.Location().zoomCount, 1e-12);
+  auto viewer = NewFrom(&first, NewDocumentKind::kViewLocation);
+  EXPECT_TRUE(viewer->ShowsLocation());
+  EXPECT_FALSE(twin->ShowsLocation());
+}
+
+TEST_F(NewDocuments, ScrollSmallerThanACellMovesOneCell) {
+  CZephonDoc doc;
+  doc.SetGridSize(20, 15);
+  doc.DisplayBitmap()->Create(80, 60, 1);
+  ASSERT_TRUE(doc.OnNewDocument());
+  const double step = doc.Location().columnStepX.ToDouble();
+  struct Case {
+    int dx;
+    double cells;
+  };
+  for (const Case& c : {Case{1, 1}, Case{-3, -1}, Case{8, 2}, Case{0, 0}}) {
+    SCOPED_TRACE(c.dx);
+    engine::FixedNumber before, after;
+    doc.Location().GetCentre(&before, nullptr);
+    doc.Scroll(c.dx, 0);
+    doc.Location().GetCentre(&after, nullptr);
+    // Moving the picture right brings the points left of the centre to it.
+    EXPECT_NEAR(before.ToDouble() - after.ToDouble(), c.cells * step, std::abs(step) * 1e-6);
+  }
 }
 
 }  // namespace

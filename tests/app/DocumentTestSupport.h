@@ -12,11 +12,12 @@
 
 namespace app::doctest {
 
-// A width x height document zoomed in a little, its grid calculated by the
+// A width x height document zoomed in a little and moved, its grid calculated by the
 // built-in formula and its picture a pattern of its own.
 inline void Calculate(CZephonDoc& doc, int width, int height) {
   doc.SetGridSize(width, height);
   doc.ChangeZoomCount(1.5, true, true);
+  doc.Location().Scroll(7, 5);  // off the axes, so that no number is 0
   engine::FractalLocation& location = doc.Location();
   engine::IterDataHolder& grids = doc.Grids();
   const int cap = grids.Current()->IsInt() ? grids.IntGrid()->Cap() : grids.ShortGrid()->Cap();
