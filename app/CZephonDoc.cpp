@@ -34,6 +34,9 @@ constexpr int32_t kProjectVersion = 1;
 constexpr double kMaxSeconds = 1e10;
 constexpr int kCmdEditUndo = 57643;
 constexpr int kCmdEditRedo = 57644;
+constexpr int kCmdEdges = 32792;
+constexpr int kCmdShowLocation = 40004;
+constexpr int kCmdCoordinateGrid = 32862;
 
 engine::CalcThreadPool* calcPool = nullptr;
 Palette* sharedPalette = nullptr;
@@ -120,6 +123,24 @@ CZephonDoc::CZephonDoc()
   });
   OnCommand(kCmdEditUndo, [this] { OnEditUndo(); });
   OnCommand(kCmdEditRedo, [this] { OnEditRedo(); });
+  OnCommand(kCmdEdges, [this] { OnToggleEdges(); });
+  OnUpdate(kCmdEdges, [this](framework::ui::CommandState& state) {
+    state.Enable(CanToggleEdges());
+    state.SetCheck(Grid()->IsEdges() ? 1 : 0);
+  });
+  OnCommand(kCmdShowLocation, [this] {
+    showLocation_ = !showLocation_;
+    hooks_->RepaintFirstView();
+  });
+  OnUpdate(kCmdShowLocation,
+           [this](framework::ui::CommandState& state) { state.SetCheck(showLocation_ ? 1 : 0); });
+  OnCommand(kCmdCoordinateGrid, [this] {
+    coordinateGrid_ = !coordinateGrid_;
+    if (coordinateGrid_) hooks_->BuildCoordinateGrid();
+    hooks_->UpdateAllViews();
+  });
+  OnUpdate(kCmdCoordinateGrid,
+           [this](framework::ui::CommandState& state) { state.SetCheck(coordinateGrid_ ? 1 : 0); });
   OnUpdate(kCmdEditUndo, [this](framework::ui::CommandState& state) {
     state.Enable(CanUndo());
     state.textSet = true;
@@ -349,6 +370,22 @@ bool CZephonDoc::SetJuliaSeed(const engine::FixedNumber& x, const engine::FixedN
   if (changed) Grid()->ResetWork();
   RestartCalculation(false, 1.0);
   return changed;
+}
+
+bool CZephonDoc::CanToggleEdges() const {
+  const auto* grid = static_cast<const engine::IterDataBase*>(Grid());
+  return !grid->VirtualScreen() && grid->GetAntialias() == 1;
+}
+
+void CZephonDoc::OnToggleEdges() {
+  // A stale shortcut may ask while the grid cannot show edges.
+  if (!CanToggleEdges()) return;
+  StopCalculation();
+  overlaysAllowed_ = false;
+  Grid()->ToggleEdges(displayBitmap_, hooks_->Sink());
+  overlaysAllowed_ = true;
+  if (Grid()->IsFinished() && !Grid()->HasFirstCell()) Grid()->Reset();
+  RestartCalculation(true, 1.0);
 }
 
 void CZephonDoc::TogglePause() {

@@ -21,7 +21,8 @@ class MemIOFile;
 
 namespace engine {
 class CalcThreadPool;
-}
+class ViewSink;
+}  // namespace engine
 
 namespace app {
 
@@ -44,6 +45,12 @@ class DocumentViewHooks {
   // The area the grid is calculated for; false when there is no view.
   virtual bool GetCalcClientSize(int* /*width*/, int* /*height*/) { return false; }
   virtual void UpdateAllViews() {}
+  // Repaints the first view, erasing it first.
+  virtual void RepaintFirstView() {}
+  // Lets the first view build its coordinate-grid lines.
+  virtual void BuildCoordinateGrid() {}
+  // Where the first view takes the grid's repaints; null without a view.
+  virtual engine::ViewSink* Sink() { return nullptr; }
   virtual void RefreshToolWindows() {}
 };
 
@@ -126,6 +133,11 @@ class CZephonDoc : public framework::ui::Document {
   engine::HomeWork& GetHomeWork() { return *homework_; }
   bool IsReady() const { return ready_; }
   bool ShowsLocation() const { return showLocation_; }
+  bool ShowsCoordinateGrid() const { return coordinateGrid_; }
+  // Cleared while Edges repaints: the view then draws no overlays.
+  bool OverlaysAllowed() const { return overlaysAllowed_; }
+  bool CanToggleEdges() const;
+  void OnToggleEdges();
   bool IsCalculating() const { return calculating_; }
   bool IsTrueColour() const { return trueColour_; }
   DocumentSource Source() const { return source_; }
@@ -151,6 +163,8 @@ class CZephonDoc : public framework::ui::Document {
   bool trueColour_ = false;
   bool ready_ = false;
   bool showLocation_ = false;
+  bool coordinateGrid_ = false;
+  bool overlaysAllowed_ = true;
   std::string comment_;
   std::string precisionText_;
   engine::FractalLocation location_;

@@ -450,6 +450,24 @@ TEST_F(NewDocuments, DuplicateAsJuliaFlipsTheModeAndSeedsFromTheCentre) {
   EXPECT_FALSE(twin->ShowsLocation());
 }
 
+TEST_F(NewDocuments, ViewCommandsFlipAndShowTheirCheck) {
+  CZephonDoc doc;
+  doc.SetGridSize(20, 15);
+  doc.DisplayBitmap()->Create(20, 15, 1);
+  ASSERT_TRUE(doc.OnNewDocument());
+  for (int command : {32792 /* Edges */, 40004 /* Current */, 32862 /* Coordinate Grid */}) {
+    SCOPED_TRACE(command);
+    for (int expected : {0, 1, 0}) {
+      framework::ui::CommandState state;
+      ASSERT_TRUE(doc.HandleUpdate(command, state));
+      EXPECT_TRUE(state.enabled);
+      EXPECT_EQ(state.checked, expected);
+      ASSERT_TRUE(doc.HandleCommand(command));
+    }
+  }
+  EXPECT_TRUE(doc.OverlaysAllowed());
+}
+
 TEST_F(NewDocuments, ScrollSmallerThanACellMovesOneCell) {
   CZephonDoc doc;
   doc.SetGridSize(20, 15);
