@@ -498,6 +498,7 @@ bool CZephonDoc::ReadChunks(framework::AbstractFile* stream, double* seconds) {
   location_.ReadChunk(list);
   UpdatePrecision(true);
   engine::ReadIterationChunk(&list, Grid());
+  if (Grid()->GetAntialias() > 1) hooks_->SetBitmapDepth();
   return true;
 }
 

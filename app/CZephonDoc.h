@@ -45,6 +45,8 @@ class DocumentViewHooks {
   // The area the grid is calculated for; false when there is no view.
   virtual bool GetCalcClientSize(int* /*width*/, int* /*height*/) { return false; }
   virtual void UpdateAllViews() {}
+  // Sets the display bitmap up for an antialiased grid.
+  virtual void SetBitmapDepth() {}
   // Repaints the first view, erasing it first.
   virtual void RepaintFirstView() {}
   // Lets the first view build its coordinate-grid lines.

@@ -247,6 +247,46 @@ TEST_F(DocumentFiles, OpenOrderByExtensionThenContent) {
   }
 }
 
+class FixedClientView : public DocumentViewHooks {
+ public:
+  bool GetCalcClientSize(int* width, int* height) override {
+    *width = 24;
+    *height = 18;
+    return true;
+  }
+};
+
+TEST_F(DocumentFiles, OtherWindowSizeContinuesOnAVirtualScreen) {
+  const std::string path = Saved("sized.kv");
+  FixedClientView view;
+  CZephonDoc doc;
+  doc.SetViewHooks(&view);
+  doc.SetGridSize(24, 18);
+  ASSERT_TRUE(doc.OnOpenDocument(path));
+  const auto* grid = static_cast<const engine::IterDataBase*>(doc.Grid());
+  EXPECT_TRUE(grid->VirtualScreen());
+  EXPECT_EQ(grid->Width(), 40);
+  EXPECT_EQ(grid->Height(), 30);
+}
+
+TEST_F(DocumentFiles, HandedOverMovieIsZoomedOutByTheChange) {
+  CZephonDoc source;
+  Calculate(source, 40, 30);
+  framework::MemIOFile block;
+  ASSERT_TRUE(source.WriteChunks(&block, false));
+  const std::string path = folder / "movie.kvz";
+  WriteFileText(path, ZoomMovieBytes(std::string(reinterpret_cast<const char*>(block.GetBuffer()),
+                                                 size_t(block.GetSize()))));
+  for (double change : {0.0, -2.0}) {
+    SCOPED_TRACE(change);
+    CZephonDoc::SetPendingZoomChange(change);
+    CZephonDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    EXPECT_NEAR(doc.Location().zoomCount, source.Location().zoomCount + change, 1e-9);
+  }
+  CZephonDoc::SetPendingZoomChange(0.0);
+}
+
 TEST_F(DocumentFiles, ZeroSizeFrameIsDamagedAndOpensTheDefault) {
   ChunkBytes version;
   version.Int32(1);
