@@ -113,6 +113,7 @@ CZephonDoc::CZephonDoc()
   homework_->location = &location_;
   homework_->gridHolder = &grids_;
   homework_->displayBitmap = displayBitmap_;
+  homework_->view = &silentSink_;
   SetGridSize(1, 1);
   OnCommand(framework::ui::kCmdFileSave, [this] {
     if (SaveWouldReplaceSource()) {
@@ -158,7 +159,10 @@ CZephonDoc::~CZephonDoc() {
 }
 
 void CZephonDoc::SetViewHooks(DocumentViewHooks* hooks) {
+  StopCalculation();
   hooks_ = hooks ? hooks : &defaultHooks_;
+  engine::ViewSink* sink = hooks_->Sink();
+  homework_->view = sink ? sink : &silentSink_;
 }
 
 void CZephonDoc::SetDisplayBitmap(framework::AbstractBitmap* bitmap) {

@@ -11,6 +11,7 @@
 #include "engine/FractalLocation.h"
 #include "engine/HomeWork.h"
 #include "engine/IterDataHolder.h"
+#include "engine/ViewSink.h"
 #include "framework/Bitmap.h"
 #include "framework/ui/Document.h"
 
@@ -21,7 +22,6 @@ class MemIOFile;
 
 namespace engine {
 class CalcThreadPool;
-class ViewSink;
 }  // namespace engine
 
 namespace app {
@@ -175,6 +175,14 @@ class CZephonDoc : public framework::ui::Document {
   std::unique_ptr<engine::HomeWork> homework_;
   framework::Bitmap ownBitmap_;
   framework::AbstractBitmap* displayBitmap_ = &ownBitmap_;
+  // Takes the workers' reports while no view does.
+  class SilentSink : public engine::ViewSink {
+   public:
+    void invalidate(const framework::PixelRect&, bool) override {}
+    void postCalculationDone() override {}
+    void updateNow() override {}
+  };
+  SilentSink silentSink_;
   DocumentViewHooks defaultHooks_;
   DocumentViewHooks* hooks_ = &defaultHooks_;
   DocumentSource source_ = DocumentSource::kNone;

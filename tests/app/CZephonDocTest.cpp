@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "DocumentTestSupport.h"
 #include "PaletteTestSupport.h"
@@ -14,6 +16,7 @@
 #include "TempFolder.h"
 #include "TestSettingsStore.h"
 #include "app/Palette.h"
+#include "engine/CalcThreadPool.h"
 #include "framework/BmpFile.h"
 #include "framework/MemIOFile.h"
 #include "framework/SettingsKeys.h"
@@ -506,6 +509,37 @@ TEST_F(NewDocuments, ViewCommandsFlipAndShowTheirCheck) {
     }
   }
   EXPECT_TRUE(doc.OverlaysAllowed());
+}
+
+// The calculation runs between a restart and the next change, and a save
+// in the middle stops it, writes a consistent file and resumes it.
+using DocumentConcurrentTest = NewDocuments;
+
+TEST_F(DocumentConcurrentTest, CalculatesOnThePoolAndSavesMidway) {
+  engine::CalcThreadPool pool(2);
+  ASSERT_TRUE(pool.StartThreads());
+  CZephonDoc::SetCalcPool(&pool);
+  TempFolder folder;
+  ScriptedUserMessages messages;
+  {
+    CZephonDoc doc;
+    doc.SetGridSize(64, 48);
+    doc.DisplayBitmap()->Create(64, 48, 1);
+    ASSERT_TRUE(doc.OnNewDocument());
+    EXPECT_TRUE(doc.IsCalculating());
+    ASSERT_TRUE(doc.OnSaveDocument(folder / "midway.kv"));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!doc.Grid()->IsComplete() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(doc.Grid()->IsComplete());
+    doc.StopCalculation();
+    EXPECT_FALSE(doc.IsCalculating());
+    CZephonDoc reopened;
+    EXPECT_TRUE(reopened.OnOpenDocument(folder / "midway.kv"));
+    EXPECT_TRUE(messages.shown.empty());
+  }
+  CZephonDoc::SetCalcPool(nullptr);
 }
 
 TEST_F(NewDocuments, ScrollSmallerThanACellMovesOneCell) {
