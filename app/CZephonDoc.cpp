@@ -392,6 +392,16 @@ void CZephonDoc::OnToggleEdges() {
   RestartCalculation(true, 1.0);
 }
 
+void CZephonDoc::OnColoursChanged(const engine::ColourMapParams& mapping) {
+  StopCalculation();
+  const bool changed = Grid()->SetColourMapping(mapping, displayBitmap_);
+  if (!Grid()->IsFinished()) {
+    RestartCalculation(true, 1.0);
+  } else if (changed) {
+    hooks_->RepaintFirstView();
+  }
+}
+
 void CZephonDoc::TogglePause() {
   paused_ = !paused_;
   if (paused_) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/Calculator.h"
+#include "engine/ColourMapParams.h"
 #include "engine/FractalLocation.h"
 #include "engine/HomeWork.h"
 #include "engine/IterDataHolder.h"
@@ -116,6 +117,8 @@ class CZephonDoc : public framework::ui::Document {
   void SetCentre(const engine::FixedNumber& x, const engine::FixedNumber& y, bool clear);
   bool SetJuliaSeed(const engine::FixedNumber& x, const engine::FixedNumber& y);
   void TogglePause();
+  // A new colour mapping from the mapping dialog.
+  void OnColoursChanged(const engine::ColourMapParams& mapping);
   bool IsPaused() const { return paused_; }
 
   bool CanUndo() const;

@@ -527,6 +527,11 @@ TEST_F(DocumentConcurrentTest, CalculatesOnThePoolAndSavesMidway) {
     doc.DisplayBitmap()->Create(64, 48, 1);
     ASSERT_TRUE(doc.OnNewDocument());
     EXPECT_TRUE(doc.IsCalculating());
+    doc.TogglePause();
+    EXPECT_TRUE(doc.IsPaused());
+    EXPECT_FALSE(doc.IsCalculating());
+    doc.TogglePause();
+    EXPECT_TRUE(doc.IsCalculating());
     ASSERT_TRUE(doc.OnSaveDocument(folder / "midway.kv"));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!doc.Grid()->IsComplete() && std::chrono::steady_clock::now() < deadline) {
