@@ -1,6 +1,7 @@
 // The colour operations the two cell widths share.
 #include <algorithm>
 #include <mutex>
+#include <shared_mutex>
 
 #include "engine/IterDataBase.h"
 #include "framework/Bitmap.h"
@@ -64,6 +65,8 @@ bool IterDataBase::RecolourTrueColour(framework::AbstractBitmap* bitmap, bool fo
 int IterDataBase::PaletteIndexAt(int x, int y) const {
   const int v = CellValue(x, y);
   if (uint32_t(v) > ~uint32_t(effectiveLimit_)) return -1;
+  // A worker painting a true-colour bitmap may be rebuilding the tables.
+  std::shared_lock lock(colours_->paintLock);
   return colours_->IndexOf(v);
 }
 

@@ -160,6 +160,10 @@ void IterDataImp<T>::ReadChunk(framework::ChunkList* list) {
     chunk->ReadInt(&storedLevel, -1, kPassLevels - 1);
     chunk->ReadInt(&xPassOffset_, INT_MIN, INT_MAX);
     chunk->ReadInt(&yPassOffset_, INT_MIN, INT_MAX);
+    // Only an offset's place on the coarsest (step-32) pass grid counts; a
+    // file's full value would overflow the cell arithmetic done with it.
+    xPassOffset_ &= 31;
+    yPassOffset_ &= 31;
     chunk->ReadInt(&mapping.offset, 0, kMappedIndexCount - 1);
     ReadDouble(chunk, &mapping.speed, 0.1, 30.0);
     ReadDouble(chunk, &mapping.acceleration, 1.0, 10.0);

@@ -254,8 +254,10 @@ TEST_F(IterDataGuess, BelowCap252PhaseTwoCoversTheWholeBlock) {
   EXPECT_EQ(g->RawCell(3, 3), (5 << 1) | 1);
   EXPECT_EQ(g->RawCell(4, 1), (5 << 1) | 1);
   EXPECT_EQ(g->RawCell(1, 4), (5 << 1) | 1);
-  // Row 0 midpoints have no cell above: outside the grid is never known.
+  // Row 0 midpoints have no cell above, row 8 midpoints none below: outside
+  // the grid is never known.
   EXPECT_EQ(g->RawCell(3, 0), -1);
+  EXPECT_EQ(g->RawCell(3, 8), -1);
   EXPECT_EQ(g->CellValue(3, 3), 5);
 }
 

@@ -3,7 +3,9 @@
 // the mapping kept across a change of cell width.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 #include "TestSettingsStore.h"
 #include "engine/IterDataHolder.h"
@@ -81,6 +83,30 @@ TEST_F(IterDataColour, PaletteIndexUnderTheMouse) {
     int x, y, index;
   } cases[] = {{3, 0, 15 + 10}, {1, 1, kInteriorIndex}, {9, 0, -1}, {0, 0, 10}};
   for (const auto& c : cases) EXPECT_EQ(g->PaletteIndexAt(c.x, c.y), c.index) << c.x;
+}
+
+// The view asks for the index under the mouse while workers paint; a worker
+// painting a true-colour bitmap of another palette rebuilds the colour table
+// (and with it the byte table) meanwhile. Run under ThreadSanitizer.
+TEST_F(IterDataColour, ConcurrentIndexUnderTheMouseWhileWorkersPaint) {
+  auto* g = CompleteGrid();
+  framework::Bitmap bitmaps[2];
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(bitmaps[i].Create(8, 4, 4));
+    framework::ColourTableEntry palette[256];
+    for (int c = 0; c < 256; ++c) palette[c].red = uint8_t(c + i);
+    bitmaps[i].SetColourTable(palette, 256);
+  }
+  std::atomic<bool> painting{true};
+  std::thread worker([&] {
+    for (int i = 0; i < 100; ++i) g->PaintRect({0, 0, 8, 4}, 1, &bitmaps[i % 2], nullptr, true);
+    painting = false;
+  });
+  do {
+    EXPECT_EQ(g->PaletteIndexAt(3, 0), 15 + 10);
+    EXPECT_EQ(g->PaletteIndexAt(1, 1), kInteriorIndex);
+  } while (painting.load());
+  worker.join();
 }
 
 TEST_F(IterDataColour, WidthSwitchKeepsTheMapping) {

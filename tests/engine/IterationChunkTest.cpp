@@ -30,6 +30,9 @@ using framework::MemIOFile;
 void PutInt(Bytes& out, int32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(uint8_t(uint32_t(v) >> (8 * i)));
 }
+void PutShort(Bytes& out, int16_t v) {
+  for (int i = 0; i < 2; ++i) out.push_back(uint8_t(uint16_t(v) >> (8 * i)));
+}
 void PutDouble(Bytes& out, double v) {
   uint64_t bits;
   std::memcpy(&bits, &v, 8);
@@ -440,6 +443,34 @@ TEST_F(IterationChunk, HostileCellsAndHeights) {
   EXPECT_EQ(notifier_.messages, std::vector<std::string>{"Iteration data was corrupt!"});
   EXPECT_EQ(r->Width(), 0);
   EXPECT_EQ(r->Height(), 0);
+}
+
+// The pass offsets are taken whatever their size; only their place on the
+// coarsest pass grid counts, and no later use may overflow on them.
+TEST_F(IterationChunk, PassOffsetsOfAnySize) {
+  Fields f;
+  f.level = 2;
+  f.xOffset = std::numeric_limits<int32_t>::min() + 1;  // 1 modulo 32
+  f.yOffset = std::numeric_limits<int32_t>::max();      // 31 modulo 32
+  Bytes body = f.Header();
+  for (const int v : {8, 8, 400, 1}) PutInt(body, v);
+  for (int y = 0; y < 8; ++y) {
+    body.push_back(0x47);  // 8 literal cells: -1 but for a 77 at (1, 3)
+    for (int x = 0; x < 8; ++x) PutShort(body, x == 1 && y == 3 ? 2 * 77 : -1);
+  }
+  IterDataBase* r = Read(Document(body), 8, 8);
+  ASSERT_EQ(CellsOf<short>(r).size(), 64u);
+  EXPECT_EQ(r->CurrentPassLevel(), 2);
+  // Cell (2, 4) shows its step-4 cell, (1, 3) for offsets 1 and 3 modulo 4.
+  EXPECT_EQ(r->CellValue(2, 4), 77);
+  EXPECT_EQ(r->CellValue(0, 4), -1);
+  r->Guess({0, 0, 8, 8}, 2);
+  EXPECT_EQ(CellsOf<short>(r)[3 * 8 + 1], 2 * 77);
+  r->Scroll(-1, 1, 0);
+  r->ZoomReuse(4, 4, 4, 4, 2.0);
+  // Both offsets were 0 modulo 32 after the scroll: (2 x 0 - 4) and 31.
+  EXPECT_EQ(r->XPassOffset() & 31, 28);
+  EXPECT_EQ(r->YPassOffset() & 31, 28);
 }
 
 // A 16-bit grid cannot take counts above 16000: such data are skipped
