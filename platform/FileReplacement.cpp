@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 
@@ -15,6 +16,18 @@ std::string FolderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// The temporary file's path for the target: beside it, named after it with
+// the suffix, the name cut where needed so that it stays within the folder's
+// limit on names, which the target's own name may already reach.
+std::string TemporaryPath(const std::string& target, const std::string& suffix) {
+  const size_t slash = target.rfind('/');
+  const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  long limit = ::pathconf(FolderOf(target).c_str(), _PC_NAME_MAX);
+  if (limit <= 0) limit = 255;
+  const size_t room = size_t(limit) > suffix.size() ? size_t(limit) - suffix.size() : 0;
+  return target.substr(0, nameStart + std::min(target.size() - nameStart, room)) + suffix;
 }
 
 }  // namespace
@@ -53,8 +66,9 @@ bool BeginFileReplacement(const std::string& path, FileReplacement* replacement)
   if (exists && ::access(replacement->target.c_str(), W_OK) != 0) return false;
   // A name of our own that no other writer uses; O_EXCL guards the rest.
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string temporary = replacement->target + ".tmp-" + std::to_string(::getpid()) + "-" +
-                                  std::to_string(g_serial.fetch_add(1));
+    const std::string temporary =
+        TemporaryPath(replacement->target, ".tmp-" + std::to_string(::getpid()) + "-" +
+                                               std::to_string(g_serial.fetch_add(1)));
     // 0666 less the umask, as for any new file, unless the old file had its own.
     const int fd =
         ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);

@@ -5,7 +5,10 @@
 #include <link.h>
 #include <sys/auxv.h>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
+
+#include "platform/SafeMemoryRead.h"
 
 namespace platform {
 namespace {
@@ -36,36 +39,47 @@ size_t Align4(uint32_t size) {
   return (size_t(size) + 3) & ~size_t(3);
 }
 
-// Reads the stamp note from the loaded image at base, through its program
-// headers (always mapped with the first page of an image we built). Plain
-// memory reads only, so that the crash report can call it.
+// Copies *value from the address; false where that memory cannot be read.
+template <typename T>
+bool Fetch(uintptr_t address, T* value) {
+  return ReadMemorySafely(reinterpret_cast<const void*>(address), value, sizeof *value) ==
+         sizeof *value;
+}
+
+// Reads the stamp note from the image at base, through its program headers.
+// Every read goes through ReadMemorySafely: the crash report asks about any
+// mapping that starts with an ELF header, and one that is a file mapped for
+// reading rather than a loaded image may point anywhere.
 bool ReadStampNote(const void* base, int64_t* stamp) {
-  const auto* image = static_cast<const unsigned char*>(base);
-  const auto* header = reinterpret_cast<const ElfW(Ehdr)*>(image);
-  if (std::memcmp(header->e_ident, ELFMAG, SELFMAG) != 0) return false;
+  const uintptr_t image = uintptr_t(base);
+  ElfW(Ehdr) header;
+  if (!Fetch(image, &header) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0) return false;
   // Addresses in an executable that is not position-independent are absolute.
-  const uintptr_t bias = header->e_type == ET_EXEC ? 0 : uintptr_t(image);
-  const auto* segments = reinterpret_cast<const ElfW(Phdr)*>(image + header->e_phoff);
-  for (int i = 0; i < header->e_phnum; ++i) {
-    if (segments[i].p_type != PT_NOTE) continue;
-    const auto* note = reinterpret_cast<const unsigned char*>(bias + segments[i].p_vaddr);
-    const unsigned char* const end = note + segments[i].p_memsz;
+  const uintptr_t bias = header.e_type == ET_EXEC ? 0 : image;
+  for (uintptr_t i = 0; i < header.e_phnum; ++i) {
+    ElfW(Phdr) segment;
+    if (!Fetch(image + header.e_phoff + i * sizeof segment, &segment)) return false;
+    if (segment.p_type != PT_NOTE) continue;
+    uintptr_t note = bias + segment.p_vaddr;
+    if (segment.p_memsz > UINTPTR_MAX - note) continue;
+    const uintptr_t end = note + segment.p_memsz;
     while (end - note >= 12) {
       uint32_t sizes[3];  // name size, description size, type
-      std::memcpy(sizes, note, sizeof sizes);
-      const size_t left = size_t(end - note) - 12;
-      const size_t nameRoom = Align4(sizes[0]);
+      if (!Fetch(note, &sizes)) break;
+      const uintptr_t left = end - note - 12;
+      const uintptr_t nameRoom = Align4(sizes[0]);
       if (nameRoom > left || sizes[1] > left - nameRoom) break;
-      const unsigned char* name = note + 12;
-      const unsigned char* description = name + nameRoom;
+      const uintptr_t name = note + 12;
+      const uintptr_t description = name + nameRoom;
+      char noteName[sizeof kNoteName];
+      uint32_t words[2];
       if (sizes[2] == kNoteType && sizes[0] == sizeof kNoteName && sizes[1] == 8 &&
-          std::memcmp(name, kNoteName, sizeof kNoteName) == 0) {
-        uint32_t words[2];
-        std::memcpy(words, description, sizeof words);
+          Fetch(name, &noteName) && std::memcmp(noteName, kNoteName, sizeof kNoteName) == 0 &&
+          Fetch(description, &words)) {
         *stamp = int64_t(uint64_t(words[1]) << 32 | words[0]);
         return true;
       }
-      if (Align4(sizes[1]) >= size_t(end - description)) break;
+      if (Align4(sizes[1]) >= end - description) break;
       note = description + Align4(sizes[1]);
     }
   }

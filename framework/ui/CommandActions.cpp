@@ -1,6 +1,7 @@
 #include "framework/ui/CommandActions.h"
 
 #include <QMenu>
+#include <QPointer>
 #include <QShortcut>
 #include <QWidget>
 
@@ -18,8 +19,15 @@ QAction* CommandActions::Add(int id, const QString& text) {
   auto* action = new QAction(text, this);
   action->setData(id);
   // Menus and buttons were brought up to date when shown, but Execute asks
-  // again: the state may have changed since.
-  connect(action, &QAction::triggered, this, [this, id] { router_.Execute(id); });
+  // again: the state may have changed since. Qt has already flipped the
+  // check mark of a checkable action; the update handler, not the click,
+  // decides what it shows, so it is asked once the command has run (which
+  // may have closed the window that owns these actions).
+  connect(action, &QAction::triggered, this, [this, id] {
+    const QPointer<CommandActions> alive(this);
+    router_.Execute(id);
+    if (alive) UpdateAction(id);
+  });
   actions_.insert(id, action);
   return action;
 }

@@ -1,6 +1,7 @@
 #include "framework/ui/Document.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "framework/ui/ChildFrame.h"
 #include "framework/ui/CommandIds.h"
@@ -26,10 +27,17 @@ Document::~Document() {
 
 void Document::SetPathName(const std::string& path, bool addToRecent) {
   pathName_ = path;
-  const size_t slash = path.find_last_of('/');
-  SetTitle(slash == std::string::npos ? path : path.substr(slash + 1));
+  // The working folder may differ in the next session, where the recent-file
+  // list must still name this file.
+  if (!path.empty() && path.front() != '/') {
+    std::error_code error;
+    const std::filesystem::path full = std::filesystem::absolute(path, error);
+    if (!error) pathName_ = full.string();
+  }
+  const size_t slash = pathName_.find_last_of('/');
+  SetTitle(slash == std::string::npos ? pathName_ : pathName_.substr(slash + 1));
   if (addToRecent && docTemplate_ && docTemplate_->GetRecentFileList()) {
-    docTemplate_->GetRecentFileList()->Add(path);
+    docTemplate_->GetRecentFileList()->Add(pathName_);
   }
 }
 

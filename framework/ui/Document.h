@@ -21,8 +21,9 @@ class Document : public CommandTarget {
 
   // The file, empty for a document never saved or read.
   const std::string& GetPathName() const { return pathName_; }
-  // Names the document after the file (its title becomes the file name) and,
-  // with addToRecent, puts the file at the top of the recent-file list.
+  // Names the document after the file (its title becomes the file name),
+  // made absolute against the working folder, and with addToRecent puts the
+  // file at the top of the recent-file list.
   void SetPathName(const std::string& path, bool addToRecent = true);
   const std::string& GetTitle() const { return title_; }
   // Shown by every frame of the document.

@@ -24,11 +24,22 @@ class QuitWatcher final : public QObject {
  public:
   using QObject::QObject;
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Quit && watched == QCoreApplication::instance()) {
-      NoteQuitRequested();
+    if (event->type() != QEvent::Quit || watched != QCoreApplication::instance() || deciding_) {
+      return false;
     }
-    return false;
+    // A window that will not close (the user cancelled a "save changes?"
+    // question) makes the application refuse the quit, and the program goes
+    // on: only a quit it accepts may stop long work. So the application
+    // decides here, and the flag follows its answer.
+    deciding_ = true;
+    watched->event(event);
+    deciding_ = false;
+    if (event->isAccepted()) NoteQuitRequested();
+    return true;
   }
+
+ private:
+  bool deciding_ = false;
 };
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {

@@ -35,8 +35,9 @@ void NoteQuitRequested();
 bool QuitRequested();
 void ClearQuitRequested();
 
-// From now on a quit of the application object sets the quit flag. Called by
-// the application base; harmless to call again.
+// From now on a quit that the application object accepts sets the quit flag
+// (one that a window refuses by staying open does not). Called by the
+// application base; harmless to call again.
 void WatchForQuit();
 
 }  // namespace framework::ui

@@ -36,11 +36,13 @@ struct Barnsley3 {
 };
 
 // The test before every step; eight steps unrolled while eight remain, which
-// changes nothing in the count or the final point.
+// changes nothing in the count or the final point. The steps left are counted
+// as maxIterations - n, which cannot overflow for any limit since n only runs
+// from 0 up to a positive limit.
 template <class Step>
 int Iterate(Step step, int maxIterations, Point& z, Point c, double bailout) {
   int n = 0;
-  while (n < maxIterations - 7) {
+  while (maxIterations - n >= 8) {
 #pragma GCC unroll 8
     for (int i = 0; i < 8; ++i) {
       if (!(z.x * z.x + z.y * z.y < bailout)) return n;

@@ -420,6 +420,22 @@ TEST(BmpFile, SavingThroughALinkReplacesItsTarget) {
   EXPECT_EQ(FolderNames(folder.Path()), (std::vector<std::string>{"kept.bmp", "link.bmp"}));
 }
 
+// The temporary file beside the picture must fit the folder's name limit
+// however long the picture's own (valid) name is.
+TEST(BmpFile, SavesUnderTheLongestNameTheFolderAllows) {
+  TempFolder folder;
+  const long nameMax = pathconf(folder.Path().c_str(), _PC_NAME_MAX);
+  ASSERT_GT(nameMax, 4);
+  const std::string path = folder / (std::string(size_t(nameMax) - 4, 'n') + ".bmp");
+  Bitmap bitmap;
+  ASSERT_TRUE(bitmap.Create(3, 2, 3));
+  for (int round = 0; round < 2; ++round) {  // new, then over the old one
+    EXPECT_TRUE(SaveBmpFile(path.c_str(), &bitmap, nullptr, 0, false)) << round;
+    EXPECT_EQ(ReadFileBytes(path).size(), 54u + 2 * 12);
+    EXPECT_EQ(FolderNames(folder.Path()).size(), 1u);
+  }
+}
+
 // A picture of 2^30 black pixels in one row, its memory the kernel's shared
 // zero page: coding it must not need a buffer the size of the row.
 class HugeZeroRow : public AbstractBitmap {

@@ -58,8 +58,10 @@ TEST(FixedConstants, MatchMpmathToTheLastKeptBit) {
   EXPECT_EQ(ValueOf(pi4), FromHex(answers[0]) >> (64 * 116));
 }
 
-// Every thread that reaches the store first sees it whole.
-TEST(FixedConstants, FirstUseFromManyThreadsSeesWholeConstants) {
+// Every thread that reaches the store first sees it whole. "Concurrent" in the
+// name puts the test under ThreadSanitizer, which sees a fill that is not
+// guarded; a plain run hardly ever catches one thread reading mid-fill.
+TEST(FixedConstants, ConcurrentFirstUseSeesWholeConstants) {
   std::vector<std::thread> threads;
   std::vector<mpz_class> seen(8);
   for (int t = 0; t < 8; ++t) {
@@ -125,6 +127,24 @@ TEST(FixedNumberExtensions, TimesChoosesThePathByIdentity) {
       EXPECT_EQ(ValueOf(Times(a, a)), ValueOf(squared));
       EXPECT_EQ(ValueOf(Times(a, copy)), ValueOf(multiplied));
       EXPECT_EQ(ValueOf(a), ValueOf(copy)) << "an operand changed";
+
+      // The same for pairs: the pair itself squares both parts, (x^2 - y^2,
+      // (xy)2); its twin takes the four general products.
+      const FixedNumber b = MakeNumber(RandomValue(random, n, -2 - k % 3, k % 3 == 1, false), n);
+      FixedNumber bSquared = MakeNumber(ValueOf(b), n);
+      bSquared.Multiply(bSquared);
+      FixedNumber bMultiplied = MakeNumber(ValueOf(b), n);
+      bMultiplied.Multiply(MakeNumber(ValueOf(b), n));
+      FixedNumber ab = MakeNumber(ValueOf(a), n);
+      ab.Multiply(b);
+      FixedNumber ba = MakeNumber(ValueOf(b), n);
+      ba.Multiply(a);
+      const FixedPair p = MakeFixedPair(a, b), twin = MakeFixedPair(copy, b);
+      const FixedPair square = Times(p, p), product = Times(p, twin);
+      EXPECT_EQ(ValueOf(square.x), Wrapped(ValueOf(squared) - ValueOf(bSquared), n));
+      EXPECT_EQ(ValueOf(square.y), Wrapped(2 * ValueOf(ab), n));
+      EXPECT_EQ(ValueOf(product.x), Wrapped(ValueOf(multiplied) - ValueOf(bMultiplied), n));
+      EXPECT_EQ(ValueOf(product.y), Wrapped(ValueOf(ab) + ValueOf(ba), n));
     }
   }
 }

@@ -297,6 +297,13 @@ TEST(FixedTranscendentals, ArcTanPassBound) {
     }
     EXPECT_LE(most, bound) << n;
     EXPECT_GE(most, 1) << n;
+    // From the double's 53 bits each pass doubles the correct bits, so about
+    // log2(64n / 53) + 1 passes reach the last place: at these counts one
+    // fewer than the bound, which only a precision test that never stops
+    // would run into.
+    if (n >= 8 && n <= 64) {
+      EXPECT_LT(most, bound) << n;
+    }
   }
   FixedNumber out;
   EXPECT_LE(FixedArcTanPasses(out, At(Q("2/3"), 4)), 4);

@@ -2,6 +2,7 @@
 // are one function, and the answers of their descriptive exports.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -113,6 +114,27 @@ TEST(SundryFloat, PointIsJuliaWithTheSeedAtThePixel) {
     engine::CalcFloatRecord b = a;
     b.mode = 1;
     EXPECT_EQ(point(1, &a), point(1, &b));
+  }
+}
+
+// A limit of 0 or less gives 0 and leaves the start as it was, however far
+// below zero it lies, at a start whose orbit never leaves.
+TEST(SundryFloat, LimitsOfZeroOrLessGiveZero) {
+  struct Case {
+    const platform::SharedLibrary* plugin;
+    int index;
+  };
+  for (const Case& c :
+       {Case{&Sundry(), 0}, Case{&Sundry(), 1}, Case{&Sundry(), 2}, Case{&Veiled(), 0}}) {
+    for (int limit : {0, -1, -7, -8, INT_MIN + 7, INT_MIN}) {
+      engine::CalcFloatRecord request;
+      request.x = request.seedX = -0.5;
+      request.maxIterations = limit;
+      EXPECT_EQ(c.plugin->Bind<engine::CalcPointFloatFn>("CalcPointFloat")(c.index, &request), 0)
+          << c.index << " " << limit;
+      EXPECT_EQ(request.x, -0.5);
+      EXPECT_EQ(request.y, 0.0);
+    }
   }
 }
 

@@ -76,9 +76,25 @@ TEST(CommandActions, TriggeringAStaleActionAsksAgain) {
   f.app.available = false;  // the menu still shows it enabled
   action->trigger();
   EXPECT_EQ(f.app.runs, 0);
+  EXPECT_FALSE(action->isEnabled());  // and it shows so at once
   f.app.available = true;
+  f.actions.UpdateAll();
   action->trigger();
   EXPECT_EQ(f.app.runs, 1);
+}
+
+// Qt flips a checkable action's mark when it is clicked; the mark must show
+// what the update handler says once the command has run, not the click.
+TEST(CommandActions, ACheckMarkShowsTheCommandsStateAfterAClick) {
+  UiTestApplication();
+  Fixture f;
+  QAction* action = f.actions.Add(kCmd, "&Duplicate\tCtrl+D");
+  f.app.available = true;  // checked, and running it changes nothing
+  f.actions.UpdateAll();
+  ASSERT_TRUE(action->isChecked());
+  action->trigger();
+  EXPECT_EQ(f.app.runs, 1);
+  EXPECT_TRUE(action->isChecked());
 }
 
 TEST(CommandActions, AShortcutActsOnlyWhenItsCommandIsAvailableWhenPressed) {

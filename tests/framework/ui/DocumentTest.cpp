@@ -6,6 +6,7 @@
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QPointer>
+#include <filesystem>
 
 #include "ScriptedUserMessages.h"
 #include "TestSettingsStore.h"
@@ -222,6 +223,24 @@ TEST(DocTemplate, MakesDocumentFrameAndViewTogether) {
   EXPECT_EQ(p.Frames(), 3);
   EXPECT_EQ(p.recentFiles.Entries(), Texts{"/pics/spiral.kv"});
   EXPECT_EQ(p.Open("")->GetTitle(), "Fractal3");
+}
+
+// A file named relative to the working folder is remembered by its full
+// path, so that the recent-file entry still names it in a later session
+// started elsewhere.
+TEST(Document, RelativePathsAreKeptInFull) {
+  Program p;
+  const std::string here = std::filesystem::current_path().string();
+  Document* opened = p.Open("pics/spiral.kv");
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(opened->GetPathName(), here + "/pics/spiral.kv");
+  EXPECT_EQ(opened->GetTitle(), "spiral.kv");
+  auto* saved = static_cast<TestDocument*>(opened);
+  saved->chosenPath = "out.kv";
+  EXPECT_TRUE(saved->DoSave(""));
+  EXPECT_EQ(saved->saved, Texts{"out.kv"});
+  EXPECT_EQ(saved->GetPathName(), here + "/out.kv");
+  EXPECT_EQ(p.recentFiles.Entries(), (Texts{here + "/out.kv", here + "/pics/spiral.kv"}));
 }
 
 TEST(MainFrame, RoutesFromTheActiveViewToTheApplication) {

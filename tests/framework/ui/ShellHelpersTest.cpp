@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
 #include <QTimer>
 #include <QUrl>
+#include <QWidget>
 #include <cerrno>
 
 #include "ScriptedUserMessages.h"
@@ -123,6 +125,33 @@ TEST(PumpMessages, SaysWhenTheProgramWasAskedToQuit) {
   EXPECT_TRUE(PumpMessages());
   ClearQuitRequested();
   SetIdleHandler(nullptr);
+}
+
+// A window that will not close, as the main window does when the user
+// cancels its "save changes?" question.
+class RefusesToClose : public QWidget {
+ protected:
+  void closeEvent(QCloseEvent* event) override { event->ignore(); }
+};
+
+TEST(PumpMessages, AQuitThatAWindowRefusesStopsNothing) {
+  QApplication& app = UiTestApplication();
+  ClearQuitRequested();
+  WatchForQuit();
+  RefusesToClose window;
+  window.show();
+  bool stopped = true;
+  QTimer::singleShot(0, [&] {
+    QCoreApplication::quit();
+    // The program goes on, and so does long work started afterwards.
+    stopped = PumpMessages();
+    QCoreApplication::exit(3);
+  });
+  EXPECT_EQ(app.exec(), 3);
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_FALSE(stopped);
+  EXPECT_FALSE(QuitRequested());
+  ClearQuitRequested();
 }
 
 }  // namespace
