@@ -1,0 +1,693 @@
+#include "app/CZephonDoc.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "app/Palette.h"
+#include "app/StartupState.h"
+#include "engine/CalcThreadPool.h"
+#include "engine/IterDataBase.h"
+#include "framework/BmpFile.h"
+#include "framework/ChunkList.h"
+#include "framework/MemIOFile.h"
+#include "framework/SettingsKeys.h"
+#include "framework/StreamIOFile.h"
+#include "framework/ui/CommandIds.h"
+#include "framework/ui/FileDialogs.h"
+#include "framework/ui/UserMessages.h"
+
+namespace app {
+
+using framework::Chunk;
+using framework::ChunkList;
+using framework::MakeTag;
+
+namespace {
+
+constexpr uint32_t kDocumentRootTag = MakeTag("MAND");
+constexpr uint32_t kProjectTag = MakeTag("PROJ");
+constexpr uint32_t kCommentTag = MakeTag("Comm");
+constexpr uint32_t kZoomMovieTag = MakeTag("ZOOM");
+constexpr int32_t kProjectVersion = 1;
+constexpr double kMaxSeconds = 1e10;
+constexpr int kCmdEditUndo = 57643;
+constexpr int kCmdEditRedo = 57644;
+constexpr int kCmdEdges = 32792;
+constexpr int kCmdShowLocation = 40004;
+constexpr int kCmdCoordinateGrid = 32862;
+
+engine::CalcThreadPool* calcPool = nullptr;
+Palette* sharedPalette = nullptr;
+// The hand-over's zoom change; user-interface thread only.
+std::function<CZephonDoc*()> activeDocument;
+NewDocumentKind newDocumentKind = NewDocumentKind::kNew;
+constexpr int kMaxIterationLimit = 500000000;
+
+bool SameNumber(const engine::FixedNumber& a, const engine::FixedNumber& b) {
+  return !a.IsLess(b) && !b.IsLess(a);
+}
+
+bool HasZeroSize(const engine::FractalLocation& location) {
+  const bool noWidth = SameNumber(location.upperLeftX, location.upperRightX) &&
+                       SameNumber(location.upperLeftY, location.upperRightY);
+  const bool noHeight = SameNumber(location.upperRightX, location.bottomRightX) &&
+                        SameNumber(location.upperRightY, location.bottomRightY);
+  return noWidth || noHeight;
+}
+
+std::string Extension(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  return path.substr(dot);
+}
+
+bool IsParameterFile(const std::string& path) {
+  std::string extension = Extension(path);
+  for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return extension == ".par";
+}
+
+// Skips count four-byte words; a negative count or one past the end makes the
+// stream bad.
+bool SkipWords(framework::AbstractFile& file, int32_t count) {
+  if (count < 0) return false;
+  const int64_t bytes = int64_t(count) * 4;
+  if (bytes > file.GetRemaining()) return false;
+  return file.Seek(bytes, framework::AbstractFile::kFromCurrent);
+}
+
+}  // namespace
+
+void CZephonDoc::SetCalcPool(engine::CalcThreadPool* pool) {
+  calcPool = pool;
+}
+void CZephonDoc::SetSharedPalette(Palette* palette) {
+  sharedPalette = palette;
+}
+void CZephonDoc::SetActiveDocumentSource(std::function<CZephonDoc*()> source) {
+  activeDocument = std::move(source);
+}
+void CZephonDoc::SetNewDocumentKind(NewDocumentKind kind) {
+  newDocumentKind = kind;
+}
+void CZephonDoc::SetPendingZoomChange(double change) {
+  Startup().pendingZoomChange = change;
+}
+double CZephonDoc::PendingZoomChange() {
+  return Startup().pendingZoomChange;
+}
+
+CZephonDoc::CZephonDoc()
+    : calculator_(std::make_unique<engine::Calculator>()),
+      homework_(std::make_unique<engine::HomeWork>()) {
+  calculator_->SelectDefault();
+  const engine::PluginInfo& info = *calculator_->info;
+  const int startIterations =
+      info.IsBound() ? info.modeSettings[info.mode & 1].startIterations : kDefaultStartIterations;
+  grids_.Create(startIterations);
+  homework_->calculator = calculator_.get();
+  homework_->location = &location_;
+  homework_->gridHolder = &grids_;
+  homework_->displayBitmap = displayBitmap_;
+  homework_->view = &silentSink_;
+  SetGridSize(1, 1);
+  OnCommand(framework::ui::kCmdFileSave, [this] {
+    if (SaveWouldReplaceSource()) {
+      DoSave("");
+    } else {
+      DoFileSave();
+    }
+  });
+  OnCommand(kCmdEditUndo, [this] { OnEditUndo(); });
+  OnCommand(kCmdEditRedo, [this] { OnEditRedo(); });
+  OnCommand(kCmdEdges, [this] { OnToggleEdges(); });
+  OnUpdate(kCmdEdges, [this](framework::ui::CommandState& state) {
+    state.Enable(CanToggleEdges());
+    state.SetCheck(Grid()->IsEdges() ? 1 : 0);
+  });
+  OnCommand(kCmdShowLocation, [this] {
+    showLocation_ = !showLocation_;
+    hooks_->RepaintFirstView();
+  });
+  OnUpdate(kCmdShowLocation,
+           [this](framework::ui::CommandState& state) { state.SetCheck(showLocation_ ? 1 : 0); });
+  OnCommand(kCmdCoordinateGrid, [this] {
+    coordinateGrid_ = !coordinateGrid_;
+    if (coordinateGrid_) hooks_->BuildCoordinateGrid();
+    hooks_->UpdateAllViews();
+  });
+  OnUpdate(kCmdCoordinateGrid,
+           [this](framework::ui::CommandState& state) { state.SetCheck(coordinateGrid_ ? 1 : 0); });
+  OnUpdate(kCmdEditUndo, [this](framework::ui::CommandState& state) {
+    state.Enable(CanUndo());
+    state.textSet = true;
+    state.text = CanUndo() ? "&Undo " + UndoLabel() + "\tCtrl+Z" : "&Undo\tCtrl+Z";
+  });
+  OnUpdate(kCmdEditRedo, [this](framework::ui::CommandState& state) {
+    state.Enable(CanRedo());
+    state.textSet = true;
+    state.text = CanRedo() ? "&Redo " + RedoLabel() + "\tCtrl+Shift+Z" : "&Redo\tCtrl+Shift+Z";
+  });
+}
+
+CZephonDoc::~CZephonDoc() {
+  StopCalculation();
+}
+
+void CZephonDoc::SetViewHooks(DocumentViewHooks* hooks) {
+  StopCalculation();
+  hooks_ = hooks ? hooks : &defaultHooks_;
+  engine::ViewSink* sink = hooks_->Sink();
+  homework_->view = sink ? sink : &silentSink_;
+}
+
+void CZephonDoc::SetDisplayBitmap(framework::AbstractBitmap* bitmap) {
+  StopCalculation();
+  displayBitmap_ = bitmap ? bitmap : &ownBitmap_;
+  homework_->displayBitmap = displayBitmap_;
+}
+
+void CZephonDoc::SetComment(const std::string& text) {
+  comment_ = text.substr(0, kMaxCommentLength);
+}
+
+void CZephonDoc::StopCalculation() {
+  if (!calculating_) return;
+  if (calcPool) calcPool->StopHomeWork(homework_.get());
+  calculating_ = false;
+}
+
+void CZephonDoc::UpdatePrecision(bool adjustLimit) {
+  const int bits = location_.precisionBits;
+  Grid()->SetPrecision(bits, calculator_->info->extraBits, calculator_->UsesFixedPoint(bits),
+                       adjustLimit);
+}
+
+bool CZephonDoc::SetGridSize(int width, int height) {
+  const bool changed = Grid()->Resize(width, height);
+  SyncGridSize();
+  UpdatePrecision(true);
+  return changed;
+}
+
+void CZephonDoc::SyncGridSize() {
+  const auto* grid = static_cast<const engine::IterDataBase*>(Grid());
+  const int width = grid->Width();
+  const int height = grid->Height();
+  if (width == location_.gridWidth && height == location_.gridHeight) return;
+  location_.FoldOffsets();
+  location_.SetGridSize(width, height);
+  location_.ComputeSteps();
+  location_.FindSymmetryLines();
+}
+
+void CZephonDoc::ResetLocation() {
+  Grid()->Reset();
+  location_.SetDefault();
+  UpdatePrecision(true);
+}
+
+void CZephonDoc::ChangeZoomCount(double power, bool adjustLimit, bool aboutCentre) {
+  location_.ChangeZoomCount(power, !aboutCentre);
+  Grid()->OnZoomCountChanged(power);
+  UpdatePrecision(adjustLimit);
+}
+
+void CZephonDoc::RestartCalculation(bool resume, double scale) {
+  if (ready_ && displayBitmap_->IsValid() && !calculating_ && Grid() && !Grid()->IsComplete()) {
+    SyncGridSize();
+    if (paused_) {
+      if (!resume) homework_->SetElapsedPaused(0.0);
+    } else {
+      std::string text = calculator_->DescribePrecision(location_);
+      if (text != precisionText_) {
+        Grid()->ResetCells();
+        precisionText_ = std::move(text);
+      }
+      const engine::PluginInfo& info = *calculator_->info;
+      Grid()->SetSymmetry(info.reflectTypes[info.mode & 1], location_.symmetryRow,
+                          location_.symmetryColumn, displayBitmap_);
+      if (calcPool) {
+        calcPool->AssignHomeWork(homework_.get(), resume, scale);
+        calculating_ = true;
+      }
+    }
+  }
+  SetModifiedFlag(location_.undoCurrent != location_.undoSaved);
+}
+
+void CZephonDoc::StartFrom(CZephonDoc& source, NewDocumentKind kind) {
+  Grid()->CopySettingsFrom(*source.Grid());
+  SyncGridSize();
+  if (kind != NewDocumentKind::kNew) {
+    const engine::PluginInfo& theirs = *source.calculator_->info;
+    engine::PluginInfo& ours = *calculator_->info;
+    if (!ours.LoadByLabel(theirs.pluginName.c_str(), theirs.label.c_str(), theirs.settingsBlock,
+                          theirs.settingsLength)) {
+      calculator_->SelectDefault();
+    }
+    ours.mode = theirs.mode;
+    ours.extraBits = theirs.extraBits;
+    ours.overflowPoint = theirs.overflowPoint;
+  }
+  if (kind == NewDocumentKind::kDuplicate || kind == NewDocumentKind::kDuplicateAsJulia) {
+    paused_ = source.paused_;
+    location_.CopyFrom(source.location_);
+    UpdatePrecision(true);
+    const auto* theirGrid = static_cast<const engine::IterDataBase*>(source.Grid());
+    const int limit = std::clamp(theirGrid->EffectiveLimit(), 0, kMaxIterationLimit);
+    engine::SetMaxIterationsAndRecolour(limit, displayBitmap_, Grid(), false);
+    engine::PluginInfo& ours = *calculator_->info;
+    if (kind == NewDocumentKind::kDuplicateAsJulia && ours.HasJulia()) ours.mode ^= 1;
+  }
+  showLocation_ = kind == NewDocumentKind::kViewLocation;
+  if (calculator_->info->mode & 1) {
+    engine::FixedNumber x, y;
+    if (source.calculator_->info->mode & 1) {
+      x = source.location_.juliaX;
+      y = source.location_.juliaY;
+    } else {
+      source.location_.GetCentre(&x, &y);
+    }
+    location_.SetJuliaSeed(&x, &y, false);
+  }
+  UpdatePrecision(true);
+  const auto* theirGrid = static_cast<const engine::IterDataBase*>(source.Grid());
+  const auto* ourGrid = static_cast<const engine::IterDataBase*>(Grid());
+  if (calculator_->info->mode == source.calculator_->info->mode &&
+      calculator_->info->IsSame(*source.calculator_->info) && location_.SameAs(source.location_) &&
+      ourGrid->EffectiveLimit() == theirGrid->EffectiveLimit() &&
+      ourGrid->Width() == theirGrid->Width() && ourGrid->Height() == theirGrid->Height()) {
+    // The duplicate shows the picture at once while its own grid is
+    // calculated over it.
+    Grid()->CopySettingsFrom(*source.Grid());
+    if (source.displayBitmap_->IsValid()) source.displayBitmap_->CopyTo(displayBitmap_);
+    homework_->SetElapsedPaused(source.homework_->GetElapsed());
+  }
+}
+
+bool CZephonDoc::OnNewDocument() {
+  if (!framework::ui::Document::OnNewDocument()) return false;
+  homework_->SetElapsedPaused(0.0);
+  CZephonDoc* source = activeDocument ? activeDocument() : nullptr;
+  const NewDocumentKind kind = newDocumentKind;
+  newDocumentKind = NewDocumentKind::kNew;
+  if (source && source != this) StartFrom(*source, kind);
+  const engine::PluginInfo& info = *calculator_->info;
+  if ((info.mode & 1) && location_.juliaX.ToDouble() == 0.0 && location_.juliaY.ToDouble() == 0.0) {
+    engine::FixedNumber x, y;
+    x.FromDouble(-0.732);
+    y.FromDouble(0.241);
+    location_.SetJuliaSeed(&x, &y, false);
+  }
+  precisionText_ = calculator_->DescribePrecision(location_);
+  ready_ = true;
+  RestartCalculation(true, 1.0);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Changes of location
+
+int CZephonDoc::CellX(int x) const {
+  const auto* grid = static_cast<const engine::IterDataBase*>(Grid());
+  const int width = std::max(displayBitmap_->width, 1);
+  return int(int64_t(x) * grid->Width() / width);
+}
+
+int CZephonDoc::CellY(int y) const {
+  const auto* grid = static_cast<const engine::IterDataBase*>(Grid());
+  const int height = std::max(displayBitmap_->height, 1);
+  return int(int64_t(y) * grid->Height() / height);
+}
+
+void CZephonDoc::ZoomRect(int x0, int y0, int x1, int y1, double factor, bool adjustLimit) {
+  const int a = CellX(x0), b = CellY(y0), c = CellX(x1), d = CellY(y1);
+  location_.ZoomRect(a, b, c, d, factor);
+  Grid()->ZoomReuse(a, b, c, d, factor);
+  UpdatePrecision(adjustLimit);
+}
+
+void CZephonDoc::Scroll(int dx, int dy) {
+  // A move smaller than a cell still moves the picture by one.
+  int cx = CellX(dx);
+  int cy = CellY(dy);
+  if (cx == 0 && dx != 0) cx = dx > 0 ? 1 : -1;
+  if (cy == 0 && dy != 0) cy = dy > 0 ? 1 : -1;
+  Grid()->Scroll(cx, cy, 0);
+  location_.Scroll(cx, cy);
+}
+
+void CZephonDoc::ZoomAtPoint(int x, int y, double factor) {
+  const int cx = CellX(x), cy = CellY(y);
+  Grid()->OnZoomAbout(cx, cy, factor);
+  location_.ZoomRect(cx, cy, cx, cy, factor);
+  UpdatePrecision(true);
+}
+
+void CZephonDoc::SetCentre(const engine::FixedNumber& x, const engine::FixedNumber& y, bool clear) {
+  StopCalculation();
+  if (!location_.SetCentre(x, y)) {
+    RestartCalculation(true, 1.0);
+    return;
+  }
+  Grid()->ResetCells();
+  UpdatePrecision(true);
+  if (clear) {
+    if (displayBitmap_->IsValid()) displayBitmap_->Clear();
+    hooks_->UpdateAllViews();
+  } else {
+    Grid()->MarkComplete();
+  }
+  RestartCalculation(false, 1.0);
+  hooks_->RefreshToolWindows();
+}
+
+bool CZephonDoc::SetJuliaSeed(const engine::FixedNumber& x, const engine::FixedNumber& y) {
+  StopCalculation();
+  if (!ready_) return false;
+  const bool changed = location_.SetJuliaSeed(&x, &y, true);
+  if (changed) Grid()->ResetWork();
+  RestartCalculation(false, 1.0);
+  return changed;
+}
+
+bool CZephonDoc::CanToggleEdges() const {
+  const auto* grid = static_cast<const engine::IterDataBase*>(Grid());
+  return !grid->VirtualScreen() && grid->GetAntialias() == 1;
+}
+
+void CZephonDoc::OnToggleEdges() {
+  // A stale shortcut may ask while the grid cannot show edges.
+  if (!CanToggleEdges()) return;
+  StopCalculation();
+  overlaysAllowed_ = false;
+  Grid()->ToggleEdges(displayBitmap_, hooks_->Sink());
+  overlaysAllowed_ = true;
+  if (Grid()->IsFinished() && !Grid()->HasFirstCell()) Grid()->Reset();
+  RestartCalculation(true, 1.0);
+}
+
+void CZephonDoc::OnColoursChanged(const engine::ColourMapParams& mapping) {
+  StopCalculation();
+  const bool changed = Grid()->SetColourMapping(mapping, displayBitmap_);
+  if (!Grid()->IsFinished()) {
+    RestartCalculation(true, 1.0);
+  } else if (changed) {
+    hooks_->RepaintFirstView();
+  }
+}
+
+void CZephonDoc::TogglePause() {
+  paused_ = !paused_;
+  if (paused_) {
+    StopCalculation();
+  } else {
+    RestartCalculation(true, 1.0);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Undo and redo
+
+bool CZephonDoc::CanUndo() const {
+  return location_.undoBottom < location_.undoCurrent;
+}
+bool CZephonDoc::CanRedo() const {
+  return location_.undoCurrent < location_.undoTop;
+}
+
+std::string CZephonDoc::UndoLabel() const {
+  if (!CanUndo()) return {};
+  return location_.undoRing[(location_.undoCurrent - 1) % engine::FractalLocation::kUndoSteps]
+      .label;
+}
+
+std::string CZephonDoc::RedoLabel() const {
+  if (!CanRedo()) return {};
+  return location_.undoRing[location_.undoCurrent % engine::FractalLocation::kUndoSteps].label;
+}
+
+void CZephonDoc::OnEditUndo() {
+  // A stale shortcut may still ask after the last step is gone.
+  if (!CanUndo()) return;
+  StopCalculation();
+  --location_.undoCurrent;
+  location_.SwapUndoState(
+      location_.undoRing[location_.undoCurrent % engine::FractalLocation::kUndoSteps]);
+  UpdatePrecision(true);
+  Grid()->Clear();
+  if (displayBitmap_->IsValid()) displayBitmap_->Clear();
+  hooks_->UpdateAllViews();
+  RestartCalculation(false, 1.0);
+  hooks_->RefreshToolWindows();
+}
+
+void CZephonDoc::OnEditRedo() {
+  if (!CanRedo()) return;
+  StopCalculation();
+  location_.SwapUndoState(
+      location_.undoRing[location_.undoCurrent % engine::FractalLocation::kUndoSteps]);
+  ++location_.undoCurrent;
+  UpdatePrecision(true);
+  Grid()->Clear();
+  if (displayBitmap_->IsValid()) displayBitmap_->Clear();
+  hooks_->UpdateAllViews();
+  RestartCalculation(false, 1.0);
+  hooks_->RefreshToolWindows();
+}
+
+// ---------------------------------------------------------------------------
+// Files
+
+bool CZephonDoc::WriteChunks(framework::MemIOFile* file, bool withIterationData) {
+  ChunkList list(file, kDocumentRootTag, false);
+  Chunk* project = list.AddChunk(kProjectTag);
+  if (!project) return false;
+  const int32_t version = kProjectVersion;
+  const double seconds = homework_->GetElapsed();
+  project->Write(&version, sizeof version);
+  project->Write(&seconds, sizeof seconds);
+  if (!comment_.empty()) {
+    Chunk* comment = list.AddChunk(kCommentTag);
+    if (!comment) return false;
+    comment->Write(comment_.c_str(), comment_.size() + 1);
+  }
+  calculator_->info->WriteCalcChunk(list);
+  if (sharedPalette) sharedPalette->WritePaletteChunk(&list);
+  location_.WriteChunk(list);
+  Grid()->WriteChunk(&list, withIterationData);
+  return list.Write(kDocumentRootTag);
+}
+
+bool CZephonDoc::ReadChunks(framework::AbstractFile* stream, double* seconds) {
+  ChunkList list(stream, kDocumentRootTag, true);
+  if (!list.valid) {
+    calculator_->SelectDefault();
+    return false;
+  }
+  *seconds = 0.0;
+  if (Chunk* project = list.FindChunk(kProjectTag)) {
+    int32_t version = 0;
+    double value = 0.0;
+    project->Read(&version, sizeof version);
+    project->Read(&value, sizeof value);
+    if (project->chunkError == Chunk::kNoError && version != kProjectVersion) {
+      project->chunkError = Chunk::kBadValue;
+    }
+    if (!(value >= 0.0 && value <= kMaxSeconds)) project->chunkError = Chunk::kBadValue;
+    if (project->chunkError == Chunk::kNoError) *seconds = value;
+  }
+  if (Chunk* comment = list.FindChunk(kCommentTag)) {
+    const char* text = reinterpret_cast<const char*>(comment->buffer);
+    const size_t length = comment->buffer ? strnlen(text, size_t(comment->size)) : 0;
+    SetComment(std::string(text ? text : "", length));
+  }
+  calculator_->info->ReadCalcChunk(list);
+  if (sharedPalette) sharedPalette->ReadPaletteChunk(&list, false);
+  location_.ReadChunk(list);
+  UpdatePrecision(true);
+  engine::ReadIterationChunk(&list, Grid());
+  if (Grid()->GetAntialias() > 1) hooks_->SetBitmapDepth();
+  return true;
+}
+
+void CZephonDoc::RejectZeroSizeFrame(const std::string& path) {
+  if (!HasZeroSize(location_)) return;
+  framework::ui::ShowMessage("The location in '" + path +
+                             "' is damaged: it has no width or height. The default location is "
+                             "shown instead.");
+  location_.SetDefault();
+}
+
+bool CZephonDoc::ReadZoomMovieFile(const std::string& path) {
+  framework::StreamIOFile file(path.c_str(), framework::AbstractFile::kModeRead);
+  if (file.error) return false;
+  int32_t head[5] = {};
+  if (!file.Read(head, sizeof head) || uint32_t(head[0]) != kZoomMovieTag) return false;
+  const int32_t frames = head[1];
+  const int32_t anchors = head[4];
+  double doubles[4];
+  int32_t blockLength = 0;
+  if (!SkipWords(file, anchors) || !SkipWords(file, frames) ||
+      !file.Read(doubles, sizeof doubles) || !file.Read(&blockLength, sizeof blockLength)) {
+    return false;
+  }
+  double seconds = 0.0;
+  return ReadChunks(&file, &seconds);
+}
+
+bool CZephonDoc::ReadBitmapFile(const std::string& path, bool* read, double* seconds) {
+  framework::StreamIOFile file(path.c_str(), framework::AbstractFile::kModeRead);
+  if (file.error) return false;
+  framework::Bitmap picture;
+  std::vector<uint8_t> block;
+  if (!framework::ReadBmpStream(&file, &picture, &block)) return false;
+  *read = true;
+  trueColour_ = picture.bytesPerPixel > 1;
+  hooks_->SetViewClientSize(picture.width, picture.height);
+  int clientWidth = picture.width;
+  int clientHeight = picture.height;
+  const bool hasView = hooks_->GetCalcClientSize(&clientWidth, &clientHeight);
+  // A view sizes the grid as its client area changes; without one the grid
+  // takes the picture's size, before the location is read for it.
+  if (!hasView) SetGridSize(picture.width, picture.height);
+  const int bytesPerPixel = trueColour_ ? 4 : 1;
+  bool ok = true;
+  if (!block.empty()) {
+    framework::MemIOFile memory(block.data(), block.size());
+    ReadChunks(&memory, seconds);
+    RejectZeroSizeFrame(path);
+  } else {
+    calculator_->SelectDefault();
+  }
+  if (hasView && (clientWidth != picture.width || clientHeight != picture.height)) {
+    Grid()->SetVirtualScreen(true, picture.width, picture.height, clientWidth, clientHeight);
+  } else {
+    if (displayBitmap_->width != picture.width || displayBitmap_->height != picture.height ||
+        displayBitmap_->bytesPerPixel != bytesPerPixel) {
+      ok = displayBitmap_->Create(picture.width, picture.height, bytesPerPixel);
+    }
+    if (ok) picture.CopyTo(displayBitmap_);
+  }
+  UpdatePrecision(false);
+  return ok;
+}
+
+bool CZephonDoc::ReadAnyFile(const std::string& path, bool* bitmapLoaded, double* seconds) {
+  if (IsParameterFile(path)) {
+    framework::ui::ShowMessage("Couldn't load file '" + path +
+                               "'\nParameter files cannot be opened yet.");
+    return false;
+  }
+  bool read = false;
+  const bool bitmapOk = ReadBitmapFile(path, &read, seconds);
+  if (read) {
+    *bitmapLoaded = bitmapOk;
+    source_ = DocumentSource::kBitmap;
+    return bitmapOk;
+  }
+  if (ReadZoomMovieFile(path)) {
+    source_ = DocumentSource::kZoomMovie;
+    RejectZeroSizeFrame(path);
+    UpdatePrecision(false);
+    return true;
+  }
+  const bool located = location_.LoadLocationFile(path.c_str());
+  if (located) RejectZeroSizeFrame(path);
+  UpdatePrecision(true);
+  calculator_->SelectDefault();
+  source_ = DocumentSource::kLocationFile;
+  return located;
+}
+
+bool CZephonDoc::OnOpenDocument(const std::string& path) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) {
+    framework::ui::ShowMessage("Couldn't load file '" + path + "'\nFile does not exist.");
+    return false;
+  }
+  StopCalculation();
+  if (auto key = framework::CreateSettingsKey("VariousSettings")) {
+    framework::WriteSettingDouble(key.get(), "ZoomMagic", 0.0);
+    framework::WriteSettingText(key.get(), "ZoomName", "");
+  }
+  bool bitmapLoaded = false;
+  double seconds = 0.0;
+  const bool parameterFile = IsParameterFile(path);
+  const bool success = ReadAnyFile(path, &bitmapLoaded, &seconds);
+  SetModifiedFlag(false);
+  if (!success) {
+    source_ = DocumentSource::kNone;
+    // The parameter-file refusal has said why already.
+    if (!parameterFile) {
+      framework::ui::ShowMessage("Couldn't load file '" + path +
+                                 "'\nFile is corrupt or the wrong type.");
+    }
+    return false;
+  }
+  location_.undoSaved = location_.undoCurrent;
+  ready_ = true;
+  homework_->SetElapsedPaused(seconds);
+  SyncGridSize();
+  if (!bitmapLoaded) Grid()->Clear();
+  const double change = Startup().pendingZoomChange;
+  if (source_ == DocumentSource::kZoomMovie && change != 0.0 && std::isfinite(change)) {
+    ChangeZoomCount(change, true, true);
+    RestartCalculation(false, 1.0);
+  } else {
+    precisionText_ = calculator_->DescribePrecision(location_);
+    RestartCalculation(true, 1.0);
+  }
+  return true;
+}
+
+bool CZephonDoc::OnSaveDocument(const std::string& path) {
+  framework::MemIOFile block;
+  StopCalculation();
+  bool saved = WriteChunks(&block, true) && !block.error;
+  if (saved) {
+    saved = framework::SaveBmpFile(path.c_str(), displayBitmap_, block.GetBuffer(),
+                                   size_t(block.GetSize()), true);
+  }
+  if (saved) {
+    location_.undoSaved = location_.undoCurrent;
+    source_ = DocumentSource::kBitmap;
+  }
+  RestartCalculation(true, 1.0);
+  if (!saved) {
+    framework::ui::ShowMessage("Error saving fractal to file '" + path + "'");
+    return false;
+  }
+  SetModifiedFlag(false);
+  return true;
+}
+
+bool CZephonDoc::SaveWouldReplaceSource() const {
+  return source_ == DocumentSource::kParameterFile || source_ == DocumentSource::kZoomMovie ||
+         source_ == DocumentSource::kLocationFile;
+}
+
+std::string CZephonDoc::ChooseSavePath() {
+  framework::ui::FileDialogRequest request;
+  request.open = false;
+  std::string name = GetPathName();
+  if (name.empty()) {
+    name = "Untitled";
+  } else if (SaveWouldReplaceSource()) {
+    const std::string extension = Extension(name);
+    name = name.substr(0, name.size() - extension.size()) + ".kv";
+  }
+  request.fileName = name;
+  request.defaultExtension = "kv";
+  request.flags = framework::ui::kOverwritePrompt;
+  request.filter = "Kel Vane Files (*.kv;*.kvz)|*.kv;*.kvz|All Files (*.*)|*.*||";
+  return framework::ui::RunFileDialog(framework::ui::DefaultFileDialogs(), request)
+      .value_or(std::string());
+}
+
+}  // namespace app

@@ -1,0 +1,194 @@
+// The document of one fractal window: where it looks, the formula, the
+// iteration grids, the calculation job and the comment, and the ".kv" files
+// that keep all of them beside the picture.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/Calculator.h"
+#include "engine/ColourMapParams.h"
+#include "engine/FractalLocation.h"
+#include "engine/HomeWork.h"
+#include "engine/IterDataHolder.h"
+#include "engine/ViewSink.h"
+#include "framework/Bitmap.h"
+#include "framework/ui/Document.h"
+
+namespace framework {
+class AbstractFile;
+class MemIOFile;
+}  // namespace framework
+
+namespace engine {
+class CalcThreadPool;
+}  // namespace engine
+
+namespace app {
+
+class Palette;
+
+// Sent to the first view after a change its tool windows must show.
+inline constexpr int UWM_REFRESH_TOOL_WINDOWS = 0x502;
+
+inline constexpr int kMaxCommentLength = 20000;
+inline constexpr int kDefaultStartIterations = 400;
+
+// What the document asks of its first view. The defaults are those of a
+// document without a window: the calculation area is whatever size the
+// picture asks for.
+class DocumentViewHooks {
+ public:
+  virtual ~DocumentViewHooks() = default;
+  // Makes the client area this size.
+  virtual void SetViewClientSize(int /*width*/, int /*height*/) {}
+  // The area the grid is calculated for; false when there is no view.
+  virtual bool GetCalcClientSize(int* /*width*/, int* /*height*/) { return false; }
+  virtual void UpdateAllViews() {}
+  // Sets the display bitmap up for an antialiased grid.
+  virtual void SetBitmapDepth() {}
+  // Repaints the first view, erasing it first.
+  virtual void RepaintFirstView() {}
+  // Lets the first view build its coordinate-grid lines.
+  virtual void BuildCoordinateGrid() {}
+  // Where the first view takes the grid's repaints; null without a view.
+  virtual engine::ViewSink* Sink() { return nullptr; }
+  virtual void RefreshToolWindows() {}
+};
+
+// How a new document starts from the active one.
+enum class NewDocumentKind { kNew, kDuplicate, kDuplicateAsJulia, kViewLocation };
+
+// How the open file was read; Save writes a bitmap only over a bitmap.
+enum class DocumentSource { kNone, kBitmap, kParameterFile, kZoomMovie, kLocationFile };
+
+class CZephonDoc : public framework::ui::Document {
+ public:
+  CZephonDoc();
+  ~CZephonDoc() override;
+
+  // The program-wide services the document uses; null leaves the document
+  // without calculation, without a palette chunk, or without a view. None is
+  // owned; each must outlive the documents that use it.
+  static void SetCalcPool(engine::CalcThreadPool* pool);
+  static void SetSharedPalette(Palette* palette);
+  void SetViewHooks(DocumentViewHooks* hooks);
+  // The picture; owned by the view. Until a view gives one, the document
+  // paints into a bitmap of its own.
+  void SetDisplayBitmap(framework::AbstractBitmap* bitmap);
+  framework::AbstractBitmap* DisplayBitmap() const { return displayBitmap_; }
+
+  // The document a new one starts from (the active view's), and how; the
+  // shell sets both before it creates the document.
+  static void SetActiveDocumentSource(std::function<CZephonDoc*()> source);
+  static void SetNewDocumentKind(NewDocumentKind kind);
+
+  bool OnNewDocument() override;
+  bool OnOpenDocument(const std::string& path) override;
+  bool OnSaveDocument(const std::string& path) override;
+  // Save over the opened file only when that file is a bitmap; a document
+  // read from a parameter file, a zoom movie or a location file asks for a
+  // name, proposing the source's name with ".kv".
+  std::string ChooseSavePath() override;
+  bool SaveWouldReplaceSource() const;
+
+  // The document block: "PROJ", "Comm" when there is a comment, "CALC",
+  // "PLTT", "KVPL", "ITRS".
+  bool WriteChunks(framework::MemIOFile* file, bool withIterationData);
+  // Reads a document block from the stream's position; *seconds gets the
+  // calculation time it holds. False when it is not a document block (the
+  // formula is then the default one).
+  bool ReadChunks(framework::AbstractFile* stream, double* seconds);
+  bool ReadZoomMovieFile(const std::string& path);
+
+  void RestartCalculation(bool resume, double scale);
+  void StopCalculation();
+  void UpdatePrecision(bool adjustLimit);
+  bool SetGridSize(int width, int height);
+  void SyncGridSize();
+  void ResetLocation();
+  void ChangeZoomCount(double power, bool adjustLimit, bool aboutCentre);
+  // The picture changes below take display-bitmap pixels; the grid may be
+  // finer or coarser than the bitmap.
+  void ZoomRect(int x0, int y0, int x1, int y1, double factor, bool adjustLimit);
+  void Scroll(int dx, int dy);
+  void ZoomAtPoint(int x, int y, double factor);
+  void SetCentre(const engine::FixedNumber& x, const engine::FixedNumber& y, bool clear);
+  bool SetJuliaSeed(const engine::FixedNumber& x, const engine::FixedNumber& y);
+  void TogglePause();
+  // A new colour mapping from the mapping dialog.
+  void OnColoursChanged(const engine::ColourMapParams& mapping);
+  bool IsPaused() const { return paused_; }
+
+  bool CanUndo() const;
+  bool CanRedo() const;
+  std::string UndoLabel() const;
+  std::string RedoLabel() const;
+  void OnEditUndo();
+  void OnEditRedo();
+
+  const std::string& Comment() const { return comment_; }
+  void SetComment(const std::string& text);
+
+  engine::FractalLocation& Location() { return location_; }
+  engine::IterDataHolder& Grids() { return grids_; }
+  engine::IterDataInterface* Grid() const { return grids_.Current(); }
+  engine::Calculator& GetCalculator() { return *calculator_; }
+  engine::HomeWork& GetHomeWork() { return *homework_; }
+  bool IsReady() const { return ready_; }
+  bool ShowsLocation() const { return showLocation_; }
+  bool ShowsCoordinateGrid() const { return coordinateGrid_; }
+  // Cleared while Edges repaints: the view then draws no overlays.
+  bool OverlaysAllowed() const { return overlaysAllowed_; }
+  bool CanToggleEdges() const;
+  void OnToggleEdges();
+  bool IsCalculating() const { return calculating_; }
+  bool IsTrueColour() const { return trueColour_; }
+  DocumentSource Source() const { return source_; }
+  // The zoom change a movie opened through the player's hand-over applies.
+  static void SetPendingZoomChange(double change);
+  static double PendingZoomChange();
+
+ private:
+  // Reads the legacy location file, the zoom movie or the bitmap at path;
+  // false when none of them accepts it.
+  void StartFrom(CZephonDoc& source, NewDocumentKind kind);
+  // Grid cell of a display-bitmap pixel.
+  int CellX(int x) const;
+  int CellY(int y) const;
+  bool ReadAnyFile(const std::string& path, bool* bitmapLoaded, double* seconds);
+  bool ReadBitmapFile(const std::string& path, bool* read, double* seconds);
+  // A frame with no width or no height cannot be calculated: says so and
+  // takes the default frame.
+  void RejectZeroSizeFrame(const std::string& path);
+
+  bool calculating_ = false;
+  bool paused_ = false;
+  bool trueColour_ = false;
+  bool ready_ = false;
+  bool showLocation_ = false;
+  bool coordinateGrid_ = false;
+  bool overlaysAllowed_ = true;
+  std::string comment_;
+  std::string precisionText_;
+  engine::FractalLocation location_;
+  engine::IterDataHolder grids_;
+  std::unique_ptr<engine::Calculator> calculator_;
+  std::unique_ptr<engine::HomeWork> homework_;
+  framework::Bitmap ownBitmap_;
+  framework::AbstractBitmap* displayBitmap_ = &ownBitmap_;
+  // Takes the workers' reports while no view does.
+  class SilentSink : public engine::ViewSink {
+   public:
+    void invalidate(const framework::PixelRect&, bool) override {}
+    void postCalculationDone() override {}
+    void updateNow() override {}
+  };
+  SilentSink silentSink_;
+  DocumentViewHooks defaultHooks_;
+  DocumentViewHooks* hooks_ = &defaultHooks_;
+  DocumentSource source_ = DocumentSource::kNone;
+};
+
+}  // namespace app

@@ -1,0 +1,572 @@
+#include "app/CZephonDoc.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "DocumentTestSupport.h"
+#include "PaletteTestSupport.h"
+#include "PluginTestFolder.h"
+#include "ScriptedFileDialogs.h"
+#include "ScriptedUserMessages.h"
+#include "TempFolder.h"
+#include "TestSettingsStore.h"
+#include "app/Palette.h"
+#include "engine/CalcThreadPool.h"
+#include "framework/BmpFile.h"
+#include "framework/MemIOFile.h"
+#include "framework/SettingsKeys.h"
+#include "framework/ui/CommandIds.h"
+
+namespace app {
+namespace {
+
+using doctest::Calculate;
+using doctest::LocationText;
+using doctest::ZoomMovieBytes;
+
+bool SameNumber(const engine::FixedNumber& a, const engine::FixedNumber& b) {
+  return !a.IsLess(b) && !b.IsLess(a);
+}
+
+::testing::AssertionResult SamePixels(framework::AbstractBitmap* a, framework::AbstractBitmap* b) {
+  if (a->width != b->width || a->height != b->height || a->bytesPerPixel != b->bytesPerPixel) {
+    return ::testing::AssertionFailure() << "size " << b->width << "x" << b->height;
+  }
+  for (int y = 0; y < a->height; ++y) {
+    if (std::memcmp(a->GetRow(y), b->GetRow(y), size_t(a->width * a->bytesPerPixel)) != 0) {
+      return ::testing::AssertionFailure() << "row " << y;
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+template <typename T>
+bool SameCells(const engine::IterDataImp<T>& a, const engine::IterDataImp<T>& b, int w, int h) {
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      if (a.RawCell(x, y) != b.RawCell(x, y)) {
+        ADD_FAILURE() << x << "," << y << " " << a.RawCell(x, y) << " " << b.RawCell(x, y);
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+void WriteRaw(const std::string& path, framework::AbstractBitmap* bitmap) {
+  std::string bytes;
+  for (int y = 0; y < bitmap->height; ++y) {
+    bytes.append(reinterpret_cast<const char*>(bitmap->GetRow(y)), size_t(bitmap->width));
+  }
+  WriteFileText(path, bytes);
+}
+
+std::string FileBytes(const std::string& path) {
+  return ReadFileText(path);
+}
+
+class DocumentFiles : public ::testing::Test {
+ protected:
+  DocumentFiles() { CZephonDoc::SetSharedPalette(&palette); }
+  ~DocumentFiles() override { CZephonDoc::SetSharedPalette(nullptr); }
+
+  std::string Saved(const std::string& name) {
+    CZephonDoc doc;
+    Calculate(doc, 40, 30);
+    const std::string path = folder / name;
+    EXPECT_TRUE(doc.OnSaveDocument(path));
+    return path;
+  }
+
+  TestSettingsStore settings;
+  TempFolder folder;
+  ScriptedUserMessages messages;
+  Palette palette;
+};
+
+std::string BlockBytes(CZephonDoc& doc) {
+  framework::MemIOFile block;
+  EXPECT_TRUE(doc.WriteChunks(&block, true));
+  return std::string(reinterpret_cast<const char*>(block.GetBuffer()), size_t(block.GetSize()));
+}
+
+// The chunks of a document block, in order.
+std::vector<std::pair<std::string, std::string>> SplitBlock(const std::string& block) {
+  std::vector<std::pair<std::string, std::string>> chunks;
+  size_t position = 8;
+  while (position + 8 <= block.size()) {
+    uint32_t length = 0;
+    std::memcpy(&length, block.data() + position + 4, 4);
+    chunks.emplace_back(block.substr(position, 4), block.substr(position + 8, length));
+    position += 8 + size_t(length);
+  }
+  return chunks;
+}
+
+TEST_F(DocumentFiles, SavedDocumentReadsBackWhole) {
+  {
+    auto key = framework::CreateSettingsKey("ProjectSettings");
+    ASSERT_TRUE(key);
+    framework::WriteSettingBool(key.get(), "SaveIterationData", true);
+  }
+  CZephonDoc saved;
+  Calculate(saved, 40, 30);
+  saved.SetComment("Seahorse valley, second try");
+  saved.GetHomeWork().SetElapsedPaused(12.5);
+  palette.cycleSpeed = 77;
+  palette.stripes = true;
+  const std::string path = folder / "deep.kv";
+  ASSERT_TRUE(saved.OnSaveDocument(path));
+  EXPECT_FALSE(saved.IsModified());
+
+  palette.SetDefaults();
+  palette.stripes = false;
+  CZephonDoc opened;
+  ASSERT_TRUE(opened.OnOpenDocument(path));
+  EXPECT_TRUE(messages.shown.empty());
+  EXPECT_TRUE(opened.IsReady());
+  EXPECT_FALSE(opened.IsModified());
+  EXPECT_EQ(opened.Source(), DocumentSource::kBitmap);
+  // Written again, the opened document's block is the saved one to the bit:
+  // location, formula, palette, comment, time and cells.
+  // The location keeps its centre to the bit; the frame's top is rebuilt from
+  // the steps and may move in the chunk's last byte, some 150 bits below
+  // the pixel size.
+  auto savedChunks = SplitBlock(BlockBytes(saved));
+  auto openedChunks = SplitBlock(BlockBytes(opened));
+  ASSERT_EQ(savedChunks.size(), 6u);
+  ASSERT_EQ(openedChunks.size(), 6u);
+  for (size_t k = 0; k < savedChunks.size(); ++k) {
+    SCOPED_TRACE(savedChunks[k].first);
+    EXPECT_EQ(openedChunks[k].first, savedChunks[k].first);
+    if (savedChunks[k].first != "KVPL") {
+      EXPECT_TRUE(openedChunks[k].second == savedChunks[k].second);
+      continue;
+    }
+    const std::string& a = savedChunks[k].second;
+    const std::string& b = openedChunks[k].second;
+    ASSERT_EQ(a.size(), b.size());
+    int32_t n = 0;
+    std::memcpy(&n, a.data() + 4, 4);
+    EXPECT_EQ(a.substr(0, 8 + 2 * size_t(n)), b.substr(0, 8 + 2 * size_t(n)));
+    EXPECT_EQ(a.substr(8 + 4 * size_t(n)), b.substr(8 + 4 * size_t(n)));
+  }
+  EXPECT_NEAR(opened.Location().zoomCount, saved.Location().zoomCount, 1e-9);
+  EXPECT_EQ(opened.Comment(), saved.Comment());
+  EXPECT_EQ(opened.GetHomeWork().GetElapsed(), 12.5);
+  EXPECT_EQ(opened.GetCalculator().info->pluginName, saved.GetCalculator().info->pluginName);
+  EXPECT_EQ(opened.GetCalculator().info->label, saved.GetCalculator().info->label);
+  EXPECT_EQ(palette.cycleSpeed, 77);
+  EXPECT_TRUE(palette.stripes);
+  EXPECT_TRUE(SamePixels(saved.DisplayBitmap(), opened.DisplayBitmap()));
+  ASSERT_EQ(opened.Grid()->IsInt(), saved.Grid()->IsInt());
+  EXPECT_TRUE(opened.Grid()->IsComplete());
+  if (saved.Grid()->IsInt()) {
+    EXPECT_TRUE(SameCells(*saved.Grids().IntGrid(), *opened.Grids().IntGrid(), 40, 30));
+  } else {
+    EXPECT_TRUE(SameCells(*saved.Grids().ShortGrid(), *opened.Grids().ShortGrid(), 40, 30));
+  }
+
+  // Pillow decodes the run-length coded picture, and a reader of its own
+  // finds the chunks in their order between the colour table and the pixels.
+  const std::string raw = folder / "deep.raw";
+  WriteRaw(raw, saved.DisplayBitmap());
+  const std::string command = std::string("/usr/bin/python3 '") + DOCUMENT_ORACLE + "' '" + path +
+                              "' '" + raw + "' PROJ,Comm,CALC,PLTT,KVPL,ITRS";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+TEST_F(DocumentFiles, CommentLeftOutWhenEmpty) {
+  const std::string path = Saved("plain.kv");
+  const std::string raw = folder / "plain.raw";
+  CZephonDoc opened;
+  ASSERT_TRUE(opened.OnOpenDocument(path));
+  WriteRaw(raw, opened.DisplayBitmap());
+  const std::string command = std::string("/usr/bin/python3 '") + DOCUMENT_ORACLE + "' '" + path +
+                              "' '" + raw + "' PROJ,CALC,PLTT,KVPL,ITRS";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+TEST_F(DocumentFiles, OpenOrderByExtensionThenContent) {
+  CZephonDoc source;
+  Calculate(source, 40, 30);
+  framework::MemIOFile block;
+  ASSERT_TRUE(source.WriteChunks(&block, false));
+  const std::string blockBytes(reinterpret_cast<const char*>(block.GetBuffer()),
+                               size_t(block.GetSize()));
+  const std::string document = FileBytes(Saved("source.kv"));
+  const std::string plainBmp = folder / "plain.bmp";
+  ASSERT_TRUE(framework::SaveBmpFile(plainBmp.c_str(), source.DisplayBitmap(), nullptr, 0, false));
+
+  struct Case {
+    const char* name;
+    std::string bytes;  // empty: the file is left as it is
+    bool opens;
+    DocumentSource source;
+    const char* message;  // part of the one message shown, or null for none
+  };
+  const Case cases[] = {
+      {"source.PAR", document, false, DocumentSource::kNone, "Parameter files cannot be opened"},
+      {"document.bin", document, true, DocumentSource::kBitmap, nullptr},
+      {"plain.bmp", "", true, DocumentSource::kBitmap, nullptr},
+      {"movie.kvz", ZoomMovieBytes(blockBytes, 3, 2), true, DocumentSource::kZoomMovie, nullptr},
+      {"place.loc", LocationText("-1", "1", "1", "1", "1", "-1"), true,
+       DocumentSource::kLocationFile, nullptr},
+      {"junk.kv", "not a picture, a movie or a location", false, DocumentSource::kNone,
+       "\nFile is corrupt or the wrong type."},
+      {"backwards.kvz", ZoomMovieBytes("", 0, -3), false, DocumentSource::kNone,
+       "\nFile is corrupt or the wrong type."},
+      {"missing.kv", "", false, DocumentSource::kNone, "\nFile does not exist."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder / c.name;
+    if (!c.bytes.empty()) WriteFileText(path, c.bytes);
+    messages.shown.clear();
+    CZephonDoc doc;
+    EXPECT_EQ(doc.OnOpenDocument(path), c.opens);
+    EXPECT_EQ(doc.IsReady(), c.opens);
+    EXPECT_EQ(doc.Source(), c.source);
+    if (c.message) {
+      ASSERT_EQ(messages.shown.size(), 1u);
+      EXPECT_NE(messages.shown[0].text.find(c.message), std::string::npos)
+          << messages.shown[0].text;
+      EXPECT_NE(messages.shown[0].text.find(path), std::string::npos);
+    } else {
+      EXPECT_TRUE(messages.shown.empty());
+    }
+    if (c.source == DocumentSource::kZoomMovie) {
+      EXPECT_NEAR(doc.Location().zoomCount, source.Location().zoomCount, 1e-9);
+    }
+    if (std::string(c.name) == "plain.bmp") {
+      EXPECT_TRUE(SamePixels(source.DisplayBitmap(), doc.DisplayBitmap()));
+      EXPECT_NEAR(doc.Location().zoomCount, 0.0, 0.01);
+    }
+  }
+}
+
+class FixedClientView : public DocumentViewHooks {
+ public:
+  bool GetCalcClientSize(int* width, int* height) override {
+    *width = 24;
+    *height = 18;
+    return true;
+  }
+};
+
+TEST_F(DocumentFiles, OtherWindowSizeContinuesOnAVirtualScreen) {
+  const std::string path = Saved("sized.kv");
+  FixedClientView view;
+  CZephonDoc doc;
+  doc.SetViewHooks(&view);
+  doc.SetGridSize(24, 18);
+  ASSERT_TRUE(doc.OnOpenDocument(path));
+  const auto* grid = static_cast<const engine::IterDataBase*>(doc.Grid());
+  EXPECT_TRUE(grid->VirtualScreen());
+  EXPECT_EQ(grid->Width(), 40);
+  EXPECT_EQ(grid->Height(), 30);
+}
+
+TEST_F(DocumentFiles, HandedOverMovieIsZoomedOutByTheChange) {
+  CZephonDoc source;
+  Calculate(source, 40, 30);
+  framework::MemIOFile block;
+  ASSERT_TRUE(source.WriteChunks(&block, false));
+  const std::string path = folder / "movie.kvz";
+  WriteFileText(path, ZoomMovieBytes(std::string(reinterpret_cast<const char*>(block.GetBuffer()),
+                                                 size_t(block.GetSize()))));
+  for (double change : {0.0, -2.0}) {
+    SCOPED_TRACE(change);
+    CZephonDoc::SetPendingZoomChange(change);
+    CZephonDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    EXPECT_NEAR(doc.Location().zoomCount, source.Location().zoomCount + change, 1e-9);
+  }
+  CZephonDoc::SetPendingZoomChange(0.0);
+}
+
+TEST_F(DocumentFiles, ZeroSizeFrameIsDamagedAndOpensTheDefault) {
+  ChunkBytes version;
+  version.Int32(1);
+  framework::Bitmap picture;
+  picture.Create(8, 6, 1);
+  const std::vector<uint8_t> cutLocation = ChunkListBytes("MAND", {{"KVPL", version.bytes}});
+  const std::string cutDocument = folder / "cut.kv";
+  ASSERT_TRUE(framework::SaveBmpFile(cutDocument.c_str(), &picture, cutLocation.data(),
+                                     cutLocation.size(), false));
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"zeros.loc", LocationText("0", "0", "0", "0", "0", "0")},
+      {"point.loc", LocationText("0.25", "0.5", "0.25", "0.5", "0.25", "0.5")},
+      {"cut.kv", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder / c.name;
+    if (!c.bytes.empty()) WriteFileText(path, c.bytes);
+    messages.shown.clear();
+    CZephonDoc doc;
+    EXPECT_TRUE(doc.OnOpenDocument(path));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_NE(messages.shown[0].text.find("damaged"), std::string::npos);
+    EXPECT_FALSE(SameNumber(doc.Location().upperLeftX, doc.Location().upperRightX));
+    EXPECT_NEAR(doc.Location().zoomCount, 0.0, 0.01);
+  }
+}
+
+TEST(DocumentChunks, ProjectSecondsOutsideTheirRangeReadAsZero) {
+  struct Case {
+    int32_t version;
+    double seconds;
+    double expected;
+  };
+  const Case cases[] = {{1, 12.5, 12.5}, {1, 1e10, 1e10}, {1, 1e11, 0.0},
+                        {1, -1.0, 0.0},  {1, NAN, 0.0},   {2, 5.0, 0.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seconds);
+    ChunkBytes project;
+    project.Int32(c.version);
+    const auto* b = reinterpret_cast<const uint8_t*>(&c.seconds);
+    project.bytes.insert(project.bytes.end(), b, b + sizeof c.seconds);
+    const std::vector<uint8_t> bytes = ChunkListBytes("MAND", {{"PROJ", project.bytes}});
+    framework::MemIOFile in(bytes.data(), bytes.size());
+    CZephonDoc doc;
+    double seconds = -5.0;
+    EXPECT_TRUE(doc.ReadChunks(&in, &seconds));
+    EXPECT_EQ(seconds, c.expected);
+  }
+}
+
+TEST(DocumentChunks, CommentReadsUpToItsFirstNul) {
+  const std::vector<uint8_t> bytes =
+      ChunkListBytes("MAND", {{"Comm", {'a', 'b', 0, 'c'}}, {"Comm", {'x', 0}}});
+  framework::MemIOFile in(bytes.data(), bytes.size());
+  CZephonDoc doc;
+  double seconds = 0;
+  EXPECT_TRUE(doc.ReadChunks(&in, &seconds));
+  EXPECT_EQ(doc.Comment(), "ab");
+}
+
+TEST_F(DocumentFiles, SaveNeverWritesABitmapOverAnImportedFile) {
+  const std::string location = folder / "place.loc";
+  const std::string text = LocationText("-1", "1", "1", "1", "1", "-1");
+  WriteFileText(location, text);
+  framework::ui::ScriptedFileDialogs dialogs;
+  framework::ui::SetDefaultFileDialogs(&dialogs);
+  CZephonDoc doc;
+  ASSERT_TRUE(doc.OnOpenDocument(location));
+  doc.SetPathName(location, false);
+  doc.DisplayBitmap()->Create(16, 12, 1);
+
+  // Cancelling the dialog writes nothing.
+  EXPECT_TRUE(doc.HandleCommand(framework::ui::kCmdFileSave));
+  ASSERT_EQ(dialogs.requests.size(), 1u);
+  EXPECT_EQ(dialogs.requests[0].initialFolder, folder.Path());
+  EXPECT_EQ(dialogs.requests[0].fileName, "place.kv");
+  EXPECT_EQ(FileBytes(location), text);
+
+  const std::string chosen = folder / "place.kv";
+  dialogs.Answer(chosen);
+  EXPECT_TRUE(doc.HandleCommand(framework::ui::kCmdFileSave));
+  EXPECT_EQ(FileBytes(location), text);
+  EXPECT_EQ(doc.GetPathName(), chosen);
+  EXPECT_EQ(doc.Source(), DocumentSource::kBitmap);
+
+  // Now a bitmap of its own: Save writes over it without asking.
+  const std::size_t asked = dialogs.requests.size();
+  EXPECT_TRUE(doc.HandleCommand(framework::ui::kCmdFileSave));
+  EXPECT_EQ(dialogs.requests.size(), asked);
+  framework::ui::SetDefaultFileDialogs(nullptr);
+}
+
+TEST_F(DocumentFiles, FailedSaveKeepsThePreviousFile) {
+  const std::string path = Saved("kept.kv");
+  const std::string before = FileBytes(path);
+  CZephonDoc doc;
+  Calculate(doc, 20, 10);
+  framework::Bitmap unusable;
+  doc.SetDisplayBitmap(&unusable);
+  EXPECT_FALSE(doc.OnSaveDocument(path));
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text, "Error saving fractal to file '" + path + "'");
+  EXPECT_EQ(FileBytes(path), before);
+  doc.SetDisplayBitmap(nullptr);
+}
+
+TEST_F(DocumentFiles, UndoBackToTheSavedStepIsUnmodified) {
+  CZephonDoc doc;
+  ASSERT_TRUE(doc.OnNewDocument());
+  doc.SetGridSize(24, 16);
+  doc.DisplayBitmap()->Create(24, 16, 1);
+  framework::ui::CommandState state;
+  ASSERT_TRUE(doc.HandleUpdate(57643, state));
+  EXPECT_FALSE(state.enabled);
+  EXPECT_EQ(state.text, "&Undo\tCtrl+Z");
+  // A stale shortcut at the bottom of the history changes nothing.
+  doc.OnEditUndo();
+  EXPECT_FALSE(doc.IsModified());
+
+  const double startZoom = doc.Location().zoomCount;
+  doc.Location().PushUndo(engine::kUndoZoomIn, false);
+  doc.ChangeZoomCount(2.0, true, true);
+  ASSERT_TRUE(doc.OnSaveDocument(folder / "zoomed.kv"));
+  EXPECT_FALSE(doc.IsModified());
+  ASSERT_TRUE(doc.HandleUpdate(57643, state));
+  EXPECT_TRUE(state.enabled);
+  EXPECT_EQ(state.text, "&Undo Zoom In\tCtrl+Z");
+
+  doc.OnEditUndo();
+  EXPECT_TRUE(doc.IsModified());
+  EXPECT_EQ(doc.Location().zoomCount, startZoom);
+  ASSERT_TRUE(doc.HandleUpdate(57644, state));
+  EXPECT_EQ(state.text, "&Redo Zoom In\tCtrl+Shift+Z");
+  doc.OnEditRedo();
+  EXPECT_FALSE(doc.IsModified());
+  EXPECT_FALSE(doc.CanRedo());
+}
+
+}  // namespace
+}  // namespace app
+
+namespace app {
+namespace {
+
+class NewDocuments : public ::testing::Test {
+ protected:
+  ~NewDocuments() override { CZephonDoc::SetActiveDocumentSource(nullptr); }
+
+  // A new document made while `active` is the active one.
+  std::unique_ptr<CZephonDoc> NewFrom(CZephonDoc* active, NewDocumentKind kind) {
+    CZephonDoc::SetActiveDocumentSource([active] { return active; });
+    CZephonDoc::SetNewDocumentKind(kind);
+    auto doc = std::make_unique<CZephonDoc>();
+    doc->SetGridSize(40, 30);
+    doc->DisplayBitmap()->Create(40, 30, 1);
+    EXPECT_TRUE(doc->OnNewDocument());
+    return doc;
+  }
+
+  TestSettingsStore settings;
+  // The classic formula, which has a Julia form.
+  engine::plugintest::PluginTestFolder plugins{true};
+};
+
+TEST_F(NewDocuments, JuliaWithoutActiveDocumentStartsAtTheDefaultSeed) {
+  CZephonDoc doc;
+  ASSERT_TRUE(doc.GetCalculator().info->HasJulia());
+  doc.GetCalculator().info->mode = 1;
+  ASSERT_TRUE(doc.OnNewDocument());
+  EXPECT_NEAR(doc.Location().juliaX.ToDouble(), -0.732, 1e-12);
+  EXPECT_NEAR(doc.Location().juliaY.ToDouble(), 0.241, 1e-12);
+}
+
+TEST_F(NewDocuments, DuplicateAsJuliaFlipsTheModeAndSeedsFromTheCentre) {
+  CZephonDoc first;
+  Calculate(first, 40, 30);
+  ASSERT_TRUE(first.OnNewDocument());
+  first.GetHomeWork().SetElapsedPaused(3.25);
+  engine::FixedNumber cx, cy;
+  first.Location().GetCentre(&cx, &cy);
+
+  auto julia = NewFrom(&first, NewDocumentKind::kDuplicateAsJulia);
+  EXPECT_EQ(julia->GetCalculator().info->mode, 1);
+  EXPECT_EQ(julia->Location().juliaX.ToDouble(), cx.ToDouble());
+  EXPECT_EQ(julia->Location().juliaY.ToDouble(), cy.ToDouble());
+  auto point = NewFrom(julia.get(), NewDocumentKind::kDuplicateAsJulia);
+  EXPECT_EQ(point->GetCalculator().info->mode, 0);
+
+  // A plain duplicate shows the finished picture and its time at once.
+  auto twin = NewFrom(&first, NewDocumentKind::kDuplicate);
+  EXPECT_TRUE(SamePixels(first.DisplayBitmap(), twin->DisplayBitmap()));
+  EXPECT_EQ(twin->GetHomeWork().GetElapsed(), 3.25);
+  EXPECT_NEAR(twin->Location().zoomCount, first.Location().zoomCount, 1e-12);
+  auto viewer = NewFrom(&first, NewDocumentKind::kViewLocation);
+  EXPECT_TRUE(viewer->ShowsLocation());
+  EXPECT_FALSE(twin->ShowsLocation());
+}
+
+TEST_F(NewDocuments, ViewCommandsFlipAndShowTheirCheck) {
+  CZephonDoc doc;
+  doc.SetGridSize(20, 15);
+  doc.DisplayBitmap()->Create(20, 15, 1);
+  ASSERT_TRUE(doc.OnNewDocument());
+  for (int command : {32792 /* Edges */, 40004 /* Current */, 32862 /* Coordinate Grid */}) {
+    SCOPED_TRACE(command);
+    for (int expected : {0, 1, 0}) {
+      framework::ui::CommandState state;
+      ASSERT_TRUE(doc.HandleUpdate(command, state));
+      EXPECT_TRUE(state.enabled);
+      EXPECT_EQ(state.checked, expected);
+      ASSERT_TRUE(doc.HandleCommand(command));
+    }
+  }
+  EXPECT_TRUE(doc.OverlaysAllowed());
+}
+
+// The calculation runs between a restart and the next change, and a save
+// in the middle stops it, writes a consistent file and resumes it.
+using DocumentConcurrentTest = NewDocuments;
+
+TEST_F(DocumentConcurrentTest, CalculatesOnThePoolAndSavesMidway) {
+  engine::CalcThreadPool pool(2);
+  ASSERT_TRUE(pool.StartThreads());
+  CZephonDoc::SetCalcPool(&pool);
+  TempFolder folder;
+  ScriptedUserMessages messages;
+  {
+    CZephonDoc doc;
+    doc.SetGridSize(64, 48);
+    doc.DisplayBitmap()->Create(64, 48, 1);
+    ASSERT_TRUE(doc.OnNewDocument());
+    EXPECT_TRUE(doc.IsCalculating());
+    doc.TogglePause();
+    EXPECT_TRUE(doc.IsPaused());
+    EXPECT_FALSE(doc.IsCalculating());
+    doc.TogglePause();
+    EXPECT_TRUE(doc.IsCalculating());
+    ASSERT_TRUE(doc.OnSaveDocument(folder / "midway.kv"));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!doc.Grid()->IsComplete() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(doc.Grid()->IsComplete());
+    doc.StopCalculation();
+    EXPECT_FALSE(doc.IsCalculating());
+    CZephonDoc reopened;
+    EXPECT_TRUE(reopened.OnOpenDocument(folder / "midway.kv"));
+    EXPECT_TRUE(messages.shown.empty());
+  }
+  CZephonDoc::SetCalcPool(nullptr);
+}
+
+TEST_F(NewDocuments, ScrollSmallerThanACellMovesOneCell) {
+  CZephonDoc doc;
+  doc.SetGridSize(20, 15);
+  doc.DisplayBitmap()->Create(80, 60, 1);
+  ASSERT_TRUE(doc.OnNewDocument());
+  const double step = doc.Location().columnStepX.ToDouble();
+  struct Case {
+    int dx;
+    double cells;
+  };
+  for (const Case& c : {Case{1, 1}, Case{-3, -1}, Case{8, 2}, Case{0, 0}}) {
+    SCOPED_TRACE(c.dx);
+    engine::FixedNumber before, after;
+    doc.Location().GetCentre(&before, nullptr);
+    doc.Scroll(c.dx, 0);
+    doc.Location().GetCentre(&after, nullptr);
+    // Moving the picture right brings the points left of the centre to it.
+    EXPECT_NEAR(before.ToDouble() - after.ToDouble(), c.cells * step, std::abs(step) * 1e-6);
+  }
+}
+
+}  // namespace
+}  // namespace app
