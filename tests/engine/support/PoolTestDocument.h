@@ -1,0 +1,87 @@
+// A document as the pool sees it, for the pool and HomeWork tests: a
+// location, a grid, the built-in formula, a bitmap, a view that records what
+// the engine tells it, and the HomeWork tying them together.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+
+#include "LocationTestSupport.h"
+#include "engine/Calculator.h"
+#include "engine/HomeWork.h"
+#include "engine/IterDataHolder.h"
+#include "engine/ViewSink.h"
+#include "framework/Bitmap.h"
+
+namespace engine {
+
+namespace pooltest {
+
+class RecordingView : public ViewSink {
+ public:
+  void invalidate(const framework::PixelRect&, bool) override {
+    invalidations.fetch_add(1, std::memory_order_relaxed);
+  }
+  void postCalculationDone() override { calculationsDone.fetch_add(1); }
+  void updateNow() override {}
+
+  std::atomic<int> invalidations{0};
+  std::atomic<int> calculationsDone{0};  // messages 0x501
+};
+
+struct PoolTestDocument {
+  // A width x height grid of the default frame zoomed by `zoom`, limit `limit`.
+  PoolTestDocument(int width, int height, int limit, double zoom = 0.0)
+      : location(fixedtest::MakeLocation(width, height)) {
+    if (zoom != 0.0) location->ChangeZoomCount(zoom, false);
+    calculator.info->Bind(nullptr, 0, nullptr);
+    holder.Create(limit);
+    holder.Current()->Resize(width, height);
+    Restart();
+    bitmap.Create(width, height, 1);
+    work.gridHolder = &holder;
+    work.calculator = &calculator;
+    work.location = location.get();
+    work.view = &view;
+    work.displayBitmap = &bitmap;
+  }
+
+  // Clears the cells and starts the passes again.
+  void Restart() {
+    holder.Current()->ResetCells();
+    holder.Current()->SetSymmetry(0, -1, -1, nullptr);
+  }
+
+  bool Complete() const { return holder.Current()->IsComplete(); }
+
+  // Every cell equals the direct count (guessing off).
+  ::testing::AssertionResult EqualsDirectCounts() const {
+    const bool wide = holder.Current()->IsInt();
+    const int cap = wide ? holder.IntGrid()->Cap() : holder.ShortGrid()->Cap();
+    for (int y = 0; y < location->gridHeight; ++y) {
+      for (int x = 0; x < location->gridWidth; ++x) {
+        const int count = calculator.CalcCell(*location, x, y, location->precisionBits, cap);
+        const int stored = count == cap ? ~cap : count;
+        const int cell =
+            wide ? holder.IntGrid()->RawCell(x, y) : int(holder.ShortGrid()->RawCell(x, y));
+        if (cell != (wide ? stored << 1 : int(short(stored << 1)))) {
+          return ::testing::AssertionFailure() << "cell " << x << "," << y;
+        }
+      }
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+  std::unique_ptr<FractalLocation> location;
+  Calculator calculator;
+  IterDataHolder holder;
+  framework::Bitmap bitmap;
+  RecordingView view;
+  HomeWork work;
+};
+
+}  // namespace pooltest
+
+}  // namespace engine
