@@ -144,6 +144,10 @@ void NewProj::OnSelectionChange() {
   shownEntry = entry;
 }
 
+void NewProj::OnPaletteChanged() {
+  if (image_) image_->repaint();
+}
+
 void NewProj::OnCommand(int id) {
   if (id == kJuliaId) {
     shownEntry = -1;

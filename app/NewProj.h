@@ -45,6 +45,8 @@ class NewProj : public framework::ui::VarlowDialog {
   void OnCommand(int id) override;
   // Shows the selected formula's description, Julia choice and stamp.
   void OnSelectionChange();
+  // The program's palette changed: the stamp is drawn in its new colours.
+  void OnPaletteChanged();
 
   // One Calculator per listed formula, in list order; owned here until one
   // is handed over.

@@ -216,6 +216,19 @@ TEST(NewProj, StampsAreMadeOnceAndReusedUntilThePluginIsNewer) {
   }
 }
 
+TEST(NewProj, TheStampFollowsThePalette) {
+  PluginTestFolder folder(true);
+  OpenChooser chooser;
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(chooser.window));
+  const auto entry = chooser.image->GetBitmap()->GetRow(0)[0];  // a corner: escapes at once
+  const QPoint corner(0, 0);
+  for (uint8_t red : {40, 200}) {
+    framework::IdentityPalette[entry] = {red, 0, 0, 0};
+    chooser.dialog.OnPaletteChanged();
+    EXPECT_EQ(chooser.image->grab().toImage().pixel(corner), qRgb(red, 0, 0));
+  }
+}
+
 TEST(NewProj, ResizingWidensTheListAndDescriptionAndMovesTheButtons) {
   PluginTestFolder folder(true);
   OpenChooser chooser;
