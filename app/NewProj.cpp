@@ -62,8 +62,8 @@ void NewProj::CreateContent(QDialog* window) {
   place(new QPushButton("Cancel", window), framework::ui::IDCANCEL, 177, 25, 50, 14);
   julia_ = new QCheckBox("&Julia", window);
   place(julia_, kJuliaId, 102, 7, 28, 10);
-  // Fonts here are wider than the layout's: the caption must not be cut off
-  // (there is room up to the buttons).
+  // The caption's width depends on the font: the box may take the free room
+  // before the buttons rather than cut it off.
   julia_->resize(std::max(julia_->width(), julia_->sizeHint().width()), julia_->height());
   description_ = new QPlainTextEdit(window);
   description_->setReadOnly(true);
