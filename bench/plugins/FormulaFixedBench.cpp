@@ -1,5 +1,6 @@
 // The fixed-point iteration of Zpower (the cube, the real exponent 2.5 and
-// the complex exponent 2.5 + 0.5i), Sundry's Barnsley1 and Veiled, at n = 4,
+// the complex exponent 2.5 + 0.5i), Sundry's Barnsley1, Veiled and Quadrix (a
+// code with every term of the map), at n = 4,
 // 8, 16, 32, 64 and 120 words, each beside the same formula iterated with
 // MPFR at 64n bits (for the exponents MPFR's own pow, log, exp, atan2 and
 // sin_cos). Counter per_s: iteration steps a second; vs_mpfr: our time over
@@ -8,7 +9,8 @@
 // Each orbit circles a neutral fixed point (a Siegel disc: c makes the fixed
 // point's multiplier e^(2 pi i g), g the golden mean; Barnsley1 with |c| = 1
 // is a piecewise rotation), so it neither escapes nor comes back to an
-// earlier point: every step runs, in both.
+// earlier point: every step runs, in both. Quadrix's orbit falls onto an
+// attracting 2-cycle and stays there; it has no cycle test to stop it.
 #include <benchmark/benchmark.h>
 #include <mpfr.h>
 
@@ -18,6 +20,7 @@
 #include <cstring>
 #include <string>
 
+#include "plugins/quadrix/QuadrixFixed.h"
 #include "plugins/sundry/SundryFixed.h"
 #include "plugins/veiled/VeiledFixed.h"
 #include "plugins/zpower/ZpowerFixed.h"
@@ -29,7 +32,20 @@ using engine::FixedNumber;
 using engine::FixedPair;
 using Complex = std::complex<double>;
 
-enum class Formula { kCube, kReal, kComplex, kBarnsley1, kVeiled };
+enum class Formula { kCube, kReal, kComplex, kBarnsley1, kVeiled, kQuadrix };
+
+// Quadrix's code "TUDWEJWOEFTF": its constant terms as doubles (a, b, e, g, h,
+// k) and the factors of x and y as tenths (c, d, f, i, j, l), as its fixed
+// path applies them.
+constexpr int kQuadrixConstantTerms[] = {0, 1, 4, 6, 7, 10};
+constexpr int kQuadrixFactors[] = {2, 3, 5, 8, 9, 11};
+
+quadrix::QuadrixSettings QuadrixCode() {
+  quadrix::QuadrixSettings settings{};
+  for (int i = 0; i < quadrix::kCoefficientCount; ++i)
+    settings.coefficient[i] = quadrix::LetterValue("TUDWEJWOEFTF"[i]);
+  return settings;
+}
 
 struct Setup {
   Complex z0, c, exponent;
@@ -53,6 +69,8 @@ Setup SetupFor(Formula formula) {
       return Siegel(Complex(2.5, 0.5));
     case Formula::kBarnsley1:
       return {Complex(0.3, 0.2), std::polar(1.0, 2 * M_PI * (std::sqrt(5.0) - 1) / 2), 0.0};
+    case Formula::kQuadrix:
+      return {Complex(-0.3, -0.3), 0.0, 0.0};
     default:
       return {Complex(-0.39, -0.35), Siegel(2.0).c, 0.0};
   }
@@ -97,7 +115,8 @@ void Ours(benchmark::State& state, Formula formula) {
   const FixedPair z = Pair(setup.z0, n), c = Pair(setup.c, n);
   FixedNumber bailout;
   bailout.count = n;
-  bailout.FromDouble(4.0);
+  bailout.FromDouble(formula == Formula::kQuadrix ? 10000.0 : 4.0);
+  const quadrix::QuadrixSettings quadrixCode = QuadrixCode();
   const ZpowerBlock block{1, 0, setup.exponent.real(), setup.exponent.imag()};
   FixedPair finalZ;
   int count = 0;
@@ -117,6 +136,9 @@ void Ours(benchmark::State& state, Formula formula) {
         break;
       case Formula::kVeiled:
         count = veiled::VeiledIterateFixed(steps, z, c, bailout);
+        break;
+      case Formula::kQuadrix:
+        count = quadrix::QuadrixIterateFixed(z.x, z.y, bailout, steps, quadrixCode);
         break;
     }
     benchmark::DoNotOptimize(count);
@@ -144,6 +166,7 @@ class MpfrOrbit {
     SetFullBits(cx_, setup.c.real());
     SetFullBits(cy_, setup.c.imag());
     const double a = setup.exponent.real(), b = setup.exponent.imag();
+    if (formula_ == Formula::kQuadrix) return IterateQuadrix(steps);
     for (int k = 0; k < steps; ++k) {
       mpfr_sqr(x2_, x_, MPFR_RNDN);
       mpfr_sqr(y2_, y_, MPFR_RNDN);
@@ -205,6 +228,8 @@ class MpfrOrbit {
           mpfr_mul(y_, u_, t_, MPFR_RNDN);
           mpfr_sub(x_, x2_, y2_, MPFR_RNDN);
           break;
+        case Formula::kQuadrix:  // handled by IterateQuadrix
+          break;
       }
       mpfr_add(x_, x_, cx_, MPFR_RNDN);
       mpfr_add(y_, y_, cy_, MPFR_RNDN);
@@ -213,6 +238,49 @@ class MpfrOrbit {
   }
 
  private:
+  // The same map in the same operations: x' = a + x (b + c x + d y) + y (e + f y)
+  // and its twin for y', the factors of x and y as a multiply by an integer
+  // and a division by 10.
+  int IterateQuadrix(int steps) {
+    const quadrix::QuadrixSettings code = QuadrixCode();
+    mpfr_t k[6];
+    for (int i = 0; i < 6; ++i) {
+      mpfr_init2(k[i], mpfr_get_prec(x_));
+      mpfr_set_d(k[i], code.coefficient[kQuadrixConstantTerms[i]], MPFR_RNDN);
+    }
+    long q[6];
+    for (int i = 0; i < 6; ++i)
+      q[i] = quadrix::CoefficientTenths(code.coefficient[kQuadrixFactors[i]]);
+    int k0 = 0;
+    for (; k0 < steps; ++k0) {
+      mpfr_sqr(x2_, x_, MPFR_RNDN);
+      mpfr_sqr(y2_, y_, MPFR_RNDN);
+      mpfr_add(s_, x2_, y2_, MPFR_RNDN);
+      if (mpfr_cmp_ui(s_, 10000) >= 0) break;
+      for (int half = 0; half < 2; ++half) {
+        mpfr_ptr out = half == 0 ? cx_ : cy_;
+        const long* f = q + 3 * half;
+        mpfr_mul_si(t_, x_, f[0], MPFR_RNDN);  // b + c x + d y
+        mpfr_div_ui(t_, t_, 10, MPFR_RNDN);
+        mpfr_add(t_, t_, k[3 * half + 1], MPFR_RNDN);
+        mpfr_mul_si(u_, y_, f[1], MPFR_RNDN);
+        mpfr_div_ui(u_, u_, 10, MPFR_RNDN);
+        mpfr_add(t_, t_, u_, MPFR_RNDN);
+        mpfr_mul_si(v_, y_, f[2], MPFR_RNDN);  // e + f y
+        mpfr_div_ui(v_, v_, 10, MPFR_RNDN);
+        mpfr_add(v_, v_, k[3 * half + 2], MPFR_RNDN);
+        mpfr_mul(t_, t_, x_, MPFR_RNDN);
+        mpfr_mul(v_, v_, y_, MPFR_RNDN);
+        mpfr_add(out, t_, v_, MPFR_RNDN);
+        mpfr_add(out, out, k[3 * half], MPFR_RNDN);
+      }
+      mpfr_swap(x_, cx_);
+      mpfr_swap(y_, cy_);
+    }
+    for (mpfr_t& v : k) mpfr_clear(v);
+    return k0;
+  }
+
   std::array<mpfr_ptr, 13> All() {
     return {x_, y_, cx_, cy_, x2_, y2_, s_, t_, u_, v_, w_, m_, exponent_};
   }
@@ -247,11 +315,10 @@ void Mpfr(benchmark::State& state, Formula formula) {
 }
 
 void RegisterAll() {
-  const std::pair<const char*, Formula> formulas[] = {{"Zpower_cube", Formula::kCube},
-                                                      {"Zpower_real", Formula::kReal},
-                                                      {"Zpower_complex", Formula::kComplex},
-                                                      {"Sundry_barnsley1", Formula::kBarnsley1},
-                                                      {"Veiled", Formula::kVeiled}};
+  const std::pair<const char*, Formula> formulas[] = {
+      {"Zpower_cube", Formula::kCube},       {"Zpower_real", Formula::kReal},
+      {"Zpower_complex", Formula::kComplex}, {"Sundry_barnsley1", Formula::kBarnsley1},
+      {"Veiled", Formula::kVeiled},          {"Quadrix", Formula::kQuadrix}};
   for (const auto& [name, formula] : formulas) {
     for (int n : {4, 8, 16, 32, 64, 120}) {
       bench::Add(std::string("mpfr_") + name, Mpfr, formula)->Arg(n);
@@ -268,7 +335,8 @@ int main(int argc, char** argv) {
                                      {"Zpower_real", "mpfr_Zpower_real"},
                                      {"Zpower_complex", "mpfr_Zpower_complex"},
                                      {"Sundry_barnsley1", "mpfr_Sundry_barnsley1"},
-                                     {"Veiled", "mpfr_Veiled"}},
+                                     {"Veiled", "mpfr_Veiled"},
+                                     {"Quadrix", "mpfr_Quadrix"}},
                                     "vs_mpfr");
   return bench::RunComparison(argc, argv, reporter);
 }

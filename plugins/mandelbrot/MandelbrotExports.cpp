@@ -3,6 +3,7 @@
 #include "engine/PluginExport.h"
 #include "plugins/mandelbrot/MandelbrotFixed.h"
 #include "plugins/mandelbrot/MandelbrotFloat.h"
+#include "plugins/shell/PluginAbout.h"
 #include "plugins/shell/PluginShell.h"
 
 namespace {
@@ -66,4 +67,11 @@ KELVANE_PLUGIN_EXPORT int CalcPointFixed(int /*index*/, engine::CalcFixedRecord*
 
 KELVANE_PLUGIN_EXPORT int CalcJuliaFixed(int /*index*/, engine::CalcFixedRecord* request) {
   return mandelbrot::CountJuliaFixed(*request);
+}
+
+KELVANE_PLUGIN_EXPORT int OnAbout(int index, int mode, int query, void* parent, int /*reserved*/) {
+  return pluginshell::ShowPluginAbout(
+      {"About Mandelbrot Plug-In", "Kel Vane Mandelbrot Plug-In - Version 2.00",
+       GetFractalDescription(index)},
+      index, mode, query, parent);
 }

@@ -1,6 +1,7 @@
 // The exports of Sundry.so: three formulas, each with a point and a Julia
 // variant served by one function, no settings.
 #include "engine/PluginExport.h"
+#include "plugins/shell/PluginAbout.h"
 #include "plugins/shell/PluginFixedRequest.h"
 #include "plugins/shell/PluginShell.h"
 #include "plugins/sundry/SundryFixed.h"
@@ -13,7 +14,7 @@ constexpr const char* kLabels[sundry::kFormulaCount] = {"Barnsley1", "Barnsley2"
 
 constexpr const char kDescription[] =
     "These three equations, with their associated Mandelbrot and Julia variants, are based on "
-    "formulae found in the book \"Fractals Everywhere\" by Michael Barnsley.";
+    "formulae found in a published book on fractals.";
 
 constexpr int kNone = 0, kMirrorRealAxis = 1, kMirrorImaginaryAxis = 2, kPointSymmetry = 4;
 
@@ -69,4 +70,11 @@ KELVANE_PLUGIN_EXPORT int DescribeCurrentPrecision(int /*index*/, int /*mode*/, 
                                                    int bits, char* text, int textSize) {
   return pluginshell::DescribePrecision(useFloat, pluginshell::FixedWordFigure(bits), text,
                                         textSize);
+}
+
+KELVANE_PLUGIN_EXPORT int OnAbout(int index, int mode, int query, void* parent, int /*reserved*/) {
+  return pluginshell::ShowPluginAbout(
+      {"About Sundry Plug-In", "Kel Vane Sundry Plug-In - Version 2.00",
+       GetFractalDescription(index)},
+      index, mode, query, parent);
 }

@@ -1,6 +1,7 @@
 // The exports of Veiled.so: one formula (index and mode are never read), its
 // point and Julia variants served by one function, no settings, no symmetry.
 #include "engine/PluginExport.h"
+#include "plugins/shell/PluginAbout.h"
 #include "plugins/shell/PluginFixedRequest.h"
 #include "plugins/shell/PluginShell.h"
 #include "plugins/veiled/VeiledFixed.h"
@@ -45,4 +46,13 @@ KELVANE_PLUGIN_EXPORT int DescribeCurrentPrecision(int /*index*/, int /*mode*/, 
                                                    int bits, char* text, int textSize) {
   return pluginshell::DescribePrecision(useFloat, pluginshell::FixedWordFigure(bits), text,
                                         textSize);
+}
+
+// Veiled shows the classic set's caption and title on purpose: it is the
+// classic set with a veil, not a plug-in of a name of its own.
+KELVANE_PLUGIN_EXPORT int OnAbout(int index, int mode, int query, void* parent, int /*reserved*/) {
+  return pluginshell::ShowPluginAbout(
+      {"About Mandelbrot Plug-In", "Kel Vane Mandelbrot Plug-In - Version 2.00",
+       GetFractalDescription(index)},
+      index, mode, query, parent);
 }

@@ -1,7 +1,9 @@
 // The exports of Zpower.so: ten formulas (indexes 0 to 9), the last two with
 // a settings block holding their exponent.
 #include "engine/PluginExport.h"
+#include "plugins/shell/PluginAbout.h"
 #include "plugins/shell/PluginShell.h"
+#include "plugins/zpower/FractalSetup.h"
 #include "plugins/zpower/ZpowerFixed.h"
 #include "plugins/zpower/ZpowerFloat.h"
 #include "plugins/zpower/ZpowerFormulas.h"
@@ -65,3 +67,15 @@ KELVANE_PLUGIN_EXPORT int CalcJuliaFixed(int index, engine::CalcFixedRecord* req
   return zpower::ZpowerCalcFixed(index, *request);
 }
 KELVANE_PLUGIN_ALIAS(CalcPointFixed, CalcJuliaFixed)
+
+KELVANE_PLUGIN_EXPORT int OnAbout(int index, int mode, int query, void* parent, int /*reserved*/) {
+  return pluginshell::ShowPluginAbout(
+      {"About Zpower Plug-In", "Kel Vane Zpower Plug-In - Version 2.00",
+       GetFractalDescription(index)},
+      index, mode, query, parent);
+}
+
+KELVANE_PLUGIN_EXPORT int OnCustom(int index, int /*mode*/, int query, void* parent,
+                                   int /*reserved*/, engine::CustomRecord* record) {
+  return zpower::ShowFractalSetup(index, query, parent, record);
+}

@@ -14,16 +14,15 @@ const platform::SharedLibrary& Library() {
 }
 
 TEST(MandelbrotExports, ExportMatrix) {
-  for (const char* name : {"CalcPointFloat", "CalcJuliaFloat", "CalcPointFixed", "CalcJuliaFixed",
-                           "GetSettings", "GetReflectType", "GetMaxFloatPixelAccuracy",
-                           "DescribeCurrentPrecision", "GetFractalName", "GetFractalDescription"}) {
+  for (const char* name :
+       {"CalcPointFloat", "CalcJuliaFloat", "CalcPointFixed", "CalcJuliaFixed", "GetSettings",
+        "GetReflectType", "GetMaxFloatPixelAccuracy", "DescribeCurrentPrecision", "GetFractalName",
+        "GetFractalDescription", "OnAbout"}) {
     EXPECT_NE(Library().Find(name), nullptr) << name;
   }
   // One formula without a settings block, so the explorer's defaults apply.
-  // OnAbout arrives with the about box every plug-in shares; until then the
-  // explorer disables "Plug-In About" for this plug-in.
   for (const char* name : {"Constructor", "Destructor", "GetEquationLabel", "OnCustom",
-                           "DescribeSetupInfo", "GetMaxFixedPixelAccuracy", "OnAbout"}) {
+                           "DescribeSetupInfo", "GetMaxFixedPixelAccuracy"}) {
     EXPECT_EQ(Library().Find(name), nullptr) << name;
   }
 }

@@ -38,7 +38,7 @@ Start JuliaStart(const mpq_class& x, const mpq_class& y, const mpq_class& cx, co
 
 int Iterate(int n, const Start& s, int maxIterations) {
   return MandelbrotIterateFixedTable[n](s.x.data(), s.y.data(), s.cx.data(), s.cy.data(),
-                                            maxIterations);
+                                        maxIterations);
 }
 
 Result Model(int n, const Start& s, int maxIterations) {

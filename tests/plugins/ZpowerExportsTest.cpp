@@ -36,10 +36,11 @@ Fn Bind(const char* name) {
 
 TEST(ZpowerExports, ExportMatrix) {
   ASSERT_TRUE(Zpower().loaded()) << Zpower().error();
-  for (const char* name : {"CalcPointFloat", "CalcJuliaFloat", "CalcPointFixed", "CalcJuliaFixed",
-                           "Constructor", "Destructor", "GetEquationLabel", "GetSettings",
-                           "GetReflectType", "GetMaxFloatPixelAccuracy", "DescribeCurrentPrecision",
-                           "GetFractalName", "GetFractalDescription", "DescribeSetupInfo"}) {
+  for (const char* name :
+       {"CalcPointFloat", "CalcJuliaFloat", "CalcPointFixed", "CalcJuliaFixed", "Constructor",
+        "Destructor", "GetEquationLabel", "GetSettings", "GetReflectType",
+        "GetMaxFloatPixelAccuracy", "DescribeCurrentPrecision", "GetFractalName",
+        "GetFractalDescription", "DescribeSetupInfo", "OnAbout", "OnCustom"}) {
     EXPECT_NE(Zpower().Find(name), nullptr) << name;
   }
   EXPECT_NE(Zpower().Find("CalcPointFloat"), Zpower().Find("CalcJuliaFloat"));

@@ -1,0 +1,106 @@
+// Showing a plug-in's modal dialog in a test: the check runs inside the
+// dialog's modal loop, on the dialog the export opened, and must end it.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+// The plug-ins keep their own copy of the settings store, which no test can
+// reroute: they write the per-user store under XDG_CONFIG_HOME. Each test
+// process gives them a fresh folder of its own, before any plug-in opens the
+// store, and reads their file back from there.
+inline std::string PluginSettingsFolder() {
+  static const std::string folder = [] {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/plugin-settings-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    setenv("XDG_CONFIG_HOME", pattern.c_str(), 1);
+    static const std::string removed = pattern;
+    std::atexit([] { std::filesystem::remove_all(removed); });
+    return pattern;
+  }();
+  return folder;
+}
+
+inline std::string PluginSettingsText() {
+  std::ifstream file(PluginSettingsFolder() + "/VarlowSoftware/registry.reg");
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// Writes the per-user store the plug-ins read (call PluginSettingsFolder first).
+inline void SetPluginSettingsText(const std::string& text) {
+  const std::string folder = PluginSettingsFolder() + "/VarlowSoftware";
+  std::system(("mkdir -p '" + folder + "'").c_str());
+  std::ofstream(folder + "/registry.reg") << text;
+}
+
+// Runs `show` (which opens a modal dialog and returns when it closed) with
+// `inside` called on that dialog once it is up; false when no dialog came.
+inline bool WhileModal(const std::function<void()>& show,
+                       const std::function<void(QDialog*)>& inside) {
+  bool seen = false;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    seen = true;
+    inside(dialog);
+    // A check that failed halfway leaves the dialog open: close it.
+    if (dialog->isVisible()) dialog->reject();
+  });
+  show();
+  return seen;
+}
+
+template <class T>
+T* Child(QDialog* dialog, int index) {
+  const auto children = dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+  return index < children.size() ? qobject_cast<T*>(children[index]) : nullptr;
+}
+
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QTest>
+#include <vector>
+
+#include "engine/PluginInterface.h"
+
+// A CustomRecord whose callbacks write 'b' (before the change) and 'a' (after
+// it) into a log, with the block as the settings.
+struct LoggingRecord {
+  engine::CustomRecord record;
+  std::string log;
+
+  explicit LoggingRecord(void* block) {
+    record.settings = block;
+    record.user = this;
+    record.beforeChange = [](void* user) { static_cast<LoggingRecord*>(user)->log += 'b'; };
+    record.afterChange = [](void* user) { static_cast<LoggingRecord*>(user)->log += 'a'; };
+  }
+};
+
+// The edit loses the keyboard focus, as when the user tabs away.
+inline void LeaveEdit(QWidget* edit) {
+  QFocusEvent focusOut(QEvent::FocusOut, Qt::TabFocusReason);
+  QApplication::sendEvent(edit, &focusOut);
+}
+
+// Types the text into the edit, which keeps the focus.
+inline void TypeInto(QDialog* dialog, QLineEdit* edit, const QString& text) {
+  dialog->activateWindow();
+  if (!QTest::qWaitForWindowActive(dialog)) ADD_FAILURE() << "the dialog never became active";
+  edit->setFocus();
+  edit->selectAll();
+  QTest::keyClicks(edit, text);
+}
