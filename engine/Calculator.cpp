@@ -251,12 +251,16 @@ framework::Bitmap* Calculator::GetStamp(int mode) {
     // A stamp file that cannot be read whole is computed again.
     if (framework::IsFileNotNewer(p.ModulePath().c_str(), path.c_str()) &&
         framework::LoadBmpFile(path.c_str(), bitmap.get(), nullptr) && bitmap->IsValid()) {
+      bitmap->SetPaletteMode(true);
       p.stamps[mode] = std::move(bitmap);
       return p.stamps[mode].get();
     }
   }
   if (!bitmap->Create(kStampSize, kStampSize, 1)) return nullptr;
   ComputeStamp(mode, *bitmap);
+  // Stamp bytes are indexes into the program's palette, so a stamp is drawn
+  // in the palette of the moment, whatever table its file was saved with.
+  bitmap->SetPaletteMode(true);
   if (!path.empty()) framework::SaveBmpFile(path.c_str(), bitmap.get(), nullptr, 0, true);
   p.stamps[mode] = std::move(bitmap);
   return p.stamps[mode].get();

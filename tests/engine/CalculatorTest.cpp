@@ -347,6 +347,8 @@ TEST(Calculator, StampsAreCachedInTheStampsFolderWhileNotOlderThanThePlugin) {
     Calculator calculator;
     ASSERT_TRUE(calculator.info->Bind("Julia", 0, nullptr));
     EXPECT_EQ(calculator.GetStamp(1)->GetRow(0)[0], 222);
+    // Drawn in the program's palette, not the table the file was saved with.
+    EXPECT_TRUE(calculator.GetStamp(1)->paletteMode);
   }
   // ...until the plug-in file changes after it.
   struct utimbuf old = {1000000000, 1000000000};
