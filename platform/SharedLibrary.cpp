@@ -11,11 +11,7 @@ SharedLibrary::SharedLibrary(const std::string& absolutePath) {
     error_ = "not an absolute path: " + absolutePath;
     return;
   }
-  // Released libraries stay mapped: a plug-in built on the program's Qt
-  // dialogs leaves allocations from its static initialisers that only its own
-  // data refers to, and whatever it registered with the shared Qt libraries
-  // would point into unmapped code after an unload.
-  handle_ = dlopen(absolutePath.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+  handle_ = dlopen(absolutePath.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle_ == nullptr) {
     const char* reason = dlerror();
     error_ = reason != nullptr ? reason : "cannot load " + absolutePath;

@@ -1,7 +1,6 @@
 // A shared library loaded for the program's own use (the formula plug-ins):
 // opened by absolute path only, so that no search path or working folder can
 // decide which file runs; all symbols bound at load time and kept local to it.
-// Closing releases the handle; the library itself stays mapped until exit.
 #pragma once
 
 #include <string>
@@ -31,7 +30,7 @@ class SharedLibrary {
     return reinterpret_cast<Fn>(Find(name));
   }
 
-  // Releases the handle; addresses found through it must not be used again.
+  // Unloads the library; every address found in it becomes invalid.
   void Close();
 
  private:
