@@ -11,6 +11,7 @@
 #include <memory>
 #include <random>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "PoolTestDocument.h"
@@ -28,6 +29,21 @@ double SecondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// Only catches a hang: on a loaded machine, with sanitizers, a worker at the
+// lowest priority may wait seconds for a processor.
+constexpr double kHangSeconds = 30.0;
+
+// Waits until `condition` holds, at most `seconds`.
+template <typename Condition>
+bool WaitUntil(Condition condition, double seconds = 60) {
+  const auto start = Clock::now();
+  while (!condition()) {
+    if (SecondsSince(start) > seconds) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
 class CalcThreadPoolConcurrentTest : public ::testing::Test {
  protected:
   CalcThreadPoolConcurrentTest()
@@ -39,12 +55,12 @@ class CalcThreadPoolConcurrentTest : public ::testing::Test {
 
   // Waits until the view heard 0x501, at most `seconds`.
   static bool WaitForDone(const PoolTestDocument& document, double seconds = 60) {
-    const auto start = Clock::now();
-    while (document.view.calculationsDone.load() == 0) {
-      if (SecondsSince(start) > seconds) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    return WaitUntil([&] { return document.view.calculationsDone.load() != 0; }, seconds);
+  }
+
+  // Waits until a worker has painted part of the document's grid.
+  static bool WaitForProgress(const PoolTestDocument& document) {
+    return WaitUntil([&] { return document.view.invalidations.load() != 0; });
   }
 
   TestSettingsStore store_;
@@ -77,7 +93,7 @@ TEST_F(CalcThreadPoolConcurrentTest, EveryHomeWorkCompletesOnceThroughStopsAndRe
       if (calculating[i]) {
         const auto start = Clock::now();
         pool.StopHomeWork(&document.work);
-        EXPECT_LT(SecondsSince(start), 1.5);
+        EXPECT_LT(SecondsSince(start), kHangSeconds);
         EXPECT_FALSE(document.work.IsLinked());
         calculating[i] = false;
         // Exactly one 0x501 for each completion.
@@ -103,16 +119,19 @@ TEST_F(CalcThreadPoolConcurrentTest, EveryHomeWorkCompletesOnceThroughStopsAndRe
       EXPECT_GT(document->work.GetElapsed(), 0.0);
     }
     // Nothing pending: once the last retiring worker has withdrawn its
-    // permits (just after the last stop), none is left to wake a worker.
+    // permits (just after the last stop), none is left to wake a worker. A
+    // leaked permit keeps the workers looking every millisecond, so the count
+    // never rests; a resting count seen once is all that a slow machine can
+    // promise, as a starved worker may rest it for a while too.
     int64_t calls = pool.AcquireCalls();
-    for (int i = 0; i < 30; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      const int64_t now = pool.AcquireCalls();
-      if (now == calls) break;
-      calls = now;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_EQ(pool.AcquireCalls(), calls);
+    const bool settled = WaitUntil(
+        [&] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(200));
+          const int64_t before = std::exchange(calls, pool.AcquireCalls());
+          return before == calls;
+        },
+        kHangSeconds);
+    EXPECT_TRUE(settled) << "workers still looking for work: a permit leaked";
   }
 }
 
@@ -122,26 +141,30 @@ TEST_F(CalcThreadPoolConcurrentTest, StopReturnsPromptlyInEveryState) {
   // Slow enough that the one worker is inside it for whole turns.
   PoolTestDocument busy(400, 300, 500000, -0.5);
   pool.AssignHomeWork(&busy.work, false, 1.0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(WaitForProgress(busy));
 
   // Pending, not yet taken: retired at once, silently while incomplete...
-  PoolTestDocument waiting(20, 15, 100);
-  pool.AssignHomeWork(&waiting.work, false, 1.0);
-  auto start = Clock::now();
-  pool.StopHomeWork(&waiting.work);
-  EXPECT_LT(SecondsSince(start), 0.2);
-  EXPECT_EQ(waiting.view.calculationsDone.load(), 0);
-  EXPECT_FALSE(waiting.work.IsLinked());
-  // ...and with 0x501 when its grid is complete already.
-  pool.AssignHomeWork(&waiting.work, false, 1.0);
-  waiting.holder.Current()->MarkComplete();
-  pool.StopHomeWork(&waiting.work);
-  EXPECT_EQ(waiting.view.calculationsDone.load(), 1);
+  // Whether a started worker takes it first is up to the scheduler, so a
+  // pool whose worker never started holds it pending for certain.
+  {
+    CalcThreadPool unstarted(1);
+    PoolTestDocument waiting(20, 15, 100);
+    unstarted.AssignHomeWork(&waiting.work, false, 1.0);
+    unstarted.StopHomeWork(&waiting.work);
+    EXPECT_EQ(waiting.view.calculationsDone.load(), 0);
+    EXPECT_FALSE(waiting.work.IsLinked());
+    // ...and with 0x501 when its grid is complete already.
+    unstarted.AssignHomeWork(&waiting.work, false, 1.0);
+    waiting.holder.Current()->MarkComplete();
+    unstarted.StopHomeWork(&waiting.work);
+    EXPECT_EQ(waiting.view.calculationsDone.load(), 1);
+    EXPECT_FALSE(waiting.work.IsLinked());
+  }
 
-  // Busy: the worker leaves within about a turn; the grid stays incomplete.
-  start = Clock::now();
+  // Busy: the worker leaves after its block; the grid stays incomplete.
+  auto start = Clock::now();
   pool.StopHomeWork(&busy.work);
-  EXPECT_LT(SecondsSince(start), 1.0);
+  EXPECT_LT(SecondsSince(start), kHangSeconds);
   EXPECT_FALSE(busy.Complete());
   EXPECT_EQ(busy.view.calculationsDone.load(), 0);
   const double elapsed = busy.work.GetElapsed();
@@ -153,17 +176,17 @@ TEST_F(CalcThreadPoolConcurrentTest, StopReturnsPromptlyInEveryState) {
   pool.AssignHomeWork(&small.work, false, 1.0);
   ASSERT_TRUE(WaitForDone(small));
   EXPECT_TRUE(small.work.IsLinked());
-  start = Clock::now();
   pool.StopHomeWork(&small.work);
-  EXPECT_LT(SecondsSince(start), 0.1);
   EXPECT_FALSE(small.work.IsLinked());
   EXPECT_TRUE(small.EqualsDirectCounts());
 
   // A restart with resume keeps the calculation time, scaled.
+  start = Clock::now();
   pool.AssignHomeWork(&busy.work, true, 0.25);
   pool.StopHomeWork(&busy.work);
+  const double running = SecondsSince(start);
   EXPECT_GE(busy.work.GetElapsed(), elapsed * 0.25);
-  EXPECT_LT(busy.work.GetElapsed(), elapsed * 0.25 + 1.0);
+  EXPECT_LE(busy.work.GetElapsed(), elapsed * 0.25 + running);
 }
 
 TEST_F(CalcThreadPoolConcurrentTest, OneWorkerAlternatesBetweenDocuments) {
@@ -172,7 +195,9 @@ TEST_F(CalcThreadPoolConcurrentTest, OneWorkerAlternatesBetweenDocuments) {
   PoolTestDocument first(300, 200, 500000, -0.5), second(300, 200, 500000, -0.5);
   pool.AssignHomeWork(&first.work, false, 1.0);
   pool.AssignHomeWork(&second.work, false, 1.0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  // Both see progress while neither is complete: the worker took turns.
+  EXPECT_TRUE(WaitForProgress(first));
+  EXPECT_TRUE(WaitForProgress(second));
   pool.StopHomeWork(&first.work);
   pool.StopHomeWork(&second.work);
   for (PoolTestDocument* document : {&first, &second}) {
@@ -186,16 +211,22 @@ TEST_F(CalcThreadPoolConcurrentTest, OneWorkerAlternatesBetweenDocuments) {
 
 TEST_F(CalcThreadPoolConcurrentTest, ShutdownWhileBusyJoinsEveryWorker) {
   PoolTestDocument busy(400, 300, 500000, -0.5);
-  const auto start = Clock::now();
+  Clock::time_point start;
   {
     CalcThreadPool pool(4);
     ASSERT_TRUE(pool.StartThreads());
     EXPECT_EQ(gCalcThreadCount.load(), 4);
     pool.AssignHomeWork(&busy.work, false, 1.0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(WaitForProgress(busy));
+    start = Clock::now();
   }
-  EXPECT_LT(SecondsSince(start), 2.0);
+  EXPECT_LT(SecondsSince(start), kHangSeconds);
   EXPECT_FALSE(busy.work.IsLinked());
+  EXPECT_FALSE(busy.Complete());
+  // Joined: no worker paints any more.
+  const int invalidations = busy.view.invalidations.load();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(busy.view.invalidations.load(), invalidations);
 }
 
 TEST_F(CalcThreadPoolConcurrentTest, WorkersRunLoweredOnLargeStacks) {

@@ -56,12 +56,17 @@ TEST(HomeWork, ConcurrentCancelHandsTheBlockOutAgainAndLosesNothing) {
   TestSettingsStore store(Settings(false));
   ProgramSettings() = VariousSettings{};
   PoolTestDocument document(200, 150, 20000, -0.5);
-  std::atomic<bool> cancel{false};
+  std::atomic<bool> cancel{false}, returned{false};
+  // Cancels once the turn has shown a block, so that the turn has begun
+  // however late either thread gets a processor.
   std::thread canceller([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    while (document.view.invalidations.load() == 0 && !returned.load()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     cancel = true;
   });
   document.work.DoWork(&cancel);
+  returned = true;
   canceller.join();
   const int partial = CalculatedCells(document);
   EXPECT_GT(partial, 0);
