@@ -263,7 +263,7 @@ bool CZephonApp::RunNewFractalChooser(QWidget* parent) {
   if (frame) frame->SetOpenChooser(&chooser);
   const bool chosen = chooser.DoModal() == framework::ui::IDOK;
   if (frame) frame->SetOpenChooser(nullptr);
-  return chosen && IsCalculatorWaiting();
+  return chosen;
 }
 
 void CZephonApp::RunDeferredStartup() {

@@ -78,8 +78,8 @@ class CZephonApp : public framework::ui::Application {
   // The active window's document when it is the explorer's own.
   CZephonDoc* ActiveZephonDoc() const;
   // The new-fractal chooser over parent, offering the active document's
-  // formula first; true when a formula waits in the hand-over for the next
-  // document.
+  // formula first; true unless cancelled. The chosen formula waits in the
+  // hand-over; with none listed the next document takes the default one.
   static bool RunNewFractalChooser(QWidget* parent);
   // When the splash closes: what start-up left for it.
   void RunDeferredStartup();
