@@ -1,13 +1,17 @@
 #include "app/CMainFrame.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QStatusBar>
@@ -17,8 +21,11 @@
 #include <cmath>
 
 #include "app/AppEvents.h"
+#include "app/CZephonDoc.h"
 #include "app/Commands.h"
+#include "app/NewProj.h"
 #include "app/StatusPaneText.h"
+#include "engine/CalcThreadPool.h"
 #include "framework/SettingsKeys.h"
 #include "framework/ui/ChildFrame.h"
 #include "framework/ui/DisplayPalette.h"
@@ -57,6 +64,12 @@ CMainFrame::CMainFrame(QWidget* parent) : framework::ui::MainFrame("Kel Vane", p
     ownsSharedPalette_ = true;
     if (!framework::ui::CreateIdentityPalette()) ReleaseSharedPalette();
   }
+  calcPool_ = std::make_unique<engine::CalcThreadPool>();
+  if (!calcPool_->StartThreads()) calcPool_.reset();
+  palette_ = std::make_unique<Palette>();
+  palette_->SetHost(this);
+  CZephonDoc::SetCalcPool(calcPool_.get());
+  CZephonDoc::SetSharedPalette(palette_.get());
   setAcceptDrops(true);
 
   toolBar_ = new QToolBar(QStringLiteral("Toolbar"), this);
@@ -84,10 +97,25 @@ CMainFrame::CMainFrame(QWidget* parent) : framework::ui::MainFrame("Kel Vane", p
 
 CMainFrame::~CMainFrame() {
   percentTimer_.stop();
+  ShutDownCalcPool();
+  // Documents outlive this window only to be closed; they keep no palette.
+  CZephonDoc::SetSharedPalette(nullptr);
+  palette_->SetHost(nullptr);
   SaveBarState();
   framework::ui::SaveWindowPosition(this, kWindowName);
   ReleaseSharedPalette();
   if (theMainFrame == this) theMainFrame = nullptr;
+}
+
+void CMainFrame::ShutDownCalcPool() {
+  if (!calcPool_) return;
+  CZephonDoc::SetCalcPool(nullptr);
+  calcPool_.reset();
+}
+
+void CMainFrame::BroadcastPaletteChanged() {
+  if (chooser_) chooser_->OnPaletteChanged();
+  InvalidateAllChildren();
 }
 
 void CMainFrame::ReleaseSharedPalette() {

@@ -1,21 +1,31 @@
 // The explorer's main window: the documents' frames in its work area, the
 // tool bar, and the status bar with the percent, zoom and size panes. It owns
 // the shared palette of 8-bit pictures while it lives, and tells a maximised
-// view when the user starts and stops resizing the window.
+// view when the user starts and stops resizing the window. The calculation
+// pool and the program's palette live as long as it does.
 #pragma once
 
+#include <QPointer>
 #include <QRect>
 #include <QTimer>
 #include <functional>
+#include <memory>
 
+#include "app/Palette.h"
 #include "framework/ui/MainFrame.h"
+
+namespace engine {
+class CalcThreadPool;
+}
 
 class QLabel;
 class QToolBar;
 
 namespace app {
 
-class CMainFrame : public framework::ui::MainFrame {
+class NewProj;
+
+class CMainFrame : public framework::ui::MainFrame, public PaletteHost {
  public:
   // Timer 123 refreshes the percent pane.
   static constexpr int kPercentTimerMs = 150;
@@ -61,6 +71,20 @@ class CMainFrame : public framework::ui::MainFrame {
 
   QToolBar* ToolBar() const { return toolBar_; }
 
+  // The pool every document calculates on (a worker per processor) and the
+  // palette the documents save and load; both are handed to the documents
+  // from here. Null once the pool is shut down.
+  engine::CalcThreadPool* CalcPool() const { return calcPool_.get(); }
+  Palette* ProgramPalette() const { return palette_.get(); }
+  // Ends every worker and joins it, so that no calculation runs while the
+  // documents go; the documents then calculate no more.
+  void ShutDownCalcPool();
+
+  // The chooser on show while it runs, to be told of palette changes; null
+  // when it closes.
+  void SetOpenChooser(NewProj* chooser) { chooser_ = chooser; }
+  void BroadcastPaletteChanged() override;
+
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -83,6 +107,9 @@ class CMainFrame : public framework::ui::MainFrame {
   int lastPercent_ = 0;
   ProgressSource progress_;
   DropHandler drop_;
+  std::unique_ptr<engine::CalcThreadPool> calcPool_;
+  std::unique_ptr<Palette> palette_;
+  NewProj* chooser_ = nullptr;
 };
 
 }  // namespace app

@@ -11,7 +11,10 @@
 #include "app/CAboutDlg.h"
 #include "app/CChildFrame.h"
 #include "app/CMainFrame.h"
+#include "app/CZephonDoc.h"
+#include "app/CalculatorHandOver.h"
 #include "app/Commands.h"
+#include "app/NewProj.h"
 #include "app/SingleInstance.h"
 #include "app/StartupState.h"
 #include "app/ZoomHandOver.h"
@@ -104,6 +107,16 @@ void CZephonApp::SetDocumentFactories(framework::ui::DocTemplate::DocumentFactor
 void CZephonApp::AddCommands() {
   OnCommand(+Cmd::kFileNew, [this] { FileNew(); });
   OnCommand(+Cmd::kFileOpen, [this] { OnFileOpen(); });
+  for (Cmd command : {Cmd::kDuplicate, Cmd::kDuplicateAsJulia, Cmd::kViewLocation}) {
+    OnCommand(+command, [this, command] { NewFromActive(command); });
+    OnUpdate(+command, [this, command](framework::ui::CommandState& state) {
+      const CZephonDoc* active = ActiveZephonDoc();
+      bool supported = active && active->IsReady();
+      if (supported && command == Cmd::kDuplicateAsJulia)
+        supported = const_cast<CZephonDoc*>(active)->GetCalculator().info->HasJulia();
+      state.Enable(supported);
+    });
+  }
   OnCommand(+Cmd::kAppAbout, [this] { CAboutDlg(mainFrame_).DoModal(); });
   OnCommand(+Cmd::kHelpTopics, [] { ShowHelpTopic(""); });
   // The main frame's help commands, all to the same help.
@@ -120,6 +133,8 @@ bool CZephonApp::InitInstance(const CommandLine& commandLine) {
 
   StartupState& state = Startup();
   state.splashAllowed = commandLine.splashWish && engine::ProgramSettings().showSplash;
+
+  CZephonDoc::SetActiveDocumentSource([this] { return ActiveZephonDoc(); });
 
   recentFiles_ =
       std::make_unique<framework::ui::RecentFileList>("Kel Vane", "Recent File List", kRecentFiles);
@@ -170,6 +185,8 @@ void CZephonApp::ExitInstance() {
   openServer_ = nullptr;
   if (mainFrame_) {
     if (recentFiles_) recentFiles_->WriteList();
+    // No worker may still be inside a document's calculation when it goes.
+    mainFrame_->ShutDownCalcPool();
     // The frames and views go with the main frame, before their documents.
     delete mainFrame_;
     mainFrame_ = nullptr;
@@ -178,6 +195,8 @@ void CZephonApp::ExitInstance() {
   if (template_) template_->CloseAllDocuments();
   template_.reset();
   router_.reset();
+  CZephonDoc::SetActiveDocumentSource(nullptr);
+  DiscardHandedOverCalculator();
 }
 
 framework::ui::Document* CZephonApp::OpenDocumentFile(const std::string& path) {
@@ -211,6 +230,40 @@ bool CZephonApp::ListenForOpens(const QString& name) {
 framework::ui::Document* CZephonApp::FileNew() {
   if (hooks_.chooseNewFractal && !hooks_.chooseNewFractal(mainFrame_)) return nullptr;
   return template_ ? template_->OpenDocumentFile("", true) : nullptr;
+}
+
+CZephonDoc* CZephonApp::ActiveZephonDoc() const {
+  return mainFrame_ ? dynamic_cast<CZephonDoc*>(mainFrame_->GetActiveDocument()) : nullptr;
+}
+
+framework::ui::Document* CZephonApp::NewFromActive(Cmd command) {
+  if (!template_ || !ActiveZephonDoc()) return nullptr;
+  StartupState& state = Startup();
+  state.newDocDuplicate = command == Cmd::kDuplicate || command == Cmd::kDuplicateAsJulia;
+  state.newDocJulia = command == Cmd::kDuplicateAsJulia;
+  state.newDocViewLocation = command == Cmd::kViewLocation;
+  NewDocumentKind kind = NewDocumentKind::kNew;
+  if (state.newDocViewLocation)
+    kind = NewDocumentKind::kViewLocation;
+  else if (state.newDocDuplicate)
+    kind = state.newDocJulia ? NewDocumentKind::kDuplicateAsJulia : NewDocumentKind::kDuplicate;
+  CZephonDoc::SetNewDocumentKind(kind);
+  framework::ui::Document* document = template_->OpenDocumentFile("", true);
+  // A document that failed to be made leaves no kind for the next New.
+  CZephonDoc::SetNewDocumentKind(NewDocumentKind::kNew);
+  state.newDocDuplicate = state.newDocJulia = state.newDocViewLocation = false;
+  return document;
+}
+
+bool CZephonApp::RunNewFractalChooser(QWidget* parent) {
+  CZephonApp* app = Instance();
+  CZephonDoc* active = app ? app->ActiveZephonDoc() : nullptr;
+  CMainFrame* frame = app ? app->MainFrame() : nullptr;
+  NewProj chooser(parent, active ? &active->GetCalculator() : nullptr);
+  if (frame) frame->SetOpenChooser(&chooser);
+  const bool chosen = chooser.DoModal() == framework::ui::IDOK;
+  if (frame) frame->SetOpenChooser(nullptr);
+  return chosen;
 }
 
 void CZephonApp::RunDeferredStartup() {

@@ -24,7 +24,9 @@ class RecentFileList;
 namespace app {
 
 class CMainFrame;
+class CZephonDoc;
 class SingleInstanceServer;
+enum class Cmd : int;
 
 class CZephonApp : public framework::ui::Application {
  public:
@@ -70,6 +72,15 @@ class CZephonApp : public framework::ui::Application {
 
   // The new-fractal chooser, then a new document; null when cancelled.
   framework::ui::Document* FileNew();
+  // A new document started from the active one as the start-up flags of
+  // Duplicate, Duplicate As Julia or View Location say; no chooser.
+  framework::ui::Document* NewFromActive(Cmd command);
+  // The active window's document when it is the explorer's own.
+  CZephonDoc* ActiveZephonDoc() const;
+  // The new-fractal chooser over parent, offering the active document's
+  // formula first; true unless cancelled. The chosen formula waits in the
+  // hand-over; with none listed the next document takes the default one.
+  static bool RunNewFractalChooser(QWidget* parent);
   // When the splash closes: what start-up left for it.
   void RunDeferredStartup();
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "app/CalculatorHandOver.h"
 #include "app/Palette.h"
 #include "app/StartupState.h"
 #include "engine/CalcThreadPool.h"
@@ -102,9 +103,12 @@ double CZephonDoc::PendingZoomChange() {
 }
 
 CZephonDoc::CZephonDoc()
-    : calculator_(std::make_unique<engine::Calculator>()),
-      homework_(std::make_unique<engine::HomeWork>()) {
-  calculator_->SelectDefault();
+    : calculator_(TakeHandedOverCalculator()), homework_(std::make_unique<engine::HomeWork>()) {
+  // The chooser's formula, bound already; without one the default formula.
+  if (!calculator_) {
+    calculator_ = std::make_unique<engine::Calculator>();
+    calculator_->SelectDefault();
+  }
   const engine::PluginInfo& info = *calculator_->info;
   const int startIterations =
       info.IsBound() ? info.modeSettings[info.mode & 1].startIterations : kDefaultStartIterations;

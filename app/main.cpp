@@ -3,14 +3,17 @@
 #include <QDir>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/AppContext.h"
 #include "app/CZephonApp.h"
+#include "app/CZephonDoc.h"
 #include "app/CommandLine.h"
 #include "app/OptionalHelper.h"
 #include "app/SingleInstance.h"
+#include "framework/ui/View.h"
 #include "platform/StandardPaths.h"
 
 int main(int argc, char** argv) {
@@ -42,6 +45,12 @@ int main(int argc, char** argv) {
     // A start without documents is a separate explorer: the first one keeps
     // the socket.
     application.ListenForOpens(instanceName);
+    application.SetDocumentFactories(
+        [] { return std::make_unique<app::CZephonDoc>(); },
+        [](framework::ui::Document* document) { return new framework::ui::View(document); });
+    app::CZephonApp::Hooks hooks;
+    hooks.chooseNewFractal = &app::CZephonApp::RunNewFractalChooser;
+    application.SetHooks(std::move(hooks));
     if (application.InitInstance(commandLine)) result = application.exec();
     application.ExitInstance();
   }

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <memory>
 
+#include "DocumentTestSupport.h"
 #include "ScriptedFileDialogs.h"
 #include "ScriptedUserMessages.h"
 #include "TempFolder.h"
@@ -25,8 +26,11 @@
 #include "app/AppEvents.h"
 #include "app/CAboutDlg.h"
 #include "app/CMainFrame.h"
+#include "app/CZephonDoc.h"
+#include "app/CalculatorHandOver.h"
 #include "app/Commands.h"
 #include "app/StartupState.h"
+#include "engine/CalcThreadPool.h"
 #include "framework/SettingsKeys.h"
 #include "framework/ui/ChildFrame.h"
 #include "framework/ui/CommandActions.h"
@@ -353,6 +357,152 @@ TEST_F(ShellTest, MainWindowPlaceIsKeptAcrossRuns) {
   App().ExitInstance();
   Start();
   EXPECT_EQ(frame_->size(), QSize(700, 500));
+}
+
+// The program as it runs: documents are the explorer's own, calculated on the
+// main frame's pool.
+class ExplorerTest : public ShellTest {
+ protected:
+  void StartExplorer(CommandLine line = {}, CZephonApp::Hooks hooks = {}) {
+    App().SetHooks(std::move(hooks));
+    App().SetDocumentFactories([] { return std::make_unique<CZephonDoc>(); },
+                               [](Document* document) { return new TestView(document); });
+    ASSERT_TRUE(App().InitInstance(line));
+    frame_ = App().MainFrame();
+  }
+  void TearDown() override {
+    ShellTest::TearDown();
+    App().SetHooks({});
+  }
+  CZephonDoc* Active() { return dynamic_cast<CZephonDoc*>(frame_->GetActiveDocument()); }
+
+  ScriptedUserMessages messages_;
+};
+
+TEST_F(ExplorerTest, SavedDocumentOpensWithItsLocationAndFormula) {
+  const std::string path = folder_.Path() + "/saved.kv";
+  engine::FixedNumber x, y;
+  std::string formula;
+  int mode = -1;
+  {
+    Palette palette;
+    CZephonDoc::SetSharedPalette(&palette);
+    CZephonDoc saved;
+    doctest::Calculate(saved, 40, 30);
+    saved.Location().GetCentre(&x, &y);
+    formula = saved.GetCalculator().info->displayName;
+    mode = saved.GetCalculator().info->mode;
+    ASSERT_TRUE(saved.OnSaveDocument(path));
+    CZephonDoc::SetSharedPalette(nullptr);
+  }
+  CommandLine line;
+  line.paths = {path};
+  StartExplorer(line);
+  ASSERT_EQ(FrameCount(), 1);
+  CZephonDoc* doc = Active();
+  ASSERT_NE(doc, nullptr);
+  EXPECT_TRUE(messages_.shown.empty());
+  EXPECT_EQ(doc->GetPathName(), path);
+  EXPECT_EQ(doc->GetCalculator().info->displayName, formula);
+  EXPECT_EQ(doc->GetCalculator().info->mode, mode);
+  // The file keeps more bits than a double; the last ones of the centre
+  // depend on the precision the frame is rebuilt with.
+  engine::FixedNumber openedX, openedY;
+  doc->Location().GetCentre(&openedX, &openedY);
+  EXPECT_EQ(openedX.ToDouble(), x.ToDouble());
+  EXPECT_EQ(openedY.ToDouble(), y.ToDouble());
+}
+
+TEST_F(ExplorerTest, CorruptFileSaysSoAndOpensNoDocument) {
+  const std::string path = folder_.Path() + "/corrupt.kv";
+  std::ofstream(path, std::ios::binary) << "BM not really a picture";
+  CommandLine line;
+  line.paths = {path};
+  StartExplorer(line);
+  EXPECT_EQ(FrameCount(), 0);
+  ASSERT_EQ(messages_.shown.size(), 1u);
+  EXPECT_NE(messages_.shown[0].text.find("Couldn't load file '" + path + "'"), std::string::npos)
+      << messages_.shown[0].text;
+}
+
+TEST_F(ExplorerTest, NewTakesTheChoosersFormulaAndOtherwiseTheDefault) {
+  engine::Calculator* handed = nullptr;
+  StartExplorer({}, {.showSplash = {},
+                     .chooseNewFractal =
+                         [&handed](QWidget*) {
+                           auto calculator = std::make_unique<engine::Calculator>();
+                           calculator->SelectDefault();
+                           handed = calculator.get();
+                           HandOverCalculator(std::move(calculator));
+                           return true;
+                         },
+                     .showStartupTip = {}});
+  ASSERT_EQ(FrameCount(), 1);
+  ASSERT_NE(Active(), nullptr);
+  EXPECT_EQ(&Active()->GetCalculator(), handed);
+  EXPECT_FALSE(IsCalculatorWaiting());
+  // With nothing handed over (no chooser), the document binds its own.
+  App().SetHooks({});
+  App().FileNew();
+  ASSERT_EQ(FrameCount(), 2);
+  EXPECT_NE(&Active()->GetCalculator(), handed);
+  EXPECT_TRUE(Active()->GetCalculator().info->IsBound());
+}
+
+TEST_F(ExplorerTest, DuplicateCommandsStartFromTheActiveDocument) {
+  StartExplorer();
+  CZephonDoc* source = Active();
+  ASSERT_NE(source, nullptr);
+  source->ChangeZoomCount(2.0, true, true);
+  engine::FixedNumber x, y;
+  source->Location().GetCentre(&x, &y);
+  const bool hasJulia = source->GetCalculator().info->HasJulia();
+  EXPECT_TRUE(Enabled(Cmd::kDuplicate));
+  EXPECT_TRUE(Enabled(Cmd::kViewLocation));
+  EXPECT_EQ(Enabled(Cmd::kDuplicateAsJulia), hasJulia);
+
+  App().Actions()->Action(+Cmd::kDuplicate)->trigger();
+  ASSERT_EQ(FrameCount(), 2);
+  CZephonDoc* copy = Active();
+  ASSERT_NE(copy, source);
+  EXPECT_TRUE(copy->Location().SameAs(source->Location()));
+  EXPECT_FALSE(copy->ShowsLocation());
+
+  App().NewFromActive(Cmd::kViewLocation);
+  ASSERT_EQ(FrameCount(), 3);
+  EXPECT_TRUE(Active()->ShowsLocation());
+
+  if (hasJulia) {
+    const int mode = Active()->GetCalculator().info->mode;
+    App().NewFromActive(Cmd::kDuplicateAsJulia);
+    ASSERT_EQ(FrameCount(), 4);
+    EXPECT_EQ(Active()->GetCalculator().info->mode, mode ^ 1);
+  }
+  // The kind is used once: a plain new document is a fresh one.
+  const int frames = FrameCount();
+  App().FileNew();
+  ASSERT_EQ(FrameCount(), frames + 1);
+  EXPECT_FALSE(Active()->ShowsLocation());
+  EXPECT_FALSE(Active()->Location().SameAs(source->Location()));
+  EXPECT_TRUE(Startup().newDocDuplicate == false && Startup().newDocViewLocation == false);
+}
+
+TEST_F(ExplorerTest, ExitStopsThePoolBeforeTheDocumentsConcurrent) {
+  StartExplorer();
+  ASSERT_NE(frame_->CalcPool(), nullptr);
+  EXPECT_GT(frame_->CalcPool()->ThreadCount(), 0);
+  for (int k = 0; k < 2; ++k) App().FileNew();
+  ASSERT_EQ(FrameCount(), 3);
+  // Deep enough that the workers are still busy when the program ends.
+  for (QMdiSubWindow* window : frame_->GetMdiArea()->subWindowList()) {
+    auto* doc = dynamic_cast<CZephonDoc*>(
+        static_cast<framework::ui::ChildFrame*>(window)->GetActiveView()->GetDocument());
+    ASSERT_NE(doc, nullptr);
+    doc->SetGridSize(400, 300);
+    doc->RestartCalculation(false, 1.0);
+  }
+  App().ExitInstance();
+  EXPECT_EQ(App().MainFrame(), nullptr);
 }
 
 }  // namespace
