@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/CalculatorHandOver.h"
+#include "app/Commands.h"
 #include "app/Palette.h"
 #include "app/StartupState.h"
 #include "engine/CalcThreadPool.h"
@@ -34,11 +35,6 @@ constexpr uint32_t kCommentTag = MakeTag("Comm");
 constexpr uint32_t kZoomMovieTag = MakeTag("ZOOM");
 constexpr int32_t kProjectVersion = 1;
 constexpr double kMaxSeconds = 1e10;
-constexpr int kCmdEditUndo = 57643;
-constexpr int kCmdEditRedo = 57644;
-constexpr int kCmdEdges = 32792;
-constexpr int kCmdShowLocation = 40004;
-constexpr int kCmdCoordinateGrid = 32862;
 
 engine::CalcThreadPool* calcPool = nullptr;
 Palette* sharedPalette = nullptr;
@@ -126,32 +122,32 @@ CZephonDoc::CZephonDoc()
       DoFileSave();
     }
   });
-  OnCommand(kCmdEditUndo, [this] { OnEditUndo(); });
-  OnCommand(kCmdEditRedo, [this] { OnEditRedo(); });
-  OnCommand(kCmdEdges, [this] { OnToggleEdges(); });
-  OnUpdate(kCmdEdges, [this](framework::ui::CommandState& state) {
+  OnCommand(+Cmd::kEditUndo, [this] { OnEditUndo(); });
+  OnCommand(+Cmd::kEditRedo, [this] { OnEditRedo(); });
+  OnCommand(+Cmd::kEdges, [this] { OnToggleEdges(); });
+  OnUpdate(+Cmd::kEdges, [this](framework::ui::CommandState& state) {
     state.Enable(CanToggleEdges());
     state.SetCheck(Grid()->IsEdges() ? 1 : 0);
   });
-  OnCommand(kCmdShowLocation, [this] {
+  OnCommand(+Cmd::kShowLocation, [this] {
     showLocation_ = !showLocation_;
     hooks_->RepaintFirstView();
   });
-  OnUpdate(kCmdShowLocation,
+  OnUpdate(+Cmd::kShowLocation,
            [this](framework::ui::CommandState& state) { state.SetCheck(showLocation_ ? 1 : 0); });
-  OnCommand(kCmdCoordinateGrid, [this] {
+  OnCommand(+Cmd::kCoordinateGrid, [this] {
     coordinateGrid_ = !coordinateGrid_;
     if (coordinateGrid_) hooks_->BuildCoordinateGrid();
     hooks_->UpdateAllViews();
   });
-  OnUpdate(kCmdCoordinateGrid,
+  OnUpdate(+Cmd::kCoordinateGrid,
            [this](framework::ui::CommandState& state) { state.SetCheck(coordinateGrid_ ? 1 : 0); });
-  OnUpdate(kCmdEditUndo, [this](framework::ui::CommandState& state) {
+  OnUpdate(+Cmd::kEditUndo, [this](framework::ui::CommandState& state) {
     state.Enable(CanUndo());
     state.textSet = true;
     state.text = CanUndo() ? "&Undo " + UndoLabel() + "\tCtrl+Z" : "&Undo\tCtrl+Z";
   });
-  OnUpdate(kCmdEditRedo, [this](framework::ui::CommandState& state) {
+  OnUpdate(+Cmd::kEditRedo, [this](framework::ui::CommandState& state) {
     state.Enable(CanRedo());
     state.textSet = true;
     state.text = CanRedo() ? "&Redo " + RedoLabel() + "\tCtrl+Shift+Z" : "&Redo\tCtrl+Shift+Z";

@@ -40,6 +40,12 @@ enum class Cmd : int {
   // The view's, reached from the tool bar.
   kEditCopy = 57634,
   kFilePrint = 57607,
+  // The document's.
+  kEditUndo = 57643,
+  kEditRedo = 57644,
+  kEdges = 32792,
+  kShowLocation = 40004,
+  kCoordinateGrid = 32862,
 };
 
 constexpr int operator+(Cmd cmd) {
