@@ -52,6 +52,9 @@ void RecentFileList::ReadList() {
 }
 
 bool RecentFileList::WriteList() const {
+  // One rewrite of the store for the whole list, so that it is stored whole
+  // or not at all.
+  SettingsBatch batch;
   const auto key = CreateProgramSettingsKey(profile_.c_str(), section_.c_str());
   if (!key) return false;
   bool written = true;
@@ -63,7 +66,7 @@ bool RecentFileList::WriteList() const {
       written = key->Delete(name) && written;
     }
   }
-  return written;
+  return batch.Commit() && written;
 }
 
 }  // namespace framework::ui
