@@ -64,3 +64,19 @@ function(kelvane_add_export_test target)
            COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DLIBRARY=$<TARGET_FILE:${target}>
                    "-DEXPECTED=${ARGN}" -P ${PROJECT_SOURCE_DIR}/cmake/CheckExports.cmake)
 endfunction()
+
+# kelvane_add_xvfb_test(<name> SCREEN <width>x<height> TIMEOUT <s>
+#                       [ENVIRONMENT <vars...>] COMMAND <command...>)
+# A test that runs on a real X server (xvfb-run) with a 24-bit screen of that
+# size: the tests' private environment, with Qt's xcb platform in place of the
+# offscreen one.
+function(kelvane_add_xvfb_test name)
+  cmake_parse_arguments(ARG "" "SCREEN;TIMEOUT" "ENVIRONMENT;COMMAND" ${ARGN})
+  find_program(KELVANE_XVFB_RUN xvfb-run REQUIRED)
+  add_test(NAME ${name}
+    COMMAND ${KELVANE_XVFB_RUN} -a -s "-screen 0 ${ARG_SCREEN}x24" ${ARG_COMMAND})
+  set(environment ${KELVANE_TEST_ENV})
+  list(FILTER environment EXCLUDE REGEX "^QT_QPA_PLATFORM=")
+  list(APPEND environment QT_QPA_PLATFORM=xcb ${ARG_ENVIRONMENT})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT ${ARG_TIMEOUT})
+endfunction()
