@@ -1,0 +1,81 @@
+// The program-wide tool windows (status, location, Julia seed, iteration
+// control, palette editor, colour mapping, automatic explorer, zoom-movie
+// meter) as the views and documents see them: each is bound to at most one
+// view at a time and told of every change that view makes. Until a tool
+// window exists its calls do nothing; tests install a recorder.
+#pragma once
+
+namespace engine {
+class Calculator;
+class FractalLocation;
+class HomeWork;
+class IterDataHolder;
+}  // namespace engine
+
+namespace framework {
+class AbstractBitmap;
+}
+
+namespace app {
+
+class CZephonDoc;
+class CZephonView;
+
+class ToolWindows {
+ public:
+  virtual ~ToolWindows() = default;
+
+  // Iteration control.
+  virtual void AttachIterationDialog(CZephonView* /*view*/, int /*maxIterations*/,
+                                     framework::AbstractBitmap* /*bitmap*/,
+                                     engine::IterDataHolder* /*grids*/) {}
+
+  // Status window.
+  virtual void StatusSetSource(CZephonView* /*view*/, engine::FractalLocation* /*location*/,
+                               engine::Calculator* /*calculator*/,
+                               engine::IterDataHolder* /*grids*/, engine::HomeWork* /*work*/,
+                               bool /*paused*/) {}
+  virtual void StatusUpdateZoomInfo(double /*pendingZoom*/) {}
+  virtual void StatusUpdateCursorInfo() {}
+  virtual void StatusSetRotation(double /*radians*/) {}
+  virtual void StatusUpdateWindowSize() {}
+  virtual void StatusUpdateProgress() {}
+  virtual void StatusSetPaused(bool /*paused*/) {}
+
+  // Location window.
+  virtual void LocationBind(CZephonView* /*view*/, engine::FractalLocation* /*location*/) {}
+  virtual void LocationUpdateLocation(double /*pendingZoom*/) {}
+  virtual void LocationUpdateRotation(double /*radians*/) {}
+
+  // Julia-seed window: the view and document it edits the seed of.
+  virtual void JuliaSeedBind(CZephonView* /*view*/, CZephonDoc* /*document*/) {}
+  virtual CZephonView* JuliaSeedBoundView() const { return nullptr; }
+  virtual bool JuliaSeedWindowExists() const { return false; }
+  virtual bool DisplayJuliaSeeds() const { return false; }
+  virtual void JuliaSeedRefresh() {}
+
+  // Palette editor: marks the palette index under the cursor.
+  virtual void PaletteShowColourIndex(int /*index*/) {}
+  virtual void PaletteClearColourIndex() {}
+
+  // Colour mapping window.
+  virtual void ColourMappingRefreshFromDocument(CZephonDoc* /*document*/) {}
+  virtual void ColourMappingBind(CZephonView* /*view*/) {}
+
+  // Automatic explorer: its view finished a picture.
+  virtual void AutoExplorerViewCompleted(CZephonView* /*view*/) {}
+
+  // Zoom-movie meter.
+  virtual void AnimMeterRefresh() {}
+
+  // A view goes: tool windows bound to it let go of it; when it was the last
+  // view every open tool dialog is destroyed.
+  virtual void ReleaseView(CZephonView* /*view*/, bool /*lastView*/) {}
+};
+
+// The program's tool windows; a set that does nothing until one is installed.
+ToolWindows& Tools();
+// Installs the set (not owned); null restores the one that does nothing.
+void SetToolWindows(ToolWindows* tools);
+
+}  // namespace app
