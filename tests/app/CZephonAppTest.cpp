@@ -30,6 +30,7 @@
 #include "app/CalculatorHandOver.h"
 #include "app/Commands.h"
 #include "app/StartupState.h"
+#include "app/ToolWindows.h"
 #include "engine/CalcThreadPool.h"
 #include "framework/SettingsKeys.h"
 #include "framework/ui/ChildFrame.h"
@@ -265,6 +266,41 @@ TEST_F(ShellTest, UpdateRulesFollowWhatExists) {
   EXPECT_EQ(FrameCount(), 0);
   EXPECT_FALSE(Enabled(Cmd::kFileSave));
   EXPECT_TRUE(Enabled(Cmd::kFileNew));
+}
+
+// The palette editor's commands as its window offers them.
+class PaletteEditorStandIn : public ToolWindows, public framework::ui::CommandTarget {
+ public:
+  PaletteEditorStandIn() {
+    OnCommand(kEditorCommand, [this] { ++runs; });
+    OnUpdate(kEditorCommand, [](framework::ui::CommandState& state) { state.SetCheck(1); });
+    // The application's own: never reaches the editor.
+    OnUpdate(+Cmd::kFileNew, [](framework::ui::CommandState& state) { state.Enable(false); });
+  }
+  framework::ui::CommandTarget* PaletteEditorCommands() override {
+    return windowExists ? this : nullptr;
+  }
+  static constexpr int kEditorCommand = 45002;
+  bool windowExists = false;
+  int runs = 0;
+};
+
+TEST_F(ShellTest, CommandsNobodyHandlesGoToThePaletteEditorWhileItIsOpen) {
+  Start();
+  PaletteEditorStandIn editor;
+  SetToolWindows(&editor);
+  EXPECT_FALSE(App().HasHandler(PaletteEditorStandIn::kEditorCommand));
+  EXPECT_FALSE(App().HandleCommand(PaletteEditorStandIn::kEditorCommand));
+  editor.windowExists = true;
+  EXPECT_TRUE(App().HasHandler(PaletteEditorStandIn::kEditorCommand));
+  framework::ui::CommandState state;
+  EXPECT_TRUE(App().HandleUpdate(PaletteEditorStandIn::kEditorCommand, state));
+  EXPECT_EQ(state.checked, 1);
+  EXPECT_TRUE(App().HandleCommand(PaletteEditorStandIn::kEditorCommand));
+  EXPECT_EQ(editor.runs, 1);
+  // The application's own update rule stays its own.
+  EXPECT_TRUE(Enabled(Cmd::kFileNew));
+  SetToolWindows(nullptr);
 }
 
 TEST_F(ShellTest, ShortcutsRunOnlyAvailableCommands) {
