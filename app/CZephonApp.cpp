@@ -347,6 +347,7 @@ void CZephonApp::BuildMenusAndToolBar() {
 
   QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
   item(edit, Cmd::kEditCopy);
+  item(edit, Cmd::kImageComments);
   actions_->WatchMenu(edit);
 
   QMenu* tools = bar->addMenu(QStringLiteral("&Tools"));

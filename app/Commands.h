@@ -46,6 +46,7 @@ enum class Cmd : int {
   kEdges = 32792,
   kShowLocation = 40004,
   kCoordinateGrid = 32862,
+  kImageComments = 32865,
 };
 
 constexpr int operator+(Cmd cmd) {

@@ -514,11 +514,13 @@ TEST_F(ExplorerTest, DuplicateCommandsStartFromTheActiveDocument) {
     ASSERT_EQ(FrameCount(), 4);
     EXPECT_EQ(Active()->GetCalculator().info->mode, mode ^ 1);
   }
-  // The kind is used once: a plain new document is a fresh one.
+  // The kind is used once: a plain new document is a fresh one, which
+  // only takes the active window's show-location flag.
   const int frames = FrameCount();
+  const bool showsLocation = Active()->ShowsLocation();
   App().FileNew();
   ASSERT_EQ(FrameCount(), frames + 1);
-  EXPECT_FALSE(Active()->ShowsLocation());
+  EXPECT_EQ(Active()->ShowsLocation(), showsLocation);
   EXPECT_FALSE(Active()->Location().SameAs(source->Location()));
   EXPECT_TRUE(Startup().newDocDuplicate == false && Startup().newDocViewLocation == false);
 }
