@@ -98,7 +98,21 @@ bool ImageComments::OnInitDialog() {
 }
 
 void ImageComments::OnOK() {
-  if (edit_) text_ = CutAtCharacterBoundary(edit_->toPlainText().toStdString(), kMaxTextBytes);
+  if (edit_) {
+    std::string text = edit_->toPlainText().toStdString();
+    // The edit ends lines with "\n" alone; a comment written with "\r\n"
+    // keeps them, so that an unchanged comment stays the same bytes.
+    if (text_.find("\r\n") != std::string::npos) {
+      std::string withReturns;
+      withReturns.reserve(text.size() + text.size() / 16);
+      for (char c : text) {
+        if (c == '\n') withReturns += '\r';
+        withReturns += c;
+      }
+      text = std::move(withReturns);
+    }
+    text_ = CutAtCharacterBoundary(text, kMaxTextBytes);
+  }
   VarlowDialog::OnOK();
 }
 

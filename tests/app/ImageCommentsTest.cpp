@@ -7,7 +7,11 @@
 
 #include <QCoreApplication>
 #include <QPlainTextEdit>
+#include <QScreen>
+#include <QTest>
 #include <QTextCursor>
+#include <cstdlib>
+#include <set>
 
 #include "framework/ui/VarlowDialog.h"
 
@@ -60,6 +64,22 @@ TEST(ImageComments, CancelKeepsTheTextAndOkTakesTheEdit) {
     open.edit->setPlainText("typed and taken");
     open.dialog.OnCommand(IDOK);
     EXPECT_EQ(open.dialog.GetText(), "typed and taken");
+  }
+}
+
+TEST(ImageComments, OkKeepsTheCommentsLineEnds) {
+  struct Case {
+    std::string comment;
+    std::string afterOk;
+  };
+  const Case cases[] = {
+      {"one\r\ntwo\r\n", "one\r\ntwo\r\n"},
+      {"one\ntwo", "one\ntwo"},
+  };
+  for (const Case& c : cases) {
+    OpenComments open(c.comment);
+    open.dialog.OnCommand(IDOK);
+    EXPECT_EQ(open.dialog.GetText(), c.afterOk);
   }
 }
 
@@ -140,6 +160,31 @@ TEST(ImageComments, CommentsInAnOlderCodePageShowAsWindows1252) {
       {"\x93q\x94", QString::fromUtf8("\xe2\x80\x9cq\xe2\x80\x9d")},
   };
   for (const Case& c : cases) EXPECT_EQ(CommentToText(c.comment), c.shown) << c.comment;
+}
+
+TEST(ImageCommentsOnADesktop, ShowsTheCommentAboveItsButtons) {
+  const char* display = std::getenv("KELVANE_TEST_DISPLAY");
+  if (!display || std::string(display) != "x11") GTEST_SKIP() << "needs an X server";
+  OpenComments open("Seahorse valley, second try.\nThe spiral at the upper left.");
+  QWidget* window = open.dialog.GetWindow();
+  window->move(30, 30);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  QTest::qWait(200);
+  const QImage shot = window->screen()->grabWindow(0).toImage();
+  ASSERT_TRUE(shot.save(COMMENTS_SCREENSHOT));
+  const auto global = [](QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
+  const QRect client = global(window);
+  const QRect edit = global(open.edit);
+  const QRect ok = global(open.dialog.GetItem(IDOK));
+  const QRect cancel = global(open.dialog.GetItem(IDCANCEL));
+  for (const QRect& part : {edit, ok, cancel}) EXPECT_TRUE(client.contains(part));
+  EXPECT_LT(edit.bottom(), ok.top());
+  EXPECT_LT(ok.right(), cancel.left());
+  // The text is drawn: the edit shows more than its background.
+  std::set<QRgb> colours;
+  for (int y = edit.top() + 2; y < edit.top() + edit.height() / 3; ++y)
+    for (int x = edit.left() + 2; x < edit.right() - 2; ++x) colours.insert(shot.pixel(x, y));
+  EXPECT_GT(colours.size(), 2u);
 }
 
 }  // namespace
