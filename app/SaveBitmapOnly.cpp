@@ -1,5 +1,7 @@
 #include "app/SaveBitmapOnly.h"
 
+#include <algorithm>
+
 #include <QCursor>
 #include <QGuiApplication>
 #include <mutex>
@@ -69,10 +71,12 @@ bool SnapshotBitmap(framework::AbstractBitmap& source, std::shared_mutex* paintL
   if (!source.IsValid()) return false;
   if (!copy->Create(source.width, source.height, source.bytesPerPixel)) return false;
   copy->SetPaletteMode(source.paletteMode);
-  if (const framework::ColourTableEntry* table = source.GetColourTable())
-    copy->SetColourTable(table, 256);
+  // Painters read the colour table under the lock too, and asking for it
+  // may refresh it.
   std::unique_lock<std::shared_mutex> lock;
   if (paintLock) lock = std::unique_lock(*paintLock);
+  if (const framework::ColourTableEntry* table = source.GetColourTable())
+    copy->SetColourTable(table, 256);
   for (int y = 0; y < source.height; ++y) {
     std::copy_n(source.GetRow(y), size_t(source.width) * size_t(source.bytesPerPixel),
                 copy->GetRow(y));
@@ -106,8 +110,13 @@ bool SaveGridBitmap(const std::string& path, engine::IterDataInterface& grid,
   const int height = base.Height();
   framework::BMPSaver saver;
   if (!saver.SetSize(width, height, 1)) return false;
-  const framework::ColourTableEntry* colours = displayBitmap.GetColourTable();
-  if (!colours) return false;
+  framework::ColourTableEntry colours[256];
+  {
+    std::unique_lock lock(grid.PaintLock());
+    const framework::ColourTableEntry* table = displayBitmap.GetColourTable();
+    if (!table) return false;
+    std::copy_n(table, 256, colours);
+  }
   saver.SetColourTable(colours, 256);
   // Brings the tables up to the picture's colours (it locks on its own).
   engine::Colour palette[256];
