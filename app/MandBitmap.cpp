@@ -242,7 +242,8 @@ void AnimateZoom(MandBitmap& bitmap, QPainter* dc, const std::function<void()>& 
       if (dc && !intoBitmap) {
         framework::ui::ScaleAndDraw(*source, *scratch, *dc, f.left, f.top, f.width, f.height, width,
                                     height);
-      } else {
+      } else if (intoBitmap) {
+        // The frame must be whole in scratch, whatever the window clips.
         source->ScaleInto(scratch, f.left, f.top, f.width, f.height, width, height, nullptr);
         if (dc) {
           framework::ui::DrawPart(*scratch, *dc, f.left, f.top, f.width, f.height, f.left, f.top);
