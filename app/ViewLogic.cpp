@@ -30,8 +30,9 @@ ZoomPlan PlanPower(double power, double factor, double zoomCount, double maxZoom
     clipped = true;
     plan.showLimitMessage = true;
   }
-  // The floor only holds zooms out back: a document that lies below it (a
-  // hand-over from the player can put it there) must still zoom in.
+  // The floor only holds zooms out back: a document that lies below it (an
+  // opened file or the player's hand-over can put it there) must still be
+  // able to zoom in.
   if (power < 0 && zoomCount + power <= kMinZoomCount) {
     if (zoomCount <= kMinZoomCount) return plan;
     power = kMinZoomCount - zoomCount;
