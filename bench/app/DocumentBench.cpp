@@ -18,9 +18,14 @@
 // diff_px (pixels that differ from the reference picture of that frame, the
 // frame calculated from scratch; for open_kv also from what its restored cells
 // paint). The zoom lets the limit follow the precision (1000 becomes 1050), so
-// kept cells inside the set are computed again. vs_peer is our time over the
-// peer's. After the rows, a line compares the grids that the two zoom rows
-// left behind.
+// kept cells inside the set are computed again. zoom_reuse differs from the
+// fresh frame in a few hundred pixels: a kept cell's point was computed from
+// the old frame's corner and step, which round differently in doubles, and
+// near the boundary the count follows the last bit. With two workers the
+// guesses depend a little on timing, so the counts vary by a few dozen cells
+// from run to run and render_new may differ from its reference in a pixel or
+// two. vs_peer is our time over the peer's. After the rows, a line compares
+// the grids that the two zoom rows left behind.
 //
 //   build/bench/app_document_bench
 #include <benchmark/benchmark.h>
