@@ -153,6 +153,8 @@ CZephonDoc::CZephonDoc()
            [this](framework::ui::CommandState& state) { state.SetCheck(coordinateGrid_ ? 1 : 0); });
   OnCommand(+Cmd::kEditCopy, [this] { OnEditCopy(); });
   OnCommand(+Cmd::kImageComments, [this] { EditComment(); });
+  OnUpdate(+Cmd::kMakeZoomMovie,
+           [this](framework::ui::CommandState& state) { state.Enable(CanMakeZoomMovie()); });
   OnUpdate(+Cmd::kEditUndo, [this](framework::ui::CommandState& state) {
     state.Enable(CanUndo());
     state.textSet = true;
@@ -199,6 +201,14 @@ void CZephonDoc::OnEditCopy() {
   // stands.
   if (!CopyBitmapToClipboard(*displayBitmap_, &Grid()->PaintLock()))
     framework::ui::ShowMessage("Copying to the clipboard failed.");
+}
+
+bool CZephonDoc::CanMakeZoomMovie() const {
+  if (location_.zoomCount < 0.999 || Tools().ZoomMovieWindowOpen()) return false;
+  engine::FixedNumber x, y;
+  location_.GetCentre(&x, &y);
+  const double cx = x.ToDouble(), cy = y.ToDouble();
+  return cx >= -3.0 && cx <= 3.0 && cy >= -3.0 && cy <= 3.0;
 }
 
 void CZephonDoc::PostRefreshToolWindows() {

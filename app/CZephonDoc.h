@@ -148,6 +148,9 @@ class CZephonDoc : public framework::ui::Document {
   void EditComment();
   // "&Copy": the picture onto the clipboard, or a message saying it failed.
   void OnEditCopy();
+  // Whether "Make &Zoom Movie..." may start here: zoomed in at least about
+  // once, the centre within -3..3 both ways, and no movie window open.
+  bool CanMakeZoomMovie() const;
 
   engine::FractalLocation& Location() { return location_; }
   engine::IterDataHolder& Grids() { return grids_; }

@@ -47,6 +47,7 @@ enum class Cmd : int {
   kShowLocation = 40004,
   kCoordinateGrid = 32862,
   kImageComments = 32865,
+  kMakeZoomMovie = 32788,
 };
 
 constexpr int operator+(Cmd cmd) {

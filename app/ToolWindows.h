@@ -77,6 +77,8 @@ class ToolWindows {
 
   // Zoom-movie meter.
   virtual void AnimMeterRefresh() {}
+  // Whether the zoom-movie window is open.
+  virtual bool ZoomMovieWindowOpen() const { return false; }
 
   // A view goes: tool windows bound to it let go of it; when it was the last
   // view every open tool dialog is destroyed.

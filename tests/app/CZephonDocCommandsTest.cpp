@@ -282,13 +282,43 @@ class RecordingTools : public ToolWindows {
   void JuliaSeedRefresh() override { calls.push_back("refresh"); }
   void JuliaSeedOpen() override { calls.push_back("open"); }
   framework::ui::CommandTarget* PaletteEditorCommands() override { return editor; }
+  bool ZoomMovieWindowOpen() const override { return zoomMovieOpen; }
 
   std::vector<std::string> calls;
   CZephonView* boundView = nullptr;
   CZephonDoc* boundDocument = nullptr;
   bool windowExists = false;
+  bool zoomMovieOpen = false;
   framework::ui::CommandTarget* editor = nullptr;
 };
+
+TEST_F(DocumentCommands, ZoomMoviesStartOnlyZoomedInNearTheSet) {
+  RecordingTools tools;
+  SetToolWindows(&tools);
+  struct Case {
+    double zooms;  // added to the default, which is just above 0
+    double x, y;
+    bool windowOpen;
+    bool enabled;
+  };
+  const Case cases[] = {
+      {1.0, -0.75, 0.1, false, true}, {0.9, -0.75, 0.1, false, false},
+      {1.0, -0.75, 0.1, true, false}, {1.0, 3.0, -3.0, false, true},
+      {1.0, 3.01, 0.0, false, false}, {1.0, 0.0, -3.01, false, false},
+  };
+  for (const Case& c : cases) {
+    CZephonDoc doc;
+    doc.ChangeZoomCount(c.zooms, true, true);
+    engine::FixedNumber x, y;
+    x.FromDouble(c.x);
+    y.FromDouble(c.y);
+    doc.Location().SetCentre(x, y);
+    tools.zoomMovieOpen = c.windowOpen;
+    CommandState state;
+    ASSERT_TRUE(doc.HandleUpdate(+Cmd::kMakeZoomMovie, state));
+    EXPECT_EQ(state.enabled, c.enabled) << c.zooms << " " << c.x << " " << c.y << c.windowOpen;
+  }
+}
 
 TEST_F(DocumentCommands, NewJuliaDocumentBindsAndOpensTheSeedWindow) {
   RecordingTools tools;
