@@ -9,12 +9,16 @@
 #include <QImage>
 #include <QPlainTextEdit>
 #include <QTimer>
+#include <chrono>
 #include <cstring>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "DocumentTestSupport.h"
+#include "ScriptedFileDialogs.h"
 #include "ScriptedUserMessages.h"
+#include "TempFolder.h"
 #include "TestSettingsStore.h"
 #include "app/AppEvents.h"
 #include "app/CMainFrame.h"
@@ -22,7 +26,9 @@
 #include "app/Commands.h"
 #include "app/ImageComments.h"
 #include "app/PaletteEditorRoute.h"
+#include "app/SaveBitmapOnly.h"
 #include "app/ToolWindows.h"
+#include "engine/CalcThreadPool.h"
 #include "framework/MemIOFile.h"
 #include "framework/ui/CommandTarget.h"
 #include "framework/ui/View.h"
@@ -114,6 +120,38 @@ TEST_F(DocumentCommands, CopyWithoutAPictureSaysItFailed) {
   CZephonDoc doc;  // no picture yet
   ASSERT_TRUE(doc.HandleCommand(+Cmd::kEditCopy));
   EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Copying to the clipboard failed."});
+}
+
+// The copies read the picture while the workers paint into it; run under
+// the thread sanitizer this shows that they take the paint lock.
+TEST_F(DocumentCommands, CopiesAndSavesRunWhileTheWorkersPaint) {
+  engine::CalcThreadPool pool(2);
+  ASSERT_TRUE(pool.StartThreads());
+  CZephonDoc::SetCalcPool(&pool);
+  TempFolder folder("copies");
+  framework::ui::ScriptedFileDialogs dialogs;
+  framework::ui::SetDefaultFileDialogs(&dialogs);
+  {
+    CZephonDoc doc;
+    doc.SetGridSize(160, 120);
+    doc.DisplayBitmap()->Create(160, 120, 1);
+    doc.DisplayBitmap()->SetPaletteMode(true);
+    ASSERT_TRUE(doc.OnNewDocument());
+    EXPECT_TRUE(doc.IsCalculating());
+    for (int round = 0; round < 5; ++round) {
+      ASSERT_TRUE(doc.HandleCommand(+Cmd::kEditCopy));
+      dialogs.Answer(folder / ("round" + std::to_string(round) + ".bmp"));
+      SaveBitmapOnly(nullptr, doc, *doc.DisplayBitmap());
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!doc.Grid()->IsComplete() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    doc.StopCalculation();
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(QApplication::clipboard()->image().size(), QSize(160, 120));
+  }
+  framework::ui::SetDefaultFileDialogs(nullptr);
+  CZephonDoc::SetCalcPool(nullptr);
 }
 
 TEST_F(DocumentCommands, CommentEditsKeepTheDocumentUnmodified) {
