@@ -240,6 +240,32 @@ TEST_F(DocumentCommands, MatchActiveWindowSizeFollowsTheActiveFrame) {
   }
 }
 
+TEST_F(DocumentCommands, OpenedAndNewDocumentsMatchTheActiveWindow) {
+  TempFolder folder("match");
+  const std::string path = folder / "saved.kv";
+  {
+    CZephonDoc saved;
+    doctest::Calculate(saved, 24, 18);
+    ASSERT_TRUE(saved.OnSaveDocument(path));
+  }
+  CZephonDoc active;
+  FakeHooks activeHooks;
+  activeHooks.frameWidth = 500;
+  activeHooks.frameHeight = 400;
+  active.SetViewHooks(&activeHooks);
+  ASSERT_TRUE(active.HandleCommand(+Cmd::kShowLocation));
+  CZephonDoc::SetActiveDocumentSource([&active] { return &active; });
+  for (const bool open : {true, false}) {
+    CZephonDoc doc;
+    FakeHooks hooks;
+    doc.SetViewHooks(&hooks);
+    ASSERT_TRUE(open ? doc.OnOpenDocument(path) : doc.OnNewDocument());
+    EXPECT_TRUE(doc.ShowsLocation()) << open;
+    EXPECT_EQ(hooks.sizes, (std::vector<std::pair<int, int>>{{500, 400}})) << open;
+  }
+  CZephonDoc::SetActiveDocumentSource(nullptr);
+}
+
 TEST_F(DocumentCommands, MatchActiveWindowSizeWithoutAnActiveWindowOnlyResets) {
   CZephonDoc doc;
   FakeHooks hooks;
