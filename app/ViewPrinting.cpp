@@ -111,6 +111,11 @@ bool PrintTo(QPrinter& printer, PrintSource& source) {
                           gridWidth, gridHeight, LoadPrintSettings());
   painter.setViewport(mapping.viewport);
   painter.setWindow(mapping.window);
+  // Grid pixels stay sharp squares in their exact colours on the page, as on
+  // the screen: no smoothing, and no lossy compression of the picture on
+  // its way to the printer.
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  painter.setRenderHint(QPainter::LosslessImageRendering, true);
   if (printBitmap) {
     framework::ui::Draw(*printBitmap, painter);
   } else {
