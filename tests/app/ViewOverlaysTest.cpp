@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPen>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -188,6 +189,9 @@ TEST(GridLines, BuildGridLines_UnrotatedViewAtTheValuesPixels) {
   }
   // Twice the grid's size: 110 view pixels span 55 cells, spacing 0.5.
   EXPECT_EQ(Labels(BuildGridLines(*location, {1200, 900, 600, 450}), true).front(), "-2.0");
+  // A view so much larger than its grid that 110 view pixels span no cell
+  // has no spacing to step by: no lines rather than no end.
+  EXPECT_TRUE(BuildGridLines(*location, {70000, 50000, 600, 450}).empty());
   // No grid for a picture of one pixel or less.
   EXPECT_TRUE(BuildGridLines(*location, {1, 450, 600, 450}).empty());
   EXPECT_TRUE(BuildGridLines(*location, {600, 1, 600, 450}).empty());
@@ -342,6 +346,22 @@ TEST(Outlines, DrawLocationOutline_FourRingsOutsideTheRegion) {
     EXPECT_EQ(image.pixel(p0 - QPoint(3, 3)), outer);
     EXPECT_EQ(image.pixel(p2 + QPoint(3, 3)), outer);
     EXPECT_EQ(image.pixel(p0 - QPoint(4, 4)), kBlack);
+  }
+}
+
+TEST(Outlines, DrawRotatedRect_CoincidentCornersStayPut) {
+  QImage image = BlackImage(20, 20);
+  {
+    QPainter painter(&image);
+    painter.setPen(QPen(Qt::white, 0));
+    const QPoint corners[4] = {QPoint(9, 9), QPoint(9, 9), QPoint(9, 9), QPoint(9, 9)};
+    DrawRotatedRect(painter, corners, 3);
+  }
+  for (int y = 0; y < 20; ++y) {
+    for (int x = 0; x < 20; ++x) {
+      if (x == 9 && y == 9) continue;
+      EXPECT_EQ(image.pixel(x, y), kBlack) << x << "," << y;
+    }
   }
 }
 
