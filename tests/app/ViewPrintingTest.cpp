@@ -6,8 +6,10 @@
 #include <QApplication>
 #include <QImage>
 #include <QMarginsF>
+#include <QPageSetupDialog>
 #include <QPageSize>
 #include <QPainter>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QTimer>
 #include <QWidget>
@@ -339,13 +341,32 @@ TEST_F(ViewPrinting, PrintTo_NothingPrintedWithoutAPicture) {
   }
 }
 
+// The preview and the printer setup work on the application's one printer.
 TEST_F(ViewPrinting, RunPrintPreview_DrawsThroughTheSamePage) {
+  QPrinter& printer = ApplicationPrinter();
   FakeSource source(60, 40, false);
-  QTimer::singleShot(0, [] {
-    if (QWidget* dialog = QApplication::activeModalWidget()) dialog->close();
+  QPrinter* previewed = nullptr;
+  QTimer::singleShot(0, [&previewed] {
+    if (QWidget* dialog = QApplication::activeModalWidget()) {
+      if (auto* preview = qobject_cast<QPrintPreviewDialog*>(dialog))
+        previewed = preview->printer();
+      dialog->close();
+    }
   });
   RunPrintPreview(source);
   EXPECT_GE(source.draws, 1);
+  EXPECT_EQ(previewed, &printer);
+
+  bool setupShown = false;
+  QTimer::singleShot(0, [&setupShown] {
+    if (QWidget* dialog = QApplication::activeModalWidget()) {
+      setupShown = qobject_cast<QPageSetupDialog*>(dialog) != nullptr;
+      dialog->close();
+    }
+  });
+  RunPrinterSetup(nullptr);
+  EXPECT_TRUE(setupShown);
+  EXPECT_EQ(&ApplicationPrinter(), &printer);
 }
 
 }  // namespace
