@@ -84,8 +84,8 @@ bool Exceeds(const FixedNumber& a, const FixedNumber& b) {
 }
 
 // |(dx, dy)| without losing the small differences of a deep location: both
-// are scaled up together until the larger nearly fills the integer bit below
-// the point, and the root is scaled back.
+// are scaled by one power of two until the larger lies between 1/2 and 1,
+// and the root is scaled back.
 FixedNumber Distance(FixedNumber dx, FixedNumber dy) {
   const int shift = std::min(dx.LeadingBits(), dy.LeadingBits());
   dx.ShiftLeft(shift);
