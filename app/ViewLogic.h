@@ -16,9 +16,10 @@ inline constexpr double kMinZoomCount = -12.0;
 
 // A zoom by factor (above 1 in) clipped to the limits: the zoom count stays
 // at or below maxZoomCount when zooming in and at or above -12 when zooming
-// out; a power within 0.0001 of 0 changes nothing.
+// out; a power within 0.0001 of 0 changes nothing. Without a change power
+// is 0 and factor 1. A zoom in below -12 is not held back by the floor.
 struct ZoomPlan {
-  bool change = false;        // the location changes
+  bool change = false;            // the location changes
   bool showLimitMessage = false;  // the accuracy message is shown
   bool messageFirst = false;      // ... at once, nothing having changed
   double power = 0.0;             // log2 of the factor used
@@ -73,7 +74,7 @@ struct CalcPath {
   QRect dirty;          // the pixels the path covers, within the picture
 };
 // step(i) returns the view pixel of the orbit's i-th iterate (i >= 1), or
-// nullopt when the orbit escaped.
+// nullopt when the orbit escaped; it saturates pixels beyond int's range.
 CalcPath TraceCalcPath(QPoint start, int width, int height,
                        const std::function<std::optional<QPoint>(int)>& step);
 
