@@ -572,7 +572,11 @@ void CZephonView::AddCommands() {
   OnCommand(+Cmd::kSaveBitmapOnly, [this] {
     if (CZephonDoc* doc = GetDocument()) SaveBitmapOnly(this, *doc, displayBitmap_);
   });
-  OnCommand(+Cmd::kSaveAsWallpaper, [this] { SaveAsWallpaper(this, displayBitmap_); });
+  // Both read the picture as it stands, the calculation going on.
+  OnCommand(+Cmd::kSaveAsWallpaper, [this] {
+    if (CZephonDoc* doc = GetDocument())
+      SaveAsWallpaper(this, displayBitmap_, &doc->Grid()->PaintLock());
+  });
   OnCommand(+Cmd::kFilePrint, [this] { RunPrintDialog(*this); });
   OnCommand(+Cmd::kPrintPreview, [this] { RunPrintPreview(*this); });
 
