@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <memory>
@@ -59,6 +60,19 @@ class RecordingToolWindows : public ToolWindows {
   void PaletteShowColourIndex(int index) override { markedIndex = index; }
   void PaletteClearColourIndex() override { markedIndex = -2; }
   void ReleaseView(CZephonView*, bool last) override { releases.push_back(last); }
+  void StatusSetSource(CZephonView*, engine::FractalLocation*, engine::Calculator*,
+                       engine::IterDataHolder*, engine::HomeWork*, bool paused) override {
+    calls.push_back(paused ? "StatusSetSource paused" : "StatusSetSource");
+  }
+  void StatusSetPaused(bool paused) override {
+    calls.push_back(paused ? "StatusSetPaused 1" : "StatusSetPaused 0");
+  }
+  void ColourMappingBind(CZephonView*) override { calls.push_back("ColourMappingBind"); }
+  void JuliaSeedBind(CZephonView*, CZephonDoc*) override { calls.push_back("JuliaSeedBind"); }
+  CZephonView* JuliaSeedBoundView() const override { return seedView; }
+  void JuliaSeedRefresh() override { calls.push_back("JuliaSeedRefresh"); }
+
+  CZephonView* seedView = nullptr;
 
   std::vector<std::string> calls;
   std::vector<bool> releases;
@@ -462,6 +476,84 @@ TEST_F(ViewTest, CalculationPathStartsAtThePressedPixel) {
   EXPECT_FALSE(doc_->CanUndo());
 }
 
+TEST_F(ViewTest, ActivationBindsTheToolWindowsAndPauseFollows) {
+  Open(64, 48);
+  ASSERT_TRUE(WaitComplete());
+  tools_.calls.clear();
+  view_->OnActivateView();
+  for (const char* call :
+       {"AttachIterationDialog", "StatusSetSource", "LocationBind", "ColourMappingBind"}) {
+    EXPECT_NE(std::find(tools_.calls.begin(), tools_.calls.end(), call), tools_.calls.end())
+        << call;
+  }
+  EXPECT_EQ(std::find(tools_.calls.begin(), tools_.calls.end(), "JuliaSeedBind"),
+            tools_.calls.end())
+      << "a point-mode document leaves the Julia-seed window alone";
+  tools_.calls.clear();
+  ASSERT_TRUE(view_->HandleCommand(+Cmd::kPause));
+  EXPECT_TRUE(doc_->IsPaused());
+  framework::ui::CommandState state;
+  ASSERT_TRUE(view_->HandleUpdate(+Cmd::kPause, state));
+  EXPECT_EQ(state.checked, 1);
+  EXPECT_EQ(tools_.calls, std::vector<std::string>{"StatusSetPaused 1"});
+  ASSERT_TRUE(view_->HandleCommand(+Cmd::kPause));
+  EXPECT_FALSE(doc_->IsPaused());
+}
+
+TEST_F(ViewTest, ClosingViewsReleasesToolWindowsAndTheLastClosesThemAll) {
+  Open(64, 48);
+  auto otherDoc = std::make_unique<CZephonDoc>();
+  auto otherView = std::make_unique<CZephonView>(otherDoc.get());
+  ASSERT_TRUE(otherDoc->OnNewDocument());
+  const int views = CZephonView::ViewCount();
+  otherView.reset();
+  EXPECT_EQ(CZephonView::ViewCount(), views - 1);
+  otherDoc.reset();
+  view_.reset();
+  EXPECT_EQ(tools_.releases, (std::vector<bool>{false, true}));
+}
+
+TEST_F(ViewTest, JuliaSeedDragMakesOneStepAndEscRestoresTheSeed) {
+  Open(100, 80);
+  ASSERT_TRUE(WaitComplete());
+  // A Julia document beside it, bound to the Julia-seed window.
+  auto calculator = std::make_unique<engine::Calculator>();
+  calculator->SelectDefault();
+  ASSERT_TRUE(calculator->info->HasJulia());
+  calculator->info->mode = 1;
+  HandOverCalculator(std::move(calculator));
+  auto juliaDoc = std::make_unique<CZephonDoc>();
+  auto juliaView = std::make_unique<CZephonView>(juliaDoc.get());
+  ASSERT_TRUE(juliaDoc->OnNewDocument());
+  juliaView->resize(40, 30);
+  tools_.seedView = juliaView.get();
+  engine::FractalLocation& seed = juliaDoc->Location();
+  const double x0 = seed.juliaX.ToDouble(), y0 = seed.juliaY.ToDouble();
+
+  Press({30, 20}, Qt::AltModifier);  // entry 4: the Julia seed
+  ASSERT_EQ(view_->CurrentMouseAction(), CZephonView::kJuliaSeed);
+  PlanePoint under =
+      CellPoint(doc_->Location(), 30 * Grid()->Width() / 100, 20 * Grid()->Height() / 80);
+  EXPECT_NEAR(seed.juliaX.ToDouble(), under.x.ToDouble(), 1e-12);
+  EXPECT_NEAR(seed.juliaY.ToDouble(), under.y.ToDouble(), 1e-12);
+  MoveTo({60, 50}, Qt::AltModifier);
+  view_->OnJuliaTimer();
+  under = CellPoint(doc_->Location(), 60 * Grid()->Width() / 100, 50 * Grid()->Height() / 80);
+  EXPECT_NEAR(seed.juliaX.ToDouble(), under.x.ToDouble(), 1e-12);
+  EXPECT_EQ(UndoSteps(seed), 1);
+  EXPECT_EQ(juliaDoc->UndoLabel(), "Julia Seed");
+  EXPECT_FALSE(doc_->CanUndo()) << "the point document's own location is untouched";
+
+  ASSERT_TRUE(view_->HandleCommand(+Cmd::kCancelMouseAction));
+  EXPECT_NEAR(seed.juliaX.ToDouble(), x0, 1e-12);
+  EXPECT_NEAR(seed.juliaY.ToDouble(), y0, 1e-12);
+  EXPECT_EQ(UndoSteps(seed), 1);
+  Release({60, 50});
+  tools_.seedView = nullptr;
+  juliaView.reset();
+  juliaDoc.reset();
+}
+
 // ---------------------------------------------------------------------------
 // The plug-in's dialogs
 
@@ -554,6 +646,21 @@ TEST_F(PluginViewTest, AccuracyLimitsClipRefuseAndSpeak) {
   EXPECT_EQ(UndoSteps(location), atFloor);
   EXPECT_TRUE(messages_.shown.empty());
   ASSERT_TRUE(WaitComplete());
+}
+
+TEST_F(PluginViewTest, IterationLimitMessageClampsAndIgnoresTheSameLimit) {
+  // A formula whose every point is quick at any limit.
+  OpenWith("Full", 0, "Cubed");
+  ASSERT_TRUE(WaitComplete());
+  const int limit = Grid()->RequestedMaximum();
+  ViewMessage same(kUwmSetIterationLimit, limit);
+  QApplication::sendEvent(view_.get(), &same);
+  EXPECT_EQ(Grid()->RequestedMaximum(), limit);
+  EXPECT_TRUE(doc_->Grid()->IsComplete()) << "nothing restarted";
+  ViewMessage huge(kUwmSetIterationLimit, 600000000);
+  QApplication::sendEvent(view_.get(), &huge);
+  EXPECT_EQ(Grid()->RequestedMaximum(), 500000000);
+  view_->StopCalculation();
 }
 
 // ---------------------------------------------------------------------------
