@@ -26,6 +26,7 @@
 #include "engine/IterDataBase.h"
 #include "engine/PluginInterface.h"
 #include "engine/VariousSettings.h"
+#include "framework/EventTrace.h"
 #include "framework/ui/BitmapDrawing.h"
 #include "framework/ui/ChildFrame.h"
 #include "framework/ui/CommandActions.h"
@@ -231,6 +232,8 @@ void CZephonView::Zoom(int srcX, int srcY, int dstX, int dstY, double factor, bo
     srcX = aligned.x();
     srcY = aligned.y();
   }
+  framework::EtwPrintf("Zooming by %1.2f around (%d,%d)", factor, srcX, srcY);
+  const double percentDone = doc->Grid()->FractionDone() * 100;
   const ZoomPlan plan = PlanZoom(factor, location.zoomCount, MaxZoomCount());
   if (!plan.change) {
     if (plan.showLimitMessage) ShowAccuracyMessage();
@@ -240,10 +243,13 @@ void CZephonView::Zoom(int srcX, int srcY, int dstX, int dstY, double factor, bo
   location.PushUndo(used > 1 ? engine::kUndoZoomIn : engine::kUndoZoomOut, false);
   if (StopCalculation()) {
     doc->ZoomRect(srcX, srcY, dstX, dstY, used, true);
+    if (framework::EtwIsEnabled(framework::EtwMainProvider, framework::kEtwNormalFrequency))
+      framework::EtwWriteMagnificationChange(float(location.zoomCount), float(percentDone));
     RepaintNow();
     const bool keepTime = used == 2.0;
     const double fraction = keepTime ? 0.25 : 1.0;
     const auto present = [this] { Present(); };
+    framework::EtwScope scope("Zoom bitmap");
     if (displayBitmap_.PrepareZoom(srcX, srcY, dstX, dstY, used)) {
       // The workers already calculate while the animation runs from the copy.
       doc->RestartCalculation(keepTime, fraction);

@@ -23,6 +23,7 @@
 #include "app/ToolWindows.h"
 #include "engine/IterDataBase.h"
 #include "engine/VariousSettings.h"
+#include "framework/EventTrace.h"
 #include "framework/ui/BitmapDrawing.h"
 #include "framework/ui/ChildFrame.h"
 #include "framework/ui/CommandActions.h"
@@ -30,6 +31,26 @@
 namespace app {
 
 namespace {
+
+// The key flags of an input event: Shift, Ctrl and Alt as bits 0 to 2.
+uint32_t InputFlags(Qt::KeyboardModifiers modifiers) {
+  return (modifiers & Qt::ShiftModifier ? 1u : 0u) | (modifiers & Qt::ControlModifier ? 2u : 0u) |
+         (modifiers & Qt::AltModifier ? 4u : 0u);
+}
+
+bool InputTraced(uint64_t keyword = framework::kEtwNormalFrequency) {
+  return framework::EtwIsEnabled(framework::EtwInputProvider, keyword);
+}
+
+void TraceButton(framework::EtwEventId id, const QMouseEvent& event, bool doubleClick) {
+  if (!InputTraced()) return;
+  const bool right = event.button() == Qt::RightButton;
+  const int32_t type =
+      doubleClick ? (right ? framework::kEtwRightDoubleClick : framework::kEtwLeftDoubleClick)
+                  : (right ? framework::kEtwRightButton : framework::kEtwLeftButton);
+  const QPoint p = event.position().toPoint();
+  framework::EtwWriteMouseButton(id, type, InputFlags(event.modifiers()), p.x(), p.y());
+}
 
 engine::IterDataBase* Base(engine::IterDataInterface* grid) {
   return static_cast<engine::IterDataBase*>(grid);
@@ -88,6 +109,7 @@ void CZephonView::paintEvent(QPaintEvent* /*event*/) {
 }
 
 void CZephonView::OnDraw(QPainter& painter) {
+  framework::EtwRenderFrameMark();
   CZephonDoc* doc = GetDocument();
   const int width = displayBitmap_.width;
   const int height = displayBitmap_.height;
@@ -312,6 +334,7 @@ void CZephonView::OnExitSizeMove() {
 }
 
 void CZephonView::mousePressEvent(QMouseEvent* event) {
+  TraceButton(framework::kEtwMouseDown, *event, false);
   if (event->button() == Qt::LeftButton || event->button() == Qt::RightButton)
     BeginMouseAction(event->position().toPoint(), event->button() == Qt::RightButton,
                      event->modifiers());
@@ -319,6 +342,7 @@ void CZephonView::mousePressEvent(QMouseEvent* event) {
 }
 
 void CZephonView::mouseReleaseEvent(QMouseEvent* event) {
+  TraceButton(framework::kEtwMouseUp, *event, false);
   if (event->button() == Qt::LeftButton || event->button() == Qt::RightButton) {
     cursor_ = event->position().toPoint();
     EndMouseAction();
@@ -328,6 +352,7 @@ void CZephonView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void CZephonView::mouseDoubleClickEvent(QMouseEvent* event) {
+  TraceButton(framework::kEtwMouseDown, *event, true);
   // During an action the second click is only part of it.
   if ((event->button() == Qt::LeftButton || event->button() == Qt::RightButton) &&
       mouseAction_ == kIdle) {
@@ -340,16 +365,28 @@ void CZephonView::mouseDoubleClickEvent(QMouseEvent* event) {
 void CZephonView::mouseMoveEvent(QMouseEvent* event) {
   // Moves that queue up behind a slow one are dropped by the application's
   // compression of high-frequency events.
+  if (InputTraced(framework::kEtwHighFrequency)) {
+    const QPoint p = event->position().toPoint();
+    framework::EtwWriteMouseMove(InputFlags(event->modifiers()), p.x(), p.y());
+  }
   OnMouseMove(event->position().toPoint(), event->modifiers());
   framework::ui::View::mouseMoveEvent(event);
 }
 
 void CZephonView::wheelEvent(QWheelEvent* event) {
+  if (InputTraced()) {
+    const QPoint p = event->position().toPoint();
+    framework::EtwWriteMouseWheel(InputFlags(event->modifiers()), event->angleDelta().y(), p.x(),
+                                  p.y());
+  }
   OnWheel(event->angleDelta().y(), event->position().toPoint());
   event->accept();
 }
 
 void CZephonView::keyPressEvent(QKeyEvent* event) {
+  if (InputTraced())
+    framework::EtwWriteKeyDown(uint32_t(event->key()), uint32_t(std::max(event->count(), 1)),
+                               InputFlags(event->modifiers()));
   const bool keypad = event->modifiers() & Qt::KeypadModifier;
   if (!OnKeyboardMove(event->key(), keypad, std::max(event->count(), 1), event->modifiers()))
     framework::ui::View::keyPressEvent(event);
