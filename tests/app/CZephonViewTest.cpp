@@ -435,6 +435,30 @@ TEST_F(ViewTest, SizingLoopResizesOnceAtTheEnd) {
   ASSERT_TRUE(WaitComplete());
 }
 
+TEST_F(ViewTest, ResizingAFixedVirtualScreenKeepsItsPicture) {
+  Open(80, 60);
+  doc_->Grid()->SetVirtualScreen(true, 160, 120, 80, 60);
+  doc_->SetGridSize(80, 60);
+  doc_->Grid()->Clear();
+  doc_->RestartCalculation(false, 1.0);
+  ASSERT_TRUE(WaitComplete());
+  ASSERT_EQ(Grid()->Width(), 160);
+  view_->resize(100, 70);
+  QApplication::processEvents();
+  ASSERT_EQ(view_->DisplayBitmap().width, 100);
+  EXPECT_EQ(Grid()->Width(), 160) << "the virtual screen keeps its size";
+  // The complete grid shows at the new size at once, not a black window.
+  std::vector<bool> seen(256);
+  int distinct = 0;
+  for (int y = 0; y < 70; ++y) {
+    for (int x = 0; x < 100; ++x) {
+      const uint8_t index = *view_->DisplayBitmap().GetPixelAddress(x, y);
+      if (!seen[index]) ++distinct, seen[index] = true;
+    }
+  }
+  EXPECT_GT(distinct, 4);
+}
+
 TEST_F(ViewTest, StaleUndoNeverLeavesTheRing) {
   Open(64, 48);
   ASSERT_TRUE(WaitComplete());
