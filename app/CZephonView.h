@@ -91,7 +91,7 @@ class CZephonView : public framework::ui::View, public DocumentViewHooks, public
 
   // The messages.
   void OnCalculationDone();
-  void SetIterationLimit(int limit);
+  void SetIterationLimit(qint64 limit);
   void ShowIterationLimit(int limit, qint64 lParam);
   void OnPaletteChanged();
   void OnActivateView();

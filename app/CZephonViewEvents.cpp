@@ -258,7 +258,7 @@ bool CZephonView::event(QEvent* event) {
     return true;
   }
   if (type == kUwmSetIterationLimit) {
-    SetIterationLimit(ClampLimit(static_cast<ViewMessage*>(event)->wParam));
+    SetIterationLimit(static_cast<ViewMessage*>(event)->wParam);
     return true;
   }
   if (type == kUwmShowIterationLimit) {
@@ -430,7 +430,7 @@ void CZephonView::OnCalculationDone() {
   if (doneHook_) doneHook_();
 }
 
-void CZephonView::SetIterationLimit(int limit) {
+void CZephonView::SetIterationLimit(qint64 limit) {
   CZephonDoc* doc = GetDocument();
   if (!doc || limit == Base(doc->Grid())->RequestedMaximum()) return;
   if (!StopCalculation()) return;
