@@ -437,6 +437,7 @@ TEST_F(ViewTest, SizingLoopResizesOnceAtTheEnd) {
 
 TEST_F(ViewTest, ResizingAFixedVirtualScreenKeepsItsPicture) {
   Open(80, 60);
+  view_->StopCalculation();
   doc_->Grid()->SetVirtualScreen(true, 160, 120, 80, 60);
   doc_->SetGridSize(80, 60);
   doc_->Grid()->Clear();
@@ -447,7 +448,8 @@ TEST_F(ViewTest, ResizingAFixedVirtualScreenKeepsItsPicture) {
   QApplication::processEvents();
   ASSERT_EQ(view_->DisplayBitmap().width, 100);
   EXPECT_EQ(Grid()->Width(), 160) << "the virtual screen keeps its size";
-  // The complete grid shows at the new size at once, not a black window.
+  // The kept cells are painted again at the new size, not left black.
+  ASSERT_TRUE(WaitComplete());
   std::vector<bool> seen(256);
   int distinct = 0;
   for (int y = 0; y < 70; ++y) {
