@@ -6,6 +6,10 @@
 
 namespace app {
 
+// To a document's first view: show the change the document made in the tool
+// windows (UWM_REFRESH_TOOL_WINDOWS).
+inline constexpr QEvent::Type kUwmRefreshToolWindows = QEvent::Type(0x502);
+
 // To a view: the user starts (0x1405) and ends (0x1406) sizing its window,
 // so that the picture is stretched meanwhile and the grid resized once.
 inline constexpr QEvent::Type kUwmEnterSizeMove = QEvent::Type(0x1405);

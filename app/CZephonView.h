@@ -34,7 +34,6 @@ namespace app {
 // The view's private messages, as event types with their numbers.
 inline constexpr QEvent::Type kUwmRealisePalette = QEvent::Type(0x500);
 inline constexpr QEvent::Type kUwmCalculationDone = QEvent::Type(0x501);
-inline constexpr QEvent::Type kUwmRefreshToolWindows = QEvent::Type(UWM_REFRESH_TOOL_WINDOWS);
 inline constexpr QEvent::Type kUwmSetIterationLimit = QEvent::Type(0x1401);
 inline constexpr QEvent::Type kUwmShowIterationLimit = QEvent::Type(0x1407);
 

@@ -4,18 +4,18 @@ namespace app {
 
 namespace {
 
-ToolWindows noToolWindows;
+ToolWindows noTools;
 // User-interface thread only.
-ToolWindows* installed = &noToolWindows;
+ToolWindows* installedTools = nullptr;
 
 }  // namespace
 
 ToolWindows& Tools() {
-  return *installed;
+  return installedTools ? *installedTools : noTools;
 }
 
 void SetToolWindows(ToolWindows* tools) {
-  installed = tools ? tools : &noToolWindows;
+  installedTools = tools;
 }
 
 }  // namespace app
