@@ -1,0 +1,78 @@
+// Starts the explorer with its own documents and views on a real X server,
+// waits for the new document's picture to complete, and reads back what the
+// server shows. Writes the screenshot to the path given and exits 0 when the
+// view on the screen shows the display bitmap pixel for pixel and that
+// picture is the classic set (black inside, several colours outside).
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScreen>
+#include <QTest>
+#include <cstdio>
+#include <memory>
+#include <set>
+
+#include "app/CMainFrame.h"
+#include "app/CZephonApp.h"
+#include "app/CZephonDoc.h"
+#include "app/CZephonView.h"
+#include "framework/ui/BitmapDrawing.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s screenshot.png\n", argv[0]);
+    return 2;
+  }
+  app::CZephonApp application(argc, argv);
+  application.SetDocumentFactories(
+      [] { return std::make_unique<app::CZephonDoc>(); },
+      [](framework::ui::Document* document) { return new app::CZephonView(document); });
+  if (!application.InitInstance(app::CommandLine{})) return 1;
+  app::CMainFrame* frame = application.MainFrame();
+  frame->setGeometry(0, 0, 800, 600);
+  if (!QTest::qWaitForWindowExposed(frame)) return 1;
+
+  const QList<QMdiSubWindow*> children = frame->GetMdiArea()->subWindowList();
+  auto* view =
+      children.size() == 1 ? dynamic_cast<app::CZephonView*>(children.front()->widget()) : nullptr;
+  if (!view) {
+    std::fprintf(stderr, "the new document's view is missing\n");
+    return 1;
+  }
+  QElapsedTimer clock;
+  clock.start();
+  while (!view->GetDocument()->Grid()->IsComplete() && clock.elapsed() < 60000) QTest::qWait(50);
+  QTest::qWait(300);
+  if (!view->GetDocument()->Grid()->IsComplete()) {
+    std::fprintf(stderr, "the picture did not complete\n");
+    return 1;
+  }
+
+  const QRect where(view->mapToGlobal(QPoint(0, 0)), view->size());
+  const QImage screen = view->screen()->grabWindow(0).toImage().copy(where);
+  const QImage whole = frame->screen()->grabWindow(0).toImage().copy(
+      QRect(frame->mapToGlobal(QPoint(0, 0)), frame->size()));
+  whole.save(argv[1]);
+  const QImage picture = framework::ui::BitmapImage(view->DisplayBitmap());
+  int wrong = 0;
+  std::set<QRgb> colours;
+  const int w = std::min(screen.width(), picture.width());
+  const int h = std::min(screen.height(), picture.height());
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const QRgb shown = screen.pixel(x, y) & 0xffffff;
+      if (shown != (picture.pixel(x, y) & 0xffffff)) ++wrong;
+      colours.insert(shown);
+    }
+  }
+  // The middle of the picture's left half lies inside the set on the
+  // default frame; its corner lies outside.
+  const bool insideBlack = (screen.pixel(w * 2 / 5, h / 2) & 0xffffff) == 0;
+  const bool cornerColoured = (screen.pixel(0, 0) & 0xffffff) != 0;
+  std::printf("%d of %d pixels differ; %zu colours; inside %s, corner %s; screenshot in %s\n",
+              wrong, w * h, colours.size(), insideBlack ? "black" : "not black",
+              cornerColoured ? "coloured" : "black", argv[1]);
+  application.ExitInstance();
+  return wrong == 0 && colours.size() > 8 && insideBlack && cornerColoured ? 0 : 1;
+}
