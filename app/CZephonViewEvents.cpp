@@ -244,6 +244,7 @@ void CZephonView::InvalidateJuliaSeedMarkers() {
 // Events
 
 bool CZephonView::event(QEvent* event) {
+  TakeFromWorker(event);
   const QEvent::Type type = event->type();
   if (type == kUwmCalculationDone) {
     OnCalculationDone();

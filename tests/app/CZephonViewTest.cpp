@@ -693,13 +693,15 @@ TEST_F(PluginViewTest, IterationLimitMessageClampsAndIgnoresTheSameLimit) {
 // The sink against the workers
 
 TEST_F(ViewTest, ConcurrentWorkersInvalidateWhileTheViewPaintsStopsAndRestarts) {
-  Open(160, 120);
+  // Small enough that Qt draws the picture on this thread alone: its own
+  // helper threads synchronise in ways a race detector cannot follow.
+  Open(64, 48);
   for (int round = 0; round < 12; ++round) {
     QApplication::processEvents();
     view_->grab();  // a paint that reads the pixels while blocks are painted
     switch (round % 3) {
       case 0:
-        view_->Zoom(80 + round, 60, 80, 60, 2.0, false);
+        view_->Zoom(20 + round, 20, 32, 24, 2.0, false);
         break;
       case 1:
         view_->StopCalculation();
