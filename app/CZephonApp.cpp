@@ -15,6 +15,7 @@
 #include "app/CalculatorHandOver.h"
 #include "app/Commands.h"
 #include "app/NewProj.h"
+#include "app/PaletteEditorRoute.h"
 #include "app/SingleInstance.h"
 #include "app/StartupState.h"
 #include "app/ZoomHandOver.h"
@@ -123,6 +124,22 @@ void CZephonApp::AddCommands() {
   for (Cmd help :
        {Cmd::kHelpIndex, Cmd::kHelpUsing, Cmd::kContextHelp, Cmd::kHelp, Cmd::kDefaultHelp})
     OnCommand(+help, [] { ShowHelpTopic(""); });
+}
+
+bool CZephonApp::HandleCommand(int id) {
+  return framework::ui::Application::HandleCommand(id) || OfferCommandToPaletteEditor(id);
+}
+
+bool CZephonApp::HandleUpdate(int id, framework::ui::CommandState& state) {
+  if (framework::ui::Application::HandleUpdate(id, state)) return true;
+  // A command of the application's own never reaches the editor, so the
+  // editor's rule cannot be the one that counts for it.
+  if (framework::ui::Application::HasHandler(id)) return false;
+  return OfferUpdateToPaletteEditor(id, state);
+}
+
+bool CZephonApp::HasHandler(int id) const {
+  return framework::ui::Application::HasHandler(id) || PaletteEditorHandles(id);
 }
 
 bool CZephonApp::InitInstance(const CommandLine& commandLine) {
@@ -345,6 +362,7 @@ void CZephonApp::BuildMenusAndToolBar() {
 
   QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
   item(edit, Cmd::kEditCopy);
+  item(edit, Cmd::kImageComments);
   actions_->WatchMenu(edit);
 
   QMenu* view = bar->addMenu(QStringLiteral("&View"));

@@ -84,6 +84,12 @@ class CZephonApp : public framework::ui::Application {
   // When the splash closes: what start-up left for it.
   void RunDeferredStartup();
 
+  // The application's own commands first; what it does not handle goes to
+  // the palette editor while its window exists.
+  bool HandleCommand(int id) override;
+  bool HandleUpdate(int id, framework::ui::CommandState& state) override;
+  bool HasHandler(int id) const override;
+
   CMainFrame* MainFrame() const { return mainFrame_; }
   framework::ui::DocTemplate* Template() const { return template_.get(); }
   framework::ui::CommandActions* Actions() const { return actions_; }

@@ -6,10 +6,18 @@
 #include <filesystem>
 #include <vector>
 
+#include <QCoreApplication>
+#include <QEvent>
+
+#include "app/AppEvents.h"
+#include "app/CMainFrame.h"
 #include "app/CalculatorHandOver.h"
 #include "app/Commands.h"
+#include "app/ImageComments.h"
 #include "app/Palette.h"
+#include "app/SaveBitmapOnly.h"
 #include "app/StartupState.h"
+#include "app/ToolWindows.h"
 #include "engine/CalcThreadPool.h"
 #include "engine/IterDataBase.h"
 #include "engine/IterDataImp.h"
@@ -21,6 +29,7 @@
 #include "framework/ui/CommandIds.h"
 #include "framework/ui/FileDialogs.h"
 #include "framework/ui/UserMessages.h"
+#include "framework/ui/View.h"
 
 namespace app {
 
@@ -143,6 +152,10 @@ CZephonDoc::CZephonDoc()
   });
   OnUpdate(+Cmd::kCoordinateGrid,
            [this](framework::ui::CommandState& state) { state.SetCheck(coordinateGrid_ ? 1 : 0); });
+  OnCommand(+Cmd::kEditCopy, [this] { OnEditCopy(); });
+  OnCommand(+Cmd::kImageComments, [this] { EditComment(); });
+  OnUpdate(+Cmd::kMakeZoomMovie,
+           [this](framework::ui::CommandState& state) { state.Enable(CanMakeZoomMovie()); });
   OnUpdate(+Cmd::kEditUndo, [this](framework::ui::CommandState& state) {
     state.Enable(CanUndo());
     state.textSet = true;
@@ -173,7 +186,62 @@ void CZephonDoc::SetDisplayBitmap(framework::AbstractBitmap* bitmap) {
 }
 
 void CZephonDoc::SetComment(const std::string& text) {
-  comment_ = text.substr(0, kMaxCommentLength);
+  comment_ = CutAtCharacterBoundary(text, kMaxCommentLength);
+}
+
+void CZephonDoc::EditComment() {
+  QWidget* parent = GetViews().empty() ? nullptr : GetViews().front();
+  ImageComments dialog(parent, comment_);
+  dialog.DoModal();
+  // After Cancel the dialog still holds the copy it was given.
+  SetComment(dialog.GetText());
+}
+
+void CZephonDoc::OnEditCopy() {
+  // The workers may go on painting meanwhile: the copy is the picture as it
+  // stands.
+  if (!CopyBitmapToClipboard(*displayBitmap_, &Grid()->PaintLock()))
+    framework::ui::ShowMessage("Copying to the clipboard failed.");
+}
+
+bool CZephonDoc::CanMakeZoomMovie() const {
+  if (location_.zoomCount < 0.999 || Tools().ZoomMovieWindowOpen()) return false;
+  engine::FixedNumber x, y;
+  location_.GetCentre(&x, &y);
+  const double cx = x.ToDouble(), cy = y.ToDouble();
+  return cx >= -3.0 && cx <= 3.0 && cy >= -3.0 && cy <= 3.0;
+}
+
+void CZephonDoc::PostRefreshToolWindows() {
+  if (GetViews().empty()) return;
+  QCoreApplication::postEvent(GetViews().front(), new QEvent(kUwmRefreshToolWindows));
+}
+
+void CZephonDoc::OpenJuliaSeedWindow() {
+  CZephonView* view = hooks_->FirstView();
+  if (!view) return;
+  ToolWindows& tools = Tools();
+  tools.JuliaSeedBind(view, this);
+  if (tools.JuliaSeedWindowExists()) tools.JuliaSeedRefresh();
+  tools.JuliaSeedOpen();
+}
+
+void CZephonDoc::RefreshJuliaSeedWindow() {
+  ToolWindows& tools = Tools();
+  if ((calculator_->info->mode & 1) && tools.JuliaSeedWindowExists() && tools.JuliaSeedBoundView())
+    tools.JuliaSeedRefresh();
+}
+
+void CZephonDoc::MatchActiveWindowSize() {
+  ResetLocation();
+  CZephonDoc* active = activeDocument ? activeDocument() : nullptr;
+  if (!active) return;
+  showLocation_ = active->showLocation_;
+  int width = 0, height = 0;
+  if (!active->hooks_->GetFrameSize(&width, &height)) return;
+  if (active->hooks_->IsFrameMaximisedOrMinimised() || hooks_->IsFrameMaximisedOrMinimised())
+    return;
+  hooks_->SetFrameSize(width, height);
 }
 
 void CZephonDoc::StopCalculation() {
@@ -244,11 +312,15 @@ void CZephonDoc::RestartCalculation(bool resume, double scale) {
     }
   }
   SetModifiedFlag(location_.undoCurrent != location_.undoSaved);
+  if (activeDocument && activeDocument() == this) {
+    if (CMainFrame* frame = CMainFrame::Instance()) frame->ShowZoomsPane(location_.zoomCount);
+  }
 }
 
 void CZephonDoc::StartFrom(CZephonDoc& source, NewDocumentKind kind) {
   Grid()->CopySettingsFrom(*source.Grid());
   SyncGridSize();
+  MatchActiveWindowSize();
   if (kind != NewDocumentKind::kNew) {
     const engine::PluginInfo& theirs = *source.calculator_->info;
     engine::PluginInfo& ours = *calculator_->info;
@@ -270,7 +342,8 @@ void CZephonDoc::StartFrom(CZephonDoc& source, NewDocumentKind kind) {
     engine::PluginInfo& ours = *calculator_->info;
     if (kind == NewDocumentKind::kDuplicateAsJulia && ours.HasJulia()) ours.mode ^= 1;
   }
-  showLocation_ = kind == NewDocumentKind::kViewLocation;
+  // Other kinds keep the flag MatchActiveWindowSize took from the source.
+  if (kind == NewDocumentKind::kViewLocation) showLocation_ = true;
   if (calculator_->info->mode & 1) {
     engine::FixedNumber x, y;
     if (source.calculator_->info->mode & 1) {
@@ -302,7 +375,11 @@ bool CZephonDoc::OnNewDocument() {
   CZephonDoc* source = activeDocument ? activeDocument() : nullptr;
   const NewDocumentKind kind = newDocumentKind;
   newDocumentKind = NewDocumentKind::kNew;
-  if (source && source != this) StartFrom(*source, kind);
+  if (source && source != this) {
+    StartFrom(*source, kind);
+  } else {
+    MatchActiveWindowSize();
+  }
   const engine::PluginInfo& info = *calculator_->info;
   if ((info.mode & 1) && location_.juliaX.ToDouble() == 0.0 && location_.juliaY.ToDouble() == 0.0) {
     engine::FixedNumber x, y;
@@ -313,6 +390,7 @@ bool CZephonDoc::OnNewDocument() {
   precisionText_ = calculator_->DescribePrecision(location_);
   ready_ = true;
   RestartCalculation(true, 1.0);
+  if (info.mode & 1) OpenJuliaSeedWindow();
   return true;
 }
 
@@ -370,7 +448,7 @@ void CZephonDoc::SetCentre(const engine::FixedNumber& x, const engine::FixedNumb
     Grid()->MarkComplete();
   }
   RestartCalculation(false, 1.0);
-  hooks_->RefreshToolWindows();
+  PostRefreshToolWindows();
 }
 
 bool CZephonDoc::SetJuliaSeed(const engine::FixedNumber& x, const engine::FixedNumber& y) {
@@ -450,7 +528,8 @@ void CZephonDoc::OnEditUndo() {
   if (displayBitmap_->IsValid()) displayBitmap_->Clear();
   hooks_->UpdateAllViews();
   RestartCalculation(false, 1.0);
-  hooks_->RefreshToolWindows();
+  PostRefreshToolWindows();
+  RefreshJuliaSeedWindow();
 }
 
 void CZephonDoc::OnEditRedo() {
@@ -464,7 +543,8 @@ void CZephonDoc::OnEditRedo() {
   if (displayBitmap_->IsValid()) displayBitmap_->Clear();
   hooks_->UpdateAllViews();
   RestartCalculation(false, 1.0);
-  hooks_->RefreshToolWindows();
+  PostRefreshToolWindows();
+  RefreshJuliaSeedWindow();
 }
 
 // ---------------------------------------------------------------------------
@@ -618,6 +698,7 @@ bool CZephonDoc::OnOpenDocument(const std::string& path) {
     return false;
   }
   StopCalculation();
+  MatchActiveWindowSize();
   if (auto key = framework::CreateSettingsKey("VariousSettings")) {
     framework::WriteSettingDouble(key.get(), "ZoomMagic", 0.0);
     framework::WriteSettingText(key.get(), "ZoomName", "");

@@ -27,6 +27,7 @@ class CalcThreadPool;
 
 namespace app {
 
+class CZephonView;
 class Palette;
 
 // Sent to the first view after a change its tool windows must show.
@@ -55,6 +56,13 @@ class DocumentViewHooks {
   // Where the first view takes the grid's repaints; null without a view.
   virtual engine::ViewSink* Sink() { return nullptr; }
   virtual void RefreshToolWindows() {}
+  // The first view's frame: its outer size; false without a frame.
+  virtual bool GetFrameSize(int* /*width*/, int* /*height*/) { return false; }
+  virtual bool IsFrameMaximisedOrMinimised() { return false; }
+  // Gives the frame that outer size, keeping its place.
+  virtual void SetFrameSize(int /*width*/, int /*height*/) {}
+  // The first view, for the tool windows bound to it; null without one.
+  virtual CZephonView* FirstView() { return nullptr; }
 };
 
 // How a new document starts from the active one.
@@ -102,6 +110,10 @@ class CZephonDoc : public framework::ui::Document {
   bool ReadChunks(framework::AbstractFile* stream, double* seconds);
   bool ReadZoomMovieFile(const std::string& path);
 
+  // The default location; a new window takes the show-location flag of the
+  // active one and, when neither frame is maximised or minimised, its size.
+  void MatchActiveWindowSize();
+
   void RestartCalculation(bool resume, double scale);
   void StopCalculation();
   void UpdatePrecision(bool adjustLimit);
@@ -129,7 +141,16 @@ class CZephonDoc : public framework::ui::Document {
   void OnEditRedo();
 
   const std::string& Comment() const { return comment_; }
+  // Keeps at most kMaxCommentLength bytes, cut between characters.
   void SetComment(const std::string& text);
+  // "&Image Comments": edits the comment in its dialog; Cancel keeps it.
+  // The document does not count as modified by it.
+  void EditComment();
+  // "&Copy": the picture onto the clipboard, or a message saying it failed.
+  void OnEditCopy();
+  // Whether "Make &Zoom Movie..." may start here: zoomed in at least about
+  // once, the centre within -3..3 both ways, and no movie window open.
+  bool CanMakeZoomMovie() const;
 
   engine::FractalLocation& Location() { return location_; }
   engine::IterDataHolder& Grids() { return grids_; }
@@ -163,6 +184,14 @@ class CZephonDoc : public framework::ui::Document {
   // A frame with no width or no height cannot be calculated: says so and
   // takes the default frame.
   void RejectZeroSizeFrame(const std::string& path);
+  // Asks the first view to refresh its tool windows once the present
+  // change is through (a posted UWM_REFRESH_TOOL_WINDOWS).
+  void PostRefreshToolWindows();
+  // Binds the Julia-seed window to the first view and this document and
+  // shows it.
+  void OpenJuliaSeedWindow();
+  // The Julia-seed window shows the seed again after an undo or redo.
+  void RefreshJuliaSeedWindow();
 
   bool calculating_ = false;
   bool paused_ = false;

@@ -16,6 +16,7 @@ constexpr std::array kTexts{
     CommandText{Cmd::kPrintSetup, "P&rint Setup..."},
     CommandText{Cmd::kAppExit, "E&xit"},
     CommandText{Cmd::kEditCopy, "&Copy\tCtrl+C"},
+    CommandText{Cmd::kImageComments, "&Image Comments"},
     CommandText{Cmd::kDuplicate, "&Duplicate\tCtrl+D"},
     CommandText{Cmd::kDuplicateAsJulia, "D&uplicate As Julia\tCtrl+Shift+D"},
     CommandText{Cmd::kViewLocation, "&View Location\tCtrl+Shift+L"},

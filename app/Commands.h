@@ -46,6 +46,8 @@ enum class Cmd : int {
   kEdges = 32792,
   kShowLocation = 40004,
   kCoordinateGrid = 32862,
+  kImageComments = 32865,
+  kMakeZoomMovie = 32788,
   // The view's.
   kZoomIn = 40013,
   kZoomOut = 40014,

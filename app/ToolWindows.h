@@ -16,6 +16,10 @@ namespace framework {
 class AbstractBitmap;
 }
 
+namespace framework::ui {
+class CommandTarget;
+}
+
 namespace app {
 
 class CZephonDoc;
@@ -53,10 +57,16 @@ class ToolWindows {
   virtual bool JuliaSeedWindowExists() const { return false; }
   virtual bool DisplayJuliaSeeds() const { return false; }
   virtual void JuliaSeedRefresh() {}
+  // Shows the window bound last (or brings it forward).
+  virtual void JuliaSeedOpen() {}
 
   // Palette editor: marks the palette index under the cursor.
   virtual void PaletteShowColourIndex(int /*index*/) {}
   virtual void PaletteClearColourIndex() {}
+  // The editor's own commands while its window exists, else null: commands
+  // that the active view, its document and the application leave alone go
+  // there, so that its keys work while a view is active.
+  virtual framework::ui::CommandTarget* PaletteEditorCommands() { return nullptr; }
 
   // Colour mapping window.
   virtual void ColourMappingRefreshFromDocument(CZephonDoc* /*document*/) {}
@@ -67,6 +77,8 @@ class ToolWindows {
 
   // Zoom-movie meter.
   virtual void AnimMeterRefresh() {}
+  // Whether the zoom-movie window is open.
+  virtual bool ZoomMovieWindowOpen() const { return false; }
 
   // A view goes: tool windows bound to it let go of it; when it was the last
   // view every open tool dialog is destroyed.

@@ -37,6 +37,14 @@ struct GridLine {
 // picture is larger than 1 x 1.
 std::vector<GridLine> BuildGridLines(const engine::FractalLocation& location,
                                      const ViewGeometry& view);
+// The spacing of the grid lines for a distance D of 110 view pixels: the
+// largest 1, 2 or 5 x 10^k not above D, at most 500000; 0 when D is 0.
+// Computed at D's word count.
+engine::FixedNumber GridSpacing(const engine::FixedNumber& distance);
+// The bit count the labels are formatted with: the first of precisionBits,
+// precisionBits - 1, ..., precisionBits - 5 at which the spacing's text ends in
+// its one significant digit, else precisionBits - 6.
+int GridLabelDigits(const engine::FixedNumber& spacing, int precisionBits);
 // The label of a grid value with that many fraction digits: the full text,
 // and when it is longer than 10 characters a short one (first 5, "...",
 // last 3).

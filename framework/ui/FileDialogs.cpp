@@ -45,11 +45,20 @@ std::optional<std::string> QtFileDialogs::Run(const FileDialogRequest& request) 
   QStringList filters;
   for (const std::string& filter : ConvertFileFilter(request.filter))
     filters << QString::fromUtf8(filter);
-  if (!filters.isEmpty()) dialog.setNameFilters(filters);
+  if (!filters.isEmpty()) {
+    dialog.setNameFilters(filters);
+    if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
+      dialog.selectNameFilter(filters[request.filterIndex - 1]);
+  }
   if (!request.defaultExtension.empty())
     dialog.setDefaultSuffix(QString::fromUtf8(request.defaultExtension));
   if (!request.fileName.empty()) dialog.selectFile(QString::fromUtf8(request.fileName));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  if (request.chosenFilterIndex) {
+    // Descriptions tell filters with the same patterns apart.
+    const qsizetype chosen = filters.indexOf(dialog.selectedNameFilter());
+    *request.chosenFilterIndex = chosen >= 0 ? int(chosen) + 1 : request.filterIndex;
+  }
   return dialog.selectedFiles().front().toUtf8().toStdString();
 }
 

@@ -24,6 +24,10 @@ struct FileDialogRequest {
   std::string filter;            // "Pictures (*.bmp)|*.bmp|All files|*.*||"
   std::string defaultExtension;  // without the dot; added to a name typed without one
   unsigned flags = 0;
+  // The filter shown first, counted from 1.
+  int filterIndex = 1;
+  // When given, receives the filter in use when the user chose (from 1).
+  int* chosenFilterIndex = nullptr;
 };
 
 class FileDialogs {

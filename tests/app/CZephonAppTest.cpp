@@ -30,6 +30,7 @@
 #include "app/CalculatorHandOver.h"
 #include "app/Commands.h"
 #include "app/StartupState.h"
+#include "app/ToolWindows.h"
 #include "engine/CalcThreadPool.h"
 #include "framework/SettingsKeys.h"
 #include "framework/ui/ChildFrame.h"
@@ -267,6 +268,41 @@ TEST_F(ShellTest, UpdateRulesFollowWhatExists) {
   EXPECT_TRUE(Enabled(Cmd::kFileNew));
 }
 
+// The palette editor's commands as its window offers them.
+class PaletteEditorStandIn : public ToolWindows, public framework::ui::CommandTarget {
+ public:
+  PaletteEditorStandIn() {
+    OnCommand(kEditorCommand, [this] { ++runs; });
+    OnUpdate(kEditorCommand, [](framework::ui::CommandState& state) { state.SetCheck(1); });
+    // The application's own: never reaches the editor.
+    OnUpdate(+Cmd::kFileNew, [](framework::ui::CommandState& state) { state.Enable(false); });
+  }
+  framework::ui::CommandTarget* PaletteEditorCommands() override {
+    return windowExists ? this : nullptr;
+  }
+  static constexpr int kEditorCommand = 45002;
+  bool windowExists = false;
+  int runs = 0;
+};
+
+TEST_F(ShellTest, CommandsNobodyHandlesGoToThePaletteEditorWhileItIsOpen) {
+  Start();
+  PaletteEditorStandIn editor;
+  SetToolWindows(&editor);
+  EXPECT_FALSE(App().HasHandler(PaletteEditorStandIn::kEditorCommand));
+  EXPECT_FALSE(App().HandleCommand(PaletteEditorStandIn::kEditorCommand));
+  editor.windowExists = true;
+  EXPECT_TRUE(App().HasHandler(PaletteEditorStandIn::kEditorCommand));
+  framework::ui::CommandState state;
+  EXPECT_TRUE(App().HandleUpdate(PaletteEditorStandIn::kEditorCommand, state));
+  EXPECT_EQ(state.checked, 1);
+  EXPECT_TRUE(App().HandleCommand(PaletteEditorStandIn::kEditorCommand));
+  EXPECT_EQ(editor.runs, 1);
+  // The application's own update rule stays its own.
+  EXPECT_TRUE(Enabled(Cmd::kFileNew));
+  SetToolWindows(nullptr);
+}
+
 TEST_F(ShellTest, ShortcutsRunOnlyAvailableCommands) {
   Start();
   frame_->activateWindow();
@@ -478,11 +514,13 @@ TEST_F(ExplorerTest, DuplicateCommandsStartFromTheActiveDocument) {
     ASSERT_EQ(FrameCount(), 4);
     EXPECT_EQ(Active()->GetCalculator().info->mode, mode ^ 1);
   }
-  // The kind is used once: a plain new document is a fresh one.
+  // The kind is used once: a plain new document is a fresh one, which
+  // only takes the active window's show-location flag.
   const int frames = FrameCount();
+  const bool showsLocation = Active()->ShowsLocation();
   App().FileNew();
   ASSERT_EQ(FrameCount(), frames + 1);
-  EXPECT_FALSE(Active()->ShowsLocation());
+  EXPECT_EQ(Active()->ShowsLocation(), showsLocation);
   EXPECT_FALSE(Active()->Location().SameAs(source->Location()));
   EXPECT_TRUE(Startup().newDocDuplicate == false && Startup().newDocViewLocation == false);
 }

@@ -470,8 +470,9 @@ TEST_F(NewDocuments, JuliaWithoutActiveDocumentStartsAtTheDefaultSeed) {
 
 TEST_F(NewDocuments, DuplicateAsJuliaFlipsTheModeAndSeedsFromTheCentre) {
   CZephonDoc first;
-  Calculate(first, 40, 30);
+  // New, then calculated: a new document starts at the default location.
   ASSERT_TRUE(first.OnNewDocument());
+  Calculate(first, 40, 30);
   first.GetHomeWork().SetElapsedPaused(3.25);
   engine::FixedNumber cx, cy;
   first.Location().GetCentre(&cx, &cy);

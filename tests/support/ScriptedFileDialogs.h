@@ -1,7 +1,7 @@
 // File dialogs that answer from a script instead of asking the user: each
 // Run takes the next answer (a path, or nothing for Cancel; Cancel once the
-// script is used up) and keeps the request, so tests can check what would
-// have been shown.
+// script is used up, and with it the filter the user left chosen) and keeps
+// the request, so tests can check what would have been shown.
 #pragma once
 
 #include <deque>
@@ -15,20 +15,29 @@ namespace framework::ui {
 
 class ScriptedFileDialogs : public FileDialogs {
  public:
-  void Answer(std::optional<std::string> path) { answers_.push_back(std::move(path)); }
+  // filterIndex 0 leaves the request's first filter chosen.
+  void Answer(std::optional<std::string> path, int filterIndex = 0) {
+    answers_.push_back({std::move(path), filterIndex});
+  }
 
   std::optional<std::string> Run(const FileDialogRequest& request) override {
     requests.push_back(request);
     if (answers_.empty()) return std::nullopt;
-    std::optional<std::string> answer = std::move(answers_.front());
+    Scripted answer = std::move(answers_.front());
     answers_.pop_front();
-    return answer;
+    if (request.chosenFilterIndex)
+      *request.chosenFilterIndex = answer.filterIndex ? answer.filterIndex : request.filterIndex;
+    return answer.path;
   }
 
   std::vector<FileDialogRequest> requests;
 
  private:
-  std::deque<std::optional<std::string>> answers_;
+  struct Scripted {
+    std::optional<std::string> path;
+    int filterIndex;
+  };
+  std::deque<Scripted> answers_;
 };
 
 }  // namespace framework::ui

@@ -1,0 +1,220 @@
+#include "app/SaveBitmapOnly.h"
+
+#include <algorithm>
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <mutex>
+
+#include "app/CZephonDoc.h"
+#include "app/WallpaperSetter.h"
+#include "engine/ColourMapParams.h"
+#include "engine/ColourTables.h"
+#include "engine/IterDataBase.h"
+#include "framework/BitmapSaver.h"
+#include "framework/BmpFile.h"
+#include "framework/SettingsKeys.h"
+#include "framework/ui/BitmapDrawing.h"
+#include "framework/ui/FileDialogs.h"
+#include "framework/ui/UserMessages.h"
+#include "platform/FileSystem.h"
+#include "platform/StandardPaths.h"
+
+namespace app {
+
+namespace {
+
+constexpr const char* kSettingsSection = "VariousSettings";
+constexpr const char* kBitmapNameValue = "BitmapName";
+constexpr size_t kBitmapNameBytes = 1000;
+constexpr int kCompressedFilter = 2;
+
+// Everything up to and including the last "/"; empty without one.
+std::string FolderPart(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string NamePart(const std::string& path) {
+  return path.substr(FolderPart(path).size());
+}
+
+class WaitCursor {
+ public:
+  WaitCursor() {
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+      QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+  }
+  ~WaitCursor() {
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+      QGuiApplication::restoreOverrideCursor();
+  }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// The palette index a cell value shows as: through the grid's byte table
+// while it has one, else through its mapping record.
+int IndexOfValue(const uint8_t* byteTable, const engine::ColourMapParams* record, int value) {
+  if (record) return record->PaletteIndex(byteTable, value);
+  if (byteTable && value >= engine::ColourTables::kLowestValue &&
+      value <= engine::ColourTables::kHighestValue) {
+    return byteTable[value];
+  }
+  return engine::kInteriorIndex;
+}
+
+}  // namespace
+
+bool SnapshotBitmap(framework::AbstractBitmap& source, std::shared_mutex* paintLock,
+                    framework::Bitmap* copy) {
+  if (!source.IsValid()) return false;
+  if (!copy->Create(source.width, source.height, source.bytesPerPixel)) return false;
+  copy->SetPaletteMode(source.paletteMode);
+  // Painters read the colour table under the lock too, and asking for it
+  // may refresh it.
+  std::unique_lock<std::shared_mutex> lock;
+  if (paintLock) lock = std::unique_lock(*paintLock);
+  if (const framework::ColourTableEntry* table = source.GetColourTable())
+    copy->SetColourTable(table, 256);
+  for (int y = 0; y < source.height; ++y) {
+    std::copy_n(source.GetRow(y), size_t(source.width) * size_t(source.bytesPerPixel),
+                copy->GetRow(y));
+  }
+  return true;
+}
+
+bool CopyBitmapToClipboard(framework::AbstractBitmap& bitmap, std::shared_mutex* paintLock) {
+  framework::Bitmap snapshot;
+  return SnapshotBitmap(bitmap, paintLock, &snapshot) && framework::ui::CopyToClipboard(snapshot);
+}
+
+std::string ProposedBitmapName(const std::string& remembered, const std::string& documentPath) {
+  std::string path = remembered;
+  if (!documentPath.empty()) {
+    std::string name = NamePart(documentPath);
+    // The extension is looked for in the name only: a dot in a folder is not
+    // one.
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos) name.resize(dot);
+    path = FolderPart(remembered) + name + ".bmp";
+  }
+  if (NamePart(path).empty()) path = FolderPart(path) + "Untitled.bmp";
+  return path;
+}
+
+bool SaveGridBitmap(const std::string& path, engine::IterDataInterface& grid,
+                    framework::AbstractBitmap& displayBitmap, bool compress) {
+  const auto& base = static_cast<const engine::IterDataBase&>(grid);
+  const int width = base.Width();
+  const int height = base.Height();
+  framework::BMPSaver saver;
+  if (!saver.SetSize(width, height, 1)) return false;
+  framework::ColourTableEntry colours[256];
+  {
+    std::unique_lock lock(grid.PaintLock());
+    const framework::ColourTableEntry* table = displayBitmap.GetColourTable();
+    if (!table) return false;
+    std::copy_n(table, 256, colours);
+  }
+  saver.SetColourTable(colours, 256);
+  // Brings the tables up to the picture's colours (it locks on its own).
+  engine::Colour palette[256];
+  for (int i = 0; i < 256; ++i) {
+    palette[i] = engine::Colour(colours[i].blue) | engine::Colour(colours[i].green) << 8 |
+                 engine::Colour(colours[i].red) << 16;
+  }
+  grid.TrueColourTable(palette);
+  const uint8_t* byteTable = grid.ColourTable();
+  const engine::ColourMapParams* record = grid.ColourMapRecord();
+  if (!saver.Open(path.c_str(), nullptr, 0, compress)) return false;
+  for (int y = height - 1; y >= 0; --y) {
+    for (int x = 0; x < width; ++x) {
+      const int index = IndexOfValue(byteTable, record, grid.CellValue(x, y));
+      if (!saver.PutIndex(uint8_t(index))) return false;
+    }
+  }
+  return true;
+}
+
+void SaveBitmapOnly(QWidget* parent, CZephonDoc& document,
+                    framework::AbstractBitmap& displayBitmap) {
+  const bool named = !document.GetPathName().empty();
+  std::string remembered;
+  if (const auto key = framework::OpenSettingsKey(kSettingsSection))
+    remembered = framework::ReadSettingText(key.get(), kBitmapNameValue, kBitmapNameBytes, "");
+
+  framework::ui::FileDialogRequest request;
+  request.open = false;
+  request.owner = parent;
+  request.title = "Save Bitmap As";
+  request.fileName = ProposedBitmapName(remembered, document.GetPathName());
+  request.defaultExtension = "bmp";
+  request.flags = framework::ui::kOverwritePrompt;
+  request.filter =
+      "Bitmap Files (*.bmp)|*.bmp|Compressed Bitmap Files (*.bmp)|*.bmp|All Files (*.*)|*.*||";
+  int chosenFilter = 1;
+  request.chosenFilterIndex = &chosenFilter;
+  const std::optional<std::string> path =
+      framework::ui::RunFileDialog(framework::ui::DefaultFileDialogs(), request);
+  if (!path) return;
+
+  if (const auto key = framework::CreateSettingsKey(kSettingsSection)) {
+    framework::WriteSettingText(key.get(), kBitmapNameValue, named ? FolderPart(*path) : *path);
+  }
+
+  const bool compress = chosenFilter == kCompressedFilter;
+  bool saved = false;
+  {
+    WaitCursor wait;
+    engine::IterDataInterface* grid = document.Grid();
+    if (grid && static_cast<const engine::IterDataBase*>(grid)->VirtualScreen()) {
+      saved = SaveGridBitmap(*path, *grid, displayBitmap, compress);
+    } else {
+      framework::Bitmap snapshot;
+      saved = SnapshotBitmap(displayBitmap, grid ? &grid->PaintLock() : nullptr, &snapshot) &&
+              framework::SaveBmpFile(path->c_str(), &snapshot, nullptr, 0, compress);
+    }
+  }
+  if (!saved)
+    framework::ui::ShowMessage("Error saving bitmap", framework::ui::MessageIcon::kError, parent);
+}
+
+std::string WallpaperPath() {
+  const std::string documents = platform::DocumentsFolder();
+  return documents.empty() ? std::string() : documents + "/Kel Vane/KVWallPaper.bmp";
+}
+
+void SaveAsWallpaper(QWidget* parent, framework::AbstractBitmap& displayBitmap,
+                     std::shared_mutex* paintLock) {
+  const std::string path = WallpaperPath();
+  bool saved = false;
+  if (!path.empty()) {
+    WaitCursor wait;
+    framework::Bitmap snapshot;
+    saved = platform::CreateFolderPath(FolderPart(path)) &&
+            SnapshotBitmap(displayBitmap, paintLock, &snapshot) &&
+            framework::SaveBmpFile(path.c_str(), &snapshot, nullptr, 0, false);
+  }
+  if (!saved) {
+    framework::ui::ShowMessage("Couldn't save wallpaper to your documents directory.",
+                               framework::ui::MessageIcon::kError, parent);
+    return;
+  }
+  switch (WallpaperSetter::Instance().SetWallpaper(path)) {
+    case WallpaperSetter::Result::kSet:
+      break;
+    case WallpaperSetter::Result::kFailed:
+      framework::ui::ShowMessage("Setting new wallpaper failed.",
+                                 framework::ui::MessageIcon::kError, parent);
+      break;
+    case WallpaperSetter::Result::kUnsupported:
+      framework::ui::ShowMessage(
+          "Kel Vane cannot set the wallpaper of this desktop. The picture was saved as '" + path +
+              "'.",
+          framework::ui::MessageIcon::kInformation, parent);
+      break;
+  }
+}
+
+}  // namespace app

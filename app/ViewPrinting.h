@@ -1,0 +1,69 @@
+// Printing a view: the picture placed on one page as the print settings say
+// (magnified, fitted to the page, centred, with the printer's pixel aspect
+// kept), either the window's own drawing or, with the virtual screen on, a
+// picture of the whole grid painted for the job. The printer is the
+// application's one printer, which "&Printer..." sets up.
+#pragma once
+
+#include <QRect>
+
+#include "framework/AbstractBitmap.h"
+
+class QPainter;
+class QPrinter;
+class QWidget;
+
+namespace app {
+
+// What a view offers the printing code.
+class PrintSource {
+ public:
+  virtual ~PrintSource() = default;
+  virtual int GridWidth() const = 0;
+  virtual int GridHeight() const = 0;
+  virtual bool VirtualScreen() const = 0;
+  // Paints the whole grid into the bitmap (already created at the grid's
+  // size, 1 byte per pixel); false when it cannot.
+  virtual bool PaintWholeGrid(framework::AbstractBitmap& into) = 0;
+  // The view's drawing (display bitmap with overlays) in grid pixels.
+  virtual void Draw(QPainter& painter) = 0;
+  virtual QWidget* DialogParent() = 0;
+};
+
+// The "PrintSettings" section; missing or unreadable values take their
+// defaults, the magnification is kept within 0.1..20. Never creates the section.
+struct PrintSettings {
+  bool center = true;
+  bool fillPage = false;
+  bool maintainAspect = true;
+  double magnification = 1.0;
+};
+PrintSettings LoadPrintSettings();
+
+// The page's mapping: the logical window (grid pixels) shown on the device
+// viewport (the printable area in device pixels).
+struct PrintMapping {
+  QRect window;
+  QRect viewport;
+};
+// One grid pixel becomes a x f device pixels wide and a high, a the
+// magnification (or what fits the page) and f the printer's pixel aspect
+// when it is kept; centring moves the window origin by whole pixels.
+PrintMapping ComputePrintMapping(int horzRes, int vertRes, int logPixelsX, int logPixelsY,
+                                 int gridWidth, int gridHeight, const PrintSettings& settings);
+
+// Prints one page with the current settings; false, with nothing printed,
+// when the picture cannot be prepared or the printer cannot be opened.
+bool PrintTo(QPrinter& printer, PrintSource& source);
+// "&Print...": the print dialog on the application's printer, then the page.
+void RunPrintDialog(PrintSource& source);
+// "Print Pre&view": the preview of the same page.
+void RunPrintPreview(PrintSource& source);
+// "&Printer...": the page and printer setup of the application's printer.
+void RunPrinterSetup(QWidget* parent);
+
+// The application's printer, made on first use and kept until the
+// application object goes.
+QPrinter& ApplicationPrinter();
+
+}  // namespace app
