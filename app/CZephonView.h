@@ -129,6 +129,12 @@ class CZephonView : public framework::ui::View, public DocumentViewHooks, public
   engine::ViewSink* Sink() override { return &sink_; }
   void RefreshToolWindows() override;
 
+  // Commands go to the view, then its document, then the palette editor
+  // while its window exists.
+  bool HandleCommand(int id) override;
+  bool HandleUpdate(int id, framework::ui::CommandState& state) override;
+  bool HasHandler(int id) const override;
+
   // PrintSource.
   int GridWidth() const override;
   int GridHeight() const override;

@@ -32,6 +32,7 @@
 #include "engine/IterDataBase.h"
 #include "framework/ui/BitmapDrawing.h"
 #include "framework/ui/CommandRouter.h"
+#include "framework/ui/CommandTarget.h"
 #include "platform/SharedLibrary.h"
 
 namespace app {
@@ -72,7 +73,10 @@ class RecordingToolWindows : public ToolWindows {
   CZephonView* JuliaSeedBoundView() const override { return seedView; }
   void JuliaSeedRefresh() override { calls.push_back("JuliaSeedRefresh"); }
 
+  framework::ui::CommandTarget* PaletteEditorCommands() override { return editor; }
+
   CZephonView* seedView = nullptr;
+  framework::ui::CommandTarget* editor = nullptr;
 
   std::vector<std::string> calls;
   std::vector<bool> releases;
@@ -459,6 +463,35 @@ TEST_F(ViewTest, ResizingAFixedVirtualScreenKeepsItsPicture) {
     }
   }
   EXPECT_GT(distinct, 4);
+}
+
+// The palette editor's own commands, while its window exists.
+class EditorCommands : public framework::ui::CommandTarget {
+ public:
+  EditorCommands() {
+    OnCommand(+Cmd::kEditUndo, [this] { ++undone; });
+    OnCommand(kEditorOnly, [this] { ++own; });
+  }
+  static constexpr int kEditorOnly = 33001;
+  int undone = 0, own = 0;
+};
+
+TEST_F(ViewTest, CommandsNobodyHandlesGoToThePaletteEditor) {
+  Open(64, 48);
+  ASSERT_TRUE(WaitComplete());
+  EditorCommands editor;
+  EXPECT_FALSE(view_->HasHandler(EditorCommands::kEditorOnly));
+  tools_.editor = &editor;
+  EXPECT_TRUE(view_->HasHandler(EditorCommands::kEditorOnly));
+  EXPECT_TRUE(view_->HandleCommand(EditorCommands::kEditorOnly));
+  EXPECT_EQ(editor.own, 1);
+  // The document's Undo stays the document's.
+  view_->HandleCommand(+Cmd::kZoomIn);
+  EXPECT_TRUE(view_->HandleCommand(+Cmd::kEditUndo));
+  EXPECT_EQ(editor.undone, 0);
+  EXPECT_FALSE(doc_->CanUndo());
+  tools_.editor = nullptr;
+  ASSERT_TRUE(WaitComplete());
 }
 
 TEST_F(ViewTest, StaleUndoNeverLeavesTheRing) {
