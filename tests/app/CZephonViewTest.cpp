@@ -494,6 +494,26 @@ TEST_F(ViewTest, CommandsNobodyHandlesGoToThePaletteEditor) {
   ASSERT_TRUE(WaitComplete());
 }
 
+TEST_F(ViewTest, AntialiasedSwitchesToATrueColourPictureOfAFinerGrid) {
+  Open(64, 48);
+  ASSERT_TRUE(WaitComplete());
+  framework::ui::CommandState state;
+  ASSERT_TRUE(view_->HandleUpdate(+Cmd::kAntialiased, state));
+  EXPECT_TRUE(state.enabled);
+  EXPECT_EQ(state.checked, 0);
+  ASSERT_TRUE(view_->HandleCommand(+Cmd::kAntialiased));
+  EXPECT_EQ(view_->DisplayBitmap().bytesPerPixel, 4);
+  EXPECT_EQ(view_->DisplayBitmap().width, 64);
+  EXPECT_EQ(Grid()->Width(), 64 * 3);
+  ASSERT_TRUE(WaitComplete());
+  ASSERT_TRUE(view_->HandleUpdate(+Cmd::kAntialiased, state));
+  EXPECT_EQ(state.checked, 1);
+  ASSERT_TRUE(view_->HandleCommand(+Cmd::kAntialiased));
+  EXPECT_EQ(view_->DisplayBitmap().bytesPerPixel, 1);
+  EXPECT_EQ(Grid()->Width(), 64);
+  ASSERT_TRUE(WaitComplete());
+}
+
 TEST_F(ViewTest, StaleUndoNeverLeavesTheRing) {
   Open(64, 48);
   ASSERT_TRUE(WaitComplete());
