@@ -9,6 +9,7 @@
 #include <QMdiSubWindow>
 #include <QScreen>
 #include <QTest>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <set>
@@ -97,8 +98,24 @@ int main(int argc, char** argv) {
       Differing(after, framework::ui::BitmapImage(view->DisplayBitmap()), w, h, nullptr);
   std::printf("after a double-click: zoom count %.2f, %d pixels differ\n",
               view->GetDocument()->Location().zoomCount, wrongAfter);
+
+  // The bare keys act while the view has the focus: "=" zooms in about the
+  // centre, "-" out again, through the command route.
+  frame->activateWindow();
+  view->setFocus();
+  QTest::qWait(100);
+  const double before = view->GetDocument()->Location().zoomCount;
+  QTest::keyClick(view, Qt::Key_Equal);
+  const double afterIn = view->GetDocument()->Location().zoomCount;
+  WaitComplete(view);
+  QTest::keyClick(view, Qt::Key_Minus);
+  const double afterOut = view->GetDocument()->Location().zoomCount;
+  WaitComplete(view);
+  const bool keysZoom =
+      std::fabs(afterIn - before - 1) < 1e-6 && std::fabs(afterOut - before) < 1e-6;
+  std::printf("keys: zoom count %.2f, then %.2f, then %.2f\n", before, afterIn, afterOut);
   application.ExitInstance();
-  return wrong == 0 && colours.size() > 8 && insideBlack && cornerColoured && zoomed &&
+  return keysZoom && wrong == 0 && colours.size() > 8 && insideBlack && cornerColoured && zoomed &&
                  wrongAfter == 0
              ? 0
              : 1;
