@@ -67,6 +67,24 @@ int ActionIndex(Qt::KeyboardModifiers modifiers) {
 // ---------------------------------------------------------------------------
 // The sink
 
+#if defined(__SANITIZE_THREAD__)
+extern "C" void __tsan_acquire(void* address);
+extern "C" void __tsan_release(void* address);
+#endif
+
+void CZephonView::PostFromWorker(QObject* receiver, QEvent* event) {
+#if defined(__SANITIZE_THREAD__)
+  __tsan_release(event);
+#endif
+  QCoreApplication::postEvent(receiver, event);
+}
+
+void CZephonView::TakeFromWorker([[maybe_unused]] QEvent* event) {
+#if defined(__SANITIZE_THREAD__)
+  __tsan_acquire(event);
+#endif
+}
+
 QEvent::Type CZephonView::SinkRepaintType() {
   static const QEvent::Type type = QEvent::Type(QEvent::registerEventType());
   return type;
@@ -77,16 +95,22 @@ void CZephonView::RepaintSink::invalidate(const framework::PixelRect& rect, bool
   const QRect area(QPoint(rect.left, rect.top), QPoint(rect.right - 1, rect.bottom - 1));
   if (area.isEmpty()) return;
   std::lock_guard<std::mutex> hold(lock_);
-  dirty_ += area;
+  if (dirty_.size() < kMaxRects) {
+    dirty_.push_back(area);
+  } else {
+    for (size_t i = 1; i < dirty_.size(); ++i) dirty_.front() |= dirty_[i];
+    dirty_.front() |= area;
+    dirty_.resize(1);
+  }
   if (posted_) return;
   posted_ = true;
   // Posting never waits for the receiving thread; a view that goes takes
   // its pending events with it.
-  QCoreApplication::postEvent(view_, new QEvent(SinkRepaintType()));
+  PostFromWorker(view_, new QEvent(SinkRepaintType()));
 }
 
 void CZephonView::RepaintSink::postCalculationDone() {
-  QCoreApplication::postEvent(view_, new QEvent(kUwmCalculationDone));
+  PostFromWorker(view_, new QEvent(kUwmCalculationDone));
 }
 
 void CZephonView::RepaintSink::updateNow() {
@@ -95,11 +119,15 @@ void CZephonView::RepaintSink::updateNow() {
 }
 
 QRegion CZephonView::RepaintSink::Take() {
-  std::lock_guard<std::mutex> hold(lock_);
-  posted_ = false;
-  QRegion taken;
-  taken.swap(dirty_);
-  return taken;
+  std::vector<QRect> taken;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    posted_ = false;
+    taken.swap(dirty_);
+  }
+  QRegion region;
+  region.setRects(taken.data(), int(taken.size()));
+  return region;
 }
 
 // ---------------------------------------------------------------------------

@@ -129,6 +129,12 @@ class CZephonView : public framework::ui::View, public DocumentViewHooks, public
   engine::ViewSink* Sink() override { return &sink_; }
   void RefreshToolWindows() override;
 
+  // Commands go to the view, then its document, then the palette editor
+  // while its window exists.
+  bool HandleCommand(int id) override;
+  bool HandleUpdate(int id, framework::ui::CommandState& state) override;
+  bool HasHandler(int id) const override;
+
   // PrintSource.
   int GridWidth() const override;
   int GridHeight() const override;
@@ -164,10 +170,15 @@ class CZephonView : public framework::ui::View, public DocumentViewHooks, public
     QRegion Take();
 
    private:
+    // Beyond this many rectangles they become their bounding box.
+    static constexpr size_t kMaxRects = 64;
+
     CZephonView* view_;
     std::mutex lock_;
-    QRegion dirty_;        // lock_
-    bool posted_ = false;  // lock_: a repaint event is on its way
+    // Plain rectangles, not a QRegion: Qt's implicit sharing must not span
+    // threads.
+    std::vector<QRect> dirty_;  // lock_
+    bool posted_ = false;       // lock_: a repaint event is on its way
   };
 
   // A painter onto the screen image for a preview; the screen image is shown
@@ -185,6 +196,11 @@ class CZephonView : public framework::ui::View, public DocumentViewHooks, public
 
   // The type of the sink's repaint request.
   static QEvent::Type SinkRepaintType();
+  // Hands an event made on a worker to the user-interface thread, and takes
+  // it there: Qt's queue orders the two with locks a race detector cannot
+  // see, so the hand-over is declared to it as well.
+  static void PostFromWorker(QObject* receiver, QEvent* event);
+  static void TakeFromWorker(QEvent* event);
   void AddCommands();
   void AddViewShortcuts();
   void OnSinkRepaint();

@@ -19,6 +19,7 @@
 #include "app/CZephonApp.h"
 #include "app/CZephonView.h"
 #include "app/Commands.h"
+#include "app/PaletteEditorRoute.h"
 #include "app/SaveBitmapOnly.h"
 #include "app/ToolWindows.h"
 #include "engine/IterDataBase.h"
@@ -244,6 +245,7 @@ void CZephonView::InvalidateJuliaSeedMarkers() {
 // Events
 
 bool CZephonView::event(QEvent* event) {
+  TakeFromWorker(event);
   const QEvent::Type type = event->type();
   if (type == kUwmCalculationDone) {
     OnCalculationDone();
@@ -634,6 +636,18 @@ void CZephonView::AddCommands() {
     const CZephonDoc* doc = GetDocument();
     state.Enable(doc && const_cast<CZephonDoc*>(doc)->GetCalculator().HasCustomSetup());
   });
+}
+
+bool CZephonView::HandleCommand(int id) {
+  return RouteViewCommand(*this, id);
+}
+
+bool CZephonView::HandleUpdate(int id, framework::ui::CommandState& state) {
+  return RouteViewUpdate(*this, id, state);
+}
+
+bool CZephonView::HasHandler(int id) const {
+  return RouteViewHasHandler(*this, id);
 }
 
 void CZephonView::AddViewShortcuts() {

@@ -32,6 +32,7 @@
 #include "engine/IterDataBase.h"
 #include "framework/ui/BitmapDrawing.h"
 #include "framework/ui/CommandRouter.h"
+#include "framework/ui/CommandTarget.h"
 #include "platform/SharedLibrary.h"
 
 namespace app {
@@ -72,7 +73,10 @@ class RecordingToolWindows : public ToolWindows {
   CZephonView* JuliaSeedBoundView() const override { return seedView; }
   void JuliaSeedRefresh() override { calls.push_back("JuliaSeedRefresh"); }
 
+  framework::ui::CommandTarget* PaletteEditorCommands() override { return editor; }
+
   CZephonView* seedView = nullptr;
+  framework::ui::CommandTarget* editor = nullptr;
 
   std::vector<std::string> calls;
   std::vector<bool> releases;
@@ -461,6 +465,55 @@ TEST_F(ViewTest, ResizingAFixedVirtualScreenKeepsItsPicture) {
   EXPECT_GT(distinct, 4);
 }
 
+// The palette editor's own commands, while its window exists.
+class EditorCommands : public framework::ui::CommandTarget {
+ public:
+  EditorCommands() {
+    OnCommand(+Cmd::kEditUndo, [this] { ++undone; });
+    OnCommand(kEditorOnly, [this] { ++own; });
+  }
+  static constexpr int kEditorOnly = 33001;
+  int undone = 0, own = 0;
+};
+
+TEST_F(ViewTest, CommandsNobodyHandlesGoToThePaletteEditor) {
+  Open(64, 48);
+  ASSERT_TRUE(WaitComplete());
+  EditorCommands editor;
+  EXPECT_FALSE(view_->HasHandler(EditorCommands::kEditorOnly));
+  tools_.editor = &editor;
+  EXPECT_TRUE(view_->HasHandler(EditorCommands::kEditorOnly));
+  EXPECT_TRUE(view_->HandleCommand(EditorCommands::kEditorOnly));
+  EXPECT_EQ(editor.own, 1);
+  // The document's Undo stays the document's.
+  view_->HandleCommand(+Cmd::kZoomIn);
+  EXPECT_TRUE(view_->HandleCommand(+Cmd::kEditUndo));
+  EXPECT_EQ(editor.undone, 0);
+  EXPECT_FALSE(doc_->CanUndo());
+  tools_.editor = nullptr;
+  ASSERT_TRUE(WaitComplete());
+}
+
+TEST_F(ViewTest, AntialiasedSwitchesToATrueColourPictureOfAFinerGrid) {
+  Open(64, 48);
+  ASSERT_TRUE(WaitComplete());
+  framework::ui::CommandState state;
+  ASSERT_TRUE(view_->HandleUpdate(+Cmd::kAntialiased, state));
+  EXPECT_TRUE(state.enabled);
+  EXPECT_EQ(state.checked, 0);
+  ASSERT_TRUE(view_->HandleCommand(+Cmd::kAntialiased));
+  EXPECT_EQ(view_->DisplayBitmap().bytesPerPixel, 4);
+  EXPECT_EQ(view_->DisplayBitmap().width, 64);
+  EXPECT_EQ(Grid()->Width(), 64 * 3);
+  ASSERT_TRUE(WaitComplete());
+  ASSERT_TRUE(view_->HandleUpdate(+Cmd::kAntialiased, state));
+  EXPECT_EQ(state.checked, 1);
+  ASSERT_TRUE(view_->HandleCommand(+Cmd::kAntialiased));
+  EXPECT_EQ(view_->DisplayBitmap().bytesPerPixel, 1);
+  EXPECT_EQ(Grid()->Width(), 64);
+  ASSERT_TRUE(WaitComplete());
+}
+
 TEST_F(ViewTest, StaleUndoNeverLeavesTheRing) {
   Open(64, 48);
   ASSERT_TRUE(WaitComplete());
@@ -693,13 +746,15 @@ TEST_F(PluginViewTest, IterationLimitMessageClampsAndIgnoresTheSameLimit) {
 // The sink against the workers
 
 TEST_F(ViewTest, ConcurrentWorkersInvalidateWhileTheViewPaintsStopsAndRestarts) {
-  Open(160, 120);
+  // Small enough that Qt draws the picture on this thread alone: its own
+  // helper threads synchronise in ways a race detector cannot follow.
+  Open(64, 48);
   for (int round = 0; round < 12; ++round) {
     QApplication::processEvents();
     view_->grab();  // a paint that reads the pixels while blocks are painted
     switch (round % 3) {
       case 0:
-        view_->Zoom(80 + round, 60, 80, 60, 2.0, false);
+        view_->Zoom(20 + round, 20, 32, 24, 2.0, false);
         break;
       case 1:
         view_->StopCalculation();
