@@ -343,6 +343,7 @@ void CZephonApp::BuildMenusAndToolBar() {
   item(file, Cmd::kDuplicateAsJulia);
   item(file, Cmd::kViewLocation);
   QMenu* locations = file->addMenu(QStringLiteral("Show &Locations"));
+  item(locations, Cmd::kShowLocation);
   item(locations, Cmd::kShowLocationsAll);
   item(locations, Cmd::kShowLocationsNone);
   actions_->WatchMenu(locations);
@@ -361,6 +362,9 @@ void CZephonApp::BuildMenusAndToolBar() {
   actions_->WatchMenu(file);
 
   QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
+  item(edit, Cmd::kEditUndo);
+  item(edit, Cmd::kEditRedo);
+  edit->addSeparator();
   item(edit, Cmd::kEditCopy);
   item(edit, Cmd::kImageComments);
   actions_->WatchMenu(edit);
@@ -370,6 +374,8 @@ void CZephonApp::BuildMenusAndToolBar() {
   view->addSeparator();
   item(view, Cmd::kPause);
   item(view, Cmd::kAntialiased);
+  item(view, Cmd::kEdges);
+  item(view, Cmd::kCoordinateGrid);
   view->addSeparator();
   item(view, Cmd::kPluginSetup);
   item(view, Cmd::kPluginAbout);
