@@ -1,0 +1,404 @@
+// A whole session with the explorer on a real X server, as a person has it:
+// the first picture of a new document, four double-clicks and two wheel
+// notches into the classic set's seahorse valley, a rotating drag, two undos
+// and a save through the file dialog. Then the checks that do not trust the
+// view:
+//   - the saved location against session_oracle.py, which replays the same
+//     clicks with exact rationals;
+//   - the screen (read back from the X server) against the view's picture at
+//     every step, and the final picture against a headless render of the
+//     saved file by the engine alone;
+//   - the view printed to PDF and rasterised by poppler against the screen.
+//
+// usage: explorer_session <output folder> <session_oracle.py>
+// Writes session.json, session.kv, the screenshots and the printed page into
+// the folder; exits 0 when every check passed.
+#include <QApplication>
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPageSize>
+#include <QPrinter>
+#include <QScreen>
+#include <QTest>
+#include <QWheelEvent>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ScriptedFileDialogs.h"
+#include "app/CMainFrame.h"
+#include "app/CZephonApp.h"
+#include "app/CZephonDoc.h"
+#include "app/CZephonView.h"
+#include "app/Commands.h"
+#include "app/MandBitmap.h"
+#include "app/ViewPrinting.h"
+#include "engine/CalcThreadPool.h"
+#include "engine/Calculator.h"
+#include "engine/FractalLocation.h"
+#include "engine/HomeWork.h"
+#include "engine/IterDataBase.h"
+#include "engine/IterDataHolder.h"
+#include "engine/PluginInfo.h"
+#include "engine/ViewSink.h"
+#include "framework/BmpFile.h"
+#include "framework/ChunkList.h"
+#include "framework/MemIOFile.h"
+#include "framework/StreamIOFile.h"
+#include "framework/ui/BitmapDrawing.h"
+#include "framework/ui/CommandActions.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int failures = 0;
+
+void Check(bool ok, const std::string& what) {
+  std::printf("%s: %s\n", ok ? "ok  " : "FAIL", what.c_str());
+  if (!ok) ++failures;
+}
+
+// The explorer with its window, its one view and a count of the view's
+// completed calculations (message 0x501).
+struct Explorer {
+  app::CZephonApp* application = nullptr;
+  app::CMainFrame* frame = nullptr;
+  app::CZephonView* view = nullptr;
+  int completions = 0;
+
+  app::CZephonDoc* Doc() const { return view->GetDocument(); }
+  int Width() const { return view->DisplayBitmap().width; }
+  int Height() const { return view->DisplayBitmap().height; }
+
+  // Until the picture is complete and its 0x501 has been handled after
+  // `since` completions, then a moment for the last repaint.
+  bool WaitComplete(int since, int timeoutMs = 120000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!(completions > since && Doc()->Grid()->IsComplete())) {
+      if (clock.elapsed() > timeoutMs) return false;
+      QTest::qWait(20);
+    }
+    QTest::qWait(150);
+    return Doc()->Grid()->IsComplete() && !view->PreviewImage();
+  }
+};
+
+// What the X server shows of the view.
+QImage ScreenOfView(const app::CZephonView& view) {
+  const QRect where(view.mapToGlobal(QPoint(0, 0)), view.size());
+  return view.screen()->grabWindow(0).toImage().copy(where).convertToFormat(QImage::Format_RGB32);
+}
+
+int CountDifferences(const QImage& a, const QImage& b, int width, int height) {
+  int wrong = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      if ((a.pixel(x, y) & 0xffffff) != (b.pixel(x, y) & 0xffffff)) ++wrong;
+  return wrong;
+}
+
+int CountColours(const QImage& image) {
+  std::set<QRgb> colours;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) colours.insert(image.pixel(x, y) & 0xffffff);
+  return int(colours.size());
+}
+
+// The screen shows the view's picture pixel for pixel, and that picture is
+// a picture: many colours, not a blank or black window. Returns the screen.
+QImage CheckScreen(Explorer& explorer, const fs::path& folder, const std::string& name) {
+  const QImage screen = ScreenOfView(*explorer.view);
+  screen.save(QString::fromStdString((folder / (name + ".png")).string()));
+  const QImage picture = framework::ui::BitmapImage(explorer.view->DisplayBitmap())
+                             .convertToFormat(QImage::Format_RGB32);
+  const int w = std::min(screen.width(), picture.width());
+  const int h = std::min(screen.height(), picture.height());
+  const int wrong = CountDifferences(screen, picture, w, h);
+  const int colours = CountColours(screen);
+  Check(wrong == 0 && w == explorer.Width() && h == explorer.Height(),
+        name + ": the screen shows the view's " + std::to_string(w) + "x" + std::to_string(h) +
+            " picture (" + std::to_string(wrong) + " pixels differ)");
+  Check(colours >= 40, name + ": " + std::to_string(colours) + " distinct colours on the screen");
+  return screen;
+}
+
+// The pixel of the view nearest the complex point, on the document's frame.
+QPoint Aim(Explorer& explorer, double x, double y) {
+  int column = 0, row = 0;
+  explorer.Doc()->Location().ComplexToPixelFloat(x, y, column, row);
+  const engine::IterDataBase* grid = static_cast<engine::IterDataBase*>(explorer.Doc()->Grid());
+  return QPoint(column * explorer.Width() / grid->Width(),
+                row * explorer.Height() / grid->Height());
+}
+
+void SendWheel(app::CZephonView* view, QPoint at, int delta) {
+  QWheelEvent event(QPointF(at), QPointF(view->mapToGlobal(at)), QPoint(), QPoint(0, delta),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(view, &event);
+}
+
+// The saved document rendered again by the engine alone: its formula, its
+// location and its iteration settings read from the file, every cell
+// calculated afresh by a pool of its own into a palette bitmap.
+class DoneSink : public engine::ViewSink {
+ public:
+  void invalidate(const framework::PixelRect&, bool) override {}
+  void postCalculationDone() override { done = true; }
+  void updateNow() override {}
+  std::atomic<bool> done{false};
+};
+
+bool RenderSavedDocument(const fs::path& path, app::MandBitmap& into) {
+  framework::StreamIOFile file(path.c_str(), framework::AbstractFile::kModeRead);
+  framework::Bitmap picture;
+  std::vector<uint8_t> block;
+  if (file.error || !framework::ReadBmpStream(&file, &picture, &block) || block.empty())
+    return false;
+  framework::MemIOFile memory(block.data(), block.size());
+  framework::ChunkList list(&memory, framework::MakeTag("MAND"), true);
+  if (!list.valid) return false;
+
+  engine::Calculator calculator;
+  calculator.SelectDefault();
+  calculator.info->ReadCalcChunk(list);
+  engine::FractalLocation location;
+  location.SetGridSize(picture.width, picture.height);
+  location.ReadChunk(list);
+  engine::IterDataHolder holder;
+  holder.Create(calculator.info->modeSettings[calculator.info->mode & 1].startIterations);
+  holder.Current()->Resize(picture.width, picture.height);
+  const int bits = location.precisionBits;
+  holder.Current()->SetPrecision(bits, calculator.info->extraBits, calculator.UsesFixedPoint(bits),
+                                 true);
+  engine::ReadIterationChunk(&list, holder.Current());
+  // Only the settings are taken: every cell is calculated again.
+  engine::IterDataInterface* grid = holder.Current();
+  grid->ResetCells();
+
+  into.Create(picture.width, picture.height, 1);
+  const engine::PluginInfo& info = *calculator.info;
+  grid->SetSymmetry(info.reflectTypes[info.mode & 1], location.symmetryRow, location.symmetryColumn,
+                    &into);
+  DoneSink sink;
+  engine::HomeWork work;
+  work.gridHolder = &holder;
+  work.calculator = &calculator;
+  work.location = &location;
+  work.view = &sink;
+  work.displayBitmap = &into;
+  engine::CalcThreadPool pool(3);
+  pool.StartThreads();
+  static_cast<engine::IterDataBase*>(grid)->SetWorkerCount(3);
+  pool.AssignHomeWork(&work, false, 1.0);
+  QElapsedTimer clock;
+  clock.start();
+  while (!sink.done && clock.elapsed() < 120000) QTest::qWait(20);
+  pool.StopHomeWork(&work);
+  return sink.done && holder.Current()->IsComplete();
+}
+
+// The view printed to a PDF page the size of its picture at 72 dots per
+// inch, one point a pixel, rasterised by poppler at the same resolution.
+QImage PrintViewToPdf(app::CZephonView& view, const fs::path& folder) {
+  const fs::path pdf = folder / "printed.pdf";
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(QString::fromStdString(pdf.string()));
+  printer.setResolution(72);
+  printer.setPageSize(
+      QPageSize(QSize(view.GridWidth(), view.GridHeight()), QString(), QPageSize::ExactMatch));
+  printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+  if (!app::PrintTo(printer, view)) return QImage();
+  const fs::path prefix = folder / "printed";
+  // Poppler's cairo backend: its Splash one (pdftoppm) runs the page's
+  // colours through the sRGB profile Qt embeds and moves them a few levels.
+  const std::string command =
+      "pdftocairo -r 72 -png -singlefile '" + pdf.string() + "' '" + prefix.string() + "'";
+  if (std::system(command.c_str()) != 0) return QImage();
+  return QImage(QString::fromStdString(prefix.string() + ".png"))
+      .convertToFormat(QImage::Format_RGB32);
+}
+
+std::string Json(QPoint p) {
+  return "[" + std::to_string(p.x()) + ", " + std::to_string(p.y()) + "]";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s <output folder> <session_oracle.py>\n", argv[0]);
+    return 2;
+  }
+  const fs::path folder = argv[1];
+  const std::string oracle = argv[2];
+  fs::create_directories(folder);
+  const fs::path saved = folder / "session.kv";
+  fs::remove(saved);
+
+  app::CZephonApp application(argc, argv);
+  application.SetDocumentFactories(
+      [] { return std::make_unique<app::CZephonDoc>(); },
+      [](framework::ui::Document* document) { return new app::CZephonView(document); });
+  framework::ui::ScriptedFileDialogs dialogs;
+  framework::ui::SetDefaultFileDialogs(&dialogs);
+  if (!application.InitInstance(app::CommandLine{})) return 1;
+
+  Explorer explorer;
+  explorer.application = &application;
+  explorer.frame = application.MainFrame();
+  // No window manager runs: the window lands where it is put.
+  explorer.frame->setGeometry(0, 0, 1000, 740);
+  if (!QTest::qWaitForWindowExposed(explorer.frame)) return 1;
+  explorer.frame->activateWindow();
+  if (!QTest::qWaitForWindowActive(explorer.frame)) std::printf("note: the window is not active\n");
+  const QList<QMdiSubWindow*> children = explorer.frame->GetMdiArea()->subWindowList();
+  explorer.view =
+      children.size() == 1 ? dynamic_cast<app::CZephonView*>(children.front()->widget()) : nullptr;
+  if (!explorer.view) {
+    std::fprintf(stderr, "the new document's view is missing\n");
+    return 1;
+  }
+  app::CZephonView* view = explorer.view;
+  view->SetCalculationDoneHook([&explorer] { ++explorer.completions; });
+  view->setFocus();
+
+  // The session log the oracle replays: what the user did, in view pixels.
+  std::vector<std::string> steps;
+
+  Check(explorer.WaitComplete(-1), "the first picture completes");
+  const int width = explorer.Width(), height = explorer.Height();
+  const auto* grid = static_cast<engine::IterDataBase*>(explorer.Doc()->Grid());
+  Check(grid->Width() == width && grid->Height() == height,
+        "the grid has the picture's size " + std::to_string(width) + "x" + std::to_string(height));
+  CheckScreen(explorer, folder, "1-first-picture");
+
+  // Four double-clicks, each on the seahorse valley's spiral as it now shows.
+  const double targetX = -0.7436438870, targetY = 0.1318259042;
+  for (int i = 0; i < 4; ++i) {
+    const QPoint at = Aim(explorer, targetX, targetY) + QPoint(3 * i - 4, 2 - i);
+    const int before = explorer.completions;
+    QTest::mouseDClick(view, Qt::LeftButton, Qt::NoModifier, at);
+    steps.push_back("{\"double_click\": " + Json(at) + ", \"button\": \"left\"}");
+    Check(explorer.WaitComplete(before),
+          "double-click " + std::to_string(i + 1) + " at " + Json(at) + " completes its picture");
+  }
+  CheckScreen(explorer, folder, "2-four-double-clicks");
+
+  // Two notches of the wheel forward at the spiral.
+  for (int i = 0; i < 2; ++i) {
+    const QPoint at = Aim(explorer, targetX, targetY) + QPoint(5, -3 * i);
+    QTest::mouseMove(view, at);
+    const int before = explorer.completions;
+    SendWheel(view, at, 120);
+    steps.push_back("{\"wheel\": 120, \"at\": " + Json(at) + "}");
+    Check(explorer.WaitComplete(before),
+          "wheel notch " + std::to_string(i + 1) + " at " + Json(at) + " completes its picture");
+  }
+  const double zoomBeforeRotation = explorer.Doc()->Location().zoomCount;
+  CheckScreen(explorer, folder, "3-two-wheel-notches");
+
+  // Ctrl and the left button rotate (the left table's "CtrlClick"): a drag a
+  // quarter of the way round the centre.
+  {
+    const QPoint centre(width / 2, height / 2);
+    const int radius = std::min(width, height) / 3;
+    const QPoint start = centre + QPoint(radius, 0);
+    const int before = explorer.completions;
+    QTest::mousePress(view, Qt::LeftButton, Qt::ControlModifier, start);
+    for (int k = 1; k <= 9; ++k) {
+      const double angle = -k * M_PI / 18;  // up the screen, so anticlockwise as shown
+      QTest::mouseMove(view, centre + QPoint(int(std::lround(radius * std::cos(angle))),
+                                             int(std::lround(radius * std::sin(angle)))));
+      QTest::qWait(20);
+    }
+    const QPoint end = centre + QPoint(0, -radius);
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::ControlModifier, end);
+    steps.push_back("{\"rotate_drag\": [" + Json(start) + ", " + Json(end) + "]}");
+    const double rotation = explorer.Doc()->Location().rotation;
+    Check(std::abs(std::abs(rotation) - M_PI / 2) < 0.02,
+          "the drag rotated the picture by a quarter turn (" + std::to_string(rotation) + ")");
+    framework::ui::CommandActions* actions = application.Actions();
+    actions->UpdateAction(+app::Cmd::kEditUndo);
+    const QString undoText = actions->Action(+app::Cmd::kEditUndo)->text();
+    Check(undoText == "&Undo Rotate\tCtrl+Z" && actions->Action(+app::Cmd::kEditUndo)->isEnabled(),
+          "the Edit menu offers " + undoText.toStdString());
+    Check(explorer.WaitComplete(before), "the rotated picture completes");
+    CheckScreen(explorer, folder, "4-rotated");
+  }
+
+  // Ctrl+Z twice, as keys: the rotation and the second wheel notch go.
+  for (int i = 0; i < 2; ++i) {
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    steps.push_back("{\"undo\": 1}");
+  }
+  {
+    const engine::FractalLocation& location = explorer.Doc()->Location();
+    Check(location.undoCurrent - location.undoBottom == 5 && location.rotation == 0.0,
+          "two undos leave five steps and an upright frame");
+    Check(std::abs(location.zoomCount - (zoomBeforeRotation - 1)) < 1e-9,
+          "the undone wheel notch takes one doubling back");
+  }
+  Check(explorer.WaitComplete(explorer.completions), "the picture after the undos completes");
+  const QImage final = CheckScreen(explorer, folder, "5-after-undo");
+
+  // Ctrl+S: an untitled document asks for its file.
+  dialogs.Answer(saved.string());
+  QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+  Check(fs::exists(saved) && !explorer.Doc()->IsModified(),
+        "Ctrl+S saved the document to " + saved.string());
+  Check(explorer.WaitComplete(explorer.completions - 1), "the picture is complete after saving");
+
+  {
+    std::ofstream log(folder / "session.json");
+    log << "{\"width\": " << width << ", \"height\": " << height << ", \"steps\": [\n  ";
+    for (size_t i = 0; i < steps.size(); ++i) log << (i ? ",\n  " : "") << steps[i];
+    log << "\n]}\n";
+  }
+  const std::string command = "python3 '" + oracle + "' '" + (folder / "session.json").string() +
+                              "' '" + saved.string() + "'";
+  Check(std::system(command.c_str()) == 0, "the saved location is the one the clicks lead to");
+
+  // The saved document rendered by the engine alone shows what the screen shows.
+  {
+    app::MandBitmap rendered;
+    Check(RenderSavedDocument(saved, rendered), "the saved document renders headless");
+    const QImage image = framework::ui::BitmapImage(rendered).convertToFormat(QImage::Format_RGB32);
+    image.save(QString::fromStdString((folder / "6-headless-render.png").string()));
+    const int wrong = image.size() == QSize(width, height)
+                          ? CountDifferences(final, image, width, height)
+                          : width * height;
+    Check(wrong == 0, "the headless render of the saved file equals the screen (" +
+                          std::to_string(wrong) + " pixels differ)");
+  }
+
+  // Printed to PDF through the view, read back by poppler.
+  if (std::system("command -v pdftocairo > /dev/null") == 0) {
+    const QImage page = PrintViewToPdf(*view, folder);
+    const int wrong = page.size() == QSize(width, height)
+                          ? CountDifferences(final, page, width, height)
+                          : width * height;
+    Check(!page.isNull() && wrong == 0, "the printed page shows the screen's picture (" +
+                                            std::to_string(wrong) + " pixels differ, page " +
+                                            std::to_string(page.width()) + "x" +
+                                            std::to_string(page.height()) + ")");
+  } else {
+    std::printf("skip: no pdftocairo\n");
+  }
+
+  application.ExitInstance();
+  framework::ui::SetDefaultFileDialogs(nullptr);
+  std::printf("%d failures; output in %s\n", failures, folder.c_str());
+  return failures == 0 ? 0 : 1;
+}
