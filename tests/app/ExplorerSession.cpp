@@ -41,6 +41,7 @@
 #include "app/CZephonView.h"
 #include "app/Commands.h"
 #include "app/MandBitmap.h"
+#include "app/MouseActionTable.h"
 #include "app/ViewPrinting.h"
 #include "engine/CalcThreadPool.h"
 #include "engine/Calculator.h"
@@ -49,6 +50,7 @@
 #include "engine/IterDataBase.h"
 #include "engine/IterDataHolder.h"
 #include "engine/PluginInfo.h"
+#include "engine/VariousSettings.h"
 #include "engine/ViewSink.h"
 #include "framework/BmpFile.h"
 #include "framework/ChunkList.h"
@@ -118,13 +120,20 @@ int CountColours(const QImage& image) {
 // The screen shows the view's picture pixel for pixel, and that picture is
 // a picture: many colours, not a blank or black window. Returns the screen.
 QImage CheckScreen(Explorer& explorer, const fs::path& folder, const std::string& name) {
-  const QImage screen = ScreenOfView(*explorer.view);
-  screen.save(QString::fromStdString((folder / (name + ".png")).string()));
   const QImage picture = framework::ui::BitmapImage(explorer.view->DisplayBitmap())
                              .convertToFormat(QImage::Format_RGB32);
-  const int w = std::min(screen.width(), picture.width());
-  const int h = std::min(screen.height(), picture.height());
-  const int wrong = CountDifferences(screen, picture, w, h);
+  const int w = std::min(explorer.view->width(), picture.width());
+  const int h = std::min(explorer.view->height(), picture.height());
+  // The server may still be taking the last repaint on a busy machine.
+  QImage screen;
+  int wrong = 0;
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    screen = ScreenOfView(*explorer.view);
+    wrong = CountDifferences(screen, picture, w, h);
+    if (wrong == 0) break;
+    QTest::qWait(100);
+  }
+  screen.save(QString::fromStdString((folder / (name + ".png")).string()));
   const int colours = CountColours(screen);
   Check(wrong == 0 && w == explorer.Width() && h == explorer.Height(),
         name + ": the screen shows the view's " + std::to_string(w) + "x" + std::to_string(h) +
@@ -273,6 +282,13 @@ int main(int argc, char** argv) {
   app::CZephonView* view = explorer.view;
   view->SetCalculationDoneHook([&explorer] { ++explorer.completions; });
   view->setFocus();
+
+  // The oracle knows the default tables: a left double-click zooms in by two
+  // about the clicked pixel, Ctrl and the left button rotate.
+  Check(app::LeftMouseActions.actions[app::kDoubleClickEntry] == 0 &&
+            app::LeftMouseActions.actions[2] == app::kRotateFractal &&
+            engine::ProgramSettings().zoomDest == 0,
+        "the default mouse tables and zoom destination are in effect");
 
   // The session log the oracle replays: what the user did, in view pixels.
   std::vector<std::string> steps;
