@@ -639,9 +639,11 @@ bool CZephonDoc::ReadBitmapFile(const std::string& path, bool* read, double* sec
   int clientWidth = picture.width;
   int clientHeight = picture.height;
   const bool hasView = hooks_->GetCalcClientSize(&clientWidth, &clientHeight);
-  // A view sizes the grid as its client area changes; without one the grid
-  // takes the picture's size, before the location is read for it.
-  if (!hasView) SetGridSize(picture.width, picture.height);
+  // The grid takes the picture's size before the location and the iteration
+  // limit are read for it: the limit follows the depth from here on, and
+  // read on a grid of another size it would be rebased at another depth. A
+  // view that later gets this size keeps the grid as it is.
+  SetGridSize(picture.width, picture.height);
   const int bytesPerPixel = trueColour_ ? 4 : 1;
   bool ok = true;
   if (!block.empty()) {

@@ -1,6 +1,7 @@
 // CZephonView: drawing, the window's events and messages, and the commands.
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
@@ -502,12 +503,24 @@ void CZephonView::OnActivateView() {
 // What the document asks of its view
 
 void CZephonView::SetViewClientSize(int width, int height) {
-  const QSize change = QSize(width, height) - size();
-  if (framework::ui::ChildFrame* frame = GetParentFrame()) {
-    if (!frame->isMaximized()) frame->resize(frame->size() + change);
-  } else {
+  framework::ui::ChildFrame* frame = GetParentFrame();
+  if (!frame) {
     resize(width, height);
+    return;
   }
+  if (frame->isMaximized()) return;
+  // A frame that is not shown yet places its view only when it is shown; the
+  // document opening into it asks for the client size at once, so the view
+  // is placed now, before and after the frame's change.
+  auto layOut = [frame] {
+    if (QLayout* layout = frame->layout()) {
+      layout->invalidate();
+      layout->activate();
+    }
+  };
+  layOut();
+  frame->resize(frame->size() + (QSize(width, height) - size()));
+  layOut();
 }
 
 bool CZephonView::GetCalcClientSize(int* width, int* height) {
