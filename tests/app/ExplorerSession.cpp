@@ -369,6 +369,24 @@ int main(int argc, char** argv) {
   Check(explorer.WaitComplete(explorer.completions), "the picture after the undos completes");
   const QImage final = CheckScreen(explorer, folder, "5-after-undo");
 
+  {
+    framework::Bitmap painted;
+    painted.SetPaletteMode(true);
+    painted.Create(width, height, 1);
+    view->PaintWholeGrid(painted);
+    int wrong = 0;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        if (painted.GetRow(y)[x] != view->DisplayBitmap().GetRow(y)[x]) {
+          if (wrong < 10)
+            std::printf("cell (%d,%d): grid paints %d, picture has %d\n", x, y,
+                        painted.GetRow(y)[x], view->DisplayBitmap().GetRow(y)[x]);
+          ++wrong;
+        }
+    Check(wrong == 0,
+          "the grid's cells paint the picture shown (" + std::to_string(wrong) + " differ)");
+  }
+
   // Ctrl+S: an untitled document asks for its file.
   dialogs.Answer(saved.string());
   QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
@@ -411,6 +429,57 @@ int main(int argc, char** argv) {
                                             std::to_string(page.height()) + ")");
   } else {
     std::printf("skip: no pdftocairo\n");
+  }
+
+  // Ctrl+O: the saved file opens in a second window of the same size that
+  // shows the same picture at once, at the same place.
+  {
+    dialogs.Answer(saved.string());
+    QTest::keyClick(view, Qt::Key_O, Qt::ControlModifier);
+    QTest::qWait(200);
+    const QList<QMdiSubWindow*> windows = explorer.frame->GetMdiArea()->subWindowList();
+    app::CZephonView* reopened =
+        windows.size() == 2 ? dynamic_cast<app::CZephonView*>(windows.back()->widget()) : nullptr;
+    Check(reopened && reopened != view, "Ctrl+O opened the saved file in a second window");
+    if (reopened) {
+      app::CZephonDoc* doc = reopened->GetDocument();
+      const QImage shown = framework::ui::BitmapImage(reopened->DisplayBitmap())
+                               .convertToFormat(QImage::Format_RGB32);
+      shown.save(QString::fromStdString((folder / "8-reopened.png").string()));
+      const int wrong = shown.size() == QSize(width, height)
+                            ? CountDifferences(final, shown, width, height)
+                            : width * height;
+      Check(wrong == 0 && doc->Grid()->IsComplete() && !doc->IsModified(),
+            "the opened document shows the saved picture, complete (" + std::to_string(wrong) +
+                " pixels differ)");
+      engine::FractalLocation& a = explorer.Doc()->Location();
+      engine::FractalLocation& b = doc->Location();
+      // Read back from the numbers the file holds, the frame agrees with the
+      // saved one far below a double's precision.
+      bool same = a.precisionBits == b.precisionBits && a.gridWidth == b.gridWidth &&
+                  a.gridHeight == b.gridHeight && a.symmetryRow == b.symmetryRow &&
+                  a.symmetryColumn == b.symmetryColumn &&
+                  std::abs(a.zoomCount - b.zoomCount) < 1e-12;
+      for (int k = 0; k < engine::FractalLocation::kApproximations; ++k)
+        same = same && std::abs(a.approximations[k] - b.approximations[k]) <=
+                           1e-15 * std::abs(a.approximations[k]);
+      Check(same && !reopened->VirtualScreen(),
+            "the opened document has the saved location, on a grid of the window's size");
+    }
+  }
+
+  // Ctrl+Shift+Z in the first window: the undone wheel notch comes back.
+  {
+    view->activateWindow();
+    explorer.frame->GetMdiArea()->setActiveSubWindow(children.front());
+    const double zoom = explorer.Doc()->Location().zoomCount;
+    const int before = explorer.completions;
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    Check(std::abs(explorer.Doc()->Location().zoomCount - (zoom + 1)) < 1e-9 &&
+              explorer.Doc()->IsModified(),
+          "redo zooms in again and the document counts as changed");
+    Check(explorer.WaitComplete(before), "the redone picture completes");
+    CheckScreen(explorer, folder, "7-redone");
   }
 
   application.ExitInstance();
