@@ -7,8 +7,11 @@
 //     clicks with exact rationals;
 //   - the screen (read back from the X server) against the view's picture at
 //     every step, and the final picture against a headless render of the
-//     saved file by the engine alone;
+//     saved file by the engine alone (up to a pixel in 10000: guesses depend
+//     on the workers' timing);
 //   - the view printed to PDF and rasterised by poppler against the screen.
+// Last, the saved file opened again (Ctrl+O) must show the saved picture at
+// once at the saved location, and Ctrl+Shift+Z redoes the undone notch.
 //
 // usage: explorer_session <output folder> <session_oracle.py>
 // Writes session.json, session.kv, the screenshots and the printed page into
@@ -413,8 +416,13 @@ int main(int argc, char** argv) {
     const int wrong = image.size() == QSize(width, height)
                           ? CountDifferences(final, image, width, height)
                           : width * height;
-    Check(wrong == 0, "the headless render of the saved file equals the screen (" +
-                          std::to_string(wrong) + " pixels differ)");
+    // Both pictures come from several workers guessing cells from the
+    // neighbours that are already calculated, which depends on the order in
+    // which the workers get there: a few guessed cells may differ between two
+    // runs (0 to 3 on this frame under load). One pixel in 10000 is allowed.
+    Check(wrong <= width * height / 10000,
+          "the headless render of the saved file equals the screen (" + std::to_string(wrong) +
+              " pixels differ)");
   }
 
   // Printed to PDF through the view, read back by poppler.
