@@ -119,6 +119,9 @@ class CZephonView : public framework::ui::View, public DocumentViewHooks, public
   const framework::Bitmap* PreviewImage() const { return previewShown_ ? &screen_ : nullptr; }
   bool ResizePending() const { return resizePending_; }
 
+  // The size an opened picture asked for; invalid otherwise.
+  QSize sizeHint() const override;
+
   // DocumentViewHooks.
   void SetViewClientSize(int width, int height) override;
   bool GetCalcClientSize(int* width, int* height) override;
@@ -255,6 +258,7 @@ class CZephonView : public framework::ui::View, public DocumentViewHooks, public
   int pendingWidth_ = 0;
   int pendingHeight_ = 0;
   bool counted_ = false;
+  QSize wantedSize_;
 
   std::vector<GridLine> gridLines_;
   std::function<void()> doneHook_;

@@ -502,12 +502,27 @@ void CZephonView::OnActivateView() {
 // What the document asks of its view
 
 void CZephonView::SetViewClientSize(int width, int height) {
-  const QSize change = QSize(width, height) - size();
-  if (framework::ui::ChildFrame* frame = GetParentFrame()) {
-    if (!frame->isMaximized()) frame->resize(frame->size() + change);
+  const QSize wanted(width, height);
+  const QSize old = size();
+  wantedSize_ = wanted;
+  updateGeometry();
+  // At once, so that the document sees the size it asked for even while the
+  // frame is hidden and lays nothing out; a hidden widget hears of its new
+  // size only when shown, so the grid follows here.
+  resize(wanted);
+  framework::ui::ChildFrame* frame = GetParentFrame();
+  if (frame && frame->isMaximized()) return;
+  if (!isVisible()) SetGridSize(width, height);
+  if (!frame) return;
+  if (frame->isVisible()) {
+    frame->resize(frame->size() + (wanted - old));
   } else {
-    resize(width, height);
+    frame->resize(frame->sizeHint());
   }
+}
+
+QSize CZephonView::sizeHint() const {
+  return wantedSize_.isValid() ? wantedSize_ : framework::ui::View::sizeHint();
 }
 
 bool CZephonView::GetCalcClientSize(int* width, int* height) {

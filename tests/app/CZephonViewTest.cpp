@@ -21,9 +21,11 @@
 
 #include "PluginTestFolder.h"
 #include "ScriptedUserMessages.h"
+#include "TempFolder.h"
 #include "TestPluginProbe.h"
 #include "TestSettingsStore.h"
 #include "app/AppEvents.h"
+#include "app/CChildFrame.h"
 #include "app/CalculatorHandOver.h"
 #include "app/Commands.h"
 #include "app/MouseActionTable.h"
@@ -512,6 +514,34 @@ TEST_F(ViewTest, AntialiasedSwitchesToATrueColourPictureOfAFinerGrid) {
   EXPECT_EQ(view_->DisplayBitmap().bytesPerPixel, 1);
   EXPECT_EQ(Grid()->Width(), 64);
   ASSERT_TRUE(WaitComplete());
+}
+
+TEST_F(ViewTest, AnOpenedDocumentSizesItsWindowToThePicture) {
+  Open(72, 54);
+  ASSERT_TRUE(WaitComplete());
+  TempFolder folder("view");
+  const std::string path = folder.Path() + "/picture.kv";
+  ASSERT_TRUE(doc_->OnSaveDocument(path));
+  view_.reset();
+  doc_.reset();
+
+  // As the template opens a file: the view in its frame, then the read.
+  doc_ = std::make_unique<CZephonDoc>();
+  auto* frame = new CChildFrame;
+  auto* view = new CZephonView(doc_.get());
+  frame->SetView(view);
+  frame->resize(300, 200);
+  ASSERT_TRUE(doc_->OnOpenDocument(path));
+  EXPECT_FALSE(Grid()->VirtualScreen()) << "the window takes the picture's size";
+  view->OnInitialUpdate();
+  frame->show();
+  QApplication::processEvents();
+  EXPECT_EQ(view->size(), QSize(72, 54));
+  EXPECT_EQ(view->DisplayBitmap().width, 72);
+  EXPECT_EQ(Grid()->Width(), 72);
+  ASSERT_TRUE(WaitComplete());
+  view->StopCalculation();
+  delete frame;
 }
 
 TEST_F(ViewTest, StaleUndoNeverLeavesTheRing) {
