@@ -259,6 +259,10 @@ class CZephonView : public framework::ui::View, public DocumentViewHooks, public
   int pendingHeight_ = 0;
   bool counted_ = false;
   QSize wantedSize_;
+  // Sizes the frame may still be corrected by before the view has the size
+  // an opened picture asked for: the frame's decorations are known only once
+  // it stands in the work area.
+  int sizeCorrections_ = 0;
 
   std::vector<GridLine> gridLines_;
   std::function<void()> doneHook_;

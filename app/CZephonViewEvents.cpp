@@ -302,6 +302,19 @@ bool CZephonView::event(QEvent* event) {
 
 void CZephonView::resizeEvent(QResizeEvent* event) {
   framework::ui::View::resizeEvent(event);
+  if (sizeCorrections_ > 0) {
+    // The frame first lays the view out by a guess of its decorations; the
+    // grid of an opened picture (perhaps of hours of calculation) must not
+    // follow that guess.
+    framework::ui::ChildFrame* frame = GetParentFrame();
+    if (event->size() == wantedSize_ || !frame || frame->isMaximized()) {
+      sizeCorrections_ = 0;
+    } else {
+      --sizeCorrections_;
+      frame->resize(frame->size() + (wantedSize_ - event->size()));
+      return;
+    }
+  }
   int width = event->size().width();
   int height = event->size().height();
   if (width <= 0 || height <= 0) width = height = 1;
@@ -505,6 +518,7 @@ void CZephonView::SetViewClientSize(int width, int height) {
   const QSize wanted(width, height);
   const QSize old = size();
   wantedSize_ = wanted;
+  sizeCorrections_ = 3;
   updateGeometry();
   // At once, so that the document sees the size it asked for even while the
   // frame is hidden and lays nothing out; a hidden widget hears of its new
