@@ -106,6 +106,7 @@ int main(int argc, char** argv) {
   // centre, "-" out again, through the command route.
   frame->activateWindow();
   view->setFocus();
+  if (!QTest::qWaitForWindowActive(frame)) std::fprintf(stderr, "the window is not active\n");
   QTest::qWait(100);
   const double before = view->GetDocument()->Location().zoomCount;
   QTest::keyClick(view, Qt::Key_Equal);
@@ -124,10 +125,13 @@ int main(int argc, char** argv) {
       QStringLiteral("kelvane-view-%1.kv").arg(QCoreApplication::applicationPid()));
   const bool wrote = view->GetDocument()->OnSaveDocument(saved.toStdString());
   auto* opened = dynamic_cast<app::CZephonDoc*>(application.OpenDocumentFile(saved.toStdString()));
-  QTest::qWait(300);
   bool reopened = false;
   if (wrote && opened && !opened->GetViews().empty()) {
     auto* openedView = dynamic_cast<app::CZephonView*>(opened->GetViews().front());
+    const QSize picture(view->DisplayBitmap().width, view->DisplayBitmap().height);
+    const bool settled =
+        QTest::qWaitFor([&] { return openedView && openedView->size() == picture; }, 5000);
+    if (!settled) std::fprintf(stderr, "the reopened window did not settle\n");
     const auto* grid = static_cast<const engine::IterDataBase*>(opened->Grid());
     reopened =
         openedView && !grid->VirtualScreen() &&
