@@ -366,6 +366,29 @@ TEST_F(ViewTest, ShiftLocksTheAxisOfAMoveDrag) {
   ASSERT_TRUE(WaitComplete());
 }
 
+TEST_F(ViewTest, RotateDragTurnsByTheSweptAngleAsOneStep) {
+  Open(100, 80);
+  ASSERT_TRUE(WaitComplete());
+  engine::FractalLocation& location = doc_->Location();
+  const double rotation = location.rotation;
+  // Ctrl: rotate. From the right of the centre (50, 40) to above it: a
+  // quarter turn.
+  Press({80, 40}, Qt::ControlModifier);
+  ASSERT_EQ(view_->CurrentMouseAction(), CZephonView::kRotate);
+  MoveTo({50, 10}, Qt::ControlModifier);
+  EXPECT_DOUBLE_EQ(location.rotation, rotation) << "only a preview while dragging";
+  EXPECT_NEAR(tools_.lastRotation, rotation + M_PI / 2, 1e-9);
+  Release({50, 10});
+  EXPECT_NEAR(std::remainder(location.rotation - rotation - M_PI / 2, 2 * M_PI), 0.0, 1e-3);
+  EXPECT_EQ(UndoSteps(location), 1);
+  EXPECT_EQ(doc_->UndoLabel(), "Rotate");
+  ASSERT_TRUE(WaitComplete());
+  // A rotate press without a move leaves nothing.
+  Press({80, 40}, Qt::ControlModifier);
+  Release({80, 40});
+  EXPECT_EQ(UndoSteps(location), 1);
+}
+
 TEST_F(ViewTest, KeyboardMovesMergeIntoOneStep) {
   Open(100, 80);
   ASSERT_TRUE(WaitComplete());
