@@ -180,9 +180,6 @@ CZephonView::CZephonView(framework::ui::Document* document, QWidget* parent)
   }
   AddCommands();
   AddViewShortcuts();
-  // The window exists from here on: the count of views and the stopwatch
-  // sample follow it.
-  counted_ = true;
   secondTimer_.start(kSecondTimerMs, this);
   InvalidateLocationViews();
 }
@@ -206,6 +203,10 @@ CZephonView::~CZephonView() {
 
 int CZephonView::ViewCount() {
   return int(AllViews().size());
+}
+
+const std::vector<CZephonView*>& CZephonView::Views() {
+  return AllViews();
 }
 
 CZephonDoc* CZephonView::GetDocument() const {

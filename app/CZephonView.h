@@ -61,8 +61,9 @@ class CZephonView : public framework::ui::View, public DocumentViewHooks, public
   // Null once the document has gone.
   CZephonDoc* GetDocument() const;
   MandBitmap& DisplayBitmap() { return displayBitmap_; }
-  // How many views are open in the program.
+  // How many views are open in the program, and which, oldest first.
   static int ViewCount();
+  static const std::vector<CZephonView*>& Views();
 
   // Stops the document's calculation, waiting for its workers; the
   // document's HomeWork, or null without a document.
@@ -257,7 +258,6 @@ class CZephonView : public framework::ui::View, public DocumentViewHooks, public
   bool resizePending_ = false;
   int pendingWidth_ = 0;
   int pendingHeight_ = 0;
-  bool counted_ = false;
   QSize wantedSize_;
   // Sizes the frame may still be corrected by before the view has the size
   // an opened picture asked for: the frame's decorations are known only once

@@ -83,9 +83,8 @@ ViewGeometry GeometryOf(CZephonView& view) {
 // The document of every open view, each once, in the order of the views.
 std::vector<std::pair<CZephonDoc*, CZephonView*>> OpenDocuments() {
   std::vector<std::pair<CZephonDoc*, CZephonView*>> documents;
-  for (QWidget* widget : QApplication::allWidgets()) {
-    auto* view = dynamic_cast<CZephonView*>(widget);
-    CZephonDoc* doc = view ? view->GetDocument() : nullptr;
+  for (CZephonView* view : CZephonView::Views()) {
+    CZephonDoc* doc = view->GetDocument();
     if (!doc) continue;
     const bool known = std::any_of(documents.begin(), documents.end(),
                                    [doc](const auto& entry) { return entry.first == doc; });
