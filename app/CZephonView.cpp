@@ -1,6 +1,7 @@
 #include "app/CZephonView.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMdiArea>
@@ -31,6 +32,7 @@
 #include "framework/ui/ChildFrame.h"
 #include "framework/ui/CommandActions.h"
 #include "framework/ui/UserMessages.h"
+#include "framework/ui/VarlowDialog.h"
 
 namespace app {
 
@@ -197,6 +199,14 @@ CZephonView::~CZephonView() {
   views.erase(std::remove(views.begin(), views.end(), this), views.end());
   for (CZephonView* other : views) {
     if (other->GetDocument() && other->GetDocument()->ShowsLocation()) other->update();
+  }
+  if (views.empty()) {
+    // The last view takes every open dialog with it; each leaves the table
+    // as it goes.
+    const auto open = framework::ui::OpenDialogTable;
+    for (framework::ui::VarlowDialog* dialog : open) {
+      if (dialog) dialog->DestroyWindow();
+    }
   }
   Tools().ReleaseView(this, views.empty());
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -35,6 +36,7 @@
 #include "framework/ui/BitmapDrawing.h"
 #include "framework/ui/CommandRouter.h"
 #include "framework/ui/CommandTarget.h"
+#include "framework/ui/VarlowDialog.h"
 #include "platform/SharedLibrary.h"
 
 namespace app {
@@ -632,17 +634,33 @@ TEST_F(ViewTest, ActivationBindsTheToolWindowsAndPauseFollows) {
   EXPECT_FALSE(doc_->IsPaused());
 }
 
+// A dialog of the program's dialog kit, with nothing in it.
+class PlainDialog : public framework::ui::VarlowDialog {
+ public:
+  PlainDialog() : VarlowDialog(100) {}
+  const char* GetPositionName() const override { return nullptr; }
+
+ protected:
+  QSize GetTemplateSize() const override { return {100, 50}; }
+  void CreateContent(QDialog*) override {}
+};
+
 TEST_F(ViewTest, ClosingViewsReleasesToolWindowsAndTheLastClosesThemAll) {
   Open(64, 48);
+  PlainDialog dialog;
+  dialog.modeless = true;
+  ASSERT_TRUE(dialog.Create());
   auto otherDoc = std::make_unique<CZephonDoc>();
   auto otherView = std::make_unique<CZephonView>(otherDoc.get());
   ASSERT_TRUE(otherDoc->OnNewDocument());
   const int views = CZephonView::ViewCount();
   otherView.reset();
   EXPECT_EQ(CZephonView::ViewCount(), views - 1);
+  EXPECT_NE(dialog.GetWindow(), nullptr) << "another view still stands";
   otherDoc.reset();
   view_.reset();
   EXPECT_EQ(tools_.releases, (std::vector<bool>{false, true}));
+  EXPECT_EQ(dialog.GetWindow(), nullptr);
 }
 
 TEST_F(ViewTest, JuliaSeedDragMakesOneStepAndEscRestoresTheSeed) {
