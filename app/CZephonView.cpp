@@ -1,6 +1,7 @@
 #include "app/CZephonView.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMdiArea>
@@ -31,6 +32,7 @@
 #include "framework/ui/ChildFrame.h"
 #include "framework/ui/CommandActions.h"
 #include "framework/ui/UserMessages.h"
+#include "framework/ui/VarlowDialog.h"
 
 namespace app {
 
@@ -180,9 +182,6 @@ CZephonView::CZephonView(framework::ui::Document* document, QWidget* parent)
   }
   AddCommands();
   AddViewShortcuts();
-  // The window exists from here on: the count of views and the stopwatch
-  // sample follow it.
-  counted_ = true;
   secondTimer_.start(kSecondTimerMs, this);
   InvalidateLocationViews();
 }
@@ -201,11 +200,23 @@ CZephonView::~CZephonView() {
   for (CZephonView* other : views) {
     if (other->GetDocument() && other->GetDocument()->ShowsLocation()) other->update();
   }
+  if (views.empty()) {
+    // The last view takes every open dialog with it; each leaves the table
+    // as it goes.
+    const auto open = framework::ui::OpenDialogTable;
+    for (framework::ui::VarlowDialog* dialog : open) {
+      if (dialog) dialog->DestroyWindow();
+    }
+  }
   Tools().ReleaseView(this, views.empty());
 }
 
 int CZephonView::ViewCount() {
   return int(AllViews().size());
+}
+
+const std::vector<CZephonView*>& CZephonView::Views() {
+  return AllViews();
 }
 
 CZephonDoc* CZephonView::GetDocument() const {

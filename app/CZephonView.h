@@ -61,8 +61,9 @@ class CZephonView : public framework::ui::View, public DocumentViewHooks, public
   // Null once the document has gone.
   CZephonDoc* GetDocument() const;
   MandBitmap& DisplayBitmap() { return displayBitmap_; }
-  // How many views are open in the program.
+  // How many views are open in the program, and which, oldest first.
   static int ViewCount();
+  static const std::vector<CZephonView*>& Views();
 
   // Stops the document's calculation, waiting for its workers; the
   // document's HomeWork, or null without a document.
@@ -118,6 +119,9 @@ class CZephonView : public framework::ui::View, public DocumentViewHooks, public
   // The image shown while a preview is on, or null.
   const framework::Bitmap* PreviewImage() const { return previewShown_ ? &screen_ : nullptr; }
   bool ResizePending() const { return resizePending_; }
+
+  // The size an opened picture asked for; invalid otherwise.
+  QSize sizeHint() const override;
 
   // DocumentViewHooks.
   void SetViewClientSize(int width, int height) override;
@@ -254,7 +258,11 @@ class CZephonView : public framework::ui::View, public DocumentViewHooks, public
   bool resizePending_ = false;
   int pendingWidth_ = 0;
   int pendingHeight_ = 0;
-  bool counted_ = false;
+  QSize wantedSize_;
+  // Sizes the frame may still be corrected by before the view has the size
+  // an opened picture asked for: the frame's decorations are known only once
+  // it stands in the work area.
+  int sizeCorrections_ = 0;
 
   std::vector<GridLine> gridLines_;
   std::function<void()> doneHook_;

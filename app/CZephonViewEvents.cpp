@@ -1,7 +1,6 @@
 // CZephonView: drawing, the window's events and messages, and the commands.
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
@@ -84,9 +83,8 @@ ViewGeometry GeometryOf(CZephonView& view) {
 // The document of every open view, each once, in the order of the views.
 std::vector<std::pair<CZephonDoc*, CZephonView*>> OpenDocuments() {
   std::vector<std::pair<CZephonDoc*, CZephonView*>> documents;
-  for (QWidget* widget : QApplication::allWidgets()) {
-    auto* view = dynamic_cast<CZephonView*>(widget);
-    CZephonDoc* doc = view ? view->GetDocument() : nullptr;
+  for (CZephonView* view : CZephonView::Views()) {
+    CZephonDoc* doc = view->GetDocument();
     if (!doc) continue;
     const bool known = std::any_of(documents.begin(), documents.end(),
                                    [doc](const auto& entry) { return entry.first == doc; });
@@ -303,6 +301,19 @@ bool CZephonView::event(QEvent* event) {
 
 void CZephonView::resizeEvent(QResizeEvent* event) {
   framework::ui::View::resizeEvent(event);
+  if (sizeCorrections_ > 0) {
+    // The frame first lays the view out by a guess of its decorations; the
+    // grid of an opened picture (perhaps of hours of calculation) must not
+    // follow that guess.
+    framework::ui::ChildFrame* frame = GetParentFrame();
+    if (event->size() == wantedSize_ || !frame || frame->isMaximized()) {
+      sizeCorrections_ = 0;
+    } else {
+      --sizeCorrections_;
+      frame->resize(frame->size() + (wantedSize_ - event->size()));
+      return;
+    }
+  }
   int width = event->size().width();
   int height = event->size().height();
   if (width <= 0 || height <= 0) width = height = 1;
@@ -503,24 +514,28 @@ void CZephonView::OnActivateView() {
 // What the document asks of its view
 
 void CZephonView::SetViewClientSize(int width, int height) {
+  const QSize wanted(width, height);
+  const QSize old = size();
+  wantedSize_ = wanted;
+  sizeCorrections_ = 3;
+  updateGeometry();
+  // At once, so that the document sees the size it asked for even while the
+  // frame is hidden and lays nothing out; a hidden widget hears of its new
+  // size only when shown, so the grid follows here.
+  resize(wanted);
   framework::ui::ChildFrame* frame = GetParentFrame();
-  if (!frame) {
-    resize(width, height);
-    return;
+  if (frame && frame->isMaximized()) return;
+  if (!isVisible()) SetGridSize(width, height);
+  if (!frame) return;
+  if (frame->isVisible()) {
+    frame->resize(frame->size() + (wanted - old));
+  } else {
+    frame->resize(frame->sizeHint());
   }
-  if (frame->isMaximized()) return;
-  // A frame that is not shown yet places its view only when it is shown; the
-  // document opening into it asks for the client size at once, so the view
-  // is placed now, before and after the frame's change.
-  auto layOut = [frame] {
-    if (QLayout* layout = frame->layout()) {
-      layout->invalidate();
-      layout->activate();
-    }
-  };
-  layOut();
-  frame->resize(frame->size() + (QSize(width, height) - size()));
-  layOut();
+}
+
+QSize CZephonView::sizeHint() const {
+  return wantedSize_.isValid() ? wantedSize_ : framework::ui::View::sizeHint();
 }
 
 bool CZephonView::GetCalcClientSize(int* width, int* height) {

@@ -1,5 +1,6 @@
 // The explorer's entry: the optional maker library, then a second start hands
 // its documents to the running explorer and ends, or this one becomes it.
+#include <QCoreApplication>
 #include <QDir>
 #include <cstdio>
 #include <filesystem>
@@ -41,6 +42,9 @@ int main(int argc, char** argv) {
   const app::CommandLine commandLine =
       app::ParseCommandLine(args, QDir::currentPath().toStdString());
 
+  // A mouse move waiting behind another is dropped, so that a slow preview
+  // never lags behind the mouse (the default on X11 alone).
+  QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, true);
   app::CZephonApp application(argc, argv);
   const QString instanceName = app::SingleInstanceName();
   if (!commandLine.paths.empty()) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -21,9 +22,11 @@
 
 #include "PluginTestFolder.h"
 #include "ScriptedUserMessages.h"
+#include "TempFolder.h"
 #include "TestPluginProbe.h"
 #include "TestSettingsStore.h"
 #include "app/AppEvents.h"
+#include "app/CChildFrame.h"
 #include "app/CalculatorHandOver.h"
 #include "app/Commands.h"
 #include "app/MouseActionTable.h"
@@ -33,6 +36,7 @@
 #include "framework/ui/BitmapDrawing.h"
 #include "framework/ui/CommandRouter.h"
 #include "framework/ui/CommandTarget.h"
+#include "framework/ui/VarlowDialog.h"
 #include "platform/SharedLibrary.h"
 
 namespace app {
@@ -364,6 +368,29 @@ TEST_F(ViewTest, ShiftLocksTheAxisOfAMoveDrag) {
   ASSERT_TRUE(WaitComplete());
 }
 
+TEST_F(ViewTest, RotateDragTurnsByTheSweptAngleAsOneStep) {
+  Open(100, 80);
+  ASSERT_TRUE(WaitComplete());
+  engine::FractalLocation& location = doc_->Location();
+  const double rotation = location.rotation;
+  // Ctrl: rotate. From the right of the centre (50, 40) to above it: a
+  // quarter turn.
+  Press({80, 40}, Qt::ControlModifier);
+  ASSERT_EQ(view_->CurrentMouseAction(), CZephonView::kRotate);
+  MoveTo({50, 10}, Qt::ControlModifier);
+  EXPECT_DOUBLE_EQ(location.rotation, rotation) << "only a preview while dragging";
+  EXPECT_NEAR(tools_.lastRotation, rotation + M_PI / 2, 1e-9);
+  Release({50, 10});
+  EXPECT_NEAR(std::remainder(location.rotation - rotation - M_PI / 2, 2 * M_PI), 0.0, 1e-3);
+  EXPECT_EQ(UndoSteps(location), 1);
+  EXPECT_EQ(doc_->UndoLabel(), "Rotate");
+  ASSERT_TRUE(WaitComplete());
+  // A rotate press without a move leaves nothing.
+  Press({80, 40}, Qt::ControlModifier);
+  Release({80, 40});
+  EXPECT_EQ(UndoSteps(location), 1);
+}
+
 TEST_F(ViewTest, KeyboardMovesMergeIntoOneStep) {
   Open(100, 80);
   ASSERT_TRUE(WaitComplete());
@@ -514,6 +541,34 @@ TEST_F(ViewTest, AntialiasedSwitchesToATrueColourPictureOfAFinerGrid) {
   ASSERT_TRUE(WaitComplete());
 }
 
+TEST_F(ViewTest, AnOpenedDocumentSizesItsWindowToThePicture) {
+  Open(72, 54);
+  ASSERT_TRUE(WaitComplete());
+  TempFolder folder("view");
+  const std::string path = folder.Path() + "/picture.kv";
+  ASSERT_TRUE(doc_->OnSaveDocument(path));
+  view_.reset();
+  doc_.reset();
+
+  // As the template opens a file: the view in its frame, then the read.
+  doc_ = std::make_unique<CZephonDoc>();
+  auto* frame = new CChildFrame;
+  auto* view = new CZephonView(doc_.get());
+  frame->SetView(view);
+  frame->resize(300, 200);
+  ASSERT_TRUE(doc_->OnOpenDocument(path));
+  EXPECT_FALSE(Grid()->VirtualScreen()) << "the window takes the picture's size";
+  view->OnInitialUpdate();
+  frame->show();
+  QApplication::processEvents();
+  EXPECT_EQ(view->size(), QSize(72, 54));
+  EXPECT_EQ(view->DisplayBitmap().width, 72);
+  EXPECT_EQ(Grid()->Width(), 72);
+  ASSERT_TRUE(WaitComplete());
+  view->StopCalculation();
+  delete frame;
+}
+
 TEST_F(ViewTest, StaleUndoNeverLeavesTheRing) {
   Open(64, 48);
   ASSERT_TRUE(WaitComplete());
@@ -579,17 +634,33 @@ TEST_F(ViewTest, ActivationBindsTheToolWindowsAndPauseFollows) {
   EXPECT_FALSE(doc_->IsPaused());
 }
 
+// A dialog of the program's dialog kit, with nothing in it.
+class PlainDialog : public framework::ui::VarlowDialog {
+ public:
+  PlainDialog() : VarlowDialog(100) {}
+  const char* GetPositionName() const override { return nullptr; }
+
+ protected:
+  QSize GetTemplateSize() const override { return {100, 50}; }
+  void CreateContent(QDialog*) override {}
+};
+
 TEST_F(ViewTest, ClosingViewsReleasesToolWindowsAndTheLastClosesThemAll) {
   Open(64, 48);
+  PlainDialog dialog;
+  dialog.modeless = true;
+  ASSERT_TRUE(dialog.Create());
   auto otherDoc = std::make_unique<CZephonDoc>();
   auto otherView = std::make_unique<CZephonView>(otherDoc.get());
   ASSERT_TRUE(otherDoc->OnNewDocument());
   const int views = CZephonView::ViewCount();
   otherView.reset();
   EXPECT_EQ(CZephonView::ViewCount(), views - 1);
+  EXPECT_NE(dialog.GetWindow(), nullptr) << "another view still stands";
   otherDoc.reset();
   view_.reset();
   EXPECT_EQ(tools_.releases, (std::vector<bool>{false, true}));
+  EXPECT_EQ(dialog.GetWindow(), nullptr);
 }
 
 TEST_F(ViewTest, JuliaSeedDragMakesOneStepAndEscRestoresTheSeed) {

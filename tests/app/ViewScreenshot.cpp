@@ -4,7 +4,9 @@
 // view on the screen shows the display bitmap pixel for pixel and that
 // picture is the classic set (black inside, several colours outside).
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
@@ -18,6 +20,7 @@
 #include "app/CZephonApp.h"
 #include "app/CZephonDoc.h"
 #include "app/CZephonView.h"
+#include "engine/IterDataBase.h"
 #include "framework/ui/BitmapDrawing.h"
 
 namespace {
@@ -103,6 +106,7 @@ int main(int argc, char** argv) {
   // centre, "-" out again, through the command route.
   frame->activateWindow();
   view->setFocus();
+  if (!QTest::qWaitForWindowActive(frame)) std::fprintf(stderr, "the window is not active\n");
   QTest::qWait(100);
   const double before = view->GetDocument()->Location().zoomCount;
   QTest::keyClick(view, Qt::Key_Equal);
@@ -114,9 +118,32 @@ int main(int argc, char** argv) {
   const bool keysZoom =
       std::fabs(afterIn - before - 1) < 1e-6 && std::fabs(afterOut - before) < 1e-6;
   std::printf("keys: zoom count %.2f, then %.2f, then %.2f\n", before, afterIn, afterOut);
+
+  // The document saved and opened again: the new window takes the picture's
+  // size, so its grid is no virtual screen.
+  const QString saved = QDir::temp().filePath(
+      QStringLiteral("kelvane-view-%1.kv").arg(QCoreApplication::applicationPid()));
+  const bool wrote = view->GetDocument()->OnSaveDocument(saved.toStdString());
+  auto* opened = dynamic_cast<app::CZephonDoc*>(application.OpenDocumentFile(saved.toStdString()));
+  bool reopened = false;
+  if (wrote && opened && !opened->GetViews().empty()) {
+    auto* openedView = dynamic_cast<app::CZephonView*>(opened->GetViews().front());
+    const QSize picture(view->DisplayBitmap().width, view->DisplayBitmap().height);
+    const bool settled =
+        QTest::qWaitFor([&] { return openedView && openedView->size() == picture; }, 5000);
+    if (!settled) std::fprintf(stderr, "the reopened window did not settle\n");
+    const auto* grid = static_cast<const engine::IterDataBase*>(opened->Grid());
+    reopened =
+        openedView && !grid->VirtualScreen() &&
+        openedView->size() == QSize(view->DisplayBitmap().width, view->DisplayBitmap().height) &&
+        openedView->DisplayBitmap().width == view->DisplayBitmap().width;
+    std::printf("reopened: %dx%d window, virtual screen %s\n", openedView->width(),
+                openedView->height(), grid->VirtualScreen() ? "on" : "off");
+  }
+  QFile::remove(saved);
   application.ExitInstance();
-  return keysZoom && wrong == 0 && colours.size() > 8 && insideBlack && cornerColoured && zoomed &&
-                 wrongAfter == 0
+  return keysZoom && reopened && wrote && wrong == 0 && colours.size() > 8 && insideBlack &&
+                 cornerColoured && zoomed && wrongAfter == 0
              ? 0
              : 1;
 }
