@@ -4,7 +4,9 @@
 
 #include <QPainter>
 #include <cmath>
+#include <future>
 #include <numbers>
+#include <shared_mutex>
 #include <string>
 #include <vector>
 
@@ -571,6 +573,60 @@ TEST_F(MandBitmapTest, AnimateZoom_ZoomOutByTwoShowsTheNewBorderAroundTheOldPict
       EXPECT_NE(index, 200);
     }
   }
+}
+
+// A display bitmap that notes every read of its pixels made while the
+// workers' paint lock was free for them: such a read races their painting.
+class WatchedBitmap : public MandBitmap {
+ public:
+  explicit WatchedBitmap(std::shared_mutex& lock) : lock_(lock) {}
+  uint8_t* GetRow(int y) override {
+    Check();
+    return MandBitmap::GetRow(y);
+  }
+  uint8_t* GetPixelAddress(int x, int y) override {
+    Check();
+    return MandBitmap::GetPixelAddress(x, y);
+  }
+  bool watching = false;
+  int unguardedReads = 0;
+
+ private:
+  void Check() {
+    if (!watching) return;
+    // A worker would get in now exactly when another thread can.
+    const bool free = std::async(std::launch::async, [this] {
+                        if (!lock_.try_lock_shared()) return false;
+                        lock_.unlock_shared();
+                        return true;
+                      }).get();
+    if (free) ++unguardedReads;
+  }
+  std::shared_mutex& lock_;
+};
+
+// Zooming out by 2 reads the display bitmap while the restarted workers paint
+// into it: every one of those reads holds their lock.
+TEST_F(MandBitmapTest, AnimateZoom_ZoomOutByTwoReadsTheBitmapUnderThePaintLock) {
+  std::shared_mutex paintLock;
+  WatchedBitmap bitmap(paintLock);
+  Make(bitmap, 14, 12, 1);
+  ASSERT_TRUE(bitmap.PrepareZoom(7, 6, 7, 6, 0.5));
+  Screen screen(14, 12);
+  bitmap.watching = true;
+  int presents = 0;
+  app::AnimateZoom(
+      bitmap, screen.dc(),
+      [&] {
+        // The window's repaint takes the lock itself: it must be free here.
+        ASSERT_TRUE(paintLock.try_lock());
+        paintLock.unlock();
+        ++presents;
+      },
+      7, 6, 7, 6, 0.5, false, false, &paintLock);
+  bitmap.watching = false;
+  EXPECT_EQ(presents, 19);
+  EXPECT_EQ(bitmap.unguardedReads, 0);
 }
 
 TEST_F(MandBitmapTest, WithoutPixelsEveryPreviewSwitchesItselfOff) {
