@@ -14,5 +14,7 @@ inline constexpr QEvent::Type kUwmRefreshToolWindows = QEvent::Type(0x502);
 // so that the picture is stretched meanwhile and the grid resized once.
 inline constexpr QEvent::Type kUwmEnterSizeMove = QEvent::Type(0x1405);
 inline constexpr QEvent::Type kUwmExitSizeMove = QEvent::Type(0x1406);
+// To every window: the shared palette's colours changed.
+inline constexpr QEvent::Type kUwmPaletteChanged = QEvent::Type(0x1408);
 
 }  // namespace app

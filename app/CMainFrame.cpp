@@ -116,6 +116,10 @@ void CMainFrame::ShutDownCalcPool() {
 void CMainFrame::BroadcastPaletteChanged() {
   if (chooser_) chooser_->OnPaletteChanged();
   InvalidateAllChildren();
+  for (QMdiSubWindow* frame : GetMdiArea()->subWindowList()) {
+    QEvent changed(kUwmPaletteChanged);
+    if (QWidget* view = frame->widget()) QCoreApplication::sendEvent(view, &changed);
+  }
 }
 
 void CMainFrame::ReleaseSharedPalette() {
@@ -178,6 +182,11 @@ void CMainFrame::ShowSizePane(int width, int height) {
 
 void CMainFrame::ShowAnglePane(double radians) {
   panes_[2]->setText(QString::fromStdString(AnglePaneText(radians)));
+  panes_[2]->repaint();
+}
+
+void CMainFrame::ShowPausedPane() {
+  panes_[2]->setText(QStringLiteral("Paused"));
   panes_[2]->repaint();
 }
 

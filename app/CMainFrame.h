@@ -59,6 +59,8 @@ class CMainFrame : public framework::ui::MainFrame, public PaletteHost {
   void ShowZoomsPane(double zooms);
   void ShowSizePane(int width, int height);
   void ShowAnglePane(double radians);
+  // The size pane reads "Paused" while the active document is.
+  void ShowPausedPane();
   // Panes 1 to 3.
   QString PaneText(int pane) const;
 

@@ -172,6 +172,10 @@ bool CZephonApp::InitInstance(const CommandLine& commandLine) {
   mainFrame_->SetOpenDocumentHandler(
       [this](const std::string& path) { return OpenDocumentFile(path); });
   template_->SetMainFrame(mainFrame_);
+  mainFrame_->SetProgressSource([](framework::ui::Document* document) {
+    const auto* doc = dynamic_cast<CZephonDoc*>(document);
+    return doc && doc->Grid() ? doc->Grid()->FractionDone() : -1.0;
+  });
   mainFrame_->SetDropHandler([this](const std::string& path) { OpenDocumentFile(path); });
   BuildMenusAndToolBar();
   mainFrame_->RestorePlacement();
@@ -316,7 +320,14 @@ void CZephonApp::BuildMenusAndToolBar() {
     actions_->Add(+entry.id, QString::fromUtf8(entry.text));
     const QString text = QString::fromUtf8(entry.text);
     const qsizetype tab = text.indexOf(QLatin1Char('\t'));
-    if (tab >= 0) actions_->AddShortcut(+entry.id, QKeySequence(text.mid(tab + 1)), mainFrame_);
+    if (tab < 0) continue;
+    const QKeySequence key(text.mid(tab + 1));
+    // A bare key ("=", "P") belongs to the view that has the focus, which
+    // adds it itself; here it would take the key from every text field.
+    const QKeyCombination first = key[0];
+    const bool functionKey = first.key() >= Qt::Key_F1 && first.key() <= Qt::Key_F35;
+    if (first.keyboardModifiers() == Qt::NoModifier && !functionKey) continue;
+    actions_->AddShortcut(+entry.id, key, mainFrame_);
   }
   for (int i = 0; i < kRecentFiles; ++i)
     actions_->Add(framework::ui::kCmdFileRecentFirst + i, QString());
@@ -336,7 +347,11 @@ void CZephonApp::BuildMenusAndToolBar() {
   item(locations, Cmd::kShowLocationsNone);
   actions_->WatchMenu(locations);
   file->addSeparator();
+  item(file, Cmd::kSaveBitmapOnly);
+  item(file, Cmd::kSaveAsWallpaper);
+  file->addSeparator();
   item(file, Cmd::kFilePrint);
+  item(file, Cmd::kPrintPreview);
   item(file, Cmd::kPrintSetup);
   file->addSeparator();
   for (int i = 0; i < kRecentFiles; ++i)
@@ -349,6 +364,16 @@ void CZephonApp::BuildMenusAndToolBar() {
   item(edit, Cmd::kEditCopy);
   item(edit, Cmd::kImageComments);
   actions_->WatchMenu(edit);
+
+  QMenu* view = bar->addMenu(QStringLiteral("&View"));
+  for (Cmd id : {Cmd::kZoomIn, Cmd::kZoomOut, Cmd::kResetZoom}) item(view, id);
+  view->addSeparator();
+  item(view, Cmd::kPause);
+  item(view, Cmd::kAntialiased);
+  view->addSeparator();
+  item(view, Cmd::kPluginSetup);
+  item(view, Cmd::kPluginAbout);
+  actions_->WatchMenu(view);
 
   QMenu* tools = bar->addMenu(QStringLiteral("&Tools"));
   for (Cmd id : {Cmd::kFavouriteSpots, Cmd::kPlayZoomMovie, Cmd::kPlayIterationMovie})

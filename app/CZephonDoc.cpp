@@ -21,6 +21,7 @@
 #include "app/ToolWindows.h"
 #include "engine/CalcThreadPool.h"
 #include "engine/IterDataBase.h"
+#include "engine/IterDataImp.h"
 #include "framework/BmpFile.h"
 #include "framework/ChunkList.h"
 #include "framework/MemIOFile.h"
@@ -301,6 +302,11 @@ void CZephonDoc::RestartCalculation(bool resume, double scale) {
       Grid()->SetSymmetry(info.reflectTypes[info.mode & 1], location_.symmetryRow,
                           location_.symmetryColumn, displayBitmap_);
       if (calcPool) {
+        // With several workers the grid repaints on demand.
+        for (engine::IterDataBase* grid : {static_cast<engine::IterDataBase*>(grids_.ShortGrid()),
+                                           static_cast<engine::IterDataBase*>(grids_.IntGrid())}) {
+          if (grid) grid->SetWorkerCount(calcPool->ThreadCount());
+        }
         calcPool->AssignHomeWork(homework_.get(), resume, scale);
         calculating_ = true;
       }

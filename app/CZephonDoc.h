@@ -166,6 +166,7 @@ class CZephonDoc : public framework::ui::Document {
   void OnToggleEdges();
   bool IsCalculating() const { return calculating_; }
   bool IsTrueColour() const { return trueColour_; }
+  void SetTrueColour(bool on) { trueColour_ = on; }
   DocumentSource Source() const { return source_; }
   // The zoom change a movie opened through the player's hand-over applies.
   static void SetPendingZoomChange(double change);

@@ -31,6 +31,16 @@ constexpr std::array kTexts{
     CommandText{Cmd::kCheckForNewVersion, "&Check for New Version"},
     CommandText{Cmd::kOnTheWeb, "&Kel Vane on the Web"},
     CommandText{Cmd::kAppAbout, "&About Kel Vane"},
+    CommandText{Cmd::kZoomIn, "Zoom &In\t="},
+    CommandText{Cmd::kZoomOut, "Zoom &Out\t-"},
+    CommandText{Cmd::kResetZoom, "&Reset Zoom\tCtrl+R"},
+    CommandText{Cmd::kPause, "Pa&use\tP"},
+    CommandText{Cmd::kAntialiased, "A&ntialiased"},
+    CommandText{Cmd::kSaveBitmapOnly, "Save &Bitmap Only..."},
+    CommandText{Cmd::kSaveAsWallpaper, "Save As &Wallpaper"},
+    CommandText{Cmd::kPluginSetup, "Plug-In &Setup"},
+    CommandText{Cmd::kPluginAbout, "Plug-In &About"},
+    CommandText{Cmd::kPrintPreview, "Print Pre&view"},
 };
 
 }  // namespace

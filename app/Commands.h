@@ -48,6 +48,20 @@ enum class Cmd : int {
   kCoordinateGrid = 32862,
   kImageComments = 32865,
   kMakeZoomMovie = 32788,
+  // The view's.
+  kZoomIn = 40013,
+  kZoomOut = 40014,
+  kZoomInAtCursor = 32789,  // key I
+  kZoomOutKey = 32790,      // key O
+  kResetZoom = 40005,
+  kCancelMouseAction = 32795,  // Esc
+  kPause = 32777,
+  kAntialiased = 32869,
+  kSaveBitmapOnly = 32794,
+  kSaveAsWallpaper = 32829,
+  kPluginSetup = 40056,
+  kPluginAbout = 32838,
+  kPrintPreview = 57609,
 };
 
 constexpr int operator+(Cmd cmd) {

@@ -10,11 +10,27 @@
 #include "app/AppContext.h"
 #include "app/CZephonApp.h"
 #include "app/CZephonDoc.h"
+#include "app/CZephonView.h"
 #include "app/CommandLine.h"
 #include "app/OptionalHelper.h"
 #include "app/SingleInstance.h"
-#include "framework/ui/View.h"
+#include "engine/ColourTables.h"
+#include "engine/Notifier.h"
+#include "framework/ui/DisplayPalette.h"
+#include "framework/ui/UserMessages.h"
 #include "platform/StandardPaths.h"
+
+namespace {
+
+// The engine's messages ("Iteration data was corrupt!") in a message box.
+class MessageBoxNotifier : public engine::Notifier {
+ public:
+  void ShowMessage(const std::string& text) override {
+    framework::ui::ShowMessage(text, framework::ui::MessageIcon::kWarning);
+  }
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const std::string executable = platform::ExecutablePath();
@@ -42,17 +58,21 @@ int main(int argc, char** argv) {
   int result = 1;
   {
     app::AppContext context;
+    MessageBoxNotifier notifier;
+    engine::SetNotifier(&notifier);
+    engine::SetDisplayDepthQuery(&framework::ui::GetDisplayBitsPerPixel);
     // A start without documents is a separate explorer: the first one keeps
     // the socket.
     application.ListenForOpens(instanceName);
     application.SetDocumentFactories(
         [] { return std::make_unique<app::CZephonDoc>(); },
-        [](framework::ui::Document* document) { return new framework::ui::View(document); });
+        [](framework::ui::Document* document) { return new app::CZephonView(document); });
     app::CZephonApp::Hooks hooks;
     hooks.chooseNewFractal = &app::CZephonApp::RunNewFractalChooser;
     application.SetHooks(std::move(hooks));
     if (application.InitInstance(commandLine)) result = application.exec();
     application.ExitInstance();
+    engine::SetNotifier(nullptr);
   }
   return result;
 }

@@ -298,3 +298,46 @@ void AddPluginEquations(const std::string& path, framework::VarlowList& list,
 }
 
 }  // namespace engine
+
+namespace engine {
+
+namespace {
+
+// The exports are looked up by name at every call: a plug-in answers for the
+// formula and mode it is asked about, and the binding may have changed.
+OnAboutFn AboutExport(const PluginInfo& info) {
+  return reinterpret_cast<OnAboutFn>(info.FindExport("OnAbout"));
+}
+OnCustomFn CustomExport(const PluginInfo& info) {
+  return reinterpret_cast<OnCustomFn>(info.FindExport("OnCustom"));
+}
+
+}  // namespace
+
+bool Calculator::HasAbout() const {
+  const OnAboutFn about = info ? AboutExport(*info) : nullptr;
+  return about && about(info->formulaIndex, info->mode, 1, nullptr, 0) != 0;
+}
+
+bool Calculator::HasCustomSetup() const {
+  const OnCustomFn custom = info ? CustomExport(*info) : nullptr;
+  return custom && custom(info->formulaIndex, info->mode, 1, nullptr, 0, nullptr) != 0;
+}
+
+void Calculator::ShowAbout(void* parent) {
+  if (const OnAboutFn about = info ? AboutExport(*info) : nullptr)
+    about(info->formulaIndex, info->mode, 0, parent, 0);
+}
+
+void Calculator::ShowCustomSetup(void* parent, void (*before)(void*), void (*after)(void*),
+                                 void* user) {
+  const OnCustomFn custom = info ? CustomExport(*info) : nullptr;
+  if (!custom) return;
+  customRecord.settings = info->settingsBlock;
+  customRecord.beforeChange = before;
+  customRecord.afterChange = after;
+  customRecord.user = user;
+  custom(info->formulaIndex, info->mode, 0, parent, 0, &customRecord);
+}
+
+}  // namespace engine

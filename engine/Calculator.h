@@ -72,6 +72,18 @@ class Calculator : public framework::VarlowNode {
   // Fills the bitmap (110 x 110, 8 bits) with the stamp of that mode.
   void ComputeStamp(int mode, framework::Bitmap& bitmap) const;
 
+  // The plug-in's about box and setup dialog, asked for at every call (a
+  // plug-in may offer them for some formulas or modes only). parent carries
+  // the QWidget* the dialog belongs to. User-interface thread.
+  bool HasAbout() const;
+  bool HasCustomSetup() const;
+  // Shows the plug-in's modal about box; nothing without one.
+  void ShowAbout(void* parent);
+  // Shows the plug-in's modal setup dialog on the settings block; the plug-in
+  // calls before(user) ahead of every write into the block and after(user)
+  // once it is done. Nothing without one.
+  void ShowCustomSetup(void* parent, void (*before)(void*), void (*after)(void*), void* user);
+
   std::unique_ptr<PluginInfo> info;
   CustomRecord customRecord;
 };

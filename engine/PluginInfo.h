@@ -89,6 +89,9 @@ class PluginInfo {
   // The plug-in file, or the program file for the built-in formula; empty
   // while unbound.
   const std::string& ModulePath() const { return modulePath_; }
+  // The bound plug-in's export of that name, looked up now; null for the
+  // built-in formula, while unbound, or when the plug-in lacks it.
+  void* FindExport(const char* name) const { return module_.Find(name); }
 
   // Indexed by mode: 0 point form, 1 Julia form.
   CalcPointFloatFn floatFunctions[2] = {};

@@ -103,3 +103,25 @@ KELVANE_PLUGIN_EXPORT const char* GetFractalName(int index) {
 KELVANE_PLUGIN_EXPORT const char* GetFractalDescription(int /*index*/) {
   return "Every export";
 }
+
+// An about box for both formulas; a setup dialog for "Cubed" only, which
+// writes the answer 7 into the block as one change.
+KELVANE_PLUGIN_EXPORT int OnAbout(int /*index*/, int /*mode*/, int query, void* parent,
+                                  int /*reserved*/) {
+  if (query == 1) return 1;
+  ++probe.aboutShown;
+  probe.lastParent = parent;
+  return 1;
+}
+
+KELVANE_PLUGIN_EXPORT int OnCustom(int index, int /*mode*/, int query, void* parent,
+                                   int /*reserved*/, engine::CustomRecord* record) {
+  if (query == 1) return index == 0 ? 1 : 0;
+  ++probe.customShown;
+  probe.lastParent = parent;
+  if (record == nullptr || record->settings == nullptr) return 0;
+  record->beforeChange(record->user);
+  static_cast<Block*>(record->settings)->answer = 7.0;
+  record->afterChange(record->user);
+  return 1;
+}

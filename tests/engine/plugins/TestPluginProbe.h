@@ -15,6 +15,9 @@ struct Probe {
   int liveBlocks = 0;  // settings blocks made and not yet destroyed
   int constructorCalls = 0;
   int lastConstructorLength = -1;  // the length of the saved copy handed over
+  int aboutShown = 0;              // OnAbout and OnCustom asked to show their dialogs
+  int customShown = 0;
+  void* lastParent = nullptr;
 };
 
 using ProbeFn = Probe* (*)();

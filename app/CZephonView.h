@@ -1,0 +1,263 @@
+// The window that shows one document and explores it: it owns the picture
+// the calculation workers paint into, turns clicks, drags, the wheel and keys
+// into zooms, moves and rotations of the document's location (each shown at
+// once as a preview from the old picture), and carries out the view's
+// commands and the private messages other windows send it.
+//
+// Everything here runs on the user-interface thread except the sink, which
+// the calculation workers call.
+#pragma once
+
+#include <QBasicTimer>
+#include <QEvent>
+#include <QPoint>
+#include <QRect>
+#include <QRegion>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "app/AppEvents.h"
+#include "app/CZephonDoc.h"
+#include "app/MandBitmap.h"
+#include "app/ViewOverlays.h"
+#include "app/ViewPrinting.h"
+#include "engine/ViewSink.h"
+#include "framework/Bitmap.h"
+#include "framework/ui/BitmapDrawing.h"
+#include "framework/ui/View.h"
+
+class QPainter;
+
+namespace app {
+
+// The view's private messages, as event types with their numbers.
+inline constexpr QEvent::Type kUwmRealisePalette = QEvent::Type(0x500);
+inline constexpr QEvent::Type kUwmCalculationDone = QEvent::Type(0x501);
+inline constexpr QEvent::Type kUwmSetIterationLimit = QEvent::Type(0x1401);
+inline constexpr QEvent::Type kUwmShowIterationLimit = QEvent::Type(0x1407);
+
+// A message with its two arguments (0x1401 and 0x1407).
+class ViewMessage : public QEvent {
+ public:
+  ViewMessage(QEvent::Type type, qint64 wParam, qint64 lParam = 0)
+      : QEvent(type), wParam(wParam), lParam(lParam) {}
+  qint64 wParam;
+  qint64 lParam;
+};
+
+class CZephonView : public framework::ui::View, public DocumentViewHooks, public PrintSource {
+ public:
+  // The mouse action in progress.
+  enum MouseAction { kMove = 0, kScale = 1, kRotate = 2, kJuliaSeed = 3, kCalcPath = 4, kIdle = 5 };
+  static constexpr int kMaxPathPoints = 1000;
+  static constexpr int kDrawnPathPoints = 100;
+  static constexpr int kMaxIterationLimit = 500000000;
+  static constexpr int kSecondTimerMs = 1000;
+
+  explicit CZephonView(framework::ui::Document* document, QWidget* parent = nullptr);
+  ~CZephonView() override;
+
+  // Null once the document has gone.
+  CZephonDoc* GetDocument() const;
+  MandBitmap& DisplayBitmap() { return displayBitmap_; }
+  // How many views are open in the program.
+  static int ViewCount();
+
+  // Stops the document's calculation, waiting for its workers; the
+  // document's HomeWork, or null without a document.
+  engine::HomeWork* StopCalculation();
+  // The pixel (srcX, srcY) of the old picture ends at (dstX, dstY) of the
+  // new one; a factor above 1 zooms in.
+  void Zoom(int srcX, int srcY, int dstX, int dstY, double factor, bool wheel);
+  void ChangeZoomCount(double power, bool preview);
+  void ApplyRotation(double angle);
+  double ValidFraction(int dx, int dy) const;
+  void SetGridSize(int width, int height);
+  void OnResetZoom();
+
+  void BeginMouseAction(QPoint point, bool right, Qt::KeyboardModifiers modifiers);
+  void OnMouseMove(QPoint point, Qt::KeyboardModifiers modifiers);
+  void EndMouseAction();
+  void CancelMouseAction();
+  void DoubleClickAction(QPoint point, bool right, Qt::KeyboardModifiers modifiers);
+  // Wheel units, 120 a notch, at the cursor.
+  void OnWheel(int delta, QPoint cursor);
+  // A key that moves the picture; false for any other key.
+  bool OnKeyboardMove(int key, bool keypad, int count, Qt::KeyboardModifiers modifiers);
+  int CurrentMouseAction() const { return mouseAction_; }
+  const std::vector<QPoint>& PathPoints() const { return pathPoints_; }
+
+  // The messages.
+  void OnCalculationDone();
+  void SetIterationLimit(qint64 limit);
+  void ShowIterationLimit(int limit, qint64 lParam);
+  void OnPaletteChanged();
+  void OnActivateView();
+  // Follows the activation of its frame from here on.
+  void OnInitialUpdate() override;
+  void OnEnterSizeMove();
+  void OnExitSizeMove();
+  void OnSecondTimer();
+  void OnJuliaTimer();
+
+  void BuildGrid();
+  void InvalidateLocationViews();
+  void InvalidateJuliaSeedMarkers();
+  // What the window shows: the picture, stretched while a new size waits,
+  // then the overlays.
+  void OnDraw(QPainter& painter);
+
+  // The plug-in's setup dialog stops the calculation before each change of
+  // its settings block and restarts it afresh after.
+  static void PluginBeforeChange(void* user);
+  static void PluginAfterChange(void* user);
+
+  // Told after every completed calculation (message 0x501) has been handled.
+  void SetCalculationDoneHook(std::function<void()> hook) { doneHook_ = std::move(hook); }
+  // The image shown while a preview is on, or null.
+  const framework::Bitmap* PreviewImage() const { return previewShown_ ? &screen_ : nullptr; }
+  bool ResizePending() const { return resizePending_; }
+
+  // DocumentViewHooks.
+  void SetViewClientSize(int width, int height) override;
+  bool GetCalcClientSize(int* width, int* height) override;
+  void UpdateAllViews() override;
+  void SetBitmapDepth() override;
+  void RepaintFirstView() override;
+  void BuildCoordinateGrid() override { BuildGrid(); }
+  engine::ViewSink* Sink() override { return &sink_; }
+  void RefreshToolWindows() override;
+
+  // Commands go to the view, then its document, then the palette editor
+  // while its window exists.
+  bool HandleCommand(int id) override;
+  bool HandleUpdate(int id, framework::ui::CommandState& state) override;
+  bool HasHandler(int id) const override;
+
+  // PrintSource.
+  int GridWidth() const override;
+  int GridHeight() const override;
+  bool VirtualScreen() const override;
+  bool PaintWholeGrid(framework::AbstractBitmap& into) override;
+  void Draw(QPainter& painter) override { OnDraw(painter); }
+  QWidget* DialogParent() override { return this; }
+
+ protected:
+  bool event(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void timerEvent(QTimerEvent* event) override;
+
+ private:
+  // Takes the workers' reports: rectangles gather under the sink's own lock
+  // and one event carries them to the user-interface thread. It never waits
+  // for that thread, which may be waiting for the workers to stop.
+  class RepaintSink : public engine::ViewSink {
+   public:
+    explicit RepaintSink(CZephonView* view) : view_(view) {}
+    void invalidate(const framework::PixelRect& rect, bool erase) override;
+    void postCalculationDone() override;
+    void updateNow() override;
+    // The rectangles gathered since the last call.
+    QRegion Take();
+
+   private:
+    // Beyond this many rectangles they become their bounding box.
+    static constexpr size_t kMaxRects = 64;
+
+    CZephonView* view_;
+    std::mutex lock_;
+    // Plain rectangles, not a QRegion: Qt's implicit sharing must not span
+    // threads.
+    std::vector<QRect> dirty_;  // lock_
+    bool posted_ = false;       // lock_: a repaint event is on its way
+  };
+
+  // A painter onto the screen image for a preview; the screen image is shown
+  // from the first present() until EndPreview.
+  class PreviewPainter {
+   public:
+    explicit PreviewPainter(CZephonView& view);
+    ~PreviewPainter();
+    // Null when there is no screen image to draw on.
+    QPainter* dc();
+
+   private:
+    std::unique_ptr<framework::ui::BitmapPainter> bitmapPainter_;
+  };
+
+  // The type of the sink's repaint request.
+  static QEvent::Type SinkRepaintType();
+  // Hands an event made on a worker to the user-interface thread, and takes
+  // it there: Qt's queue orders the two with locks a race detector cannot
+  // see, so the hand-over is declared to it as well.
+  static void PostFromWorker(QObject* receiver, QEvent* event);
+  static void TakeFromWorker(QEvent* event);
+  void AddCommands();
+  void AddViewShortcuts();
+  void OnSinkRepaint();
+  // Shows the screen image now.
+  void Present();
+  // Back to the picture itself, everything repainted.
+  void EndPreview();
+  void RepaintNow();
+  void ApplyResize(int width, int height);
+  // The display bitmap's depth for the grid: 4 antialiased or true colour.
+  int WantedDepth() const;
+  void RecreateBitmap(int width, int height, int depth);
+  void ShowAccuracyMessage();
+  void WithdrawUndoStep();
+  void MoveStep(int dx, int dy);
+  void DragZoom(QPoint point);
+  void DragRotate(QPoint point, bool shift);
+  void TraceCalcPath(QPoint point);
+  void ShowPaneText(const QString& text);
+  void ShowSizeOrPaused();
+  void StatusSetRotation(double radians);
+  engine::IterDataInterface* Grid() const;
+  double MaxZoomCount() const;
+  QPoint CursorInBitmap() const;
+  QPoint Centre() const;
+
+  MandBitmap displayBitmap_;
+  // What the window shows while a preview is on: 4 bytes per pixel, the
+  // display bitmap's size.
+  framework::Bitmap screen_;
+  bool previewShown_ = false;
+  RepaintSink sink_{this};
+
+  int mouseAction_ = kIdle;
+  QPoint pressPoint_, lastPoint_, moveOffset_;
+  double dragScale_ = 1.0;
+  double pressAngle_ = 0.0;
+  double dragRotation_ = 0.0;
+  QPoint juliaCursor_;
+  // The last mouse position the view was told of, in view pixels.
+  QPoint cursor_;
+  std::vector<QPoint> pathPoints_;
+  int wheelRemainder_ = 0;
+  // The seed of the bound Julia document at the press of a seed drag.
+  engine::FixedNumber savedSeedX_, savedSeedY_;
+  bool savedSeed_ = false;
+
+  QBasicTimer juliaTimer_;   // timer 10
+  QBasicTimer secondTimer_;  // timer 11
+  bool inSizingLoop_ = false;
+  bool resizePending_ = false;
+  int pendingWidth_ = 0;
+  int pendingHeight_ = 0;
+  bool counted_ = false;
+
+  std::vector<GridLine> gridLines_;
+  std::function<void()> doneHook_;
+};
+
+}  // namespace app

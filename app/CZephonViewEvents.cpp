@@ -1,0 +1,702 @@
+// CZephonView: drawing, the window's events and messages, and the commands.
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QStatusBar>
+#include <QTimerEvent>
+#include <QToolTip>
+#include <QWheelEvent>
+#include <algorithm>
+#include <shared_mutex>
+
+#include "app/AppEvents.h"
+#include "app/CMainFrame.h"
+#include "app/CZephonApp.h"
+#include "app/CZephonView.h"
+#include "app/Commands.h"
+#include "app/PaletteEditorRoute.h"
+#include "app/SaveBitmapOnly.h"
+#include "app/ToolWindows.h"
+#include "engine/IterDataBase.h"
+#include "engine/VariousSettings.h"
+#include "framework/EventTrace.h"
+#include "framework/ui/BitmapDrawing.h"
+#include "framework/ui/ChildFrame.h"
+#include "framework/ui/CommandActions.h"
+
+namespace app {
+
+namespace {
+
+// The key flags of an input event: Shift, Ctrl and Alt as bits 0 to 2.
+uint32_t InputFlags(Qt::KeyboardModifiers modifiers) {
+  return (modifiers & Qt::ShiftModifier ? 1u : 0u) | (modifiers & Qt::ControlModifier ? 2u : 0u) |
+         (modifiers & Qt::AltModifier ? 4u : 0u);
+}
+
+bool InputTraced(uint64_t keyword = framework::kEtwNormalFrequency) {
+  return framework::EtwIsEnabled(framework::EtwInputProvider, keyword);
+}
+
+void TraceButton(framework::EtwEventId id, const QMouseEvent& event, bool doubleClick) {
+  if (!InputTraced()) return;
+  const bool right = event.button() == Qt::RightButton;
+  const int32_t type =
+      doubleClick ? (right ? framework::kEtwRightDoubleClick : framework::kEtwLeftDoubleClick)
+                  : (right ? framework::kEtwRightButton : framework::kEtwLeftButton);
+  const QPoint p = event.position().toPoint();
+  framework::EtwWriteMouseButton(id, type, InputFlags(event.modifiers()), p.x(), p.y());
+}
+
+engine::IterDataBase* Base(engine::IterDataInterface* grid) {
+  return static_cast<engine::IterDataBase*>(grid);
+}
+
+int ClampLimit(int64_t n) {
+  return int(std::clamp<int64_t>(n, 0, CZephonView::kMaxIterationLimit));
+}
+
+bool ShiftDown() {
+  return QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
+}
+
+bool IsJulia(CZephonDoc& doc) {
+  return doc.GetCalculator().info->mode & 1;
+}
+
+ViewGeometry GeometryOf(CZephonView& view) {
+  ViewGeometry geometry;
+  geometry.width = view.DisplayBitmap().width;
+  geometry.height = view.DisplayBitmap().height;
+  if (CZephonDoc* doc = view.GetDocument()) {
+    geometry.gridWidth = Base(doc->Grid())->Width();
+    geometry.gridHeight = Base(doc->Grid())->Height();
+  }
+  return geometry;
+}
+
+// The document of every open view, each once, in the order of the views.
+std::vector<std::pair<CZephonDoc*, CZephonView*>> OpenDocuments() {
+  std::vector<std::pair<CZephonDoc*, CZephonView*>> documents;
+  for (QWidget* widget : QApplication::allWidgets()) {
+    auto* view = dynamic_cast<CZephonView*>(widget);
+    CZephonDoc* doc = view ? view->GetDocument() : nullptr;
+    if (!doc) continue;
+    const bool known = std::any_of(documents.begin(), documents.end(),
+                                   [doc](const auto& entry) { return entry.first == doc; });
+    if (!known) documents.emplace_back(doc, view);
+  }
+  return documents;
+}
+
+CZephonDoc* ActiveDocument() {
+  CMainFrame* frame = CMainFrame::Instance();
+  return frame ? dynamic_cast<CZephonDoc*>(frame->GetActiveDocument()) : nullptr;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Drawing
+
+void CZephonView::paintEvent(QPaintEvent* /*event*/) {
+  QPainter painter(this);
+  OnDraw(painter);
+}
+
+void CZephonView::OnDraw(QPainter& painter) {
+  framework::EtwRenderFrameMark();
+  CZephonDoc* doc = GetDocument();
+  const int width = displayBitmap_.width;
+  const int height = displayBitmap_.height;
+  const QRect client = rect();
+  {
+    // Workers paint blocks under the grid's paint lock, shared; the pixels
+    // are read whole under it.
+    std::shared_mutex* paintLock = doc ? &doc->Grid()->PaintLock() : nullptr;
+    std::unique_lock<std::shared_mutex> hold;
+    if (paintLock && !previewShown_) hold = std::unique_lock<std::shared_mutex>(*paintLock);
+    framework::AbstractBitmap& shown =
+        previewShown_ ? static_cast<framework::AbstractBitmap&>(screen_) : displayBitmap_;
+    if (resizePending_ && width > 0 && height > 0) {
+      // The old picture stretched to the new size until the grid follows.
+      const bool virtualScreen = doc && Base(doc->Grid())->VirtualScreen();
+      const int w = virtualScreen ? pendingWidth_ : int(int64_t(pendingHeight_) * width / height);
+      const int left = (pendingWidth_ - w) / 2;
+      framework::ui::StretchDrawClipped(shown, painter, left, 0, w, pendingHeight_, 0, 0, width,
+                                        height);
+      painter.fillRect(QRect(0, 0, std::max(left, 0), pendingHeight_), Qt::black);
+      painter.fillRect(QRect(left + w, 0, std::max(client.width() - left - w, 0), pendingHeight_),
+                       Qt::black);
+      if (client.height() > pendingHeight_)
+        painter.fillRect(QRect(0, pendingHeight_, client.width(), client.height() - pendingHeight_),
+                         Qt::black);
+    } else {
+      if (shown.IsValid()) framework::ui::Draw(shown, painter);
+      // A window larger than the picture shows black beyond it.
+      if (client.width() > width)
+        painter.fillRect(QRect(width, 0, client.width() - width, client.height()), Qt::black);
+      if (client.height() > height)
+        painter.fillRect(
+            QRect(0, height, std::min(width, client.width()), client.height() - height), Qt::black);
+    }
+  }
+  if (!doc || !doc->OverlaysAllowed()) return;
+
+  const engine::FractalLocation& location = doc->Location();
+  const ViewGeometry geometry = GeometryOf(*this);
+  CZephonDoc* active = ActiveDocument();
+  const auto documents = OpenDocuments();
+  if (!resizePending_) {
+    if (doc->ShowsLocation()) {
+      for (const auto& [other, view] : documents) {
+        if (other == doc || other == active) continue;
+        DrawLocationOutline(painter, location, geometry, other->Location(), false);
+      }
+      if (active && active != doc)
+        DrawLocationOutline(painter, location, geometry, active->Location(), true);
+    }
+    if (doc->ShowsCoordinateGrid()) {
+      DrawGridLines(painter, gridLines_, mouseAction_ == kMove ? moveOffset_ : QPoint(),
+                    !ShiftDown());
+    }
+  }
+  if (!IsJulia(*doc) && Tools().JuliaSeedWindowExists() && Tools().DisplayJuliaSeeds()) {
+    for (const auto& [other, view] : documents) {
+      if (other == active || !IsJulia(*other)) continue;
+      DrawJuliaSeedMarker(painter, location, geometry, other->Location().juliaX,
+                          other->Location().juliaY, false);
+    }
+    if (active && IsJulia(*active))
+      DrawJuliaSeedMarker(painter, location, geometry, active->Location().juliaX,
+                          active->Location().juliaY, true);
+  }
+  if (mouseAction_ == kCalcPath && pathPoints_.size() > 1) {
+    const int count = std::min<int>(int(pathPoints_.size()), kDrawnPathPoints);
+    painter.setPen(QPen(Qt::white, 0));
+    painter.drawPolyline(pathPoints_.data(), count);
+  }
+}
+
+void CZephonView::OnSinkRepaint() {
+  const QRegion dirty = sink_.Take();
+  if (dirty.isEmpty()) return;
+  if (resizePending_) {
+    // The picture is stretched: any change moves everywhere.
+    update();
+    return;
+  }
+  if (previewShown_ && screen_.IsValid()) {
+    // Blocks finished over a preview show through it, as they would on a
+    // window the preview was drawn on.
+    CZephonDoc* doc = GetDocument();
+    std::unique_lock<std::shared_mutex> hold;
+    if (doc) hold = std::unique_lock<std::shared_mutex>(doc->Grid()->PaintLock());
+    framework::ui::BitmapPainter onScreen(screen_);
+    if (onScreen.IsActive()) {
+      for (const QRect& r : dirty) {
+        framework::ui::DrawPart(displayBitmap_, onScreen.Painter(), r.x(), r.y(), r.width(),
+                                r.height(), r.x(), r.y());
+      }
+    }
+  }
+  update(dirty);
+}
+
+void CZephonView::BuildGrid() {
+  if (mouseAction_ == kMove) return;
+  gridLines_.clear();
+  CZephonDoc* doc = GetDocument();
+  if (!doc || displayBitmap_.width <= 1 || displayBitmap_.height <= 1 ||
+      !doc->ShowsCoordinateGrid())
+    return;
+  gridLines_ = BuildGridLines(doc->Location(), GeometryOf(*this));
+}
+
+void CZephonView::InvalidateLocationViews() {
+  for (const auto& [doc, view] : OpenDocuments()) {
+    if (!doc->ShowsLocation()) continue;
+    for (framework::ui::View* each : doc->GetViews()) each->update();
+  }
+  InvalidateJuliaSeedMarkers();
+}
+
+void CZephonView::InvalidateJuliaSeedMarkers() {
+  if (!Tools().JuliaSeedWindowExists() || !Tools().DisplayJuliaSeeds()) return;
+  const auto documents = OpenDocuments();
+  for (const auto& [pointDoc, pointView] : documents) {
+    if (IsJulia(*pointDoc)) continue;
+    const ViewGeometry geometry = GeometryOf(*pointView);
+    for (const auto& [juliaDoc, juliaView] : documents) {
+      if (!IsJulia(*juliaDoc)) continue;
+      pointView->update(JuliaSeedMarkerRect(pointDoc->Location(), geometry,
+                                            juliaDoc->Location().juliaX,
+                                            juliaDoc->Location().juliaY));
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Events
+
+bool CZephonView::event(QEvent* event) {
+  TakeFromWorker(event);
+  const QEvent::Type type = event->type();
+  if (type == kUwmCalculationDone) {
+    OnCalculationDone();
+    return true;
+  }
+  if (type == kUwmRefreshToolWindows) {
+    RefreshToolWindows();
+    return true;
+  }
+  if (type == kUwmRealisePalette) {
+    // Colours come from the shared palette at every paint: nothing to realise.
+    return true;
+  }
+  if (type == kUwmSetIterationLimit) {
+    SetIterationLimit(static_cast<ViewMessage*>(event)->wParam);
+    return true;
+  }
+  if (type == kUwmShowIterationLimit) {
+    const auto* message = static_cast<ViewMessage*>(event);
+    ShowIterationLimit(ClampLimit(message->wParam), message->lParam);
+    return true;
+  }
+  if (type == kUwmPaletteChanged) {
+    OnPaletteChanged();
+    return true;
+  }
+  if (type == kUwmEnterSizeMove) {
+    OnEnterSizeMove();
+    return true;
+  }
+  if (type == kUwmExitSizeMove) {
+    OnExitSizeMove();
+    return true;
+  }
+  if (type == QEvent::ToolTip) {
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const CZephonDoc* doc = GetDocument();
+    const std::optional<GridToolTip> tip =
+        doc && doc->ShowsCoordinateGrid() ? GridToolTipAt(gridLines_, help->pos()) : std::nullopt;
+    if (tip) {
+      QToolTip::showText(help->globalPos(), tip->text, this, tip->box);
+    } else {
+      QToolTip::hideText();
+      event->ignore();
+    }
+    return true;
+  }
+  if (type == SinkRepaintType()) {
+    OnSinkRepaint();
+    return true;
+  }
+  return framework::ui::View::event(event);
+}
+
+void CZephonView::resizeEvent(QResizeEvent* event) {
+  framework::ui::View::resizeEvent(event);
+  int width = event->size().width();
+  int height = event->size().height();
+  if (width <= 0 || height <= 0) width = height = 1;
+  StopCalculation();
+  if (CMainFrame* frame = CMainFrame::Instance()) {
+    const QRect area = frame->GetCalcClientRect(this);
+    if (area.width() > 0 && area.height() > 0) {
+      width = area.width();
+      height = area.height();
+    }
+  }
+  resizePending_ = true;
+  pendingWidth_ = width;
+  pendingHeight_ = height;
+  if (!inSizingLoop_) {
+    inSizingLoop_ = true;
+    RepaintNow();
+    inSizingLoop_ = false;
+    SetGridSize(pendingWidth_, pendingHeight_);
+  }
+  if (CMainFrame* frame = CMainFrame::Instance()) frame->ShowSizePane(width, height);
+  Tools().StatusUpdateWindowSize();
+}
+
+void CZephonView::OnEnterSizeMove() {
+  inSizingLoop_ = true;
+}
+
+void CZephonView::OnExitSizeMove() {
+  inSizingLoop_ = false;
+  if (resizePending_) SetGridSize(pendingWidth_, pendingHeight_);
+}
+
+void CZephonView::mousePressEvent(QMouseEvent* event) {
+  TraceButton(framework::kEtwMouseDown, *event, false);
+  if (event->button() == Qt::LeftButton || event->button() == Qt::RightButton)
+    BeginMouseAction(event->position().toPoint(), event->button() == Qt::RightButton,
+                     event->modifiers());
+  framework::ui::View::mousePressEvent(event);
+}
+
+void CZephonView::mouseReleaseEvent(QMouseEvent* event) {
+  TraceButton(framework::kEtwMouseUp, *event, false);
+  if (event->button() == Qt::LeftButton || event->button() == Qt::RightButton) {
+    cursor_ = event->position().toPoint();
+    EndMouseAction();
+    Tools().StatusUpdateCursorInfo();
+  }
+  framework::ui::View::mouseReleaseEvent(event);
+}
+
+void CZephonView::mouseDoubleClickEvent(QMouseEvent* event) {
+  TraceButton(framework::kEtwMouseDown, *event, true);
+  // During an action the second click is only part of it.
+  if ((event->button() == Qt::LeftButton || event->button() == Qt::RightButton) &&
+      mouseAction_ == kIdle) {
+    DoubleClickAction(event->position().toPoint(), event->button() == Qt::RightButton,
+                      event->modifiers());
+  }
+  event->accept();
+}
+
+void CZephonView::mouseMoveEvent(QMouseEvent* event) {
+  // Moves that queue up behind a slow one are dropped by the application's
+  // compression of high-frequency events.
+  if (InputTraced(framework::kEtwHighFrequency)) {
+    const QPoint p = event->position().toPoint();
+    framework::EtwWriteMouseMove(InputFlags(event->modifiers()), p.x(), p.y());
+  }
+  OnMouseMove(event->position().toPoint(), event->modifiers());
+  framework::ui::View::mouseMoveEvent(event);
+}
+
+void CZephonView::wheelEvent(QWheelEvent* event) {
+  if (InputTraced()) {
+    const QPoint p = event->position().toPoint();
+    framework::EtwWriteMouseWheel(InputFlags(event->modifiers()), event->angleDelta().y(), p.x(),
+                                  p.y());
+  }
+  OnWheel(event->angleDelta().y(), event->position().toPoint());
+  event->accept();
+}
+
+void CZephonView::keyPressEvent(QKeyEvent* event) {
+  if (InputTraced())
+    framework::EtwWriteKeyDown(uint32_t(event->key()), uint32_t(std::max(event->count(), 1)),
+                               InputFlags(event->modifiers()));
+  const bool keypad = event->modifiers() & Qt::KeypadModifier;
+  if (!OnKeyboardMove(event->key(), keypad, std::max(event->count(), 1), event->modifiers()))
+    framework::ui::View::keyPressEvent(event);
+}
+
+void CZephonView::focusOutEvent(QFocusEvent* event) {
+  framework::ui::View::focusOutEvent(event);
+  EndMouseAction();
+}
+
+void CZephonView::timerEvent(QTimerEvent* event) {
+  if (event->timerId() == juliaTimer_.timerId()) {
+    OnJuliaTimer();
+  } else if (event->timerId() == secondTimer_.timerId()) {
+    OnSecondTimer();
+  } else {
+    framework::ui::View::timerEvent(event);
+  }
+}
+
+void CZephonView::OnSecondTimer() {
+  // Sampling the clock once a second keeps a long stop of the whole process
+  // out of the calculation time.
+  if (CZephonDoc* doc = GetDocument()) doc->GetHomeWork().GetElapsed();
+}
+
+// ---------------------------------------------------------------------------
+// Messages
+
+void CZephonView::OnCalculationDone() {
+  CZephonDoc* doc = GetDocument();
+  Tools().AnimMeterRefresh();
+  Tools().StatusUpdateProgress();
+  if (CMainFrame* frame = CMainFrame::Instance()) {
+    frame->OnPercentTimer();
+    frame->statusBar()->repaint();
+  }
+  Tools().AutoExplorerViewCompleted(this);
+  // Resumes only when work remains (a stop may have retired it early).
+  if (doc) doc->RestartCalculation(false, 1.0);
+  if (doneHook_) doneHook_();
+}
+
+void CZephonView::SetIterationLimit(qint64 limit) {
+  CZephonDoc* doc = GetDocument();
+  if (!doc || limit == Base(doc->Grid())->RequestedMaximum()) return;
+  if (!StopCalculation()) return;
+  if (engine::SetMaxIterationsAndRecolour(ClampLimit(limit), &displayBitmap_, doc->Grid(), false)) {
+    EndPreview();
+    RepaintNow();
+  } else {
+    // The grid has restarted its passes for the new limit.
+    doc->RestartCalculation(true, 1.0);
+  }
+  Tools().StatusUpdateZoomInfo(0);
+}
+
+void CZephonView::ShowIterationLimit(int limit, qint64 /*lParam*/) {
+  CZephonDoc* doc = GetDocument();
+  if (!doc || !displayBitmap_.IsValid()) return;
+  doc->Grid()->ShowIterationLimit(limit, &displayBitmap_);
+  EndPreview();
+  RepaintNow();
+}
+
+void CZephonView::OnPaletteChanged() {
+  update();
+  CZephonDoc* doc = GetDocument();
+  if (!doc || displayBitmap_.bytesPerPixel != 4) return;
+  if (!StopCalculation()) return;
+  const int limit = ClampLimit(Base(doc->Grid())->RequestedMaximum());
+  if (engine::SetMaxIterationsAndRecolour(limit, &displayBitmap_, doc->Grid(), true)) {
+    EndPreview();
+    RepaintNow();
+  }
+  doc->RestartCalculation(true, 1.0);
+}
+
+void CZephonView::OnInitialUpdate() {
+  CMainFrame* frame = CMainFrame::Instance();
+  if (!frame) return;
+  connect(frame->GetMdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
+    if (window && window == GetParentFrame()) OnActivateView();
+  });
+}
+
+void CZephonView::OnActivateView() {
+  CZephonDoc* doc = GetDocument();
+  if (!doc) return;
+  engine::FractalLocation& location = doc->Location();
+  ShowSizeOrPaused();
+  if (CMainFrame* frame = CMainFrame::Instance()) frame->ShowZoomsPane(location.zoomCount);
+  ToolWindows& tools = Tools();
+  tools.ColourMappingRefreshFromDocument(doc);
+  if (IsJulia(*doc)) {
+    tools.JuliaSeedBind(this, doc);
+    if (tools.JuliaSeedWindowExists()) tools.JuliaSeedRefresh();
+  }
+  tools.AttachIterationDialog(this, Base(doc->Grid())->RequestedMaximum(), &displayBitmap_,
+                              &doc->Grids());
+  tools.StatusSetSource(this, &location, &doc->GetCalculator(), &doc->Grids(), &doc->GetHomeWork(),
+                        doc->IsPaused());
+  tools.LocationBind(this, &location);
+  tools.LocationUpdateLocation(0);
+  tools.ColourMappingBind(this);
+  StatusSetRotation(location.rotation);
+  InvalidateLocationViews();
+}
+
+// ---------------------------------------------------------------------------
+// What the document asks of its view
+
+void CZephonView::SetViewClientSize(int width, int height) {
+  const QSize change = QSize(width, height) - size();
+  if (framework::ui::ChildFrame* frame = GetParentFrame()) {
+    if (!frame->isMaximized()) frame->resize(frame->size() + change);
+  } else {
+    resize(width, height);
+  }
+}
+
+bool CZephonView::GetCalcClientSize(int* width, int* height) {
+  QRect area = rect();
+  if (CMainFrame* frame = CMainFrame::Instance()) area = frame->GetCalcClientRect(this);
+  *width = std::max(area.width(), 1);
+  *height = std::max(area.height(), 1);
+  return true;
+}
+
+void CZephonView::UpdateAllViews() {
+  EndPreview();
+}
+
+void CZephonView::RepaintFirstView() {
+  EndPreview();
+  RepaintNow();
+}
+
+// ---------------------------------------------------------------------------
+// Printing
+
+int CZephonView::GridWidth() const {
+  const CZephonDoc* doc = GetDocument();
+  return doc ? Base(doc->Grid())->Width() : 0;
+}
+
+int CZephonView::GridHeight() const {
+  const CZephonDoc* doc = GetDocument();
+  return doc ? Base(doc->Grid())->Height() : 0;
+}
+
+bool CZephonView::VirtualScreen() const {
+  const CZephonDoc* doc = GetDocument();
+  return doc && Base(doc->Grid())->VirtualScreen();
+}
+
+bool CZephonView::PaintWholeGrid(framework::AbstractBitmap& into) {
+  CZephonDoc* doc = GetDocument();
+  if (!doc || !into.IsValid()) return false;
+  const engine::GridRect all{0, 0, GridWidth(), GridHeight()};
+  doc->Grid()->PaintRect(all, 1, &into, nullptr, true);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Commands
+
+void CZephonView::AddCommands() {
+  const auto zoomAboutCentre = [this](double factor) {
+    const QPoint centre = Centre();
+    const bool shift = ShiftDown();
+    Zoom(centre.x(), centre.y(), centre.x(), centre.y(), shift ? factor * factor : factor, false);
+  };
+  OnCommand(+Cmd::kZoomIn, [zoomAboutCentre] { zoomAboutCentre(2.0); });
+  OnCommand(+Cmd::kZoomOut, [zoomAboutCentre] { zoomAboutCentre(0.5); });
+  OnCommand(+Cmd::kZoomOutKey, [zoomAboutCentre] { zoomAboutCentre(0.5); });
+  OnCommand(+Cmd::kZoomInAtCursor, [this] {
+    if (!displayBitmap_.IsValid()) return;
+    cursor_ = mapFromGlobal(QCursor::pos());
+    const QPoint source = CursorInBitmap();
+    const QPoint destination = engine::ProgramSettings().zoomDest == 1 ? Centre() : source;
+    Zoom(source.x(), source.y(), destination.x(), destination.y(), ShiftDown() ? 4.0 : 2.0, false);
+  });
+  OnCommand(+Cmd::kResetZoom, [this] { OnResetZoom(); });
+  OnCommand(+Cmd::kCancelMouseAction, [this] { CancelMouseAction(); });
+
+  OnCommand(+Cmd::kPause, [this] {
+    CZephonDoc* doc = GetDocument();
+    if (!doc) return;
+    doc->TogglePause();
+    Tools().StatusSetPaused(doc->IsPaused());
+    ShowSizeOrPaused();
+  });
+  OnUpdate(+Cmd::kPause, [this](framework::ui::CommandState& state) {
+    const CZephonDoc* doc = GetDocument();
+    state.SetCheck(doc && doc->IsPaused() ? 1 : 0);
+  });
+
+  OnCommand(+Cmd::kAntialiased, [this] {
+    CZephonDoc* doc = GetDocument();
+    // A stale shortcut may ask while the virtual screen is on.
+    if (!doc || Base(doc->Grid())->VirtualScreen()) return;
+    StopCalculation();
+    if (doc->Grid()->GetAntialias() == 1) {
+      doc->Grid()->SetAntialias(3);
+    } else {
+      doc->Grid()->SetAntialias(1);
+      doc->SetTrueColour(false);
+    }
+    SetGridSize(displayBitmap_.width, displayBitmap_.height);
+    doc->RestartCalculation(false, 1.0);
+    RefreshToolWindows();
+  });
+  OnUpdate(+Cmd::kAntialiased, [this](framework::ui::CommandState& state) {
+    const CZephonDoc* doc = GetDocument();
+    state.SetCheck(doc && doc->Grid()->GetAntialias() != 1 ? 1 : 0);
+    state.Enable(doc && !Base(doc->Grid())->VirtualScreen());
+  });
+
+  OnCommand(+Cmd::kSaveBitmapOnly, [this] {
+    if (CZephonDoc* doc = GetDocument()) SaveBitmapOnly(this, *doc, displayBitmap_);
+  });
+  // Both read the picture as it stands, the calculation going on.
+  OnCommand(+Cmd::kSaveAsWallpaper, [this] {
+    if (CZephonDoc* doc = GetDocument())
+      SaveAsWallpaper(this, displayBitmap_, &doc->Grid()->PaintLock());
+  });
+  OnCommand(+Cmd::kFilePrint, [this] { RunPrintDialog(*this); });
+  OnCommand(+Cmd::kPrintPreview, [this] { RunPrintPreview(*this); });
+
+  OnCommand(+Cmd::kPluginAbout, [this] {
+    if (CZephonDoc* doc = GetDocument())
+      doc->GetCalculator().ShowAbout(static_cast<QWidget*>(this));
+  });
+  OnUpdate(+Cmd::kPluginAbout, [this](framework::ui::CommandState& state) {
+    const CZephonDoc* doc = GetDocument();
+    state.Enable(doc && const_cast<CZephonDoc*>(doc)->GetCalculator().HasAbout());
+  });
+  OnCommand(+Cmd::kPluginSetup, [this] {
+    if (CZephonDoc* doc = GetDocument())
+      doc->GetCalculator().ShowCustomSetup(static_cast<QWidget*>(this), &PluginBeforeChange,
+                                           &PluginAfterChange, this);
+  });
+  OnUpdate(+Cmd::kPluginSetup, [this](framework::ui::CommandState& state) {
+    const CZephonDoc* doc = GetDocument();
+    state.Enable(doc && const_cast<CZephonDoc*>(doc)->GetCalculator().HasCustomSetup());
+  });
+}
+
+bool CZephonView::HandleCommand(int id) {
+  return RouteViewCommand(*this, id);
+}
+
+bool CZephonView::HandleUpdate(int id, framework::ui::CommandState& state) {
+  return RouteViewUpdate(*this, id, state);
+}
+
+bool CZephonView::HasHandler(int id) const {
+  return RouteViewHasHandler(*this, id);
+}
+
+void CZephonView::AddViewShortcuts() {
+  CZephonApp* application = CZephonApp::Instance();
+  framework::ui::CommandActions* actions = application ? application->Actions() : nullptr;
+  if (!actions) return;
+  // Bare keys act only while the view has the focus, so that text fields
+  // elsewhere keep them.
+  const struct {
+    Cmd id;
+    QKeySequence key;
+  } keys[] = {
+      {Cmd::kZoomIn, QKeySequence(Qt::Key_Equal)},
+      {Cmd::kZoomIn, QKeySequence(Qt::SHIFT | Qt::Key_Equal)},
+      {Cmd::kZoomIn, QKeySequence(Qt::Key_Plus)},
+      {Cmd::kZoomIn, QKeySequence(Qt::SHIFT | Qt::Key_Plus)},
+      {Cmd::kZoomIn, QKeySequence(QKeyCombination(Qt::KeypadModifier, Qt::Key_Plus))},
+      {Cmd::kZoomIn,
+       QKeySequence(QKeyCombination(Qt::ShiftModifier | Qt::KeypadModifier, Qt::Key_Plus))},
+      {Cmd::kZoomOut, QKeySequence(Qt::Key_Minus)},
+      {Cmd::kZoomOut, QKeySequence(Qt::SHIFT | Qt::Key_Minus)},
+      {Cmd::kZoomOut, QKeySequence(Qt::Key_Underscore)},
+      {Cmd::kZoomOut, QKeySequence(Qt::SHIFT | Qt::Key_Underscore)},
+      {Cmd::kZoomOutKey, QKeySequence(Qt::Key_O)},
+      {Cmd::kZoomOutKey, QKeySequence(Qt::SHIFT | Qt::Key_O)},
+      {Cmd::kZoomInAtCursor, QKeySequence(Qt::Key_I)},
+      {Cmd::kZoomInAtCursor, QKeySequence(Qt::SHIFT | Qt::Key_I)},
+      {Cmd::kPause, QKeySequence(Qt::Key_P)},
+      {Cmd::kCancelMouseAction, QKeySequence(Qt::Key_Escape)},
+  };
+  for (const auto& entry : keys)
+    actions->AddShortcut(+entry.id, entry.key, this, Qt::WidgetWithChildrenShortcut);
+}
+
+// ---------------------------------------------------------------------------
+// The plug-in's setup dialog
+
+void CZephonView::PluginBeforeChange(void* user) {
+  auto* view = static_cast<CZephonView*>(user);
+  if (view) view->StopCalculation();
+}
+
+void CZephonView::PluginAfterChange(void* user) {
+  auto* view = static_cast<CZephonView*>(user);
+  CZephonDoc* doc = view ? view->GetDocument() : nullptr;
+  if (!doc) return;
+  doc->Grid()->ResetPasses(0);
+  doc->Grid()->ResetCells();
+  doc->RestartCalculation(false, 1.0);
+}
+
+}  // namespace app

@@ -1,0 +1,788 @@
+// The view on the offscreen platform, over real documents calculated by a
+// real pool: the picture of a new document, zooms against the plane's own
+// arithmetic, reuse of the kept cells, drags and their undo steps, keys, the
+// wheel, sizing, the plug-in dialogs and the workers' reports.
+#include "app/CZephonView.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "PluginTestFolder.h"
+#include "ScriptedUserMessages.h"
+#include "TestPluginProbe.h"
+#include "TestSettingsStore.h"
+#include "app/AppEvents.h"
+#include "app/CalculatorHandOver.h"
+#include "app/Commands.h"
+#include "app/MouseActionTable.h"
+#include "app/ToolWindows.h"
+#include "engine/CalcThreadPool.h"
+#include "engine/IterDataBase.h"
+#include "framework/ui/BitmapDrawing.h"
+#include "framework/ui/CommandRouter.h"
+#include "framework/ui/CommandTarget.h"
+#include "platform/SharedLibrary.h"
+
+namespace app {
+namespace {
+
+constexpr const char* kAccuracyMessage =
+    "You have reached the accuracy limits of this fractal plug-in.\nFurther zooming will not be "
+    "allowed, to avoid degrading the image quality.";
+
+// What the view told the tool windows, by call.
+class RecordingToolWindows : public ToolWindows {
+ public:
+  void AttachIterationDialog(CZephonView*, int, framework::AbstractBitmap*,
+                             engine::IterDataHolder*) override {
+    calls.push_back("AttachIterationDialog");
+  }
+  void StatusUpdateZoomInfo(double pending) override {
+    calls.push_back("StatusUpdateZoomInfo");
+    lastPendingZoom = pending;
+  }
+  void StatusSetRotation(double radians) override { lastRotation = radians; }
+  void LocationBind(CZephonView*, engine::FractalLocation*) override {
+    calls.push_back("LocationBind");
+  }
+  void AutoExplorerViewCompleted(CZephonView*) override { ++completions; }
+  void PaletteShowColourIndex(int index) override { markedIndex = index; }
+  void PaletteClearColourIndex() override { markedIndex = -2; }
+  void ReleaseView(CZephonView*, bool last) override { releases.push_back(last); }
+  void StatusSetSource(CZephonView*, engine::FractalLocation*, engine::Calculator*,
+                       engine::IterDataHolder*, engine::HomeWork*, bool paused) override {
+    calls.push_back(paused ? "StatusSetSource paused" : "StatusSetSource");
+  }
+  void StatusSetPaused(bool paused) override {
+    calls.push_back(paused ? "StatusSetPaused 1" : "StatusSetPaused 0");
+  }
+  void ColourMappingBind(CZephonView*) override { calls.push_back("ColourMappingBind"); }
+  void JuliaSeedBind(CZephonView*, CZephonDoc*) override { calls.push_back("JuliaSeedBind"); }
+  CZephonView* JuliaSeedBoundView() const override { return seedView; }
+  void JuliaSeedRefresh() override { calls.push_back("JuliaSeedRefresh"); }
+
+  framework::ui::CommandTarget* PaletteEditorCommands() override { return editor; }
+
+  CZephonView* seedView = nullptr;
+  framework::ui::CommandTarget* editor = nullptr;
+
+  std::vector<std::string> calls;
+  std::vector<bool> releases;
+  double lastPendingZoom = -1;
+  double lastRotation = -1;
+  int completions = 0;
+  int markedIndex = -2;
+};
+
+int UndoSteps(const engine::FractalLocation& location) {
+  return location.undoCurrent - location.undoBottom;
+}
+
+class ViewTest : public ::testing::Test {
+ protected:
+  ViewTest() : pool_(3) {
+    pool_.StartThreads();
+    CZephonDoc::SetCalcPool(&pool_);
+    SetToolWindows(&tools_);
+    savedLeft_ = LeftMouseActions;
+    savedRight_ = RightMouseActions;
+    LeftMouseActions = {{kScrollFractal, kScaleFractal, kRotateFractal, kShowCalcPath,
+                         kSetJuliaSeed, kNoClickAction, kNoClickAction, kNoClickAction, 0, 2}};
+    RightMouseActions = {{kScaleFractal, kNoClickAction, kNoClickAction, kNoClickAction,
+                          kNoClickAction, kNoClickAction, kNoClickAction, kNoClickAction, 4, 6}};
+  }
+  ~ViewTest() override {
+    view_.reset();
+    doc_.reset();
+    LeftMouseActions = savedLeft_;
+    RightMouseActions = savedRight_;
+    SetToolWindows(nullptr);
+    CZephonDoc::SetCalcPool(nullptr);
+  }
+
+  // A new document of the default formula (or the one handed over) shown in
+  // a width x height view.
+  void Open(int width, int height) {
+    doc_ = std::make_unique<CZephonDoc>();
+    view_ = std::make_unique<CZephonView>(doc_.get());
+    view_->SetCalculationDoneHook([this] { ++done_; });
+    ASSERT_TRUE(doc_->OnNewDocument());
+    view_->resize(width, height);
+    view_->show();
+    QApplication::processEvents();
+  }
+
+  // Waits for the grid to complete, then lets its 0x501 arrive.
+  bool WaitComplete(int timeoutMs = 60000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!doc_->Grid()->IsComplete()) {
+      if (clock.elapsed() > timeoutMs) return false;
+      QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 30) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    return doc_->Grid()->IsComplete();
+  }
+
+  void Send(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons,
+            Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QMouseEvent event(type, QPointF(at), QPointF(view_->mapToGlobal(at)), button, buttons,
+                      modifiers);
+    QApplication::sendEvent(view_.get(), &event);
+  }
+  void Press(QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    Send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, modifiers);
+  }
+  void MoveTo(QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    Send(QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton, modifiers);
+  }
+  void Release(QPoint at) { Send(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton); }
+  void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QKeyEvent event(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(view_.get(), &event);
+  }
+  void Wheel(QPoint at, int delta) {
+    QWheelEvent event(QPointF(at), QPointF(view_->mapToGlobal(at)), QPoint(), QPoint(0, delta),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view_.get(), &event);
+  }
+
+  engine::IterDataBase* Grid() const { return static_cast<engine::IterDataBase*>(doc_->Grid()); }
+  double MaxZoom() const {
+    const engine::PluginInfo& info = *doc_->GetCalculator().info;
+    return info.modeSettings[info.mode & 1].maxZoomCount;
+  }
+
+  engine::CalcThreadPool pool_;
+  TestSettingsStore settings_;
+  RecordingToolWindows tools_;
+  ScriptedUserMessages messages_;
+  std::unique_ptr<CZephonDoc> doc_;
+  std::unique_ptr<CZephonView> view_;
+  int done_ = 0;
+  MouseActionTable savedLeft_{}, savedRight_{};
+};
+
+// The plane point of a grid cell, at 120 words.
+struct PlanePoint {
+  engine::FixedNumber x, y;
+};
+PlanePoint CellPoint(const engine::FractalLocation& location, int a, int b) {
+  PlanePoint p;
+  location.PixelToComplex(a, b, p.x, p.y);
+  return p;
+}
+
+// |a - b| <= bound, each coordinate.
+bool Within(const engine::FixedNumber& a, const engine::FixedNumber& b,
+            const engine::FixedNumber& bound) {
+  engine::FixedNumber d;
+  d.CopyFrom(a).Subtract(b);
+  if (d.Sign() < 0) d.Negate();
+  engine::FixedNumber m;
+  m.CopyFrom(bound);
+  if (m.Sign() < 0) m.Negate();
+  return !m.IsLess(d);
+}
+
+TEST_F(ViewTest, NewDocumentShowsTheCompletePicture) {
+  Open(96, 72);
+  ASSERT_TRUE(WaitComplete());
+  MandBitmap& bitmap = view_->DisplayBitmap();
+  ASSERT_EQ(bitmap.width, 96);
+  ASSERT_EQ(bitmap.height, 72);
+  ASSERT_EQ(bitmap.bytesPerPixel, 1);
+  // The grid painted afresh into a bitmap of our own is what the view holds.
+  framework::Bitmap fresh;
+  ASSERT_TRUE(fresh.Create(96, 72, 1));
+  doc_->Grid()->PaintRect({0, 0, Grid()->Width(), Grid()->Height()}, 1, &fresh, nullptr, true);
+  int differing = 0, distinct = 0;
+  std::vector<bool> seen(256);
+  for (int y = 0; y < 72; ++y) {
+    for (int x = 0; x < 96; ++x) {
+      const uint8_t index = *bitmap.GetPixelAddress(x, y);
+      differing += index != *fresh.GetPixelAddress(x, y);
+      if (!seen[index]) ++distinct, seen[index] = true;
+    }
+  }
+  EXPECT_EQ(differing, 0);
+  EXPECT_GT(distinct, 4) << "the classic set shows several colours";
+  // And the window shows those pixels in the palette's colours.
+  const QImage shown = view_->grab().toImage();
+  const QImage expected = framework::ui::BitmapImage(bitmap);
+  for (QPoint p : {QPoint(0, 0), QPoint(48, 36), QPoint(95, 71), QPoint(20, 50)})
+    EXPECT_EQ(shown.pixel(p) & 0xffffff, expected.pixel(p) & 0xffffff) << p.x() << "," << p.y();
+  EXPECT_GE(tools_.completions, 1);
+}
+
+TEST_F(ViewTest, ZoomByTwoMovesThePointUnderTheSourceToTheDestination) {
+  Open(120, 90);
+  ASSERT_TRUE(WaitComplete());
+  engine::FractalLocation& location = doc_->Location();
+  struct Case {
+    QPoint source, destination;
+    double factor;
+  } cases[] = {{{30, 20}, {60, 45}, 2.0}, {{90, 70}, {90, 70}, 2.0}, {{61, 44}, {60, 45}, 3.0}};
+  for (const Case& c : cases) {
+    const PlanePoint before = CellPoint(location, c.source.x(), c.source.y());
+    engine::FixedNumber step;
+    step.CopyFrom(location.columnStepX);
+    const double zoomCount = location.zoomCount;
+    view_->Zoom(c.source.x(), c.source.y(), c.destination.x(), c.destination.y(), c.factor, false);
+    // The new cell width is the old one over the factor.
+    // (A factor other than 2 is quantised to 24 fraction bits on the way.)
+    const double tolerance = std::ldexp(1.0, c.factor == 2.0 ? -40 : -20);
+    EXPECT_NEAR(location.columnStepX.ToDouble() * c.factor, step.ToDouble(),
+                std::fabs(step.ToDouble()) * tolerance);
+    EXPECT_NEAR(location.zoomCount, zoomCount + std::log2(c.factor), 1e-6);
+    // The point that was under the source lies under the destination, to
+    // within the snap of the frame onto the axes (a cell at most).
+    const PlanePoint after = CellPoint(location, c.destination.x(), c.destination.y());
+    EXPECT_TRUE(Within(after.x, before.x, location.columnStepX))
+        << after.x.ToDouble() << " " << before.x.ToDouble();
+    EXPECT_TRUE(Within(after.y, before.y, location.columnStepX))
+        << after.y.ToDouble() << " " << before.y.ToDouble();
+    ASSERT_TRUE(WaitComplete());
+  }
+  EXPECT_EQ(UndoSteps(location), 3);
+  EXPECT_STREQ(doc_->UndoLabel().c_str(), "Zoom In");
+}
+
+TEST_F(ViewTest, ZoomByTwoKeepsTheCellsThatLandOnCellsAndRecomputesTheRest) {
+  Open(80, 60);
+  ASSERT_TRUE(WaitComplete());
+  const int w = Grid()->Width(), h = Grid()->Height();
+  std::vector<int> old(size_t(w * h));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) old[size_t(y * w + x)] = doc_->Grid()->CellValue(x, y);
+  const QPoint source(25, 17), destination(40, 30);
+  view_->Zoom(source.x(), source.y(), destination.x(), destination.y(), 2.0, false);
+  ASSERT_TRUE(WaitComplete());
+  int kept = 0;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      EXPECT_TRUE(doc_->Grid()->IsCellComputed(x, y)) << x << "," << y;
+      if ((x - destination.x()) % 2 || (y - destination.y()) % 2) continue;
+      const int ox = source.x() + (x - destination.x()) / 2;
+      const int oy = source.y() + (y - destination.y()) / 2;
+      if (ox < 0 || oy < 0 || ox >= w || oy >= h) continue;
+      EXPECT_EQ(doc_->Grid()->CellValue(x, y), old[size_t(oy * w + ox)]) << x << "," << y;
+      ++kept;
+    }
+  }
+  EXPECT_GT(kept, w * h / 8);
+}
+
+TEST_F(ViewTest, DragsLeaveOneStepOrNoneAndEscWithdraws) {
+  Open(100, 80);
+  ASSERT_TRUE(WaitComplete());
+  engine::FractalLocation& location = doc_->Location();
+  engine::FixedNumber x0, y0;
+  location.GetCentre(&x0, &y0);
+
+  // A click without movement under the move action leaves nothing.
+  Press({40, 40});
+  Release({40, 40});
+  EXPECT_FALSE(doc_->CanUndo());
+
+  // A move drag is one "Move" step, however many moves it has.
+  Press({40, 40});
+  MoveTo({50, 45});
+  MoveTo({60, 50});
+  Release({60, 50});
+  EXPECT_EQ(UndoSteps(location), 1);
+  EXPECT_EQ(doc_->UndoLabel(), "Move");
+  engine::FixedNumber x1, y1;
+  location.GetCentre(&x1, &y1);
+  EXPECT_LT(x1.ToDouble(), x0.ToDouble()) << "the picture moved right: the centre went left";
+  ASSERT_TRUE(WaitComplete());
+
+  // Esc during a drag moves the picture back and withdraws the step.
+  Press({40, 40});
+  MoveTo({20, 30});
+  ASSERT_EQ(UndoSteps(location), 2);
+  ASSERT_TRUE(view_->HandleCommand(+Cmd::kCancelMouseAction));
+  EXPECT_EQ(view_->CurrentMouseAction(), CZephonView::kIdle);
+  EXPECT_EQ(UndoSteps(location), 1);
+  engine::FixedNumber x2, y2;
+  location.GetCentre(&x2, &y2);
+  EXPECT_NEAR(x2.ToDouble(), x1.ToDouble(), 1e-12);
+  EXPECT_NEAR(y2.ToDouble(), y1.ToDouble(), 1e-12);
+  Release({20, 30});
+  EXPECT_EQ(UndoSteps(location), 1);
+  ASSERT_TRUE(WaitComplete());
+
+  // Undo and redo take the picture back and forth.
+  doc_->OnEditUndo();
+  location.GetCentre(&x2, &y2);
+  EXPECT_NEAR(x2.ToDouble(), x0.ToDouble(), 1e-12);
+  EXPECT_TRUE(doc_->CanRedo());
+  doc_->OnEditRedo();
+  location.GetCentre(&x2, &y2);
+  EXPECT_NEAR(x2.ToDouble(), x1.ToDouble(), 1e-12);
+  ASSERT_TRUE(WaitComplete());
+
+  // A scale drag of 160 pixels upward zooms by 4 at the release, one "Zoom".
+  const double zoomCount = location.zoomCount;
+  Press({50, 70}, Qt::ShiftModifier);
+  MoveTo({50, 70 - 160}, Qt::ShiftModifier);
+  EXPECT_NEAR(location.zoomCount, zoomCount, 1e-9) << "only a preview while dragging";
+  EXPECT_DOUBLE_EQ(tools_.lastPendingZoom, 2.0);
+  Release({50, 70 - 160});
+  EXPECT_NEAR(location.zoomCount, zoomCount + 2.0, 1e-6);
+  EXPECT_EQ(doc_->UndoLabel(), "Zoom");
+  ASSERT_TRUE(WaitComplete());
+}
+
+TEST_F(ViewTest, ShiftLocksTheAxisOfAMoveDrag) {
+  Open(100, 80);
+  ASSERT_TRUE(WaitComplete());
+  engine::FractalLocation& location = doc_->Location();
+  engine::FixedNumber y0;
+  location.GetCentre(nullptr, &y0);
+  Press({40, 40});
+  MoveTo({50, 43}, Qt::ShiftModifier);  // mostly horizontal: the horizontal axis
+  MoveTo({52, 70}, Qt::ShiftModifier);  // then mostly vertical: still horizontal
+  Release({52, 70});
+  engine::FixedNumber y1;
+  location.GetCentre(nullptr, &y1);
+  EXPECT_EQ(y1.ToDouble(), y0.ToDouble());
+  ASSERT_TRUE(WaitComplete());
+}
+
+TEST_F(ViewTest, KeyboardMovesMergeIntoOneStep) {
+  Open(100, 80);
+  ASSERT_TRUE(WaitComplete());
+  engine::FractalLocation& location = doc_->Location();
+  const double step = location.approximations[engine::FractalLocation::kColumnStepX];
+  engine::FixedNumber x0;
+  location.GetCentre(&x0, nullptr);
+  for (int i = 0; i < 3; ++i) Key(Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(UndoSteps(location), 1);
+  EXPECT_EQ(doc_->UndoLabel(), "Keyboard Move");
+  engine::FixedNumber x1;
+  location.GetCentre(&x1, nullptr);
+  // Right moves the picture left by 8 pixels a press: the centre goes right.
+  EXPECT_NEAR((x1.ToDouble() - x0.ToDouble()) / step, 24.0, 1e-6);
+  // A key that does not move leaves no step.
+  Key(Qt::Key_A);
+  EXPECT_EQ(UndoSteps(location), 1);
+  ASSERT_TRUE(WaitComplete());
+}
+
+TEST_F(ViewTest, WheelStepsGatherUntilANotch) {
+  Open(64, 48);
+  ASSERT_TRUE(WaitComplete());
+  engine::FractalLocation& location = doc_->Location();
+  const double zoomCount = location.zoomCount;
+  Wheel({32, 24}, 60);
+  EXPECT_NEAR(location.zoomCount, zoomCount, 1e-9);
+  Wheel({32, 24}, 60);
+  EXPECT_NEAR(location.zoomCount, zoomCount + 1, 1e-6);
+  Wheel({32, 24}, -120);
+  EXPECT_NEAR(location.zoomCount, zoomCount, 1e-6);
+  Wheel({32, 24}, 250);
+  EXPECT_NEAR(location.zoomCount, zoomCount + 2, 1e-6);
+  ASSERT_TRUE(WaitComplete());
+}
+
+TEST_F(ViewTest, DoubleClickZoomsAboutTheClickedPixel) {
+  Open(64, 48);
+  ASSERT_TRUE(WaitComplete());
+  engine::FractalLocation& location = doc_->Location();
+  const double zoomCount = location.zoomCount;
+  const PlanePoint before = CellPoint(location, 10, 12);
+  Press({10, 12});
+  Release({10, 12});
+  Send(QEvent::MouseButtonDblClick, {10, 12}, Qt::LeftButton, Qt::LeftButton);
+  Release({10, 12});
+  EXPECT_NEAR(location.zoomCount, zoomCount + 1, 1e-6);
+  EXPECT_EQ(UndoSteps(location), 1) << "the click's own step was withdrawn";
+  const PlanePoint after = CellPoint(location, 10, 12);
+  EXPECT_TRUE(Within(after.x, before.x, location.columnStepX));
+  ASSERT_TRUE(WaitComplete());
+}
+
+TEST_F(ViewTest, SizingLoopResizesOnceAtTheEnd) {
+  Open(80, 60);
+  ASSERT_TRUE(WaitComplete());
+  QEvent enter(kUwmEnterSizeMove);
+  QApplication::sendEvent(view_.get(), &enter);
+  for (int w : {90, 100, 120}) {
+    view_->resize(w, 60);
+    QApplication::processEvents();
+  }
+  EXPECT_EQ(view_->DisplayBitmap().width, 80) << "the grid waits for the end";
+  EXPECT_TRUE(view_->ResizePending());
+  // Meanwhile the old picture stands stretched in the middle, black beside it.
+  const QImage shown = view_->grab().toImage();
+  EXPECT_EQ(shown.pixel(0, 30) & 0xffffff, 0u);
+  QEvent exit(kUwmExitSizeMove);
+  QApplication::sendEvent(view_.get(), &exit);
+  EXPECT_EQ(view_->DisplayBitmap().width, 120);
+  EXPECT_FALSE(view_->ResizePending());
+  EXPECT_EQ(Grid()->Width(), 120);
+  ASSERT_TRUE(WaitComplete());
+}
+
+TEST_F(ViewTest, ResizingAFixedVirtualScreenKeepsItsPicture) {
+  Open(80, 60);
+  view_->StopCalculation();
+  doc_->Grid()->SetVirtualScreen(true, 160, 120, 80, 60);
+  doc_->SetGridSize(80, 60);
+  doc_->Grid()->Clear();
+  doc_->RestartCalculation(false, 1.0);
+  ASSERT_TRUE(WaitComplete());
+  ASSERT_EQ(Grid()->Width(), 160);
+  view_->resize(100, 70);
+  QApplication::processEvents();
+  ASSERT_EQ(view_->DisplayBitmap().width, 100);
+  EXPECT_EQ(Grid()->Width(), 160) << "the virtual screen keeps its size";
+  // The kept cells are painted again at the new size, not left black.
+  ASSERT_TRUE(WaitComplete());
+  std::vector<bool> seen(256);
+  int distinct = 0;
+  for (int y = 0; y < 70; ++y) {
+    for (int x = 0; x < 100; ++x) {
+      const uint8_t index = *view_->DisplayBitmap().GetPixelAddress(x, y);
+      if (!seen[index]) ++distinct, seen[index] = true;
+    }
+  }
+  EXPECT_GT(distinct, 4);
+}
+
+// The palette editor's own commands, while its window exists.
+class EditorCommands : public framework::ui::CommandTarget {
+ public:
+  EditorCommands() {
+    OnCommand(+Cmd::kEditUndo, [this] { ++undone; });
+    OnCommand(kEditorOnly, [this] { ++own; });
+  }
+  static constexpr int kEditorOnly = 33001;
+  int undone = 0, own = 0;
+};
+
+TEST_F(ViewTest, CommandsNobodyHandlesGoToThePaletteEditor) {
+  Open(64, 48);
+  ASSERT_TRUE(WaitComplete());
+  EditorCommands editor;
+  EXPECT_FALSE(view_->HasHandler(EditorCommands::kEditorOnly));
+  tools_.editor = &editor;
+  EXPECT_TRUE(view_->HasHandler(EditorCommands::kEditorOnly));
+  EXPECT_TRUE(view_->HandleCommand(EditorCommands::kEditorOnly));
+  EXPECT_EQ(editor.own, 1);
+  // The document's Undo stays the document's.
+  view_->HandleCommand(+Cmd::kZoomIn);
+  EXPECT_TRUE(view_->HandleCommand(+Cmd::kEditUndo));
+  EXPECT_EQ(editor.undone, 0);
+  EXPECT_FALSE(doc_->CanUndo());
+  tools_.editor = nullptr;
+  ASSERT_TRUE(WaitComplete());
+}
+
+TEST_F(ViewTest, AntialiasedSwitchesToATrueColourPictureOfAFinerGrid) {
+  Open(64, 48);
+  ASSERT_TRUE(WaitComplete());
+  framework::ui::CommandState state;
+  ASSERT_TRUE(view_->HandleUpdate(+Cmd::kAntialiased, state));
+  EXPECT_TRUE(state.enabled);
+  EXPECT_EQ(state.checked, 0);
+  ASSERT_TRUE(view_->HandleCommand(+Cmd::kAntialiased));
+  EXPECT_EQ(view_->DisplayBitmap().bytesPerPixel, 4);
+  EXPECT_EQ(view_->DisplayBitmap().width, 64);
+  EXPECT_EQ(Grid()->Width(), 64 * 3);
+  ASSERT_TRUE(WaitComplete());
+  ASSERT_TRUE(view_->HandleUpdate(+Cmd::kAntialiased, state));
+  EXPECT_EQ(state.checked, 1);
+  ASSERT_TRUE(view_->HandleCommand(+Cmd::kAntialiased));
+  EXPECT_EQ(view_->DisplayBitmap().bytesPerPixel, 1);
+  EXPECT_EQ(Grid()->Width(), 64);
+  ASSERT_TRUE(WaitComplete());
+}
+
+TEST_F(ViewTest, StaleUndoNeverLeavesTheRing) {
+  Open(64, 48);
+  ASSERT_TRUE(WaitComplete());
+  framework::ui::CommandRouter router([this] {
+    return std::vector<framework::ui::CommandTarget*>{view_.get(), doc_.get()};
+  });
+  engine::FractalLocation& location = doc_->Location();
+  EXPECT_FALSE(router.Update(+Cmd::kEditUndo).enabled);
+  EXPECT_FALSE(router.Execute(+Cmd::kEditUndo));
+  // Even a handler reached directly does nothing without a step.
+  doc_->OnEditUndo();
+  EXPECT_EQ(location.undoCurrent, location.undoBottom);
+  EXPECT_TRUE(router.Update(+Cmd::kZoomIn).enabled);
+  EXPECT_TRUE(router.Execute(+Cmd::kZoomIn));
+  EXPECT_TRUE(router.Execute(+Cmd::kEditUndo));
+  EXPECT_FALSE(router.Execute(+Cmd::kEditUndo));
+  ASSERT_TRUE(WaitComplete());
+}
+
+TEST_F(ViewTest, CalculationPathStartsAtThePressedPixel) {
+  Open(120, 90);
+  ASSERT_TRUE(WaitComplete());
+  // Ctrl+Shift: the path. A point well inside the main cardioid settles.
+  engine::FractalLocation& location = doc_->Location();
+  int column = 0, row = 0;
+  location.ComplexToPixelFloat(-0.1, 0.1, column, row);
+  const QPoint inside(column * 120 / Grid()->Width(), row * 90 / Grid()->Height());
+  Press(inside, Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_EQ(view_->CurrentMouseAction(), CZephonView::kCalcPath);
+  ASSERT_FALSE(view_->PathPoints().empty());
+  EXPECT_EQ(view_->PathPoints().front(), inside);
+  EXPECT_GE(view_->PathPoints().size(), 2u);
+  // A point far outside escapes within a few steps.
+  MoveTo({0, 0}, Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_FALSE(view_->PathPoints().empty());
+  EXPECT_EQ(view_->PathPoints().front(), QPoint(0, 0));
+  EXPECT_LT(view_->PathPoints().size(), 10u);
+  Release({0, 0});
+  EXPECT_FALSE(doc_->CanUndo());
+}
+
+TEST_F(ViewTest, ActivationBindsTheToolWindowsAndPauseFollows) {
+  Open(64, 48);
+  ASSERT_TRUE(WaitComplete());
+  tools_.calls.clear();
+  view_->OnActivateView();
+  for (const char* call :
+       {"AttachIterationDialog", "StatusSetSource", "LocationBind", "ColourMappingBind"}) {
+    EXPECT_NE(std::find(tools_.calls.begin(), tools_.calls.end(), call), tools_.calls.end())
+        << call;
+  }
+  EXPECT_EQ(std::find(tools_.calls.begin(), tools_.calls.end(), "JuliaSeedBind"),
+            tools_.calls.end())
+      << "a point-mode document leaves the Julia-seed window alone";
+  tools_.calls.clear();
+  ASSERT_TRUE(view_->HandleCommand(+Cmd::kPause));
+  EXPECT_TRUE(doc_->IsPaused());
+  framework::ui::CommandState state;
+  ASSERT_TRUE(view_->HandleUpdate(+Cmd::kPause, state));
+  EXPECT_EQ(state.checked, 1);
+  EXPECT_EQ(tools_.calls, std::vector<std::string>{"StatusSetPaused 1"});
+  ASSERT_TRUE(view_->HandleCommand(+Cmd::kPause));
+  EXPECT_FALSE(doc_->IsPaused());
+}
+
+TEST_F(ViewTest, ClosingViewsReleasesToolWindowsAndTheLastClosesThemAll) {
+  Open(64, 48);
+  auto otherDoc = std::make_unique<CZephonDoc>();
+  auto otherView = std::make_unique<CZephonView>(otherDoc.get());
+  ASSERT_TRUE(otherDoc->OnNewDocument());
+  const int views = CZephonView::ViewCount();
+  otherView.reset();
+  EXPECT_EQ(CZephonView::ViewCount(), views - 1);
+  otherDoc.reset();
+  view_.reset();
+  EXPECT_EQ(tools_.releases, (std::vector<bool>{false, true}));
+}
+
+TEST_F(ViewTest, JuliaSeedDragMakesOneStepAndEscRestoresTheSeed) {
+  Open(100, 80);
+  ASSERT_TRUE(WaitComplete());
+  // A Julia document beside it, bound to the Julia-seed window.
+  auto calculator = std::make_unique<engine::Calculator>();
+  calculator->SelectDefault();
+  ASSERT_TRUE(calculator->info->HasJulia());
+  calculator->info->mode = 1;
+  HandOverCalculator(std::move(calculator));
+  auto juliaDoc = std::make_unique<CZephonDoc>();
+  auto juliaView = std::make_unique<CZephonView>(juliaDoc.get());
+  ASSERT_TRUE(juliaDoc->OnNewDocument());
+  juliaView->resize(40, 30);
+  tools_.seedView = juliaView.get();
+  engine::FractalLocation& seed = juliaDoc->Location();
+  const double x0 = seed.juliaX.ToDouble(), y0 = seed.juliaY.ToDouble();
+
+  Press({30, 20}, Qt::AltModifier);  // entry 4: the Julia seed
+  ASSERT_EQ(view_->CurrentMouseAction(), CZephonView::kJuliaSeed);
+  PlanePoint under =
+      CellPoint(doc_->Location(), 30 * Grid()->Width() / 100, 20 * Grid()->Height() / 80);
+  EXPECT_NEAR(seed.juliaX.ToDouble(), under.x.ToDouble(), 1e-12);
+  EXPECT_NEAR(seed.juliaY.ToDouble(), under.y.ToDouble(), 1e-12);
+  MoveTo({60, 50}, Qt::AltModifier);
+  view_->OnJuliaTimer();
+  under = CellPoint(doc_->Location(), 60 * Grid()->Width() / 100, 50 * Grid()->Height() / 80);
+  EXPECT_NEAR(seed.juliaX.ToDouble(), under.x.ToDouble(), 1e-12);
+  EXPECT_EQ(UndoSteps(seed), 1);
+  EXPECT_EQ(juliaDoc->UndoLabel(), "Julia Seed");
+  EXPECT_FALSE(doc_->CanUndo()) << "the point document's own location is untouched";
+
+  ASSERT_TRUE(view_->HandleCommand(+Cmd::kCancelMouseAction));
+  EXPECT_NEAR(seed.juliaX.ToDouble(), x0, 1e-12);
+  EXPECT_NEAR(seed.juliaY.ToDouble(), y0, 1e-12);
+  EXPECT_EQ(UndoSteps(seed), 1);
+  Release({60, 50});
+  tools_.seedView = nullptr;
+  juliaView.reset();
+  juliaDoc.reset();
+}
+
+// ---------------------------------------------------------------------------
+// The plug-in's dialogs
+
+class PluginViewTest : public ViewTest {
+ protected:
+  // A document of the named test plug-in's formula.
+  void OpenWith(const char* plugin, int index, const char* label) {
+    auto calculator = std::make_unique<engine::Calculator>();
+    ASSERT_TRUE(calculator->info->Bind(plugin, index, label));
+    HandOverCalculator(std::move(calculator));
+    Open(40, 30);
+  }
+  testplugin::Probe& Probe() {
+    const auto probe = platform::SharedLibrary(folder_.Folder() + "Full.so")
+                           .Bind<testplugin::ProbeFn>("FullProbe");
+    return *probe();
+  }
+  engine::plugintest::PluginTestFolder folder_;
+};
+
+TEST_F(PluginViewTest, SetupAndAboutFollowWhatThePluginOffers) {
+  struct Case {
+    const char* plugin;
+    int index;
+    const char* label;
+    bool about, setup;
+  } cases[] = {{"Full", 0, "Cubed", true, true},
+               {"Full", 1, "Squared", true, false},  // exported, but says no
+               {"Minimal", 0, nullptr, false, false}};
+  for (const Case& c : cases) {
+    OpenWith(c.plugin, c.index, c.label);
+    framework::ui::CommandState about, setup;
+    ASSERT_TRUE(view_->HandleUpdate(+Cmd::kPluginAbout, about));
+    ASSERT_TRUE(view_->HandleUpdate(+Cmd::kPluginSetup, setup));
+    EXPECT_EQ(about.enabled, c.about) << c.plugin << " " << c.index;
+    EXPECT_EQ(setup.enabled, c.setup) << c.plugin << " " << c.index;
+    view_.reset();
+    doc_.reset();
+  }
+}
+
+TEST_F(PluginViewTest, EachSetupChangeRestartsFromScratch) {
+  OpenWith("Full", 0, "Cubed");
+  ASSERT_TRUE(WaitComplete());
+  EXPECT_EQ(doc_->Grid()->CellValue(3, 3), 5);
+  const int shown = Probe().customShown;
+  ASSERT_TRUE(view_->HandleCommand(+Cmd::kPluginSetup));
+  EXPECT_EQ(Probe().customShown, shown + 1);
+  EXPECT_EQ(Probe().lastParent, static_cast<QWidget*>(view_.get()));
+  ASSERT_TRUE(WaitComplete());
+  // Every cell was calculated again with the block's new answer.
+  for (int y = 0; y < Grid()->Height(); ++y)
+    for (int x = 0; x < Grid()->Width(); ++x) ASSERT_EQ(doc_->Grid()->CellValue(x, y), 7);
+  const int aboutShown = Probe().aboutShown;
+  ASSERT_TRUE(view_->HandleCommand(+Cmd::kPluginAbout));
+  EXPECT_EQ(Probe().aboutShown, aboutShown + 1);
+}
+
+TEST_F(PluginViewTest, AccuracyLimitsClipRefuseAndSpeak) {
+  // A formula whose maximum zoom count (300) is quick to reach.
+  OpenWith("Full", 0, "Cubed");
+  ASSERT_TRUE(WaitComplete());
+  engine::FractalLocation& location = doc_->Location();
+  const double max = MaxZoom();
+  // Half a doubling below the maximum: clipped to it, then the message.
+  doc_->ChangeZoomCount(max - 0.5 - location.zoomCount, true, true);
+  ASSERT_NEAR(location.zoomCount, max - 0.5, 1e-6);
+  messages_.shown.clear();
+  const int steps = UndoSteps(location);
+  view_->Zoom(20, 15, 20, 15, 2.0, false);
+  EXPECT_NEAR(location.zoomCount, max, 1e-6);
+  EXPECT_EQ(messages_.Texts(), std::vector<std::string>{kAccuracyMessage});
+  EXPECT_EQ(UndoSteps(location), steps + 1);
+  // At the maximum: the message again, nothing else.
+  view_->Zoom(20, 15, 20, 15, 2.0, false);
+  EXPECT_NEAR(location.zoomCount, max, 1e-6);
+  EXPECT_EQ(messages_.shown.size(), 2u);
+  EXPECT_EQ(UndoSteps(location), steps + 1);
+  ASSERT_TRUE(WaitComplete());
+
+  // The floor at -12 says nothing.
+  doc_->ChangeZoomCount(-11.5 - location.zoomCount, true, true);
+  ASSERT_NEAR(location.zoomCount, -11.5, 1e-6);
+  messages_.shown.clear();
+  view_->Zoom(20, 15, 20, 15, 0.5, false);
+  EXPECT_NEAR(location.zoomCount, -12.0, 1e-6);
+  const int atFloor = UndoSteps(location);
+  view_->Zoom(20, 15, 20, 15, 0.5, false);
+  EXPECT_NEAR(location.zoomCount, -12.0, 1e-6);
+  EXPECT_EQ(UndoSteps(location), atFloor);
+  EXPECT_TRUE(messages_.shown.empty());
+  ASSERT_TRUE(WaitComplete());
+}
+
+TEST_F(PluginViewTest, IterationLimitMessageClampsAndIgnoresTheSameLimit) {
+  // A formula whose every point is quick at any limit.
+  OpenWith("Full", 0, "Cubed");
+  ASSERT_TRUE(WaitComplete());
+  const int limit = Grid()->RequestedMaximum();
+  ViewMessage same(kUwmSetIterationLimit, limit);
+  QApplication::sendEvent(view_.get(), &same);
+  EXPECT_EQ(Grid()->RequestedMaximum(), limit);
+  EXPECT_TRUE(doc_->Grid()->IsComplete()) << "nothing restarted";
+  ViewMessage huge(kUwmSetIterationLimit, 600000000);
+  QApplication::sendEvent(view_.get(), &huge);
+  EXPECT_EQ(Grid()->RequestedMaximum(), 500000000);
+  view_->StopCalculation();
+}
+
+// ---------------------------------------------------------------------------
+// The sink against the workers
+
+TEST_F(ViewTest, ConcurrentWorkersInvalidateWhileTheViewPaintsStopsAndRestarts) {
+  // Small enough that Qt draws the picture on this thread alone: its own
+  // helper threads synchronise in ways a race detector cannot follow.
+  Open(64, 48);
+  for (int round = 0; round < 12; ++round) {
+    QApplication::processEvents();
+    view_->grab();  // a paint that reads the pixels while blocks are painted
+    switch (round % 3) {
+      case 0:
+        view_->Zoom(20 + round, 20, 32, 24, 2.0, false);
+        break;
+      case 1:
+        view_->StopCalculation();
+        doc_->RestartCalculation(true, 1.0);
+        break;
+      default:
+        Key(Qt::Key_Left);
+        break;
+    }
+  }
+  // Reports from threads of their own arrive whole while the view paints.
+  engine::ViewSink* sink = view_->Sink();
+  std::atomic<bool> go{true};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 3; ++t) {
+    threads.emplace_back([sink, t, &go] {
+      for (int i = 0; go && i < 2000; ++i)
+        sink->invalidate({t * 10, i % 100, t * 10 + 5, i % 100 + 3}, false);
+    });
+  }
+  for (int i = 0; i < 50; ++i) {
+    QApplication::processEvents();
+    view_->grab();
+  }
+  go = false;
+  for (std::thread& thread : threads) thread.join();
+  ASSERT_TRUE(WaitComplete());
+}
+
+}  // namespace
+}  // namespace app
