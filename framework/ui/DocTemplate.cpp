@@ -38,10 +38,6 @@ Document* DocTemplate::OpenDocumentFile(const std::string& path, bool makeVisibl
     return nullptr;
   }
   frame->SetView(view);
-  // The frame lives in the work area, hidden, while the document is read or
-  // made, so that the view's size is the one it will show: a document sizes
-  // its window and its grid from it.
-  if (mainFrame_) mainFrame_->GetMdiArea()->addSubWindow(frame);
 
   bool ready;
   if (path.empty()) {
@@ -64,6 +60,7 @@ Document* DocTemplate::OpenDocumentFile(const std::string& path, bool makeVisibl
   }
 
   view->OnInitialUpdate();
+  if (mainFrame_) mainFrame_->GetMdiArea()->addSubWindow(frame);
   if (makeVisible) {
     frame->show();
     if (mainFrame_) mainFrame_->GetMdiArea()->setActiveSubWindow(frame);
