@@ -198,6 +198,17 @@ QRect CMainFrame::GetCalcClientRect(const framework::ui::View* view) const {
   if (!view) return {};
   QRect rect = view->rect();
   const framework::ui::ChildFrame* frame = view->GetParentFrame();
+  // A frame not shown yet opens maximised when the active one is: its view
+  // will fill the work area, whatever size it has been given meanwhile.
+  const QMdiSubWindow* active = GetMdiArea()->activeSubWindow();
+  if (frame && !frame->isVisible() && frame != active && active && active->isMaximized() &&
+      !GetMdiArea()->testOption(QMdiArea::DontMaximizeSubWindowOnActivation)) {
+    rect.setSize(GetMdiArea()->viewport()->size());
+    if (isMaximized()) {
+      if (const QScreen* screen = this->screen()) rect.setSize(screen->size());
+    }
+    return rect;
+  }
   if (frame && frame->isMaximized() && isMaximized()) {
     const QScreen* screen = this->screen();
     if (screen) rect.setSize(screen->size());

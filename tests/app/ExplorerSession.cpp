@@ -476,6 +476,44 @@ int main(int argc, char** argv) {
     }
   }
 
+  // Once more into a maximised window, larger than the picture: the grid keeps
+  // the saved size on a virtual screen, with the saved limit, and calculates
+  // the saved picture again (the file holds no cells; guesses as above).
+  {
+    const QList<QMdiSubWindow*> before = explorer.frame->GetMdiArea()->subWindowList();
+    before.back()->showMaximized();
+    QTest::qWait(100);
+    dialogs.Answer(saved.string());
+    QTest::keyClick(before.back()->widget(), Qt::Key_O, Qt::ControlModifier);
+    QTest::qWait(200);
+    const QList<QMdiSubWindow*> windows = explorer.frame->GetMdiArea()->subWindowList();
+    auto* maximised =
+        windows.size() == 3 ? dynamic_cast<app::CZephonView*>(windows.back()->widget()) : nullptr;
+    Check(maximised && windows.back()->isMaximized(), "Ctrl+O opened it in a maximised window");
+    if (maximised) {
+      app::CZephonDoc* doc = maximised->GetDocument();
+      QElapsedTimer clock;
+      clock.start();
+      while (!doc->Grid()->IsComplete() && clock.elapsed() < 120000) QTest::qWait(20);
+      const auto* grid = static_cast<engine::IterDataBase*>(doc->Grid());
+      const auto* first = static_cast<engine::IterDataBase*>(explorer.Doc()->Grid());
+      framework::Bitmap whole;
+      whole.SetPaletteMode(true);
+      whole.Create(width, height, 1);
+      const bool painted = maximised->PaintWholeGrid(whole);
+      const QImage image = framework::ui::BitmapImage(whole).convertToFormat(QImage::Format_RGB32);
+      image.save(QString::fromStdString((folder / "9-maximised-grid.png").string()));
+      const int wrong = painted ? CountDifferences(final, image, width, height) : width * height;
+      Check(maximised->VirtualScreen() && grid->Width() == width && grid->Height() == height &&
+                grid->EffectiveLimit() == first->EffectiveLimit() && doc->Grid()->IsComplete() &&
+                wrong <= width * height / 10000,
+            "a virtual screen of the saved size, limit " + std::to_string(grid->EffectiveLimit()) +
+                " (saved " + std::to_string(first->EffectiveLimit()) + "), complete, " +
+                std::to_string(wrong) + " pixels of its grid differ from the saved picture");
+      windows.back()->showNormal();
+    }
+  }
+
   // Ctrl+Shift+Z in the first window: the undone wheel notch comes back.
   {
     view->activateWindow();
