@@ -14,11 +14,12 @@
 //   fresh/zoom           the same double-click, but every cell of the new
 //                        picture calculated again (the grid's cells reset
 //                        right after the zoom, before the workers get far).
-// first_frame (ms) is the time from the double-click's arrival to the end of
+// first_frame_ms is the time from the double-click's arrival to the end of
 // the view's first paint (the first frame of the zoom animation); the target
-// is under 16 ms. Every row's time is wall time until the picture is
-// complete; vs_peer is our time over the peer's. The machine is shared, so
-// run with few repetitions and read the _min rows:
+// is under 16 ms. click_paints counts the view's paints while the click is
+// handled: the animation's frames, each painted at once. Every row's time is wall time until the
+// picture is complete; vs_peer is our time over the peer's. The machine is shared, so run with few
+// repetitions and read the _min rows:
 //   QT_QPA_PLATFORM=offscreen build/bench/app_explorer_bench --benchmark_repetitions=8
 #include <QApplication>
 #include <QElapsedTimer>
@@ -62,11 +63,13 @@ class TimedView : public app::CZephonView {
  public:
   using app::CZephonView::CZephonView;
   std::atomic<bool> painted{false};
+  int paints = 0;
   std::chrono::steady_clock::time_point firstPaintEnd;
 
  protected:
   void paintEvent(QPaintEvent* event) override {
     app::CZephonView::paintEvent(event);
+    ++paints;
     if (!painted) {
       firstPaintEnd = std::chrono::steady_clock::now();
       painted = true;
@@ -209,14 +212,16 @@ void Zoom(benchmark::State& state, bool fresh) {
   }
   TimedView* view = explorer.View();
   app::CZephonDoc* doc = explorer.Doc();
-  double firstFrame = 0;
+  double firstFrame = 0, framesDuringClick = 0;
   for (auto _ : state) {
     int column = 0, row = 0;
     doc->Location().ComplexToPixelFloat(kTargetX, kTargetY, column, row);
     const int before = explorer.Completions();
     view->painted = false;
     const auto start = std::chrono::steady_clock::now();
+    const int paintsBefore = view->paints;
     QTest::mouseDClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(column, row));
+    framesDuringClick += view->paints - paintsBefore;
     if (fresh) {
       doc->StopCalculation();
       doc->Grid()->ResetCells();
@@ -236,6 +241,8 @@ void Zoom(benchmark::State& state, bool fresh) {
   }
   state.counters["first_frame_ms"] =
       benchmark::Counter(firstFrame, benchmark::Counter::kAvgIterations);
+  state.counters["click_paints"] =
+      benchmark::Counter(framesDuringClick, benchmark::Counter::kAvgIterations);
 }
 
 }  // namespace
