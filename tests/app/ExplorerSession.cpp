@@ -10,8 +10,10 @@
 //     saved file by the engine alone (up to a pixel in 10000: guesses depend
 //     on the workers' timing);
 //   - the view printed to PDF and rasterised by poppler against the screen.
-// Last, the saved file opened again (Ctrl+O) must show the saved picture at
-// once at the saved location, and Ctrl+Shift+Z redoes the undone notch.
+// Last, the saved file opened again (Ctrl+O), in a window of its size and in
+// a maximised one, must come back with the saved location, limit and
+// picture; Ctrl+Shift+Z redoes the undone notch, and closing the changed
+// window asks whether to save it.
 //
 // usage: explorer_session <output folder> <session_oracle.py>
 // Writes session.json, session.kv, the screenshots and the printed page into
@@ -38,6 +40,7 @@
 #include <vector>
 
 #include "ScriptedFileDialogs.h"
+#include "ScriptedUserMessages.h"
 #include "app/CMainFrame.h"
 #include "app/CZephonApp.h"
 #include "app/CZephonDoc.h"
@@ -526,6 +529,22 @@ int main(int argc, char** argv) {
           "redo zooms in again and the document counts as changed");
     Check(explorer.WaitComplete(before), "the redone picture completes");
     CheckScreen(explorer, folder, "7-redone");
+  }
+
+  // File > Close on the changed first window asks whether to save; No keeps
+  // the file as saved and closes the window.
+  {
+    ScriptedUserMessages messages({framework::ui::MessageAnswer::kNo});
+    const auto written = fs::last_write_time(saved);
+    const int windows = int(explorer.frame->GetMdiArea()->subWindowList().size());
+    application.Actions()->Action(+app::Cmd::kFileClose)->trigger();
+    QTest::qWait(100);
+    const std::string asked = "Save changes to " + saved.string() + "?";
+    Check(messages.shown.size() == 1 && messages.shown.front().text == asked,
+          "closing asks \"" + asked + "\"");
+    Check(int(explorer.frame->GetMdiArea()->subWindowList().size()) == windows - 1 &&
+              fs::last_write_time(saved) == written,
+          "No closes the window and leaves the file as saved");
   }
 
   application.ExitInstance();
