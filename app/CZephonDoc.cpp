@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <vector>
 
 #include <QCoreApplication>
@@ -364,7 +365,11 @@ void CZephonDoc::StartFrom(CZephonDoc& source, NewDocumentKind kind) {
     // The duplicate shows the picture at once while its own grid is
     // calculated over it.
     Grid()->CopySettingsFrom(*source.Grid());
-    if (source.displayBitmap_->IsValid()) source.displayBitmap_->CopyTo(displayBitmap_);
+    if (source.displayBitmap_->IsValid()) {
+      // The source may still be calculating: its workers paint under this.
+      std::unique_lock hold(source.Grid()->PaintLock());
+      source.displayBitmap_->CopyTo(displayBitmap_);
+    }
     homework_->SetElapsedPaused(source.homework_->GetElapsed());
   }
 }

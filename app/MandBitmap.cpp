@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 #include "engine/VariousSettings.h"
@@ -192,7 +193,8 @@ ZoomFrame ZoomFrameAt(int width, int height, int srcX, int srcY, int dstX, int d
 }
 
 void AnimateZoom(MandBitmap& bitmap, QPainter* dc, const std::function<void()>& present, int srcX,
-                 int srcY, int dstX, int dstY, double factor, bool finalFrame, bool wheel) {
+                 int srcY, int dstX, int dstY, double factor, bool finalFrame, bool wheel,
+                 std::shared_mutex* paintLock) {
   framework::EtwScope scope("Zoom bitmap");
   if (!bitmap.IsValid()) {
     bitmap.DropScratch();
@@ -226,7 +228,13 @@ void AnimateZoom(MandBitmap& bitmap, QPainter* dc, const std::function<void()>& 
     if (twoImage) {
       // Composed on the off-screen image with the program's own scaling, then
       // shown in one piece.
-      source->ScaleInto(offscreen.get(), f.left, f.top, f.width, f.height, width, height, nullptr);
+      {
+        // The source is the display bitmap the workers are painting into.
+        std::unique_lock<std::shared_mutex> hold;
+        if (paintLock) hold = std::unique_lock(*paintLock);
+        source->ScaleInto(offscreen.get(), f.left, f.top, f.width, f.height, width, height,
+                          nullptr);
+      }
       MandBitmap::FillOutside(*offscreen, f.left, f.top, f.width, f.height);
       const double t = double(i) / n;
       const double s2 = f.scale * 0.5;

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <shared_mutex>
 
 #include "framework/Bitmap.h"
 
@@ -50,7 +51,7 @@ class MandBitmap : public framework::Bitmap {
 
  private:
   friend void AnimateZoom(MandBitmap&, QPainter*, const std::function<void()>&, int, int, int, int,
-                          double, bool, bool);
+                          double, bool, bool, std::shared_mutex*);
   // Made on first use at this bitmap's size and depth; null when it cannot.
   framework::Bitmap* Scratch();
   void DropScratch();
@@ -78,7 +79,11 @@ ZoomFrame ZoomFrameAt(int width, int height, int srcX, int srcY, int dstX, int d
 // display's vertical blank. finalFrame also leaves the last frame in the
 // bitmap; wheel makes the animation shorter. Reads the copy PrepareZoom made,
 // or the bitmap itself when there is none; drops both scratch images.
+// paintLock is the lock under which the calculation workers paint into the
+// bitmap (the grid's PaintLock()): a zoom out by exactly 2 reads the bitmap
+// while they paint, and holds it exclusively for each of those reads.
 void AnimateZoom(MandBitmap& bitmap, QPainter* dc, const std::function<void()>& present, int srcX,
-                 int srcY, int dstX, int dstY, double factor, bool finalFrame, bool wheel);
+                 int srcY, int dstX, int dstY, double factor, bool finalFrame, bool wheel,
+                 std::shared_mutex* paintLock = nullptr);
 
 }  // namespace app

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
+#include <shared_mutex>
 #include <thread>
 
 #include "DocumentTestSupport.h"
@@ -492,6 +494,51 @@ TEST_F(NewDocuments, DuplicateAsJuliaFlipsTheModeAndSeedsFromTheCentre) {
   auto viewer = NewFrom(&first, NewDocumentKind::kViewLocation);
   EXPECT_TRUE(viewer->ShowsLocation());
   EXPECT_FALSE(twin->ShowsLocation());
+}
+
+// A picture that counts the reads of its pixels made while its workers could
+// paint into it: reads without their paint lock held exclusively.
+class WatchedPicture : public framework::Bitmap {
+ public:
+  uint8_t* GetRow(int y) override {
+    Check();
+    return Bitmap::GetRow(y);
+  }
+  uint8_t* GetPixelAddress(int x, int y) override {
+    Check();
+    return Bitmap::GetPixelAddress(x, y);
+  }
+  std::shared_mutex* lock = nullptr;
+  int reads = 0, unguardedReads = 0;
+
+ private:
+  void Check() {
+    if (!lock) return;
+    ++reads;
+    const bool free = std::async(std::launch::async, [this] {
+                        if (!lock->try_lock_shared()) return false;
+                        lock->unlock_shared();
+                        return true;
+                      }).get();
+    if (free) ++unguardedReads;
+  }
+};
+
+// The document duplicated may still be calculating: its picture is read under
+// the lock its workers paint under.
+TEST_F(NewDocuments, DuplicateReadsThePictureUnderItsPaintLock) {
+  CZephonDoc first;
+  WatchedPicture picture;
+  first.SetDisplayBitmap(&picture);
+  ASSERT_TRUE(first.OnNewDocument());
+  Calculate(first, 40, 30);
+  picture.lock = &first.Grid()->PaintLock();
+  auto twin = NewFrom(&first, NewDocumentKind::kDuplicate);
+  picture.lock = nullptr;
+  EXPECT_TRUE(SamePixels(first.DisplayBitmap(), twin->DisplayBitmap()));
+  EXPECT_GT(picture.reads, 0);
+  EXPECT_EQ(picture.unguardedReads, 0);
+  first.SetDisplayBitmap(nullptr);
 }
 
 TEST_F(NewDocuments, ViewCommandsFlipAndShowTheirCheck) {

@@ -4,7 +4,10 @@
 
 #include <QPainter>
 #include <cmath>
+#include <cstring>
+#include <future>
 #include <numbers>
+#include <shared_mutex>
 #include <string>
 #include <vector>
 
@@ -369,6 +372,28 @@ TEST_F(MandBitmapTest, ZoomFrameAt_GrowsFromTheOldPlaceAndNeverBelowOnePixel) {
   EXPECT_EQ(tiny.top, 3);
 }
 
+// The final preview's place and size are truncated toward zero, as C
+// converts: 2.5 gives 2 (not 3), -1.5 gives -1 (not -2), 9.8 gives 9.
+TEST_F(MandBitmapTest, PrepareZoom_TruncatesThePlaceAndSizeTowardZero) {
+  constexpr int W = 14, H = 12;
+  struct Case {
+    int srcX, srcY, dstX, dstY;
+    double factor;
+    int left, top, w, h;
+  } cases[] = {{3, 5, 7, 6, 1.5, 2, -1, 21, 18},
+               {5, 3, 6, 7, 1.5, -1, 2, 21, 18},
+               {9, 2, 4, 1, 0.7, -2, 0, 9, 8}};
+  for (int bytes : {1, 4}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << bytes << " " << c.factor);
+      MandBitmap bitmap;
+      Make(bitmap, W, H, bytes);
+      ASSERT_TRUE(bitmap.PrepareZoom(c.srcX, c.srcY, c.dstX, c.dstY, c.factor));
+      ExpectScaled(bitmap, c.left, c.top, c.w, c.h);
+    }
+  }
+}
+
 TEST_F(MandBitmapTest, PrepareZoom_KeepsTheOldPictureAndLeavesTheFinalPreview) {
   constexpr int W = 14, H = 12;
   for (int bytes : {1, 4}) {
@@ -570,6 +595,102 @@ TEST_F(MandBitmapTest, AnimateZoom_ZoomOutByTwoShowsTheNewBorderAroundTheOldPict
       EXPECT_GT(index, 0);
       EXPECT_NE(index, 200);
     }
+  }
+}
+
+// A display bitmap that notes every read of its pixels made while the
+// workers' paint lock was free for them: such a read races their painting.
+class WatchedBitmap : public MandBitmap {
+ public:
+  explicit WatchedBitmap(std::shared_mutex& lock) : lock_(lock) {}
+  uint8_t* GetRow(int y) override {
+    Check();
+    return MandBitmap::GetRow(y);
+  }
+  uint8_t* GetPixelAddress(int x, int y) override {
+    Check();
+    return MandBitmap::GetPixelAddress(x, y);
+  }
+  bool watching = false;
+  int unguardedReads = 0;
+
+ private:
+  void Check() {
+    if (!watching) return;
+    // A worker would get in now exactly when another thread can.
+    const bool free = std::async(std::launch::async, [this] {
+                        if (!lock_.try_lock_shared()) return false;
+                        lock_.unlock_shared();
+                        return true;
+                      }).get();
+    if (free) ++unguardedReads;
+  }
+  std::shared_mutex& lock_;
+};
+
+// Zooming out by 2 reads the display bitmap while the restarted workers paint
+// into it: every one of those reads holds their lock.
+TEST_F(MandBitmapTest, AnimateZoom_ZoomOutByTwoReadsTheBitmapUnderThePaintLock) {
+  std::shared_mutex paintLock;
+  WatchedBitmap bitmap(paintLock);
+  Make(bitmap, 14, 12, 1);
+  ASSERT_TRUE(bitmap.PrepareZoom(7, 6, 7, 6, 0.5));
+  Screen screen(14, 12);
+  bitmap.watching = true;
+  int presents = 0;
+  app::AnimateZoom(
+      bitmap, screen.dc(),
+      [&] {
+        // The window's repaint takes the lock itself: it must be free here.
+        ASSERT_TRUE(paintLock.try_lock());
+        paintLock.unlock();
+        ++presents;
+      },
+      7, 6, 7, 6, 0.5, false, false, &paintLock);
+  bitmap.watching = false;
+  EXPECT_EQ(presents, 19);
+  EXPECT_EQ(bitmap.unguardedReads, 0);
+}
+
+// With the whole display bitmap already repainted by the workers (index 200),
+// the sharp old picture is the only old one on the screen: in every frame
+// exactly the rectangle at scale s / 2, placed by its own truncations.
+TEST_F(MandBitmapTest, AnimateZoom_ZoomOutByTwoPlacesTheOldPictureAtHalfTheScale) {
+  constexpr int W = 14, H = 12, N = 20;
+  struct Case {
+    int srcX, srcY, dstX, dstY;
+  } cases[] = {{7, 6, 7, 6}, {3, 2, 9, 8}, {12, 10, 2, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.srcX << "," << c.srcY << " to " << c.dstX << "," << c.dstY);
+    MandBitmap bitmap;
+    Make(bitmap, W, H, 1);
+    ASSERT_TRUE(bitmap.PrepareZoom(c.srcX, c.srcY, c.dstX, c.dstY, 0.5));
+    for (int y = 0; y < H; ++y) std::memset(bitmap.GetRow(y), 200, W);
+    Screen screen(W, H);
+    int frame = 0;
+    app::AnimateZoom(
+        bitmap, screen.dc(),
+        [&] {
+          ++frame;
+          const double t = double(frame) / N;
+          const double s2 = std::pow(0.5, t);
+          const int left = int((c.dstX - c.srcX) * t + c.srcX - c.srcX * s2);
+          const int top = int((c.dstY - c.srcY) * t + c.srcY - c.srcY * s2);
+          const int w = int(W * s2), h = int(H * s2);
+          for (int y = 0; y < H; ++y) {
+            for (int x = 0; x < W; ++x) {
+              const bool old = x >= left && x < left + w && y >= top && y < top + h;
+              const int index = PaletteColours::IndexAt(screen.bitmap, x, y);
+              // Old pixels are 1 + x + 16 y; around them the new border or,
+              // where the frame does not reach, black.
+              const bool oldPixel = index > 0 && index < 200;
+              EXPECT_EQ(oldPixel, old) << "frame " << frame << " at " << x << "," << y;
+            }
+          }
+        },
+        c.srcX, c.srcY, c.dstX, c.dstY, 0.5, false, false);
+    EXPECT_EQ(frame, N - 1);
   }
 }
 
