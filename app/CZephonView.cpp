@@ -288,20 +288,24 @@ void CZephonView::Zoom(int srcX, int srcY, int dstX, int dstY, double factor, bo
     const bool keepTime = used == 2.0;
     const double fraction = keepTime ? 0.25 : 1.0;
     const auto present = [this] { Present(); };
+    // The workers paint into the picture during the animation.
+    std::shared_mutex* paintLock = &doc->Grid()->PaintLock();
     framework::EtwScope scope("Zoom bitmap");
     if (displayBitmap_.PrepareZoom(srcX, srcY, dstX, dstY, used)) {
       // The workers already calculate while the animation runs from the copy.
       doc->RestartCalculation(keepTime, fraction);
       {
         PreviewPainter dc(*this);
-        AnimateZoom(displayBitmap_, dc.dc(), present, srcX, srcY, dstX, dstY, used, false, wheel);
+        AnimateZoom(displayBitmap_, dc.dc(), present, srcX, srcY, dstX, dstY, used, false, wheel,
+                    paintLock);
       }
       EndPreview();
       RepaintNow();
     } else {
       {
         PreviewPainter dc(*this);
-        AnimateZoom(displayBitmap_, dc.dc(), present, srcX, srcY, dstX, dstY, used, true, wheel);
+        AnimateZoom(displayBitmap_, dc.dc(), present, srcX, srcY, dstX, dstY, used, true, wheel,
+                    paintLock);
       }
       EndPreview();
       doc->RestartCalculation(keepTime, fraction);

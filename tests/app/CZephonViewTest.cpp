@@ -825,7 +825,8 @@ TEST_F(ViewTest, ConcurrentWorkersInvalidateWhileTheViewPaintsStopsAndRestarts) 
     view_->grab();  // a paint that reads the pixels while blocks are painted
     switch (round % 3) {
       case 0:
-        view_->Zoom(20 + round, 20, 32, 24, 2.0, false);
+        // Out by 2 reads the picture while the workers paint it.
+        view_->Zoom(20 + round, 20, 32, 24, round % 2 ? 0.5 : 2.0, false);
         break;
       case 1:
         view_->StopCalculation();
