@@ -393,6 +393,15 @@ int main(int argc, char** argv) {
           "the grid's cells paint the picture shown (" + std::to_string(wrong) + " differ)");
   }
 
+  // The status bar says where the window is: five doublings in, and its size.
+  {
+    const std::string zooms = explorer.frame->PaneText(2).toStdString();
+    const std::string size = explorer.frame->PaneText(3).toStdString();
+    const std::string wantedSize = "W: " + std::to_string(width) + "  H: " + std::to_string(height);
+    Check(zooms == "5.00 Zooms" && size == wantedSize,
+          "the status bar shows \"" + zooms + "\" and \"" + size + "\"");
+  }
+
   // Ctrl+S: an untitled document asks for its file.
   dialogs.Answer(saved.string());
   QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
