@@ -1,8 +1,8 @@
 // A whole session with the explorer on a real X server, as a person has it:
-// the first picture of a new document, four double-clicks and two wheel
-// notches into the classic set's seahorse valley, a rotating drag, two undos
-// and a save through the file dialog. Then the checks that do not trust the
-// view:
+// the first picture of a new document, a right double-click out, four
+// double-clicks and two wheel notches into the classic set's seahorse valley,
+// a rotating drag, two undos and a save through the file dialog. Then the checks that do not trust
+// the view:
 //   - the saved location against session_oracle.py, which replays the same
 //     clicks with exact rationals;
 //   - the screen (read back from the X server) against the view's picture at
@@ -306,6 +306,17 @@ int main(int argc, char** argv) {
         "the grid has the picture's size " + std::to_string(width) + "x" + std::to_string(height));
   CheckScreen(explorer, folder, "1-first-picture");
 
+  // A right double-click zooms out by two about the centre, wherever it is;
+  // the old picture shrinks into the frame the workers already fill.
+  {
+    const QPoint at(width / 4, height / 4);
+    const int before = explorer.completions;
+    QTest::mouseDClick(view, Qt::RightButton, Qt::NoModifier, at);
+    steps.push_back("{\"double_click\": " + Json(at) + ", \"button\": \"right\"}");
+    Check(explorer.WaitComplete(before), "the right double-click's picture completes");
+    CheckScreen(explorer, folder, "1b-zoomed-out");
+  }
+
   // Four double-clicks, each on the seahorse valley's spiral as it now shows.
   const double targetX = -0.7436438870, targetY = 0.1318259042;
   for (int i = 0; i < 4; ++i) {
@@ -367,8 +378,8 @@ int main(int argc, char** argv) {
   }
   {
     const engine::FractalLocation& location = explorer.Doc()->Location();
-    Check(location.undoCurrent - location.undoBottom == 5 && location.rotation == 0.0,
-          "two undos leave five steps and an upright frame");
+    Check(location.undoCurrent - location.undoBottom == 6 && location.rotation == 0.0,
+          "two undos leave six steps and an upright frame");
     Check(std::abs(location.zoomCount - (zoomBeforeRotation - 1)) < 1e-9,
           "the undone wheel notch takes one doubling back");
   }
@@ -393,12 +404,12 @@ int main(int argc, char** argv) {
           "the grid's cells paint the picture shown (" + std::to_string(wrong) + " differ)");
   }
 
-  // The status bar says where the window is: five doublings in, and its size.
+  // The status bar says where the window is: four doublings in, and its size.
   {
     const std::string zooms = explorer.frame->PaneText(2).toStdString();
     const std::string size = explorer.frame->PaneText(3).toStdString();
     const std::string wantedSize = "W: " + std::to_string(width) + "  H: " + std::to_string(height);
-    Check(zooms == "5.00 Zooms" && size == wantedSize,
+    Check(zooms == "4.00 Zooms" && size == wantedSize,
           "the status bar shows \"" + zooms + "\" and \"" + size + "\"");
   }
 
@@ -490,7 +501,7 @@ int main(int argc, char** argv) {
 
   // Once more into a maximised window, larger than the picture: the grid keeps
   // the saved size on a virtual screen, with the saved limit, and calculates
-  // the saved picture again (the file holds no cells; guesses as above).
+  // the saved picture again (the file holds no cells).
   {
     const QList<QMdiSubWindow*> before = explorer.frame->GetMdiArea()->subWindowList();
     before.back()->showMaximized();
@@ -515,13 +526,34 @@ int main(int argc, char** argv) {
       const bool painted = maximised->PaintWholeGrid(whole);
       const QImage image = framework::ui::BitmapImage(whole).convertToFormat(QImage::Format_RGB32);
       image.save(QString::fromStdString((folder / "9-maximised-grid.png").string()));
-      const int wrong = painted ? CountDifferences(final, image, width, height) : width * height;
+      // Where this grid's picture and the saved one differ, this grid must
+      // hold the exact count of the point: the differences are then guesses
+      // that one of the two calculations got wrong.
+      app::CZephonDoc* saver = explorer.Doc();
+      const int limit = first->EffectiveLimit();
+      int differ = 0, wrongHere = 0, wrongSaved = 0;
+      for (int y = 0; y < height && differ <= width * height / 100; ++y) {
+        for (int x = 0; x < width; ++x) {
+          if ((final.pixel(x, y) & 0xffffff) == (image.pixel(x, y) & 0xffffff)) continue;
+          ++differ;
+          const int count = saver->GetCalculator().CalcCell(saver->Location(), x, y,
+                                                            saver->Location().precisionBits, limit);
+          const int exact = count >= limit ? -limit : count;
+          wrongHere += doc->Grid()->CellValue(x, y) != exact;
+          wrongSaved += saver->Grid()->CellValue(x, y) != exact;
+        }
+      }
+      std::printf(
+          "note: %d pixels differ from the saved picture; the saved picture's guess is "
+          "wrong in %d of them\n",
+          differ, wrongSaved);
       Check(maximised->VirtualScreen() && grid->Width() == width && grid->Height() == height &&
                 grid->EffectiveLimit() == first->EffectiveLimit() && doc->Grid()->IsComplete() &&
-                wrong <= width * height / 10000,
+                painted && differ <= width * height / 100 && wrongHere == 0,
             "a virtual screen of the saved size, limit " + std::to_string(grid->EffectiveLimit()) +
-                " (saved " + std::to_string(first->EffectiveLimit()) + "), complete, " +
-                std::to_string(wrong) + " pixels of its grid differ from the saved picture");
+                " (saved " + std::to_string(first->EffectiveLimit()) + "), complete, exact in " +
+                "the " + std::to_string(differ) + " pixels that differ from the saved picture (" +
+                std::to_string(wrongHere) + " wrong)");
       windows.back()->showNormal();
     }
   }

@@ -10,8 +10,8 @@ grid, zooms that move the point under the source cell to the destination
 cell, the snap of a grid row and column onto the axes (which a later zoom
 sees, since a cell on an axis samples exactly 0), and undo steps holding the
 unsnapped centre and top-edge midpoint. It knows the default mouse tables
-(a left double-click zooms in by two about the clicked pixel, a wheel notch
-forward by two about the cursor); a rotation is only recorded, since every
+(a left double-click zooms in by two about the clicked pixel, a right one
+out by two about the centre, a wheel notch forward by two about the cursor); a rotation is only recorded, since every
 session undoes it.
 
 The saved "KVPL" chunk stores each number as an n-byte big-endian integer S
@@ -110,6 +110,16 @@ class Location:
         self.find_symmetry_lines()
 
 
+def align_to_symmetry(location, x, y):
+    """A zoom out by exactly 2 moves its source pixel onto the parity of the
+    symmetry row and column (one back when one on would leave the grid)."""
+    def align(v, line, size):
+        if line < 0 or (v - line) % 2 == 0:
+            return v
+        return v + 1 if v + 1 < size else v - 1
+    return align(x, location.column, location.w), align(y, location.row, location.h)
+
+
 def replay(session):
     w, h = session["width"], session["height"]
     location = Location(w, h)
@@ -117,11 +127,18 @@ def replay(session):
     undo = []  # the state before each step not undone
     for step in session["steps"]:
         if "double_click" in step:
-            if step.get("button") != "left":
-                raise SystemExit("only the left button's default double-click is known")
             x, y = step["double_click"]
             undo.append(location.capture())
-            location.zoom_rect(x, y, x, y, 2)
+            if step.get("button") == "left":
+                # "Zoom in two" about the clicked pixel.
+                location.zoom_rect(x, y, x, y, 2)
+            elif step.get("button") == "right":
+                # "Zoom out two" about the centre, whose source pixel takes
+                # the parity of the symmetry lines.
+                cx, cy = align_to_symmetry(location, w // 2, h // 2)
+                location.zoom_rect(cx, cy, w // 2, h // 2, F(1, 2))
+            else:
+                raise SystemExit("unknown button %r" % step.get("button"))
         elif "wheel" in step:
             notches = step["wheel"] // 120
             x, y = step["at"]
