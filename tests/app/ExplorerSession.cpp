@@ -538,9 +538,10 @@ int main(int argc, char** argv) {
           ++differ;
           const int count = saver->GetCalculator().CalcCell(saver->Location(), x, y,
                                                             saver->Location().precisionBits, limit);
-          const int exact = count >= limit ? -limit : count;
-          wrongHere += doc->Grid()->CellValue(x, y) != exact;
-          wrongSaved += saver->Grid()->CellValue(x, y) != exact;
+          // Inside reads as a negative value, however the grid marks it.
+          const int exact = count >= limit ? -1 : count;
+          wrongHere += std::max(doc->Grid()->CellValue(x, y), -1) != exact;
+          wrongSaved += std::max(saver->Grid()->CellValue(x, y), -1) != exact;
         }
       }
       std::printf(

@@ -1,0 +1,108 @@
+// A picture calculated with guessing against every cell calculated on its
+// own: the last single-cell phase should leave no guessed cell whose exact
+// count differs, least of all one guessed inside that lies outside.
+//
+// The frame is the one the explorer session on the X server ends on (the
+// classic set's seahorse valley at zoom 4 on a 742 x 467 grid, limit 600),
+// where the guessed picture shows points with counts of 130 to 420 as inside,
+// most of them on the top two rows. Disabled until the guessing is mended:
+//   build/bin/engine_guessing_test --gtest_also_run_disabled_tests
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "engine/CalcThreadPool.h"
+#include "engine/Calculator.h"
+#include "engine/FractalLocation.h"
+#include "engine/HomeWork.h"
+#include "engine/IterDataBase.h"
+#include "engine/IterDataHolder.h"
+#include "engine/PluginInfo.h"
+#include "engine/ViewSink.h"
+#include "framework/Bitmap.h"
+
+namespace engine {
+namespace {
+
+class DoneSink : public ViewSink {
+ public:
+  void invalidate(const framework::PixelRect&, bool) override {}
+  void postCalculationDone() override { done = true; }
+  void updateNow() override {}
+  std::atomic<bool> done{false};
+};
+
+TEST(GuessingExactness, DISABLED_GuessedCellsHoldTheExactCounts) {
+  const struct {
+    const char* what;
+    const char *x, *y;
+    double zoom;
+    int width, height;
+  } frames[] = {
+      {"seahorse valley, zoom 4", "-0.71611349036402571766", "0.12619111349036402081", 4.0, 742,
+       467},
+  };
+  for (const auto& f : frames) {
+    Calculator calculator;
+    calculator.SelectDefault();
+    FractalLocation location;
+    location.SetGridSize(f.width, f.height);
+    FixedNumber x, y;
+    x.Parse(f.x);
+    y.Parse(f.y);
+    location.SetCentre(x, y);
+    location.ChangeZoomCount(f.zoom, false);
+    IterDataHolder holder;
+    holder.Create(calculator.info->modeSettings[0].startIterations);
+    IterDataInterface* grid = holder.Current();
+    grid->Resize(f.width, f.height);
+    const int bits = location.precisionBits;
+    grid->SetPrecision(bits, calculator.info->extraBits, calculator.UsesFixedPoint(bits), true);
+    framework::Bitmap bitmap;
+    bitmap.Create(f.width, f.height, 1);
+    grid->SetSymmetry(calculator.info->reflectTypes[0], location.symmetryRow,
+                      location.symmetryColumn, &bitmap);
+
+    CalcThreadPool pool(3);
+    pool.StartThreads();
+    static_cast<IterDataBase*>(grid)->SetWorkerCount(3);
+    DoneSink sink;
+    HomeWork work;
+    work.gridHolder = &holder;
+    work.calculator = &calculator;
+    work.location = &location;
+    work.view = &sink;
+    work.displayBitmap = &bitmap;
+    pool.AssignHomeWork(&work, false, 1.0);
+    for (int i = 0; i < 60000 && !sink.done; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    pool.StopHomeWork(&work);
+    ASSERT_TRUE(sink.done && holder.Current()->IsComplete()) << f.what;
+
+    const int limit = static_cast<IterDataBase*>(holder.Current())->EffectiveLimit();
+    int wrong = 0, wrongInside = 0;
+    for (int row = 0; row < f.height; ++row) {
+      for (int column = 0; column < f.width; ++column) {
+        // Inside reads as a negative value, however the grid marks it.
+        const int count = calculator.CalcCell(location, column, row, bits, limit);
+        const int exact = count >= limit ? -1 : count;
+        const int value = holder.Current()->CellValue(column, row);
+        const int shown = value < 0 ? -1 : value;
+        if (shown == exact) continue;
+        if (wrong < 8) {
+          std::printf("cell (%d, %d): %d, exactly %d\n", column, row, shown, exact);
+        }
+        ++wrong;
+        wrongInside += shown == -1;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << f.what << ": " << wrongInside << " of them shown inside, limit "
+                        << limit;
+  }
+}
+
+}  // namespace
+}  // namespace engine
