@@ -41,6 +41,7 @@
 
 #include "ScriptedFileDialogs.h"
 #include "ScriptedUserMessages.h"
+#include "TestSettingsStore.h"
 #include "app/CMainFrame.h"
 #include "app/CZephonApp.h"
 #include "app/CZephonDoc.h"
@@ -262,6 +263,9 @@ int main(int argc, char** argv) {
   const fs::path saved = folder / "session.kv";
   fs::remove(saved);
 
+  // A settings store of its own: the windows' places, the recent files and
+  // the settings written at exit stay out of the other tests' way.
+  TestSettingsStore settings;
   app::CZephonApp application(argc, argv);
   application.SetDocumentFactories(
       [] { return std::make_unique<app::CZephonDoc>(); },
