@@ -7,8 +7,8 @@
 //     clicks with exact rationals;
 //   - the screen (read back from the X server) against the view's picture at
 //     every step, and the final picture against a headless render of the
-//     saved file by the engine alone (up to a pixel in 10000: guesses depend
-//     on the workers' timing);
+//     saved file by the engine alone (a pixel may differ only where one of
+//     the two calculations guessed a cell wrong);
 //   - the view printed to PDF and rasterised by poppler against the screen.
 // Last, the saved file opened again (Ctrl+O), in a window of its size and in
 // a maximised one, must come back with the saved location, limit and
@@ -175,7 +175,8 @@ class DoneSink : public engine::ViewSink {
   std::atomic<bool> done{false};
 };
 
-bool RenderSavedDocument(const fs::path& path, app::MandBitmap& into) {
+// values gets every cell's value, inside read as -1.
+bool RenderSavedDocument(const fs::path& path, app::MandBitmap& into, std::vector<int>* values) {
   framework::StreamIOFile file(path.c_str(), framework::AbstractFile::kModeRead);
   framework::Bitmap picture;
   std::vector<uint8_t> block;
@@ -221,7 +222,19 @@ bool RenderSavedDocument(const fs::path& path, app::MandBitmap& into) {
   clock.start();
   while (!sink.done && clock.elapsed() < 120000) QTest::qWait(20);
   pool.StopHomeWork(&work);
+  values->clear();
+  for (int y = 0; y < picture.height; ++y)
+    for (int x = 0; x < picture.width; ++x)
+      values->push_back(std::max(holder.Current()->CellValue(x, y), -1));
   return sink.done && holder.Current()->IsComplete();
+}
+
+// The exact count of a cell of the document's grid, inside as -1.
+int ExactValue(app::CZephonDoc& doc, int x, int y) {
+  const int limit = static_cast<engine::IterDataBase*>(doc.Grid())->EffectiveLimit();
+  const int count =
+      doc.GetCalculator().CalcCell(doc.Location(), x, y, doc.Location().precisionBits, limit);
+  return count >= limit ? -1 : count;
 }
 
 // The view printed to a PDF page the size of its picture at 72 dots per
@@ -437,19 +450,34 @@ int main(int argc, char** argv) {
   // The saved document rendered by the engine alone shows what the screen shows.
   {
     app::MandBitmap rendered;
-    Check(RenderSavedDocument(saved, rendered), "the saved document renders headless");
+    std::vector<int> values;
+    Check(RenderSavedDocument(saved, rendered, &values), "the saved document renders headless");
     const QImage image = framework::ui::BitmapImage(rendered).convertToFormat(QImage::Format_RGB32);
     image.save(QString::fromStdString((folder / "6-headless-render.png").string()));
-    const int wrong = image.size() == QSize(width, height)
-                          ? CountDifferences(final, image, width, height)
-                          : width * height;
     // Both pictures come from several workers guessing cells from the
-    // neighbours that are already calculated, which depends on the order in
-    // which the workers get there: a few guessed cells may differ between two
-    // runs (0 to 3 on this frame under load). One pixel in 10000 is allowed.
-    Check(wrong <= width * height / 10000,
-          "the headless render of the saved file equals the screen (" + std::to_string(wrong) +
-              " pixels differ)");
+    // neighbours already calculated, which depends on the order in which the
+    // workers get there, and some guesses are wrong (see the disabled guessing
+    // test): a pixel may differ only where one of the two guessed wrong, and
+    // at most one in 1000 may (a wrong frame or mapping changes far more).
+    int differ = 0, unexplained = 0;
+    if (image.size() == QSize(width, height) && int(values.size()) == width * height) {
+      app::CZephonDoc& doc = *explorer.Doc();
+      for (int y = 0; y < height && differ <= width * height / 1000; ++y) {
+        for (int x = 0; x < width; ++x) {
+          if ((final.pixel(x, y) & 0xffffff) == (image.pixel(x, y) & 0xffffff)) continue;
+          ++differ;
+          const int exact = ExactValue(doc, x, y);
+          unexplained += values[size_t(y) * width + x] == exact &&
+                         std::max(doc.Grid()->CellValue(x, y), -1) == exact;
+        }
+      }
+    } else {
+      differ = width * height;
+    }
+    Check(differ <= width * height / 1000 && unexplained == 0,
+          "the headless render of the saved file equals the screen but for wrong guesses (" +
+              std::to_string(differ) + " pixels differ, " + std::to_string(unexplained) +
+              " without a wrong guess)");
   }
 
   // Printed to PDF through the view, read back by poppler.
@@ -530,35 +558,29 @@ int main(int argc, char** argv) {
       const bool painted = maximised->PaintWholeGrid(whole);
       const QImage image = framework::ui::BitmapImage(whole).convertToFormat(QImage::Format_RGB32);
       image.save(QString::fromStdString((folder / "9-maximised-grid.png").string()));
-      // Where this grid's picture and the saved one differ, this grid must
-      // hold the exact count of the point: the differences are then guesses
-      // that one of the two calculations got wrong.
+      // Where this grid's picture and the saved one differ, one of the two
+      // calculations must have guessed the cell wrong.
       app::CZephonDoc* saver = explorer.Doc();
-      const int limit = first->EffectiveLimit();
-      int differ = 0, wrongHere = 0, wrongSaved = 0;
-      for (int y = 0; y < height && differ <= width * height / 100; ++y) {
+      int differ = 0, unexplained = 0, wrongSaved = 0;
+      for (int y = 0; y < height && differ <= width * height / 1000; ++y) {
         for (int x = 0; x < width; ++x) {
           if ((final.pixel(x, y) & 0xffffff) == (image.pixel(x, y) & 0xffffff)) continue;
           ++differ;
-          const int count = saver->GetCalculator().CalcCell(saver->Location(), x, y,
-                                                            saver->Location().precisionBits, limit);
-          // Inside reads as a negative value, however the grid marks it.
-          const int exact = count >= limit ? -1 : count;
-          wrongHere += std::max(doc->Grid()->CellValue(x, y), -1) != exact;
-          wrongSaved += std::max(saver->Grid()->CellValue(x, y), -1) != exact;
+          const int exact = ExactValue(*saver, x, y);
+          const bool savedRight = std::max(saver->Grid()->CellValue(x, y), -1) == exact;
+          wrongSaved += !savedRight;
+          unexplained += savedRight && std::max(doc->Grid()->CellValue(x, y), -1) == exact;
         }
       }
-      std::printf(
-          "note: %d pixels differ from the saved picture; the saved picture's guess is "
-          "wrong in %d of them\n",
-          differ, wrongSaved);
+      std::printf("note: %d pixels differ from the saved picture, whose guess is wrong in %d\n",
+                  differ, wrongSaved);
       Check(maximised->VirtualScreen() && grid->Width() == width && grid->Height() == height &&
                 grid->EffectiveLimit() == first->EffectiveLimit() && doc->Grid()->IsComplete() &&
-                painted && differ <= width * height / 100 && wrongHere == 0,
+                painted && differ <= width * height / 1000 && unexplained == 0,
             "a virtual screen of the saved size, limit " + std::to_string(grid->EffectiveLimit()) +
-                " (saved " + std::to_string(first->EffectiveLimit()) + "), complete, exact in " +
-                "the " + std::to_string(differ) + " pixels that differ from the saved picture (" +
-                std::to_string(wrongHere) + " wrong)");
+                " (saved " + std::to_string(first->EffectiveLimit()) + "), complete, the saved " +
+                "picture but for wrong guesses (" + std::to_string(differ) + " pixels differ, " +
+                std::to_string(unexplained) + " without a wrong guess)");
       windows.back()->showNormal();
     }
   }
