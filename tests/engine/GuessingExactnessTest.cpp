@@ -1,11 +1,13 @@
 // A picture calculated with guessing against every cell calculated on its
-// own: the last single-cell phase should leave no guessed cell whose exact
-// count differs, least of all one guessed inside that lies outside.
+// own. Guessing may be wrong where a whole neighbourhood was guessed alike,
+// but the last single-cell phase recalculates every guessed cell on a
+// boundary, except on the picture's outer rows and columns, which its scan
+// leaves out (it looks at 3 x 3 neighbourhoods): there wrong guesses stay,
+// such as points with counts of 88 to 420 shown inside along the top edge.
 //
 // The frame is the one the explorer session on the X server ends on (the
-// classic set's seahorse valley at zoom 4 on a 742 x 467 grid, limit 600),
-// where the guessed picture shows points with counts of 130 to 420 as inside,
-// most of them on the top two rows. Disabled until the guessing is mended:
+// classic set's seahorse valley at zoom 4 on a 742 x 467 grid, limit 600).
+// Disabled until the edges are mended:
 //   build/bin/engine_guessing_test --gtest_also_run_disabled_tests
 #include <gtest/gtest.h>
 
@@ -35,7 +37,7 @@ class DoneSink : public ViewSink {
   std::atomic<bool> done{false};
 };
 
-TEST(GuessingExactness, DISABLED_GuessedCellsHoldTheExactCounts) {
+TEST(GuessingExactness, DISABLED_NoWrongGuessOnThePictureEdges) {
   const struct {
     const char* what;
     const char *x, *y;
@@ -83,7 +85,7 @@ TEST(GuessingExactness, DISABLED_GuessedCellsHoldTheExactCounts) {
     ASSERT_TRUE(sink.done && holder.Current()->IsComplete()) << f.what;
 
     const int limit = static_cast<IterDataBase*>(holder.Current())->EffectiveLimit();
-    int wrong = 0, wrongInside = 0;
+    int wrong = 0, wrongOnEdges = 0;
     for (int row = 0; row < f.height; ++row) {
       for (int column = 0; column < f.width; ++column) {
         // Inside reads as a negative value, however the grid marks it.
@@ -92,15 +94,15 @@ TEST(GuessingExactness, DISABLED_GuessedCellsHoldTheExactCounts) {
         const int value = holder.Current()->CellValue(column, row);
         const int shown = value < 0 ? -1 : value;
         if (shown == exact) continue;
-        if (wrong < 8) {
-          std::printf("cell (%d, %d): %d, exactly %d\n", column, row, shown, exact);
+        const bool edge = row == 0 || column == 0 || row == f.height - 1 || column == f.width - 1;
+        if (edge && wrongOnEdges < 8) {
+          std::printf("edge cell (%d, %d): %d, exactly %d\n", column, row, shown, exact);
         }
         ++wrong;
-        wrongInside += shown == -1;
+        wrongOnEdges += edge;
       }
     }
-    EXPECT_EQ(wrong, 0) << f.what << ": " << wrongInside << " of them shown inside, limit "
-                        << limit;
+    EXPECT_EQ(wrongOnEdges, 0) << f.what << ": " << wrong << " wrong cells in all, limit " << limit;
   }
 }
 
