@@ -19,6 +19,7 @@
 #include "framework/ui/DisplayPalette.h"
 #include "framework/ui/FileDialogs.h"
 #include "framework/ui/UserMessages.h"
+#include "framework/ui/WaitCursor.h"
 
 namespace app {
 
@@ -70,22 +71,6 @@ void LoadCurve(CurveEdit* curve, const char* points) {
 QRgb ToRgb(const framework::PaletteEntry& entry) {
   return qRgb(entry.red, entry.green, entry.blue);
 }
-
-// The wait cursor while a file is read or written, where there is a screen.
-class WaitCursor {
- public:
-  WaitCursor() : shown_(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
-    if (shown_) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  }
-  ~WaitCursor() {
-    if (shown_) QGuiApplication::restoreOverrideCursor();
-  }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-
- private:
-  bool shown_;
-};
 
 std::optional<std::string> ChoosePaletteFile(bool open, const std::string& initialPath,
                                              QWidget* owner) {
@@ -352,7 +337,7 @@ void Palette::OpenPaletteFile() {
       ChoosePaletteFile(true, paletteFilePath, editor_->DialogOwner());
   if (!path) return;
   {
-    WaitCursor wait;
+    framework::ui::WaitCursor wait;
     ReadPaletteFile(*path);
   }
   editor_->FocusCycleCheckBox();
@@ -363,7 +348,7 @@ void Palette::SavePaletteFile() {
     SavePaletteFileAs();
     return;
   }
-  WaitCursor wait;
+  framework::ui::WaitCursor wait;
   WritePaletteFile(paletteFilePath);
 }
 

@@ -17,6 +17,7 @@
 #include "framework/ui/BitmapDrawing.h"
 #include "framework/ui/FileDialogs.h"
 #include "framework/ui/UserMessages.h"
+#include "framework/ui/WaitCursor.h"
 #include "platform/FileSystem.h"
 #include "platform/StandardPaths.h"
 
@@ -38,20 +39,6 @@ std::string FolderPart(const std::string& path) {
 std::string NamePart(const std::string& path) {
   return path.substr(FolderPart(path).size());
 }
-
-class WaitCursor {
- public:
-  WaitCursor() {
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-      QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-  }
-  ~WaitCursor() {
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-      QGuiApplication::restoreOverrideCursor();
-  }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // The palette index a cell value shows as: through the grid's byte table
 // while it has one, else through its mapping record.
@@ -166,7 +153,7 @@ void SaveBitmapOnly(QWidget* parent, CZephonDoc& document,
   const bool compress = chosenFilter == kCompressedFilter;
   bool saved = false;
   {
-    WaitCursor wait;
+    framework::ui::WaitCursor wait;
     engine::IterDataInterface* grid = document.Grid();
     if (grid && static_cast<const engine::IterDataBase*>(grid)->VirtualScreen()) {
       saved = SaveGridBitmap(*path, *grid, displayBitmap, compress);
@@ -190,7 +177,7 @@ void SaveAsWallpaper(QWidget* parent, framework::AbstractBitmap& displayBitmap,
   const std::string path = WallpaperPath();
   bool saved = false;
   if (!path.empty()) {
-    WaitCursor wait;
+    framework::ui::WaitCursor wait;
     framework::Bitmap snapshot;
     saved = platform::CreateFolderPath(FolderPart(path)) &&
             SnapshotBitmap(displayBitmap, paintLock, &snapshot) &&

@@ -15,6 +15,7 @@
 #include "framework/SettingsKeys.h"
 #include "framework/ui/BitmapDrawing.h"
 #include "framework/ui/UserMessages.h"
+#include "framework/ui/WaitCursor.h"
 
 namespace app {
 
@@ -33,21 +34,6 @@ void DropApplicationPrinter() {
   delete applicationPrinter;
   applicationPrinter = nullptr;
 }
-
-class WaitCursor {
- public:
-  WaitCursor() : shown_(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
-    if (shown_) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  }
-  ~WaitCursor() {
-    if (shown_) QGuiApplication::restoreOverrideCursor();
-  }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-
- private:
-  bool shown_;
-};
 
 }  // namespace
 
@@ -92,7 +78,7 @@ PrintMapping ComputePrintMapping(int horzRes, int vertRes, int logPixelsX, int l
 bool PrintTo(QPrinter& printer, PrintSource& source) {
   const int gridWidth = source.GridWidth(), gridHeight = source.GridHeight();
   if (gridWidth <= 0 || gridHeight <= 0) return false;
-  WaitCursor wait;
+  framework::ui::WaitCursor wait;
   // With the virtual screen on, the window shows only a scaled copy of the
   // grid: the page gets the whole grid at one pixel per cell instead.
   std::unique_ptr<framework::Bitmap> printBitmap;
