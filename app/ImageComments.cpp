@@ -11,14 +11,6 @@ namespace app {
 
 namespace {
 
-// Dialog units to pixels: a quarter of the font's average character width
-// across, an eighth of its height down.
-QRect UnitsToPixels(const QFontMetrics& metrics, int x, int y, int width, int height) {
-  const auto across = [&](int units) { return (units * metrics.averageCharWidth() + 2) / 4; };
-  const auto down = [&](int units) { return (units * metrics.height() + 4) / 8; };
-  return {across(x), down(y), across(width), down(height)};
-}
-
 // Windows-1252 at 0x80..0x9f; the rest of the upper half is Latin-1. The five
 // unassigned codes stay C1 controls.
 constexpr char16_t kCp1252High[32] = {
@@ -61,7 +53,7 @@ void ImageComments::CreateContent(QDialog* window) {
   window->setWindowTitle(QStringLiteral("Image comments"));
   const QFontMetrics metrics(window->font());
   const auto place = [&](QWidget* control, int id, int x, int y, int width, int height) {
-    control->setGeometry(UnitsToPixels(metrics, x, y, width, height));
+    control->setGeometry(framework::ui::DialogUnitsToPixels(metrics, x, y, width, height));
     RegisterItem(id, control);
   };
   edit_ = new QPlainTextEdit(window);

@@ -20,17 +20,7 @@
 
 namespace app {
 
-namespace {
-
-// Dialog units to pixels: a quarter of the font's average character width
-// across, an eighth of its height down.
-QRect UnitsToPixels(const QFontMetrics& metrics, int x, int y, int width, int height) {
-  const auto across = [&](int units) { return (units * metrics.averageCharWidth() + 2) / 4; };
-  const auto down = [&](int units) { return (units * metrics.height() + 4) / 8; };
-  return {across(x), down(y), across(width), down(height)};
-}
-
-}  // namespace
+namespace {}  // namespace
 
 NewProj::NewProj(QWidget* parent, const engine::Calculator* active)
     : VarlowDialog(kTemplateId, parent), active_(active) {}
@@ -45,7 +35,7 @@ void NewProj::CreateContent(QDialog* window) {
   window->setWindowTitle("New Fractal");
   const QFontMetrics metrics(window->font());
   const auto place = [&](QWidget* control, int id, int x, int y, int width, int height) {
-    control->setGeometry(UnitsToPixels(metrics, x, y, width, height));
+    control->setGeometry(framework::ui::DialogUnitsToPixels(metrics, x, y, width, height));
     RegisterItem(id, control);
   };
 

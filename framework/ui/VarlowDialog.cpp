@@ -96,6 +96,14 @@ VarlowDialog::~VarlowDialog() {
   delete window;
 }
 
+QRect DialogUnitsToPixels(const QFontMetrics& metrics, int x, int y, int width, int height) {
+  const auto across = [&](int units) {
+    return MulDivRounded(units, metrics.averageCharWidth(), 4);
+  };
+  const auto down = [&](int units) { return MulDivRounded(units, metrics.height(), 8); };
+  return {across(x), down(y), across(width), down(height)};
+}
+
 QWidget* VarlowDialog::GetWindowHandle() const {
   return window_.data();
 }

@@ -7,8 +7,10 @@
 // keyboard accelerators.
 #pragma once
 
+#include <QFontMetrics>
 #include <QKeySequence>
 #include <QPointer>
+#include <QRect>
 #include <QSize>
 #include <array>
 #include <string>
@@ -56,6 +58,10 @@ enum class ScrollCode {
 // The bar's new position: a line is 1, a page a tenth of the range (rounded
 // up), the thumb goes where it is dragged; clamped to min..max.
 int ScrollPosition(ScrollCode code, int position, int thumbPosition, int min, int max);
+
+// A rectangle given in dialog units in pixels of that font: a quarter of its
+// average character width across, an eighth of its height down.
+QRect DialogUnitsToPixels(const QFontMetrics& metrics, int x, int y, int width, int height);
 
 class VarlowDialog;
 
