@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "TestPluginProbe.h"
 #include "engine/PluginExport.h"
@@ -19,6 +20,8 @@ struct Block {
 static_assert(sizeof(Block) == 16);
 
 testplugin::Probe probe;
+// Several calculation workers ask at once: each request is recorded whole.
+std::mutex probeLock;
 
 int Answer(const void* settings) {
   return settings != nullptr ? int(static_cast<const Block*>(settings)->answer) : -1;
@@ -60,17 +63,23 @@ KELVANE_PLUGIN_EXPORT void Destructor(int /*index*/, void* settings) {
 }
 
 KELVANE_PLUGIN_EXPORT int CalcPointFloat(int /*index*/, engine::CalcFloatRecord* request) {
-  probe.lastFloat = *request;
+  {
+    std::lock_guard<std::mutex> hold(probeLock);
+    probe.lastFloat = *request;
+  }
   return Answer(request->settings);
 }
 
 KELVANE_PLUGIN_EXPORT int CalcPointFixed(int /*index*/, engine::CalcFixedRecord* request) {
-  probe.lastFixed = *request;
-  const int g = request->byteLength / 8;
-  std::memcpy(probe.fixedX, request->x, size_t(request->byteLength));
-  std::memcpy(probe.fixedY, request->y, size_t(request->byteLength));
-  std::memcpy(probe.fixedSeedX, request->seedX, size_t(g) * 8);
-  std::memcpy(probe.fixedSeedY, request->seedY, size_t(g) * 8);
+  {
+    std::lock_guard<std::mutex> hold(probeLock);
+    probe.lastFixed = *request;
+    const int g = request->byteLength / 8;
+    std::memcpy(probe.fixedX, request->x, size_t(request->byteLength));
+    std::memcpy(probe.fixedY, request->y, size_t(request->byteLength));
+    std::memcpy(probe.fixedSeedX, request->seedX, size_t(g) * 8);
+    std::memcpy(probe.fixedSeedY, request->seedY, size_t(g) * 8);
+  }
   return Answer(request->settings);
 }
 
