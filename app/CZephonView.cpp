@@ -290,7 +290,6 @@ void CZephonView::Zoom(int srcX, int srcY, int dstX, int dstY, double factor, bo
     const auto present = [this] { Present(); };
     // The workers paint into the picture during the animation.
     std::shared_mutex* paintLock = &doc->Grid()->PaintLock();
-    framework::EtwScope scope("Zoom bitmap");
     if (displayBitmap_.PrepareZoom(srcX, srcY, dstX, dstY, used)) {
       // The workers already calculate while the animation runs from the copy.
       doc->RestartCalculation(keepTime, fraction);

@@ -33,6 +33,7 @@
 #include "app/ToolWindows.h"
 #include "engine/CalcThreadPool.h"
 #include "engine/IterDataBase.h"
+#include "framework/EventTrace.h"
 #include "framework/ui/BitmapDrawing.h"
 #include "framework/ui/CommandRouter.h"
 #include "framework/ui/CommandTarget.h"
@@ -702,6 +703,29 @@ TEST_F(ViewTest, JuliaSeedDragMakesOneStepAndEscRestoresTheSeed) {
   tools_.seedView = nullptr;
   juliaView.reset();
   juliaDoc.reset();
+}
+
+// The user-interface side's trace while a zoom runs: each begun scope's label.
+std::vector<std::string>& TracedScopes() {
+  static std::vector<std::string> scopes;
+  return scopes;
+}
+
+TEST_F(ViewTest, AZoomTracesItsAnimationAsOneScope) {
+  Open(64, 48);
+  ASSERT_TRUE(WaitComplete());
+  TracedScopes().clear();
+  framework::SetEtwEventSink([](const framework::EtwEvent& event) {
+    if (event.provider == &framework::EtwMainProvider && event.id == framework::kEtwBegin)
+      TracedScopes().push_back(event.text ? event.text : "");
+  });
+  framework::EtwEnableCallback(framework::kEtwControlEnable, 5, framework::kEtwNormalFrequency, 0,
+                               &framework::EtwMainProvider);
+  view_->Zoom(32, 24, 32, 24, 2.0, false);
+  framework::EtwEnableCallback(framework::kEtwControlDisable, 0, 0, 0, &framework::EtwMainProvider);
+  framework::SetEtwEventSink(nullptr);
+  EXPECT_EQ(std::count(TracedScopes().begin(), TracedScopes().end(), "Zoom bitmap"), 1);
+  ASSERT_TRUE(WaitComplete());
 }
 
 // ---------------------------------------------------------------------------
