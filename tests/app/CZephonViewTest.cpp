@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -703,6 +704,45 @@ TEST_F(ViewTest, JuliaSeedDragMakesOneStepAndEscRestoresTheSeed) {
   tools_.seedView = nullptr;
   juliaView.reset();
   juliaDoc.reset();
+}
+
+TEST_F(ViewTest, EachChangeNamesItsUndoStepAndKeepsTheTimeItMay) {
+  Open(64, 48);
+  ASSERT_TRUE(WaitComplete());
+  // What is left of 100 seconds of calculation after the change; -1 for a
+  // change that starts the clock again.
+  struct Case {
+    const char* name;
+    std::function<void(CZephonView&)> change;
+    const char* undoLabel;  // null: the undo ring is not looked at
+    double keptSeconds;
+  } cases[] = {
+      {"zoom in by 2", [](CZephonView& v) { v.Zoom(32, 24, 32, 24, 2.0, false); }, "Zoom In", 25},
+      {"zoom in by 3", [](CZephonView& v) { v.Zoom(32, 24, 32, 24, 3.0, false); }, "Zoom In", -1},
+      {"zoom out by 2", [](CZephonView& v) { v.Zoom(32, 24, 32, 24, 0.5, false); }, "Zoom Out", -1},
+      {"zoom count", [](CZephonView& v) { v.ChangeZoomCount(1.5, true); }, "Change Num Zooms", -1},
+      {"zoom count unpreviewed", [](CZephonView& v) { v.ChangeZoomCount(-1.0, false); },
+       "Change Num Zooms", -1},
+      {"rotation", [](CZephonView& v) { v.ApplyRotation(0.5); }, "Rotate", -1},
+      {"reset", [](CZephonView& v) { v.OnResetZoom(); }, "Reset", -1},
+      {"same size", [](CZephonView& v) { v.SetGridSize(64, 48); }, nullptr, 100},
+  };
+  for (const Case& c : cases) {
+    doc_->StopCalculation();
+    doc_->GetHomeWork().SetElapsedPaused(100.0);
+    c.change(*view_);
+    const double elapsed = doc_->GetHomeWork().GetElapsed();
+    if (c.keptSeconds < 0) {
+      EXPECT_LT(elapsed, 5.0) << c.name;
+    } else {
+      EXPECT_GE(elapsed, c.keptSeconds) << c.name;
+      EXPECT_LT(elapsed, c.keptSeconds + 5.0) << c.name;
+    }
+    if (c.undoLabel) {
+      EXPECT_EQ(doc_->UndoLabel(), c.undoLabel) << c.name;
+    }
+    ASSERT_TRUE(WaitComplete()) << c.name;
+  }
 }
 
 // The user-interface side's trace while a zoom runs: each begun scope's label.
