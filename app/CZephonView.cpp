@@ -415,6 +415,7 @@ void CZephonView::RecreateBitmap(int width, int height, int depth) {
 }
 
 void CZephonView::SetGridSize(int width, int height) {
+  const bool wasPending = resizePending_;
   resizePending_ = false;
   CZephonDoc* doc = GetDocument();
   if (!doc) return;
@@ -422,6 +423,8 @@ void CZephonView::SetGridSize(int width, int height) {
   const int depth = WantedDepth();
   if (displayBitmap_.IsValid() && displayBitmap_.width == width &&
       displayBitmap_.height == height && displayBitmap_.bytesPerPixel == depth) {
+    // The window showed the picture stretched, without its overlays.
+    if (wasPending) update();
     doc->RestartCalculation(true, 1.0);
     return;
   }

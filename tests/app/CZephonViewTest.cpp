@@ -468,6 +468,39 @@ TEST_F(ViewTest, SizingLoopResizesOnceAtTheEnd) {
   ASSERT_TRUE(WaitComplete());
 }
 
+// Counts the paints a widget receives.
+class PaintCounter : public QObject {
+ public:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+  int paints = 0;
+};
+
+TEST_F(ViewTest, SizingBackToTheSameSizeRepaintsWithoutTheStretch) {
+  // The overlays and the unstretched picture come back once the size is
+  // settled, even when the grid keeps its size.
+  Open(80, 60);
+  ASSERT_TRUE(WaitComplete());
+  PaintCounter counter;
+  view_->installEventFilter(&counter);
+  QEvent enter(kUwmEnterSizeMove);
+  QApplication::sendEvent(view_.get(), &enter);
+  for (int w : {100, 80}) {
+    view_->resize(w, 60);
+    QApplication::processEvents();
+  }
+  ASSERT_TRUE(view_->ResizePending());
+  const int before = counter.paints;
+  QEvent exit(kUwmExitSizeMove);
+  QApplication::sendEvent(view_.get(), &exit);
+  QApplication::processEvents();
+  EXPECT_FALSE(view_->ResizePending());
+  EXPECT_GT(counter.paints, before);
+  view_->removeEventFilter(&counter);
+}
+
 TEST_F(ViewTest, ResizingAFixedVirtualScreenKeepsItsPicture) {
   Open(80, 60);
   view_->StopCalculation();
