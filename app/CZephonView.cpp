@@ -195,6 +195,9 @@ CZephonView::~CZephonView() {
     doc->SetViewHooks(nullptr);
     doc->SetDisplayBitmap(nullptr);
   }
+  // While this view still counts, so that its own seed's marker is among
+  // the places repainted without it.
+  InvalidateJuliaSeedMarkers();
   auto& views = AllViews();
   views.erase(std::remove(views.begin(), views.end(), this), views.end());
   for (CZephonView* other : views) {

@@ -77,11 +77,14 @@ class RecordingToolWindows : public ToolWindows {
   void ColourMappingBind(CZephonView*) override { calls.push_back("ColourMappingBind"); }
   void JuliaSeedBind(CZephonView*, CZephonDoc*) override { calls.push_back("JuliaSeedBind"); }
   CZephonView* JuliaSeedBoundView() const override { return seedView; }
+  bool JuliaSeedWindowExists() const override { return seedWindowOpen; }
+  bool DisplayJuliaSeeds() const override { return seedWindowOpen; }
   void JuliaSeedRefresh() override { calls.push_back("JuliaSeedRefresh"); }
 
   framework::ui::CommandTarget* PaletteEditorCommands() override { return editor; }
 
   CZephonView* seedView = nullptr;
+  bool seedWindowOpen = false;  // with "Display Julia seeds" checked
   framework::ui::CommandTarget* editor = nullptr;
 
   std::vector<std::string> calls;
@@ -799,6 +802,32 @@ TEST_F(ViewTest, AZoomTracesItsAnimationAsOneScope) {
   framework::SetEtwEventSink(nullptr);
   EXPECT_EQ(std::count(TracedScopes().begin(), TracedScopes().end(), "Zoom bitmap"), 1);
   ASSERT_TRUE(WaitComplete());
+}
+
+TEST_F(ViewTest, ClosingAJuliaViewTakesItsSeedMarkerOffThePicture) {
+  Open(100, 80);
+  ASSERT_TRUE(WaitComplete());
+  auto calculator = std::make_unique<engine::Calculator>();
+  calculator->SelectDefault();
+  calculator->info->mode = 1;
+  HandOverCalculator(std::move(calculator));
+  auto juliaDoc = std::make_unique<CZephonDoc>();
+  auto juliaView = std::make_unique<CZephonView>(juliaDoc.get());
+  ASSERT_TRUE(juliaDoc->OnNewDocument());
+  juliaView->resize(40, 30);
+  // The seed in the middle of the point picture, its marker shown there.
+  const PlanePoint middle = CellPoint(doc_->Location(), Grid()->Width() / 2, Grid()->Height() / 2);
+  ASSERT_TRUE(juliaDoc->SetJuliaSeed(middle.x, middle.y));
+  tools_.seedWindowOpen = true;
+  QApplication::processEvents();
+  PaintCounter counter;
+  view_->installEventFilter(&counter);
+  juliaView.reset();
+  QApplication::processEvents();
+  EXPECT_GT(counter.paints, 0);
+  view_->removeEventFilter(&counter);
+  tools_.seedWindowOpen = false;
+  juliaDoc.reset();
 }
 
 // ---------------------------------------------------------------------------
