@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "framework/IdentityPalette.h"
 #include "framework/VerticalBlank.h"
 
 namespace engine {
@@ -63,6 +64,15 @@ Rect ClipTo(Rect r, int width, int height) {
 
 // The bitmap's colour table as colour words.
 void ReadPalette(AbstractBitmap* bitmap, Colour palette[256]) {
+  if (bitmap->paletteMode) {
+    // Asking such a bitmap for its table rewrites the table from the identity
+    // palette, and painters hold the paint lock only shared: each takes its
+    // own copy of the identity palette instead.
+    framework::ColourTableEntry table[256];
+    framework::GetIdentityColourTable(table);
+    std::memcpy(palette, table, sizeof(Colour) * 256);
+    return;
+  }
   const framework::ColourTableEntry* table = bitmap->GetColourTable();
   if (table) {
     std::memcpy(palette, table, sizeof(Colour) * 256);
