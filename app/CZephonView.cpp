@@ -127,8 +127,11 @@ QRegion CZephonView::RepaintSink::Take() {
     posted_ = false;
     taken.swap(dirty_);
   }
+  // setRects would take the rectangles as a region's own sorted, disjoint
+  // bands, which blocks from several workers are not: later region
+  // arithmetic then drops parts of them.
   QRegion region;
-  region.setRects(taken.data(), int(taken.size()));
+  for (const QRect& rect : taken) region += rect;
   return region;
 }
 

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QWheelEvent>
 #include <algorithm>
 #include <atomic>
@@ -941,6 +942,47 @@ TEST_F(PluginViewTest, IterationLimitMessageClampsAndIgnoresTheSameLimit) {
 
 // ---------------------------------------------------------------------------
 // The sink against the workers
+
+// Where a widget was painted; before the workers' report is taken, another
+// part of the window asks for a repaint too.
+class PaintedArea : public QObject {
+ public:
+  explicit PaintedArea(QWidget* widget) : widget_(widget) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(event)->region();
+    if (event->type() >= QEvent::User && !alsoUpdate.isEmpty()) {
+      widget_->update(alsoUpdate);
+      alsoUpdate = QRect();
+    }
+    return false;
+  }
+  QRegion painted;
+  QRect alsoUpdate;
+
+ private:
+  QWidget* widget_;
+};
+
+TEST_F(ViewTest, BlocksReportedInAnyOrderAreAllRepainted) {
+  Open(64, 48);
+  ASSERT_TRUE(WaitComplete());
+  PaintedArea area(view_.get());
+  view_->installEventFilter(&area);
+  // Overlapping blocks of several heights, not in reading order: what
+  // several workers report between two repaints.
+  const QRect blocks[] = {{27, 13, 6, 7}, {41, 25, 10, 8}, {38, 28, 5, 4}, {25, 9, 2, 15}};
+  area.alsoUpdate = QRect(27, 18, 8, 5);
+  for (const QRect& r : blocks)
+    view_->Sink()->invalidate({r.left(), r.top(), r.right() + 1, r.bottom() + 1}, false);
+  for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  view_->removeEventFilter(&area);
+  for (const QRect& r : blocks) {
+    int missing = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x) missing += !area.painted.contains(QPoint(x, y));
+    EXPECT_EQ(missing, 0) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+  }
+}
 
 TEST_F(ViewTest, ConcurrentWorkersInvalidateWhileTheViewPaintsStopsAndRestarts) {
   // Small enough that Qt draws the picture on this thread alone: its own
