@@ -627,6 +627,9 @@ void CZephonView::AddCommands() {
       doc->SetTrueColour(false);
     }
     SetGridSize(displayBitmap_.width, displayBitmap_.height);
+    // A picture that keeps its size and depth (a true-colour one) was just
+    // restarted keeping its time, though every cell of the new grid is new.
+    StopCalculation();
     doc->RestartCalculation(false, 1.0);
     RefreshToolWindows();
   });

@@ -580,6 +580,22 @@ TEST_F(ViewTest, AntialiasedSwitchesToATrueColourPictureOfAFinerGrid) {
   ASSERT_TRUE(WaitComplete());
 }
 
+TEST_F(ViewTest, AntialiasingATrueColourPictureStartsTheClockAgain) {
+  // Its picture already has 4 bytes a pixel: only the grid becomes finer,
+  // and every cell is calculated anew.
+  Open(64, 48);
+  doc_->SetTrueColour(true);
+  view_->SetGridSize(64, 48);
+  ASSERT_EQ(view_->DisplayBitmap().bytesPerPixel, 4);
+  ASSERT_TRUE(WaitComplete());
+  doc_->StopCalculation();
+  doc_->GetHomeWork().SetElapsedPaused(100.0);
+  ASSERT_TRUE(view_->HandleCommand(+Cmd::kAntialiased));
+  ASSERT_EQ(Grid()->Width(), 64 * 3);
+  EXPECT_LT(doc_->GetHomeWork().GetElapsed(), 5.0);
+  ASSERT_TRUE(WaitComplete());
+}
+
 TEST_F(ViewTest, AnOpenedDocumentSizesItsWindowToThePicture) {
   Open(72, 54);
   ASSERT_TRUE(WaitComplete());
