@@ -60,7 +60,12 @@ class RecordingToolWindows : public ToolWindows {
     calls.push_back("StatusUpdateZoomInfo");
     lastPendingZoom = pending;
   }
-  void StatusSetRotation(double radians) override { lastRotation = radians; }
+  void StatusSetRotation(double radians) override {
+    calls.push_back("StatusSetRotation");
+    lastRotation = radians;
+  }
+  void LocationUpdateLocation(double) override { calls.push_back("LocationUpdateLocation"); }
+  void LocationUpdateRotation(double) override { calls.push_back("LocationUpdateRotation"); }
   void LocationBind(CZephonView*, engine::FractalLocation*) override {
     calls.push_back("LocationBind");
   }
@@ -794,6 +799,36 @@ TEST_F(ViewTest, EachChangeNamesItsUndoStepAndKeepsTheTimeItMay) {
     if (c.undoLabel) {
       EXPECT_EQ(doc_->UndoLabel(), c.undoLabel) << c.name;
     }
+    ASSERT_TRUE(WaitComplete()) << c.name;
+  }
+}
+
+TEST_F(ViewTest, ChangesBringTheToolWindowsUpToDateInOrder) {
+  Open(64, 48);
+  ASSERT_TRUE(WaitComplete());
+  const std::vector<std::string> refresh = {"AttachIterationDialog", "StatusUpdateZoomInfo",
+                                            "LocationUpdateLocation", "StatusSetRotation",
+                                            "LocationUpdateRotation"};
+  std::vector<std::string> reset = {"StatusSetRotation", "LocationUpdateRotation"};
+  reset.insert(reset.end(), refresh.begin(), refresh.end());
+  struct Case {
+    const char* name;
+    std::function<void(CZephonView&)> change;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {"zoom", [](CZephonView& v) { v.Zoom(32, 24, 32, 24, 2.0, false); }, refresh},
+      {"the document's message",
+       [](CZephonView& v) {
+         QEvent message(kUwmRefreshToolWindows);
+         QApplication::sendEvent(&v, &message);
+       },
+       refresh},
+      {"reset", [](CZephonView& v) { v.OnResetZoom(); }, reset},
+  };
+  for (const Case& c : cases) {
+    tools_.calls.clear();
+    c.change(*view_);
+    EXPECT_EQ(tools_.calls, c.calls) << c.name;
     ASSERT_TRUE(WaitComplete()) << c.name;
   }
 }
