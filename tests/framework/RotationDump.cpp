@@ -1,8 +1,6 @@
 // Prints where each pixel of RotateInto's result came from, for
 // rotation_model.py: "x,y" per pixel, "-" for black, one row per line.
-// Build: g++ -std=c++20 -I. tests/framework/RotationDump.cpp -o rotation_dump \
-//   build/archive/libframework.a build/archive/libplatform.a build/archive/libfixmath.a \
-//   $(pkg-config --libs Qt6Core Qt6Gui) -lpthread
+// Built on request only: ninja -C build rotation_dump
 #include <cstdio>
 #include <cstdlib>
 

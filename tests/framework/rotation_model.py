@@ -2,7 +2,8 @@
 """The rotation blit written out step by step in integers, compared with
 RotateInto (through RotationDump.cpp) and with the exact rotation.
 
-Usage: rotation_model.py ./rotation_dump [width height]
+Usage: ninja -C build rotation_dump
+       rotation_model.py build/bin/rotation_dump [width height]
 For each angle it prints how many pixels differ from the step-by-step
 model and the largest and mean distance, in pixels, between the source
 pixel each shows and the exact source of its centre, for both.
