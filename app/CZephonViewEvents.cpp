@@ -620,6 +620,11 @@ void CZephonView::AddCommands() {
     // A stale shortcut may ask while the virtual screen is on.
     if (!doc || Base(doc->Grid())->VirtualScreen()) return;
     StopCalculation();
+    // Every cell of the new grid is new, so its clock starts at 0, also when
+    // the resize below restarts the calculation keeping the time (a
+    // true-colour picture keeps its size and depth) and the workers finish
+    // before the restart that starts the clock again could.
+    doc->GetHomeWork().SetElapsedPaused(0.0);
     if (doc->Grid()->GetAntialias() == 1) {
       doc->Grid()->SetAntialias(3);
     } else {
@@ -627,9 +632,6 @@ void CZephonView::AddCommands() {
       doc->SetTrueColour(false);
     }
     SetGridSize(displayBitmap_.width, displayBitmap_.height);
-    // A picture that keeps its size and depth (a true-colour one) was just
-    // restarted keeping its time, though every cell of the new grid is new.
-    StopCalculation();
     doc->RestartCalculation(false, 1.0);
     RefreshToolWindows();
   });
