@@ -455,13 +455,20 @@ void CZephonView::SetBitmapDepth() {
 // ---------------------------------------------------------------------------
 // Mouse actions
 
-void CZephonView::WithdrawUndoStep() {
-  CZephonDoc* doc = GetDocument();
+void CZephonView::WithdrawUndoStep(CZephonDoc* doc) {
   if (!doc) return;
   engine::FractalLocation& location = doc->Location();
   if (location.undoCurrent <= location.undoBottom) return;
   --location.undoCurrent;
   location.undoTop = location.undoCurrent;
+  // A restart during the drag marked the document after the push.
+  doc->SetModifiedFlag(location.undoCurrent != location.undoSaved);
+}
+
+CZephonDoc* CZephonView::SeedDragDocument() const {
+  if (!savedSeed_ || !seedView_) return nullptr;
+  CZephonDoc* doc = seedView_->GetDocument();
+  return doc && doc->Location().undoCurrent == seedStep_ ? doc : nullptr;
 }
 
 void CZephonView::BeginMouseAction(QPoint point, bool right, Qt::KeyboardModifiers modifiers) {
@@ -500,10 +507,14 @@ void CZephonView::BeginMouseAction(QPoint point, bool right, Qt::KeyboardModifie
       const int rate = std::clamp(engine::ProgramSettings().maxDragFrameRate, 1, 30);
       juliaTimer_.start(1000 / rate, this);
       savedSeed_ = false;
+      seedView_ = nullptr;
       CZephonView* bound = Tools().JuliaSeedBoundView();
       if (bound && bound->GetDocument()) {
         engine::FractalLocation& seedLocation = bound->GetDocument()->Location();
+        seedWasSaved_ = seedLocation.undoCurrent == seedLocation.undoSaved;
         seedLocation.PushUndo(engine::kUndoJuliaSeed, false);
+        seedStep_ = seedLocation.undoCurrent;
+        seedView_ = bound;
         savedSeedX_ = seedLocation.juliaX;
         savedSeedY_ = seedLocation.juliaY;
         savedSeed_ = true;
@@ -604,10 +615,12 @@ void CZephonView::DragZoom(QPoint point) {
 
 void CZephonView::DragRotate(QPoint point, bool shift) {
   const double rotation = GetDocument()->Location().rotation;
-  double r = rotation +
-             -std::atan2(double(point.y() - displayBitmap_.height / 2),
-                         double(point.x() - displayBitmap_.width / 2)) -
-             pressAngle_;
+  // The swept angle first: back at the press point it is exactly 0, and the
+  // rotation comes out unchanged.
+  const double swept = -std::atan2(double(point.y() - displayBitmap_.height / 2),
+                                   double(point.x() - displayBitmap_.width / 2)) -
+                       pressAngle_;
+  double r = rotation + swept;
   if (shift) r = SnapRotation(r);
   if (std::fabs(r - dragRotation_) <= 0.0001) return;
   dragRotation_ = r;
@@ -637,9 +650,8 @@ void CZephonView::EndMouseAction() {
       break;
     case kScale:
       if (!doc) break;
-      if (dragScale_ == 1.0) {
-        unmoved = true;
-      } else {
+      unmoved = dragScale_ == 1.0;
+      if (!unmoved) {
         {
           PreviewPainter dc(*this);
           displayBitmap_.PreviewScale(dc.dc(), pressPoint_.x(), pressPoint_.y(), dragScale_, true);
@@ -654,9 +666,8 @@ void CZephonView::EndMouseAction() {
     case kRotate: {
       if (!doc) break;
       engine::FractalLocation& location = doc->Location();
-      if (dragRotation_ == location.rotation) {
-        unmoved = true;
-      } else {
+      unmoved = dragRotation_ == location.rotation;
+      if (!unmoved) {
         const double d = dragRotation_ - location.rotation;
         {
           PreviewPainter dc(*this);
@@ -674,6 +685,12 @@ void CZephonView::EndMouseAction() {
     }
     case kJuliaSeed:
       juliaTimer_.stop();
+      if (CZephonDoc* seedDoc = SeedDragDocument()) {
+        const engine::FractalLocation& seed = seedDoc->Location();
+        if (seed.juliaX.IsNearlyEqual(savedSeedX_) && seed.juliaY.IsNearlyEqual(savedSeedY_))
+          WithdrawUndoStep(seedDoc);
+      }
+      seedView_ = nullptr;
       mouseAction_ = kIdle;
       return;
     case kCalcPath:
@@ -684,7 +701,7 @@ void CZephonView::EndMouseAction() {
     default:
       break;
   }
-  if (unmoved) WithdrawUndoStep();
+  if (unmoved) WithdrawUndoStep(doc);
   mouseAction_ = kIdle;
 }
 
@@ -702,7 +719,7 @@ void CZephonView::CancelMouseAction() {
       }
       moveOffset_ = QPoint();
       lastPoint_ = pressPoint_;
-      WithdrawUndoStep();
+      WithdrawUndoStep(doc);
       break;
     case kScale:
       if (!doc) break;
@@ -714,7 +731,7 @@ void CZephonView::CancelMouseAction() {
       EndPreview();
       doc->RestartCalculation(true, 1.0);
       RefreshToolWindows();
-      WithdrawUndoStep();
+      WithdrawUndoStep(doc);
       break;
     case kRotate:
       if (!doc) break;
@@ -727,7 +744,7 @@ void CZephonView::CancelMouseAction() {
       doc->RestartCalculation(true, 1.0);
       StatusSetRotation(doc->Location().rotation);
       ShowSizeOrPaused();
-      WithdrawUndoStep();
+      WithdrawUndoStep(doc);
       break;
     case kJuliaSeed: {
       juliaTimer_.stop();
@@ -737,6 +754,15 @@ void CZephonView::CancelMouseAction() {
         Tools().JuliaSeedRefresh();
         bound->update();
       }
+      // The drag's step stays, but it changes nothing: a document saved
+      // before the drag still holds what was saved.
+      CZephonDoc* dragDoc = SeedDragDocument();
+      if (dragDoc && seedWasSaved_ && dragDoc->Location().juliaX.IsNearlyEqual(savedSeedX_) &&
+          dragDoc->Location().juliaY.IsNearlyEqual(savedSeedY_)) {
+        dragDoc->Location().undoSaved = dragDoc->Location().undoCurrent;
+        dragDoc->SetModifiedFlag(false);
+      }
+      seedView_ = nullptr;
       break;
     }
     case kCalcPath:

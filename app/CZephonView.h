@@ -11,6 +11,7 @@
 #include <QBasicTimer>
 #include <QEvent>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QRegion>
 #include <functional>
@@ -218,8 +219,12 @@ class CZephonView : public framework::ui::View, public DocumentViewHooks, public
   int WantedDepth() const;
   void RecreateBitmap(int width, int height, int depth);
   void ShowAccuracyMessage();
-  void WithdrawUndoStep();
+  // Takes back the step a drag pushed at its press, which changed nothing.
+  static void WithdrawUndoStep(CZephonDoc* doc);
   void MoveStep(int dx, int dy);
+  // The document whose seed the present seed drag sets, while the step the
+  // drag pushed there is still its newest; null otherwise.
+  CZephonDoc* SeedDragDocument() const;
   void DragZoom(QPoint point);
   void DragRotate(QPoint point, bool shift);
   void TraceCalcPath(QPoint point);
@@ -251,6 +256,12 @@ class CZephonView : public framework::ui::View, public DocumentViewHooks, public
   // The seed of the bound Julia document at the press of a seed drag.
   engine::FixedNumber savedSeedX_, savedSeedY_;
   bool savedSeed_ = false;
+  // The view whose document the seed drag sets, the undo position just
+  // after the drag's own step there, and whether that document was
+  // unmodified before the drag.
+  QPointer<CZephonView> seedView_;
+  int seedStep_ = 0;
+  bool seedWasSaved_ = false;
 
   QBasicTimer juliaTimer_;   // timer 10
   QBasicTimer secondTimer_;  // timer 11

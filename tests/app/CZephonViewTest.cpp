@@ -105,6 +105,12 @@ int UndoSteps(const engine::FractalLocation& location) {
   return location.undoCurrent - location.undoBottom;
 }
 
+// As a save leaves the document: its present state is the saved one.
+void MarkSaved(CZephonDoc& doc) {
+  doc.Location().undoSaved = doc.Location().undoCurrent;
+  doc.SetModifiedFlag(false);
+}
+
 class ViewTest : public ::testing::Test {
  protected:
   ViewTest() : pool_(3) {
@@ -400,6 +406,47 @@ TEST_F(ViewTest, RotateDragTurnsByTheSweptAngleAsOneStep) {
   Press({80, 40}, Qt::ControlModifier);
   Release({80, 40});
   EXPECT_EQ(UndoSteps(location), 1);
+}
+
+bool Same(const engine::FixedNumber& a, const engine::FixedNumber& b) {
+  return !a.IsLess(b) && !b.IsLess(a);
+}
+
+TEST_F(ViewTest, DragsThatChangeNothingLeaveTheDocumentUnmodified) {
+  Open(100, 80);
+  ASSERT_TRUE(WaitComplete());
+  engine::FractalLocation& location = doc_->Location();
+  // A turned frame: a rotate drag back to its press point must land on this
+  // rotation exactly, not on one rounded through the angle it swept.
+  view_->ApplyRotation(0.1);
+  ASSERT_TRUE(WaitComplete());
+  struct Case {
+    const char* name;
+    Qt::KeyboardModifiers modifiers;
+    std::vector<QPoint> path;  // the press, the moves, and the release at the last
+  } cases[] = {
+      {"move out and back", Qt::NoModifier, {{40, 40}, {60, 50}, {25, 30}, {40, 40}}},
+      {"scale up, down and back", Qt::ShiftModifier, {{50, 60}, {50, 20}, {50, 70}, {50, 60}}},
+      {"rotate away and back", Qt::ControlModifier, {{80, 17}, {50, 10}, {20, 60}, {80, 17}}},
+  };
+  for (const Case& c : cases) {
+    MarkSaved(*doc_);
+    const int steps = UndoSteps(location);
+    engine::FixedNumber x0, y0;
+    location.GetCentre(&x0, &y0);
+    const double zoomCount = location.zoomCount, rotation = location.rotation;
+    Press(c.path.front(), c.modifiers);
+    for (size_t i = 1; i < c.path.size(); ++i) MoveTo(c.path[i], c.modifiers);
+    Release(c.path.back());
+    EXPECT_FALSE(doc_->IsModified()) << c.name;
+    EXPECT_EQ(UndoSteps(location), steps) << c.name;
+    engine::FixedNumber x1, y1;
+    location.GetCentre(&x1, &y1);
+    EXPECT_TRUE(Same(x1, x0) && Same(y1, y0)) << c.name;
+    EXPECT_EQ(location.zoomCount, zoomCount) << c.name;
+    EXPECT_EQ(location.rotation, rotation) << c.name;
+    ASSERT_TRUE(WaitComplete()) << c.name;
+  }
 }
 
 TEST_F(ViewTest, KeyboardMovesMergeIntoOneStep) {
@@ -759,6 +806,64 @@ TEST_F(ViewTest, JuliaSeedDragMakesOneStepAndEscRestoresTheSeed) {
   EXPECT_NEAR(seed.juliaY.ToDouble(), y0, 1e-12);
   EXPECT_EQ(UndoSteps(seed), 1);
   Release({60, 50});
+  tools_.seedView = nullptr;
+  juliaView.reset();
+  juliaDoc.reset();
+}
+
+TEST_F(ViewTest, JuliaSeedDragsBackToTheSeedTheyStartedFromChangeNothing) {
+  Open(100, 80);
+  ASSERT_TRUE(WaitComplete());
+  auto calculator = std::make_unique<engine::Calculator>();
+  calculator->SelectDefault();
+  calculator->info->mode = 1;
+  HandOverCalculator(std::move(calculator));
+  auto juliaDoc = std::make_unique<CZephonDoc>();
+  auto juliaView = std::make_unique<CZephonView>(juliaDoc.get());
+  ASSERT_TRUE(juliaDoc->OnNewDocument());
+  juliaView->resize(40, 30);
+  tools_.seedView = juliaView.get();
+  engine::FractalLocation& seed = juliaDoc->Location();
+
+  // A first drag leaves the seed under (30, 20), and the document is saved.
+  Press({30, 20}, Qt::AltModifier);
+  Release({30, 20});
+  ASSERT_EQ(UndoSteps(seed), 1);
+  MarkSaved(*juliaDoc);
+  const engine::FixedNumber x0 = seed.juliaX, y0 = seed.juliaY;
+
+  // Away and back: the ticks make one step, withdrawn at the release.
+  Press({30, 20}, Qt::AltModifier);
+  MoveTo({60, 50}, Qt::AltModifier);
+  view_->OnJuliaTimer();
+  ASSERT_FALSE(Same(seed.juliaX, x0));
+  MoveTo({70, 10}, Qt::AltModifier);
+  view_->OnJuliaTimer();
+  EXPECT_EQ(UndoSteps(seed), 2);
+  MoveTo({30, 20}, Qt::AltModifier);
+  view_->OnJuliaTimer();
+  Release({30, 20});
+  EXPECT_TRUE(Same(seed.juliaX, x0) && Same(seed.juliaY, y0));
+  EXPECT_EQ(UndoSteps(seed), 1);
+  EXPECT_FALSE(juliaDoc->IsModified());
+
+  // Esc keeps the step, which changes nothing: the document stays as saved.
+  Press({30, 20}, Qt::AltModifier);
+  MoveTo({60, 50}, Qt::AltModifier);
+  view_->OnJuliaTimer();
+  ASSERT_TRUE(view_->HandleCommand(+Cmd::kCancelMouseAction));
+  EXPECT_TRUE(Same(seed.juliaX, x0) && Same(seed.juliaY, y0));
+  EXPECT_EQ(UndoSteps(seed), 2);
+  EXPECT_FALSE(juliaDoc->IsModified());
+  Release({30, 20});
+
+  // A drag that does move the seed leaves the document modified.
+  Press({30, 20}, Qt::AltModifier);
+  MoveTo({60, 50}, Qt::AltModifier);
+  view_->OnJuliaTimer();
+  Release({60, 50});
+  EXPECT_TRUE(juliaDoc->IsModified());
+  EXPECT_EQ(UndoSteps(seed), 3);
   tools_.seedView = nullptr;
   juliaView.reset();
   juliaDoc.reset();
