@@ -650,6 +650,9 @@ void CZephonView::EndMouseAction() {
       break;
     case kScale:
       if (!doc) break;
+      // The press stopped the calculation, but something may have restarted
+      // it since (a new limit, a resumed pause).
+      StopCalculation();
       unmoved = dragScale_ == 1.0;
       if (!unmoved) {
         {
@@ -665,6 +668,7 @@ void CZephonView::EndMouseAction() {
       break;
     case kRotate: {
       if (!doc) break;
+      StopCalculation();
       engine::FractalLocation& location = doc->Location();
       unmoved = dragRotation_ == location.rotation;
       if (!unmoved) {
@@ -723,6 +727,8 @@ void CZephonView::CancelMouseAction() {
       break;
     case kScale:
       if (!doc) break;
+      // The workers must be out of the picture the preview is put back into.
+      StopCalculation();
       {
         PreviewPainter dc(*this);
         displayBitmap_.PreviewScale(dc.dc(), pressPoint_.x(), pressPoint_.y(), 1.0, true);
@@ -735,6 +741,7 @@ void CZephonView::CancelMouseAction() {
       break;
     case kRotate:
       if (!doc) break;
+      StopCalculation();
       {
         PreviewPainter dc(*this);
         displayBitmap_.PreviewRotate(dc.dc(), 0.0, true);

@@ -55,6 +55,7 @@ class RecordingToolWindows : public ToolWindows {
   void AttachIterationDialog(CZephonView*, int, framework::AbstractBitmap*,
                              engine::IterDataHolder*) override {
     calls.push_back("AttachIterationDialog");
+    if (onAttach) onAttach();
   }
   void StatusUpdateZoomInfo(double pending) override {
     calls.push_back("StatusUpdateZoomInfo");
@@ -92,6 +93,8 @@ class RecordingToolWindows : public ToolWindows {
   CZephonView* seedView = nullptr;
   bool seedWindowOpen = false;  // with "Display Julia seeds" checked
   framework::ui::CommandTarget* editor = nullptr;
+  // Called as the view brings the tool windows up to date after a change.
+  std::function<void()> onAttach;
 
   std::vector<std::string> calls;
   std::vector<bool> releases;
@@ -445,6 +448,38 @@ TEST_F(ViewTest, DragsThatChangeNothingLeaveTheDocumentUnmodified) {
     EXPECT_TRUE(Same(x1, x0) && Same(y1, y0)) << c.name;
     EXPECT_EQ(location.zoomCount, zoomCount) << c.name;
     EXPECT_EQ(location.rotation, rotation) << c.name;
+    ASSERT_TRUE(WaitComplete()) << c.name;
+  }
+}
+
+TEST_F(ViewTest, ScaleAndRotateDragsChangeTheLocationWithTheCalculationStopped) {
+  Open(100, 80);
+  ASSERT_TRUE(WaitComplete());
+  engine::FractalLocation& location = doc_->Location();
+  struct Case {
+    const char* name;
+    Qt::KeyboardModifiers modifiers;
+    QPoint press, to;
+  } cases[] = {
+      {"scale", Qt::ShiftModifier, {50, 60}, {50, 20}},
+      {"rotate", Qt::ControlModifier, {80, 40}, {50, 10}},
+  };
+  for (const Case& c : cases) {
+    const double zoomCount = location.zoomCount, rotation = location.rotation;
+    Press(c.press, c.modifiers);
+    MoveTo(c.to, c.modifiers);
+    // The calculation starts again while the drag goes on: here for a new
+    // limit from the iteration window.
+    ViewMessage limit(kUwmSetIterationLimit, Grid()->EffectiveLimit() * 2);
+    QApplication::sendEvent(view_.get(), &limit);
+    ASSERT_TRUE(doc_->IsCalculating()) << c.name;
+    // The tool windows hear of the new location right after it changed.
+    bool calculating = true;
+    tools_.onAttach = [&] { calculating = doc_->IsCalculating(); };
+    Release(c.to);
+    tools_.onAttach = nullptr;
+    EXPECT_FALSE(calculating) << c.name;
+    EXPECT_TRUE(location.zoomCount != zoomCount || location.rotation != rotation) << c.name;
     ASSERT_TRUE(WaitComplete()) << c.name;
   }
 }
