@@ -421,12 +421,17 @@ void CZephonDoc::ZoomRect(int x0, int y0, int x1, int y1, double factor, bool ad
   UpdatePrecision(adjustLimit);
 }
 
-void CZephonDoc::Scroll(int dx, int dy) {
+QPoint CZephonDoc::Scroll(int dx, int dy) {
   // A move smaller than a cell still moves the picture by one.
   int cx = CellX(dx);
   int cy = CellY(dy);
   if (cx == 0 && dx != 0) cx = dx > 0 ? 1 : -1;
   if (cy == 0 && dy != 0) cy = dy > 0 ? 1 : -1;
+  ScrollCells(cx, cy);
+  return QPoint(cx, cy);
+}
+
+void CZephonDoc::ScrollCells(int cx, int cy) {
   Grid()->Scroll(cx, cy, 0);
   location_.Scroll(cx, cy);
 }

@@ -3,6 +3,7 @@
 // that keep all of them beside the picture.
 #pragma once
 
+#include <QPoint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -124,7 +125,9 @@ class CZephonDoc : public framework::ui::Document {
   // The picture changes below take display-bitmap pixels; the grid may be
   // finer or coarser than the bitmap.
   void ZoomRect(int x0, int y0, int x1, int y1, double factor, bool adjustLimit);
-  void Scroll(int dx, int dy);
+  // A move by pixels; the cells the grid and the location moved by.
+  QPoint Scroll(int dx, int dy);
+  void ScrollCells(int cx, int cy);
   void ZoomAtPoint(int x, int y, double factor);
   void SetCentre(const engine::FixedNumber& x, const engine::FixedNumber& y, bool clear);
   bool SetJuliaSeed(const engine::FixedNumber& x, const engine::FixedNumber& y);

@@ -489,6 +489,7 @@ void CZephonView::BeginMouseAction(QPoint point, bool right, Qt::KeyboardModifie
       location.PushUndo(engine::kUndoMove, false);
       axisLock = 0;
       moveOffset_ = QPoint();
+      moveCells_ = QPoint();
       break;
     case kScale:
       dragScale_ = 1.0;
@@ -546,7 +547,7 @@ void CZephonView::BeginMouseAction(QPoint point, bool right, Qt::KeyboardModifie
   Tools().PaletteShowColourIndex(index);
 }
 
-void CZephonView::MoveStep(int dx, int dy) {
+QPoint CZephonView::MoveStep(int dx, int dy, std::optional<QPoint> cells) {
   CZephonDoc* doc = GetDocument();
   {
     PreviewPainter dc(*this);
@@ -554,8 +555,15 @@ void CZephonView::MoveStep(int dx, int dy) {
   }
   Present();
   EndPreview();
-  doc->Scroll(dx, dy);
+  QPoint moved;
+  if (cells) {
+    doc->ScrollCells(cells->x(), cells->y());
+    moved = *cells;
+  } else {
+    moved = doc->Scroll(dx, dy);
+  }
   doc->RestartCalculation(true, ValidFraction(dx, dy));
+  return moved;
 }
 
 void CZephonView::OnMouseMove(QPoint point, Qt::KeyboardModifiers modifiers) {
@@ -583,7 +591,7 @@ void CZephonView::OnMouseMove(QPoint point, Qt::KeyboardModifiers modifiers) {
           }
           moveOffset_ = offset;
           const QPoint step = offset + pressPoint_ - lastPoint_;
-          MoveStep(step.x(), step.y());
+          moveCells_ += MoveStep(step.x(), step.y());
           point = offset + pressPoint_;
         }
         RefreshToolWindows();
@@ -641,7 +649,10 @@ void CZephonView::EndMouseAction() {
   const int action = mouseAction_;
   switch (action) {
     case kMove:
+      // Where the location stands, whatever the pointer did.
+      unmoved = moveCells_.isNull();
       moveOffset_ = QPoint();
+      moveCells_ = QPoint();
       if (doc && doc->ShowsCoordinateGrid()) {
         mouseAction_ = kIdle;
         BuildGrid();
@@ -717,11 +728,14 @@ void CZephonView::CancelMouseAction() {
   switch (action) {
     case kMove:
       if (doc && StopCalculation()) {
+        // The picture goes back by the pixels, the grid and the location by
+        // the cells they moved.
         const QPoint back = pressPoint_ - lastPoint_;
-        MoveStep(back.x(), back.y());
+        MoveStep(back.x(), back.y(), -moveCells_);
         RefreshToolWindows();
       }
       moveOffset_ = QPoint();
+      moveCells_ = QPoint();
       lastPoint_ = pressPoint_;
       WithdrawUndoStep(doc);
       break;

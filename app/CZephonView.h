@@ -16,6 +16,7 @@
 #include <QRegion>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "app/AppEvents.h"
@@ -221,7 +222,9 @@ class CZephonView : public framework::ui::View, public DocumentViewHooks, public
   void ShowAccuracyMessage();
   // Takes back the step a drag pushed at its press, which changed nothing.
   static void WithdrawUndoStep(CZephonDoc* doc);
-  void MoveStep(int dx, int dy);
+  // Moves the picture by (dx, dy) pixels, and the grid and the location by
+  // the given cells or else by what the pixels come to; the cells moved.
+  QPoint MoveStep(int dx, int dy, std::optional<QPoint> cells = std::nullopt);
   // The document whose seed the present seed drag sets, while the step the
   // drag pushed there is still its newest; null otherwise.
   CZephonDoc* SeedDragDocument() const;
@@ -245,6 +248,10 @@ class CZephonView : public framework::ui::View, public DocumentViewHooks, public
 
   int mouseAction_ = kIdle;
   QPoint pressPoint_, lastPoint_, moveOffset_;
+  // The cells the present move drag has moved the grid and the location by:
+  // single steps round to cells one by one, so the pixel offset may come to
+  // other cells.
+  QPoint moveCells_;
   double dragScale_ = 1.0;
   double pressAngle_ = 0.0;
   double dragRotation_ = 0.0;

@@ -484,6 +484,45 @@ TEST_F(ViewTest, ScaleAndRotateDragsChangeTheLocationWithTheCalculationStopped) 
   }
 }
 
+TEST_F(ViewTest, EscMovesAVirtualScreenBackByTheCellsTheDragMoved) {
+  Open(100, 80);
+  view_->StopCalculation();
+  // 1.6 cells a pixel across: each one-pixel step moves one cell, while
+  // three pixels at once come to four.
+  doc_->Grid()->SetVirtualScreen(true, 160, 120, 100, 80);
+  doc_->SetGridSize(100, 80);
+  doc_->Grid()->Clear();
+  doc_->RestartCalculation(false, 1.0);
+  ASSERT_TRUE(WaitComplete());
+  ASSERT_EQ(Grid()->Width(), 160);
+  engine::FractalLocation& location = doc_->Location();
+  engine::FixedNumber x0, y0;
+  location.GetCentre(&x0, &y0);
+  const int w = Grid()->Width(), h = Grid()->Height();
+  std::vector<int> before(size_t(w * h));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) before[size_t(y * w + x)] = doc_->Grid()->CellValue(x, y);
+
+  Press({40, 40});
+  for (int x : {41, 42, 43}) MoveTo({x, 40});
+  ASSERT_TRUE(view_->HandleCommand(+Cmd::kCancelMouseAction));
+  engine::FixedNumber x1, y1;
+  location.GetCentre(&x1, &y1);
+  EXPECT_TRUE(Same(x1, x0)) << x1.ToDouble() << " " << x0.ToDouble();
+  EXPECT_TRUE(Same(y1, y0));
+  EXPECT_EQ(UndoSteps(location), 0);
+  EXPECT_FALSE(doc_->IsModified());
+  Release({43, 40});
+  // The cells kept through the drag, and those calculated again, are those
+  // of the picture before it.
+  ASSERT_TRUE(WaitComplete());
+  int differing = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      differing += doc_->Grid()->CellValue(x, y) != before[size_t(y * w + x)];
+  EXPECT_EQ(differing, 0);
+}
+
 TEST_F(ViewTest, KeyboardMovesMergeIntoOneStep) {
   Open(100, 80);
   ASSERT_TRUE(WaitComplete());
