@@ -146,7 +146,7 @@ class CZephonView : public framework::ui::View, public DocumentViewHooks, public
   int GridHeight() const override;
   bool VirtualScreen() const override;
   bool PaintWholeGrid(framework::AbstractBitmap& into) override;
-  void Draw(QPainter& painter) override { OnDraw(painter); }
+  void Draw(QPainter& painter) override;
   QWidget* DialogParent() override { return this; }
 
  protected:

@@ -573,6 +573,18 @@ bool CZephonView::VirtualScreen() const {
   return doc && Base(doc->Grid())->VirtualScreen();
 }
 
+void CZephonView::Draw(QPainter& painter) {
+  // The page is laid out in grid pixels, and an antialiased grid has more of
+  // them than the picture: the picture is stretched over the grid's area.
+  const int width = displayBitmap_.width, height = displayBitmap_.height;
+  const int gridWidth = GridWidth(), gridHeight = GridHeight();
+  painter.save();
+  if (width > 0 && height > 0 && gridWidth > 0 && gridHeight > 0)
+    painter.scale(double(gridWidth) / width, double(gridHeight) / height);
+  OnDraw(painter);
+  painter.restore();
+}
+
 bool CZephonView::PaintWholeGrid(framework::AbstractBitmap& into) {
   CZephonDoc* doc = GetDocument();
   if (!doc || !into.IsValid()) return false;

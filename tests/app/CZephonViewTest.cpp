@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QWheelEvent>
 #include <algorithm>
 #include <atomic>
@@ -941,6 +942,30 @@ TEST_F(ViewTest, JuliaSeedDragsBackToTheSeedTheyStartedFromChangeNothing) {
   tools_.seedView = nullptr;
   juliaView.reset();
   juliaDoc.reset();
+}
+
+TEST_F(ViewTest, PrintingAnAntialiasedPictureFillsTheGridsWholeArea) {
+  Open(64, 48);
+  ASSERT_TRUE(WaitComplete());
+  ASSERT_TRUE(view_->HandleCommand(+Cmd::kAntialiased));
+  ASSERT_TRUE(WaitComplete());
+  // The page maps the grid's pixels; the picture is a third of them each way.
+  PrintSource& source = *view_;
+  const int gw = source.GridWidth(), gh = source.GridHeight();
+  ASSERT_EQ(QSize(gw, gh), QSize(64 * 3, 48 * 3));
+  QImage page(gw, gh, QImage::Format_RGB32);
+  page.fill(Qt::white);
+  {
+    QPainter painter(&page);
+    source.Draw(painter);
+  }
+  const QImage picture = framework::ui::BitmapImage(view_->DisplayBitmap());
+  int differing = 0;
+  for (int y = 0; y < gh; ++y) {
+    for (int x = 0; x < gw; ++x)
+      differing += (page.pixel(x, y) & 0xffffff) != (picture.pixel(x / 3, y / 3) & 0xffffff);
+  }
+  EXPECT_EQ(differing, 0);
 }
 
 TEST_F(ViewTest, EachChangeNamesItsUndoStepAndKeepsTheTimeItMay) {
