@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -522,6 +523,58 @@ TEST_F(ViewTest, EscMovesAVirtualScreenBackByTheCellsTheDragMoved) {
     for (int x = 0; x < w; ++x)
       differing += doc_->Grid()->CellValue(x, y) != before[size_t(y * w + x)];
   EXPECT_EQ(differing, 0);
+}
+
+TEST_F(ViewTest, AnotherButtonCancelsADragAndLosingTheFocusEndsIt) {
+  Open(100, 80);
+  ASSERT_TRUE(WaitComplete());
+  engine::FractalLocation& location = doc_->Location();
+  engine::FixedNumber x0, y0;
+  location.GetCentre(&x0, &y0);
+
+  // The right button in the middle of a move drag: as Esc.
+  Press({40, 40});
+  MoveTo({60, 50});
+  Send(QEvent::MouseButtonPress, {60, 50}, Qt::RightButton, Qt::LeftButton | Qt::RightButton);
+  EXPECT_EQ(view_->CurrentMouseAction(), CZephonView::kIdle);
+  engine::FixedNumber x1, y1;
+  location.GetCentre(&x1, &y1);
+  EXPECT_TRUE(Same(x1, x0) && Same(y1, y0));
+  EXPECT_FALSE(doc_->CanUndo());
+  Send(QEvent::MouseButtonRelease, {60, 50}, Qt::RightButton, Qt::LeftButton);
+  Release({60, 50});
+  EXPECT_FALSE(doc_->CanUndo()) << "the releases start nothing";
+  ASSERT_TRUE(WaitComplete());
+
+  // The focus lost in the middle of a drag: as the release, the move kept.
+  Press({40, 40});
+  MoveTo({60, 50});
+  QFocusEvent out(QEvent::FocusOut);
+  QApplication::sendEvent(view_.get(), &out);
+  EXPECT_EQ(view_->CurrentMouseAction(), CZephonView::kIdle);
+  EXPECT_EQ(UndoSteps(location), 1);
+  EXPECT_EQ(doc_->UndoLabel(), "Move");
+  location.GetCentre(&x1, &y1);
+  EXPECT_LT(x1.ToDouble(), x0.ToDouble());
+  Release({60, 50});
+  EXPECT_EQ(UndoSteps(location), 1);
+  ASSERT_TRUE(WaitComplete());
+}
+
+TEST_F(ViewTest, ShiftSnapsARotateDragToEighthTurns) {
+  Open(100, 80);
+  ASSERT_TRUE(WaitComplete());
+  engine::FractalLocation& location = doc_->Location();
+  // From the right of the centre (50, 40) to 70 degrees round: 90 with Shift.
+  Press({80, 40}, Qt::ControlModifier);
+  MoveTo({60, 12}, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_NEAR(tools_.lastRotation, M_PI / 2, 1e-12);
+  MoveTo({61, 12}, Qt::ControlModifier);
+  EXPECT_NEAR(tools_.lastRotation, std::atan2(28.0, 11.0), 1e-12) << "free again without Shift";
+  MoveTo({60, 12}, Qt::ControlModifier | Qt::ShiftModifier);
+  Release({60, 12});
+  EXPECT_NEAR(std::remainder(location.rotation - M_PI / 2, 2 * M_PI), 0.0, 1e-9);
+  ASSERT_TRUE(WaitComplete());
 }
 
 TEST_F(ViewTest, KeyboardMovesMergeIntoOneStep) {
@@ -1142,6 +1195,28 @@ TEST_F(PluginViewTest, EachSetupChangeRestartsFromScratch) {
   const int aboutShown = Probe().aboutShown;
   ASSERT_TRUE(view_->HandleCommand(+Cmd::kPluginAbout));
   EXPECT_EQ(Probe().aboutShown, aboutShown + 1);
+}
+
+TEST_F(PluginViewTest, CalculationPathAsksForThePointOfItsOwnPress) {
+  // The formula's every point escapes at once: one request per path.
+  OpenWith("Full", 0, "Cubed");
+  ASSERT_TRUE(WaitComplete());
+  const Qt::KeyboardModifiers path = Qt::ControlModifier | Qt::ShiftModifier;
+  Press({5, 5}, path);
+  Release({5, 5});
+  Press({30, 20}, path);
+  ASSERT_EQ(view_->CurrentMouseAction(), CZephonView::kCalcPath);
+  const engine::CalcFloatRecord request = Probe().lastFloat;
+  const PlanePoint p =
+      CellPoint(doc_->Location(), 30 * Grid()->Width() / 40, 20 * Grid()->Height() / 30);
+  const double cell = std::fabs(doc_->Location().columnStepX.ToDouble());
+  EXPECT_NEAR(request.x, p.x.ToDouble(), cell * 1e-6);
+  EXPECT_NEAR(request.y, p.y.ToDouble(), cell * 1e-6);
+  EXPECT_EQ(request.seedX, request.x) << "a point document starts from its own point";
+  EXPECT_EQ(request.seedY, request.y);
+  EXPECT_EQ(request.maxIterations, 1);
+  EXPECT_EQ(view_->PathPoints(), std::vector<QPoint>{QPoint(30, 20)});
+  Release({30, 20});
 }
 
 TEST_F(PluginViewTest, AccuracyLimitsClipRefuseAndSpeak) {
