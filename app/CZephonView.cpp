@@ -512,7 +512,6 @@ void CZephonView::BeginMouseAction(QPoint point, bool right, Qt::KeyboardModifie
       CZephonView* bound = Tools().JuliaSeedBoundView();
       if (bound && bound->GetDocument()) {
         engine::FractalLocation& seedLocation = bound->GetDocument()->Location();
-        seedWasSaved_ = seedLocation.undoCurrent == seedLocation.undoSaved;
         seedLocation.PushUndo(engine::kUndoJuliaSeed, false);
         seedStep_ = seedLocation.undoCurrent;
         seedView_ = bound;
@@ -774,14 +773,6 @@ void CZephonView::CancelMouseAction() {
       if (seedDoc && savedSeed_ && seedDoc->SetJuliaSeed(savedSeedX_, savedSeedY_)) {
         Tools().JuliaSeedRefresh();
         bound->update();
-      }
-      // The drag's step stays, but it changes nothing: a document saved
-      // before the drag still holds what was saved.
-      CZephonDoc* dragDoc = SeedDragDocument();
-      if (dragDoc && seedWasSaved_ && dragDoc->Location().juliaX.IsNearlyEqual(savedSeedX_) &&
-          dragDoc->Location().juliaY.IsNearlyEqual(savedSeedY_)) {
-        dragDoc->Location().undoSaved = dragDoc->Location().undoCurrent;
-        dragDoc->SetModifiedFlag(false);
       }
       seedView_ = nullptr;
       break;

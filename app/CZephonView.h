@@ -263,12 +263,10 @@ class CZephonView : public framework::ui::View, public DocumentViewHooks, public
   // The seed of the bound Julia document at the press of a seed drag.
   engine::FixedNumber savedSeedX_, savedSeedY_;
   bool savedSeed_ = false;
-  // The view whose document the seed drag sets, the undo position just
-  // after the drag's own step there, and whether that document was
-  // unmodified before the drag.
+  // The view whose document the seed drag sets, and the undo position just
+  // after the drag's own step there.
   QPointer<CZephonView> seedView_;
   int seedStep_ = 0;
-  bool seedWasSaved_ = false;
 
   QBasicTimer juliaTimer_;   // timer 10
   QBasicTimer secondTimer_;  // timer 11

@@ -975,14 +975,15 @@ TEST_F(ViewTest, JuliaSeedDragsBackToTheSeedTheyStartedFromChangeNothing) {
   EXPECT_EQ(UndoSteps(seed), 1);
   EXPECT_FALSE(juliaDoc->IsModified());
 
-  // Esc keeps the step, which changes nothing: the document stays as saved.
+  // Esc restores the seed but keeps the step, and the modified flag follows
+  // the undo positions.
   Press({30, 20}, Qt::AltModifier);
   MoveTo({60, 50}, Qt::AltModifier);
   view_->OnJuliaTimer();
   ASSERT_TRUE(view_->HandleCommand(+Cmd::kCancelMouseAction));
   EXPECT_TRUE(Same(seed.juliaX, x0) && Same(seed.juliaY, y0));
   EXPECT_EQ(UndoSteps(seed), 2);
-  EXPECT_FALSE(juliaDoc->IsModified());
+  EXPECT_TRUE(juliaDoc->IsModified());
   Release({30, 20});
 
   // A drag that does move the seed leaves the document modified.
