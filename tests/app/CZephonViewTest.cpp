@@ -150,6 +150,17 @@ class ViewTest : public ::testing::Test {
     QApplication::processEvents();
   }
 
+  // A view of width x height showing a fixed virtual screen of gridWidth x
+  // gridHeight cells, calculated from scratch.
+  void OpenVirtualScreen(int width, int height, int gridWidth, int gridHeight) {
+    Open(width, height);
+    view_->StopCalculation();
+    doc_->Grid()->SetVirtualScreen(true, gridWidth, gridHeight, width, height);
+    doc_->SetGridSize(width, height);
+    doc_->Grid()->Clear();
+    doc_->RestartCalculation(false, 1.0);
+  }
+
   // Waits for the grid to complete, then lets its 0x501 arrive.
   bool WaitComplete(int timeoutMs = 60000) {
     QElapsedTimer clock;
@@ -487,14 +498,9 @@ TEST_F(ViewTest, ScaleAndRotateDragsChangeTheLocationWithTheCalculationStopped) 
 }
 
 TEST_F(ViewTest, EscMovesAVirtualScreenBackByTheCellsTheDragMoved) {
-  Open(100, 80);
-  view_->StopCalculation();
   // 1.6 cells a pixel across: each one-pixel step moves one cell, while
   // three pixels at once come to four.
-  doc_->Grid()->SetVirtualScreen(true, 160, 120, 100, 80);
-  doc_->SetGridSize(100, 80);
-  doc_->Grid()->Clear();
-  doc_->RestartCalculation(false, 1.0);
+  OpenVirtualScreen(100, 80, 160, 120);
   ASSERT_TRUE(WaitComplete());
   ASSERT_EQ(Grid()->Width(), 160);
   engine::FractalLocation& location = doc_->Location();
@@ -686,12 +692,7 @@ TEST_F(ViewTest, SizingBackToTheSameSizeRepaintsWithoutTheStretch) {
 }
 
 TEST_F(ViewTest, ResizingAFixedVirtualScreenKeepsItsPicture) {
-  Open(80, 60);
-  view_->StopCalculation();
-  doc_->Grid()->SetVirtualScreen(true, 160, 120, 80, 60);
-  doc_->SetGridSize(80, 60);
-  doc_->Grid()->Clear();
-  doc_->RestartCalculation(false, 1.0);
+  OpenVirtualScreen(80, 60, 160, 120);
   ASSERT_TRUE(WaitComplete());
   ASSERT_EQ(Grid()->Width(), 160);
   view_->resize(100, 70);
