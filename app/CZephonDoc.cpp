@@ -526,13 +526,8 @@ std::string CZephonDoc::RedoLabel() const {
   return location_.undoRing[location_.undoCurrent % engine::FractalLocation::kUndoSteps].label;
 }
 
-void CZephonDoc::OnEditUndo() {
-  // A stale shortcut may still ask after the last step is gone.
-  if (!CanUndo()) return;
-  StopCalculation();
-  --location_.undoCurrent;
-  location_.SwapUndoState(
-      location_.undoRing[location_.undoCurrent % engine::FractalLocation::kUndoSteps]);
+void CZephonDoc::ShowRestoredStep() {
+  // The restored location shares no cells with the picture shown.
   UpdatePrecision(true);
   Grid()->Clear();
   if (displayBitmap_->IsValid()) displayBitmap_->Clear();
@@ -542,19 +537,23 @@ void CZephonDoc::OnEditUndo() {
   RefreshJuliaSeedWindow();
 }
 
+void CZephonDoc::OnEditUndo() {
+  // A stale shortcut may still ask after the last step is gone.
+  if (!CanUndo()) return;
+  StopCalculation();
+  --location_.undoCurrent;
+  location_.SwapUndoState(
+      location_.undoRing[location_.undoCurrent % engine::FractalLocation::kUndoSteps]);
+  ShowRestoredStep();
+}
+
 void CZephonDoc::OnEditRedo() {
   if (!CanRedo()) return;
   StopCalculation();
   location_.SwapUndoState(
       location_.undoRing[location_.undoCurrent % engine::FractalLocation::kUndoSteps]);
   ++location_.undoCurrent;
-  UpdatePrecision(true);
-  Grid()->Clear();
-  if (displayBitmap_->IsValid()) displayBitmap_->Clear();
-  hooks_->UpdateAllViews();
-  RestartCalculation(false, 1.0);
-  PostRefreshToolWindows();
-  RefreshJuliaSeedWindow();
+  ShowRestoredStep();
 }
 
 // ---------------------------------------------------------------------------

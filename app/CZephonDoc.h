@@ -195,6 +195,8 @@ class CZephonDoc : public framework::ui::Document {
   void OpenJuliaSeedWindow();
   // The Julia-seed window shows the seed again after an undo or redo.
   void RefreshJuliaSeedWindow();
+  // After Undo or Redo swapped a step in: calculates and shows it from scratch.
+  void ShowRestoredStep();
 
   bool calculating_ = false;
   bool paused_ = false;

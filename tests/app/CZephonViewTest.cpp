@@ -150,6 +150,20 @@ class ViewTest : public ::testing::Test {
     QApplication::processEvents();
   }
 
+  // A new Julia document of the built-in formula in a 40 x 30 view, beside
+  // the point picture.
+  void NewJuliaDocument(std::unique_ptr<CZephonDoc>& doc, std::unique_ptr<CZephonView>& view) {
+    auto calculator = std::make_unique<engine::Calculator>();
+    calculator->SelectDefault();
+    ASSERT_TRUE(calculator->info->HasJulia());
+    calculator->info->mode = 1;
+    HandOverCalculator(std::move(calculator));
+    doc = std::make_unique<CZephonDoc>();
+    view = std::make_unique<CZephonView>(doc.get());
+    ASSERT_TRUE(doc->OnNewDocument());
+    view->resize(40, 30);
+  }
+
   // A view of width x height showing a fixed virtual screen of gridWidth x
   // gridHeight cells, calculated from scratch.
   void OpenVirtualScreen(int width, int height, int gridWidth, int gridHeight) {
@@ -903,15 +917,9 @@ TEST_F(ViewTest, JuliaSeedDragMakesOneStepAndEscRestoresTheSeed) {
   Open(100, 80);
   ASSERT_TRUE(WaitComplete());
   // A Julia document beside it, bound to the Julia-seed window.
-  auto calculator = std::make_unique<engine::Calculator>();
-  calculator->SelectDefault();
-  ASSERT_TRUE(calculator->info->HasJulia());
-  calculator->info->mode = 1;
-  HandOverCalculator(std::move(calculator));
-  auto juliaDoc = std::make_unique<CZephonDoc>();
-  auto juliaView = std::make_unique<CZephonView>(juliaDoc.get());
-  ASSERT_TRUE(juliaDoc->OnNewDocument());
-  juliaView->resize(40, 30);
+  std::unique_ptr<CZephonDoc> juliaDoc;
+  std::unique_ptr<CZephonView> juliaView;
+  ASSERT_NO_FATAL_FAILURE(NewJuliaDocument(juliaDoc, juliaView));
   tools_.seedView = juliaView.get();
   engine::FractalLocation& seed = juliaDoc->Location();
   const double x0 = seed.juliaX.ToDouble(), y0 = seed.juliaY.ToDouble();
@@ -943,14 +951,9 @@ TEST_F(ViewTest, JuliaSeedDragMakesOneStepAndEscRestoresTheSeed) {
 TEST_F(ViewTest, JuliaSeedDragsBackToTheSeedTheyStartedFromChangeNothing) {
   Open(100, 80);
   ASSERT_TRUE(WaitComplete());
-  auto calculator = std::make_unique<engine::Calculator>();
-  calculator->SelectDefault();
-  calculator->info->mode = 1;
-  HandOverCalculator(std::move(calculator));
-  auto juliaDoc = std::make_unique<CZephonDoc>();
-  auto juliaView = std::make_unique<CZephonView>(juliaDoc.get());
-  ASSERT_TRUE(juliaDoc->OnNewDocument());
-  juliaView->resize(40, 30);
+  std::unique_ptr<CZephonDoc> juliaDoc;
+  std::unique_ptr<CZephonView> juliaView;
+  ASSERT_NO_FATAL_FAILURE(NewJuliaDocument(juliaDoc, juliaView));
   tools_.seedView = juliaView.get();
   engine::FractalLocation& seed = juliaDoc->Location();
 
@@ -1118,14 +1121,9 @@ TEST_F(ViewTest, AZoomTracesItsAnimationAsOneScope) {
 TEST_F(ViewTest, ClosingAJuliaViewTakesItsSeedMarkerOffThePicture) {
   Open(100, 80);
   ASSERT_TRUE(WaitComplete());
-  auto calculator = std::make_unique<engine::Calculator>();
-  calculator->SelectDefault();
-  calculator->info->mode = 1;
-  HandOverCalculator(std::move(calculator));
-  auto juliaDoc = std::make_unique<CZephonDoc>();
-  auto juliaView = std::make_unique<CZephonView>(juliaDoc.get());
-  ASSERT_TRUE(juliaDoc->OnNewDocument());
-  juliaView->resize(40, 30);
+  std::unique_ptr<CZephonDoc> juliaDoc;
+  std::unique_ptr<CZephonView> juliaView;
+  ASSERT_NO_FATAL_FAILURE(NewJuliaDocument(juliaDoc, juliaView));
   // The seed in the middle of the point picture, its marker shown there.
   const PlanePoint middle = CellPoint(doc_->Location(), Grid()->Width() / 2, Grid()->Height() / 2);
   ASSERT_TRUE(juliaDoc->SetJuliaSeed(middle.x, middle.y));
