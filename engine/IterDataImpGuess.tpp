@@ -6,7 +6,8 @@
 // agreeing diagonal neighbours, edge midpoints (one coordinate new) from the
 // cells above, right and below, and for caps of 253 or more the block's
 // border with a wider look. A guessed cell is known at once, so later guesses
-// of the same phase build on it. A neighbour outside the grid is never known.
+// of the same phase build on it. A neighbour outside the grid is never known,
+// and a row whose neighbour row lies outside it is never guessed.
 
 namespace engine {
 
@@ -26,10 +27,13 @@ void IterDataImp<T>::GuessPass(GridRect rect, int s, int xOffset, int yOffset) {
   auto isNewColumn = [&](int x) { return ((x - xOffset) & s) != 0; };
   auto guess = [&](int x, int y, int value) { Store(Index(x, y), GuessedCell(value)); };
   // The rows used as above and below a row, or false when the row is skipped.
+  // A row whose neighbour row lies off the picture is never guessed: the last
+  // phase checks 3 x 3 neighbourhoods, so it never looks at the picture's
+  // first and last rows again, and a guess there would stand unchecked.
   auto neighbourRows = [&](int y, int* above, int* below) {
-    *above = y - s < 0 ? y + s : y - s;
-    *below = y + s < height_ ? y + s : y - s;
-    return *above >= 0 && *above < height_ && *below >= 0;
+    *above = y - s;
+    *below = y + s;
+    return *above >= 0 && *below < height_;
   };
 
   // Phase 1: centres.

@@ -1,20 +1,18 @@
 // A picture calculated with guessing against every cell calculated on its
 // own. Guessing may be wrong where a whole neighbourhood was guessed alike,
 // but the last single-cell phase recalculates every guessed cell on a
-// boundary, except on the picture's outer rows and columns, which its scan
-// leaves out (it looks at 3 x 3 neighbourhoods): there wrong guesses stay,
-// such as points with counts of 88 to 420 shown inside along the top edge.
+// boundary. It looks at 3 x 3 neighbourhoods and so never at the picture's
+// first and last rows: those rows must not be guessed at all, or wrong
+// guesses stay there (once 27 points with counts of 88 to 420 shown inside
+// along the top edge).
 //
 // The frame is the one the explorer session on the X server ends on (the
 // classic set's seahorse valley at zoom 4 on a 742 x 467 grid, limit 600).
-// Disabled until the edges are mended:
-//   build/bin/engine_guessing_test --gtest_also_run_disabled_tests
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
+#include <condition_variable>
 #include <cstdio>
-#include <thread>
+#include <mutex>
 
 #include "engine/CalcThreadPool.h"
 #include "engine/Calculator.h"
@@ -32,12 +30,24 @@ namespace {
 class DoneSink : public ViewSink {
  public:
   void invalidate(const framework::PixelRect&, bool) override {}
-  void postCalculationDone() override { done = true; }
+  void postCalculationDone() override {
+    std::lock_guard lock(mutex_);
+    done_ = true;
+    wake_.notify_all();
+  }
   void updateNow() override {}
-  std::atomic<bool> done{false};
+  void Wait() {
+    std::unique_lock lock(mutex_);
+    wake_.wait(lock, [this] { return done_; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool done_ = false;
 };
 
-TEST(GuessingExactness, DISABLED_NoWrongGuessOnThePictureEdges) {
+TEST(GuessingExactness, NoWrongGuessOnThePictureEdges) {
   const struct {
     const char* what;
     const char *x, *y;
@@ -45,6 +55,9 @@ TEST(GuessingExactness, DISABLED_NoWrongGuessOnThePictureEdges) {
     int width, height;
   } frames[] = {
       {"seahorse valley, zoom 4", "-0.71611349036402571766", "0.12619111349036402081", 4.0, 742,
+       467},
+      // Its mirror image, with the boundary crossing the bottom row.
+      {"seahorse valley mirrored", "-0.71611349036402571766", "-0.12619111349036402081", 4.0, 742,
        467},
   };
   for (const auto& f : frames) {
@@ -79,10 +92,9 @@ TEST(GuessingExactness, DISABLED_NoWrongGuessOnThePictureEdges) {
     work.view = &sink;
     work.displayBitmap = &bitmap;
     pool.AssignHomeWork(&work, false, 1.0);
-    for (int i = 0; i < 60000 && !sink.done; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    sink.Wait();
     pool.StopHomeWork(&work);
-    ASSERT_TRUE(sink.done && holder.Current()->IsComplete()) << f.what;
+    ASSERT_TRUE(holder.Current()->IsComplete()) << f.what;
 
     const int limit = static_cast<IterDataBase*>(holder.Current())->EffectiveLimit();
     int wrong = 0, wrongOnEdges = 0;
