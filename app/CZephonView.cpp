@@ -455,12 +455,19 @@ void CZephonView::SetBitmapDepth() {
 // ---------------------------------------------------------------------------
 // Mouse actions
 
+void CZephonView::PushPressStep(engine::FractalLocation& location, const char* label) {
+  location.PushUndo(label, false);
+  pressStep_ = location.undoCurrent - 1;
+  pressLabel_ = label;
+}
+
 void CZephonView::WithdrawUndoStep(CZephonDoc* doc) {
-  if (!doc) return;
+  if (!doc || !pressLabel_) return;
   engine::FractalLocation& location = doc->Location();
-  if (location.undoCurrent <= location.undoBottom) return;
-  --location.undoCurrent;
-  location.undoTop = location.undoCurrent;
+  // A zoom or key move during the drag pushed its own step after the press's:
+  // that one stays.
+  if (!location.WithdrawUndoStep(pressStep_, pressLabel_)) return;
+  pressLabel_ = nullptr;
   // A restart during the drag marked the document after the push.
   doc->SetModifiedFlag(location.undoCurrent != location.undoSaved);
 }
@@ -484,9 +491,10 @@ void CZephonView::BeginMouseAction(QPoint point, bool right, Qt::KeyboardModifie
   if (action < kMove || action > kIdle) action = kIdle;
   mouseAction_ = action;
   cursor_ = point;
+  pressLabel_ = nullptr;
   switch (action) {
     case kMove:
-      location.PushUndo(engine::kUndoMove, false);
+      PushPressStep(location, engine::kUndoMove);
       axisLock = 0;
       moveOffset_ = QPoint();
       moveCells_ = QPoint();
@@ -494,14 +502,14 @@ void CZephonView::BeginMouseAction(QPoint point, bool right, Qt::KeyboardModifie
     case kScale:
       dragScale_ = 1.0;
       StopCalculation();
-      location.PushUndo(engine::kUndoZoom, false);
+      PushPressStep(location, engine::kUndoZoom);
       break;
     case kRotate:
       pressAngle_ = -std::atan2(double(point.y() - displayBitmap_.height / 2),
                                 double(point.x() - displayBitmap_.width / 2));
       dragRotation_ = location.rotation;
       StopCalculation();
-      location.PushUndo(engine::kUndoRotate, false);
+      PushPressStep(location, engine::kUndoRotate);
       break;
     case kJuliaSeed: {
       juliaCursor_ = QPoint(point.x() - 1, point.y());
@@ -512,7 +520,7 @@ void CZephonView::BeginMouseAction(QPoint point, bool right, Qt::KeyboardModifie
       CZephonView* bound = Tools().JuliaSeedBoundView();
       if (bound && bound->GetDocument()) {
         engine::FractalLocation& seedLocation = bound->GetDocument()->Location();
-        seedLocation.PushUndo(engine::kUndoJuliaSeed, false);
+        PushPressStep(seedLocation, engine::kUndoJuliaSeed);
         seedStep_ = seedLocation.undoCurrent;
         seedView_ = bound;
         savedSeedX_ = seedLocation.juliaX;

@@ -220,8 +220,10 @@ class CZephonView : public framework::ui::View, public DocumentViewHooks, public
   int WantedDepth() const;
   void RecreateBitmap(int width, int height, int depth);
   void ShowAccuracyMessage();
-  // Takes back the step a drag pushed at its press, which changed nothing.
-  static void WithdrawUndoStep(CZephonDoc* doc);
+  // The undo step a drag pushes at its press, and taking it back when the
+  // drag changed nothing.
+  void PushPressStep(engine::FractalLocation& location, const char* label);
+  void WithdrawUndoStep(CZephonDoc* doc);
   // Moves the picture by (dx, dy) pixels, and the grid and the location by
   // the given cells or else by what the pixels come to; the cells moved.
   QPoint MoveStep(int dx, int dy, std::optional<QPoint> cells = std::nullopt);
@@ -252,6 +254,9 @@ class CZephonView : public framework::ui::View, public DocumentViewHooks, public
   // single steps round to cells one by one, so the pixel offset may come to
   // other cells.
   QPoint moveCells_;
+  // The step the present drag pushed at its press; no label once withdrawn.
+  int pressStep_ = 0;
+  const char* pressLabel_ = nullptr;
   double dragScale_ = 1.0;
   double pressAngle_ = 0.0;
   double dragRotation_ = 0.0;

@@ -129,6 +129,11 @@ class FractalLocation {
   // Records the present state as a new undo step before a change; with merge,
   // a step of the same label directly before it already holds the state.
   void PushUndo(const char* label, bool merge);
+  // Takes back step `step` (pushed with `label`) by a change that then changed
+  // nothing, wherever steps pushed since have put it: they captured the same
+  // state. False, with nothing changed, when that step was undone, replaced
+  // or has left the ring.
+  bool WithdrawUndoStep(std::int32_t step, const char* label);
   void CaptureState(LocationUndoStep& step) const;
   // Rebuilds seed, steps and corners from a step for the present grid.
   void ApplyState(const LocationUndoStep& step);

@@ -20,6 +20,21 @@ void FractalLocation::PushUndo(const char* label, bool merge) {
   if (undoCurrent - undoBottom > kUndoSteps) undoBottom = undoCurrent - kUndoSteps;
 }
 
+bool FractalLocation::WithdrawUndoStep(std::int32_t step, const char* label) {
+  if (step < undoBottom || step >= undoCurrent || undoRing[step % kUndoSteps].label != label) {
+    return false;
+  }
+  for (std::int32_t k = step; k + 1 < undoCurrent; ++k) {
+    undoRing[k % kUndoSteps] = undoRing[(k + 1) % kUndoSteps];
+  }
+  --undoCurrent;
+  undoTop = undoCurrent;
+  // A saved position after the step comes one nearer with it; the two
+  // positions around the step held the same state.
+  if (undoSaved > step) --undoSaved;
+  return true;
+}
+
 void FractalLocation::CaptureState(LocationUndoStep& step) const {
   GetCentre(&step.centreX, &step.centreY);
   step.topMidX = Sum(Half(Sum(upperLeftX, upperRightX)), snapOffsetX);

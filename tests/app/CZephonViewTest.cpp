@@ -206,9 +206,9 @@ class ViewTest : public ::testing::Test {
     QKeyEvent event(QEvent::KeyPress, key, modifiers);
     QApplication::sendEvent(view_.get(), &event);
   }
-  void Wheel(QPoint at, int delta) {
+  void Wheel(QPoint at, int delta, Qt::MouseButtons buttons = Qt::NoButton) {
     QWheelEvent event(QPointF(at), QPointF(view_->mapToGlobal(at)), QPoint(), QPoint(0, delta),
-                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                      buttons, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(view_.get(), &event);
   }
 
@@ -397,6 +397,49 @@ TEST_F(ViewTest, DragsLeaveOneStepOrNoneAndEscWithdraws) {
   EXPECT_NEAR(location.zoomCount, zoomCount + 2.0, 1e-6);
   EXPECT_EQ(doc_->UndoLabel(), "Zoom");
   ASSERT_TRUE(WaitComplete());
+}
+
+// A wheel notch or a key move while a button holds a drag that moves nothing
+// is a change of its own: the drag takes back its own step, not that one.
+TEST_F(ViewTest, AChangeDuringAStillDragKeepsItsOwnUndoStep) {
+  Open(100, 80);
+  ASSERT_TRUE(WaitComplete());
+  engine::FractalLocation& location = doc_->Location();
+  const struct {
+    const char* label;
+    std::function<void()> change;
+  } cases[] = {
+      {"Zoom In",
+       [this] {
+         Wheel({40, 40}, 120, Qt::LeftButton);
+       }},
+      {"Keyboard Move", [this] { Key(Qt::Key_Left); }},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.label);
+    engine::FixedNumber x0, y0;
+    location.GetCentre(&x0, &y0);
+    const double zoom0 = location.zoomCount;
+    const int steps = UndoSteps(location);
+    Press({40, 40});
+    each.change();
+    Release({40, 40});
+    EXPECT_EQ(UndoSteps(location), steps + 1);
+    EXPECT_EQ(doc_->UndoLabel(), each.label);
+    engine::FixedNumber x1, y1;
+    location.GetCentre(&x1, &y1);
+    EXPECT_TRUE(x1.ToDouble() != x0.ToDouble() || location.zoomCount != zoom0);
+    ASSERT_TRUE(WaitComplete());
+
+    // Its undo takes the change back, and nothing else is left to undo.
+    doc_->OnEditUndo();
+    location.GetCentre(&x1, &y1);
+    EXPECT_NEAR(x1.ToDouble(), x0.ToDouble(), 1e-12);
+    EXPECT_NEAR(y1.ToDouble(), y0.ToDouble(), 1e-12);
+    EXPECT_NEAR(location.zoomCount, zoom0, 1e-9);
+    EXPECT_EQ(UndoSteps(location), steps);
+    ASSERT_TRUE(WaitComplete());
+  }
 }
 
 TEST_F(ViewTest, ShiftLocksTheAxisOfAMoveDrag) {

@@ -147,6 +147,35 @@ TEST(LocationUndo, LocationUndo_ANewStepDropsTheRedoStepsAndAnUnreachableSave) {
   EXPECT_TRUE(Modified(l));
 }
 
+TEST(LocationUndo, LocationUndo_WithdrawsItsOwnStepWhereverItLies) {
+  auto location = MakeLocation(64, 48);
+  FractalLocation& l = *location;
+  l.PushUndo(kUndoMove, false);  // a drag's press, which then moves nothing
+  const int press = l.undoCurrent - 1;
+  l.undoSaved = l.undoCurrent;  // saved meanwhile: the same state
+  l.PushUndo(kUndoZoomIn, false);
+  l.ZoomRect(10, 10, 10, 10, 2);
+  auto zoomed = MakeLocation(64, 48);
+  zoomed->CopyFrom(l);
+
+  EXPECT_FALSE(l.WithdrawUndoStep(press, kUndoZoom)) << "another label is another step";
+  ASSERT_TRUE(l.WithdrawUndoStep(press, kUndoMove));
+  EXPECT_EQ(l.undoCurrent, 1);
+  EXPECT_EQ(l.undoTop, 1);
+  EXPECT_EQ(UndoLabel(l), kUndoZoomIn);
+  EXPECT_EQ(l.undoSaved, 0);
+  EXPECT_TRUE(SameFrame(l, *zoomed)) << "the zoom stays";
+  Undo(l);
+  EXPECT_TRUE(SameFrame(l, *MakeLocation(64, 48)));
+  EXPECT_FALSE(Modified(l));
+
+  // A step undone meanwhile is no longer there to withdraw.
+  l.PushUndo(kUndoRotate, false);
+  Undo(l);
+  EXPECT_FALSE(l.WithdrawUndoStep(0, kUndoRotate));
+  EXPECT_TRUE(CanRedo(l));
+}
+
 TEST(LocationUndo, LocationUndo_AStateRebuildsTheFrameForAnotherGrid) {
   auto wide = MakeLocation(640, 480);
   wide->juliaX.Parse("0.25");
