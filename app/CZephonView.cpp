@@ -155,9 +155,10 @@ QPainter* CZephonView::PreviewPainter::dc() {
   return bitmapPainter_ ? &bitmapPainter_->Painter() : nullptr;
 }
 
-void CZephonView::Present() {
+void CZephonView::Present(bool withOverlays) {
   if (!screen_.IsValid()) return;
   previewShown_ = true;
+  previewOverlays_ = withOverlays;
   repaint();
 }
 
@@ -305,6 +306,8 @@ void CZephonView::Zoom(int srcX, int srcY, int dstX, int dstY, double factor, bo
                     paintLock);
       }
       EndPreview();
+      // The grid lines move to the new picture before it shows.
+      RefreshToolWindows();
       RepaintNow();
     } else {
       {
@@ -314,8 +317,8 @@ void CZephonView::Zoom(int srcX, int srcY, int dstX, int dstY, double factor, bo
       }
       EndPreview();
       doc->RestartCalculation(keepTime, fraction);
+      RefreshToolWindows();
     }
-    RefreshToolWindows();
   }
   if (plan.showLimitMessage) ShowAccuracyMessage();
 }
@@ -560,7 +563,9 @@ QPoint CZephonView::MoveStep(int dx, int dy, std::optional<QPoint> cells) {
     PreviewPainter dc(*this);
     displayBitmap_.PreviewScroll(dc.dc(), dx, dy);
   }
-  Present();
+  // A move drag shifts the overlays with the picture; a key move has them
+  // drawn anew once the location has moved.
+  Present(mouseAction_ == kMove);
   EndPreview();
   QPoint moved;
   if (cells) {

@@ -210,8 +210,9 @@ class CZephonView : public framework::ui::View, public DocumentViewHooks, public
   void AddCommands();
   void AddViewShortcuts();
   void OnSinkRepaint();
-  // Shows the screen image now.
-  void Present();
+  // Shows the screen image now; the overlays only when they follow the
+  // preview (a move drag shifts them with it).
+  void Present(bool withOverlays = false);
   // Back to the picture itself, everything repainted.
   void EndPreview();
   void RepaintNow();
@@ -246,6 +247,7 @@ class CZephonView : public framework::ui::View, public DocumentViewHooks, public
   // display bitmap's size.
   framework::Bitmap screen_;
   bool previewShown_ = false;
+  bool previewOverlays_ = false;
   RepaintSink sink_{this};
 
   int mouseAction_ = kIdle;

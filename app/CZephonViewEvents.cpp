@@ -146,6 +146,9 @@ void CZephonView::OnDraw(QPainter& painter) {
     }
   }
   if (!doc || !doc->OverlaysAllowed()) return;
+  // The overlays mark where the plane's points are now: over a scaled,
+  // rotated or animated preview they would stand at the wrong places.
+  if (previewShown_ && !previewOverlays_) return;
 
   const engine::FractalLocation& location = doc->Location();
   const ViewGeometry geometry = GeometryOf(*this);
@@ -215,6 +218,8 @@ void CZephonView::BuildGrid() {
       !doc->ShowsCoordinateGrid())
     return;
   gridLines_ = BuildGridLines(doc->Location(), GeometryOf(*this));
+  // The old lines may already be on the window.
+  update();
 }
 
 void CZephonView::InvalidateLocationViews() {

@@ -17,7 +17,9 @@
 #include "app/SingleInstance.h"
 #include "engine/ColourTables.h"
 #include "engine/Notifier.h"
+#include "framework/VerticalBlank.h"
 #include "framework/ui/DisplayPalette.h"
+#include "framework/ui/ScreenRefresh.h"
 #include "framework/ui/UserMessages.h"
 #include "platform/StandardPaths.h"
 
@@ -65,6 +67,8 @@ int main(int argc, char** argv) {
     MessageBoxNotifier notifier;
     engine::SetNotifier(&notifier);
     engine::SetDisplayDepthQuery(&framework::ui::GetDisplayBitsPerPixel);
+    // Zoom animations show one frame per refresh of the screen.
+    framework::SetRefreshRateQuery(&framework::ui::GetDisplayRefreshRate);
     // A start without documents is a separate explorer: the first one keeps
     // the socket.
     application.ListenForOpens(instanceName);

@@ -37,7 +37,9 @@
 #include "app/ToolWindows.h"
 #include "engine/CalcThreadPool.h"
 #include "engine/IterDataBase.h"
+#include "engine/VariousSettings.h"
 #include "framework/EventTrace.h"
+#include "framework/VerticalBlank.h"
 #include "framework/ui/BitmapDrawing.h"
 #include "framework/ui/CommandRouter.h"
 #include "framework/ui/CommandTarget.h"
@@ -1142,6 +1144,90 @@ TEST_F(ViewTest, ChangesBringTheToolWindowsUpToDateInOrder) {
 std::vector<std::string>& TracedScopes() {
   static std::vector<std::string> scopes;
   return scopes;
+}
+
+// How many pixels of the window differ from the preview it shows; -1 when it
+// shows none.
+int PixelsOverThePreview(CZephonView& view) {
+  const framework::Bitmap* preview = view.PreviewImage();
+  if (!preview) return -1;
+  const QImage shown = view.grab().toImage();
+  const QImage expected = framework::ui::BitmapImage(const_cast<framework::Bitmap&>(*preview));
+  int differing = 0;
+  for (int y = 0; y < expected.height(); ++y) {
+    for (int x = 0; x < expected.width(); ++x)
+      differing += (shown.pixel(x, y) & 0xffffff) != (expected.pixel(x, y) & 0xffffff);
+  }
+  return differing;
+}
+
+// The time of a display refreshing 50 times a second, moved by the waits
+// alone, and what the window showed at each frame of an animation.
+struct PacedFrames {
+  static framework::FrameTime Now() { return now; }
+  static void SleepUntil(framework::FrameTime when) {
+    sleeps.push_back(when);
+    now = std::max(now, when);
+  }
+  static bool LookAtFrame() {
+    overlaid.push_back(PixelsOverThePreview(*view));
+    return false;  // no blank to wait for: the refresh rate paces
+  }
+  static inline framework::FrameTime now{};
+  static inline std::vector<framework::FrameTime> sleeps;
+  static inline std::vector<int> overlaid;
+  static inline CZephonView* view = nullptr;
+};
+
+// A zoom's animation shows one frame per refresh of the screen, and neither
+// it nor a drag's preview shows the overlays at the places the picture has
+// left: grid lines and outlines wait for the picture to settle.
+TEST_F(ViewTest, PreviewsFollowTheRefreshAndHideTheOverlaysTheyMove) {
+  Open(120, 90);
+  ASSERT_TRUE(WaitComplete());
+  ASSERT_TRUE(doc_->HandleCommand(+Cmd::kCoordinateGrid));
+  ASSERT_TRUE(doc_->ShowsCoordinateGrid());
+  QApplication::processEvents();
+  const QImage plain = framework::ui::BitmapImage(view_->DisplayBitmap());
+  const QImage withGrid = view_->grab().toImage();
+  ASSERT_NE(withGrid.convertToFormat(plain.format()), plain) << "the grid shows when settled";
+
+  using std::chrono::milliseconds;
+  PacedFrames::view = view_.get();
+  PacedFrames::now = framework::FrameTime(milliseconds(7));
+  PacedFrames::sleeps.clear();
+  PacedFrames::overlaid.clear();
+  framework::SetFrameClock({&PacedFrames::Now, &PacedFrames::SleepUntil});
+  framework::SetRefreshRateQuery([] { return 50.0; });
+  framework::SetVerticalBlankWaiter(&PacedFrames::LookAtFrame);
+  Send(QEvent::MouseButtonDblClick, {60, 45}, Qt::LeftButton, Qt::LeftButton);
+  Release({60, 45});
+  framework::SetVerticalBlankWaiter(nullptr);
+  framework::SetRefreshRateQuery(nullptr);
+  framework::SetFrameClock({});
+
+  // 20 frames; no wait after the next to last.
+  const int frames = ZoomFrameCount(engine::ProgramSettings().zoomSpeed, false);
+  ASSERT_EQ(int(PacedFrames::sleeps.size()), frames - 2);
+  for (size_t i = 0; i < PacedFrames::sleeps.size(); ++i) {
+    EXPECT_EQ(PacedFrames::sleeps[i], framework::FrameTime(milliseconds(20 * (i + 1)))) << i;
+  }
+  for (size_t i = 0; i < PacedFrames::overlaid.size(); ++i)
+    EXPECT_EQ(PacedFrames::overlaid[i], 0) << "frame " << i + 1;
+  // Settled, the lines stand on the new picture.
+  EXPECT_EQ(view_->PreviewImage(), nullptr);
+  ASSERT_TRUE(WaitComplete());
+  const QImage zoomed = framework::ui::BitmapImage(view_->DisplayBitmap());
+  EXPECT_NE(view_->grab().toImage().convertToFormat(zoomed.format()), zoomed);
+
+  // A scale drag's preview and a rotate drag's.
+  for (Qt::KeyboardModifiers modifiers : {Qt::ShiftModifier, Qt::ControlModifier}) {
+    Press({60, 45}, modifiers);
+    MoveTo({70, 20}, modifiers);
+    EXPECT_EQ(PixelsOverThePreview(*view_), 0) << modifiers;
+    Release({70, 20});
+    ASSERT_TRUE(WaitComplete());
+  }
 }
 
 TEST_F(ViewTest, AZoomTracesItsAnimationAsOneScope) {

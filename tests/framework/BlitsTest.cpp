@@ -6,6 +6,7 @@
 #include <cstring>
 #include <numbers>
 #include <random>
+#include <vector>
 
 #include "BitmapTestSupport.h"
 #include "framework/Bitmap.h"
@@ -495,6 +496,79 @@ TEST(TestRender, LargerBitmapsGuessWhereNeighboursAgree) {
   ASSERT_TRUE(trueColour.Create(40, 40, 3));
   trueColour.TestRender(-2, 1, 1.2, -1.2);  // 8-bit only: nothing happens
   EXPECT_EQ(trueColour.GetPixelAddress(20, 20)[0], 0);
+}
+
+TEST(WaitForVerticalBlank, NextRefreshIsTheFirstTickAfterNow) {
+  using std::chrono::milliseconds;
+  const FrameTime origin{std::chrono::seconds(100)};
+  const struct {
+    milliseconds now;  // after the origin
+    double hz;
+    milliseconds next;
+  } cases[] = {
+      {milliseconds(0), 50, milliseconds(20)},    // on a tick: the one after
+      {milliseconds(1), 50, milliseconds(20)},    // between: the next
+      {milliseconds(39), 50, milliseconds(40)},   // late frames skip to the next
+      {milliseconds(45), 50, milliseconds(60)},   //
+      {milliseconds(-5), 50, milliseconds(0)},    // before the origin too
+      {milliseconds(-20), 50, milliseconds(0)},   //
+      {milliseconds(10), 100, milliseconds(20)},  //
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(NextRefresh(origin + c.now, origin, c.hz), origin + c.next)
+        << c.now.count() << " ms at " << c.hz << " Hz";
+  }
+  // 60 Hz: ticks 16.67 ms apart, rounded to whole nanoseconds.
+  EXPECT_EQ(NextRefresh(origin, origin, 60.0) - origin, std::chrono::nanoseconds(16666667));
+}
+
+// A clock that moves its own time when asked to sleep.
+struct VirtualClock {
+  static FrameTime Now() { return now; }
+  static void SleepUntil(FrameTime when) {
+    sleeps.push_back(when);
+    if (when > now) now = when;
+  }
+  static inline FrameTime now{};
+  static inline std::vector<FrameTime> sleeps;
+};
+
+TEST(WaitForVerticalBlank, FollowsTheRefreshRateWithoutAWaiter) {
+  using std::chrono::milliseconds;
+  static double rate = 0;
+  SetFrameClock({&VirtualClock::Now, &VirtualClock::SleepUntil});
+  SetRefreshRateQuery([] { return rate; });
+  VirtualClock::now = FrameTime(milliseconds(1005));
+  VirtualClock::sleeps.clear();
+
+  rate = 50;
+  WaitForVerticalBlank();
+  WaitForVerticalBlank();
+  VirtualClock::now += milliseconds(30);  // a slow frame misses a refresh
+  WaitForVerticalBlank();
+  EXPECT_EQ(VirtualClock::sleeps,
+            (std::vector<FrameTime>{FrameTime(milliseconds(1020)), FrameTime(milliseconds(1040)),
+                                    FrameTime(milliseconds(1080))}));
+
+  // A rate no display has, or none: a short wait.
+  for (double wrong : {0.0, -60.0, 1e6, std::nan("")}) {
+    rate = wrong;
+    const FrameTime before = VirtualClock::now;
+    WaitForVerticalBlank();
+    EXPECT_EQ(VirtualClock::sleeps.back(), before + milliseconds(1)) << wrong;
+  }
+
+  // An installed waiter that succeeds takes the place of both.
+  static int waits = 0;
+  SetVerticalBlankWaiter([] { return ++waits > 0; });
+  const size_t sleeps = VirtualClock::sleeps.size();
+  WaitForVerticalBlank();
+  EXPECT_EQ(waits, 1);
+  EXPECT_EQ(VirtualClock::sleeps.size(), sleeps);
+
+  SetVerticalBlankWaiter(nullptr);
+  SetRefreshRateQuery(nullptr);
+  SetFrameClock({});
 }
 
 TEST(WaitForVerticalBlank, FallsBackToAShortSleep) {
