@@ -13,7 +13,6 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QResizeEvent>
-#include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
@@ -200,18 +199,13 @@ QRect CMainFrame::GetCalcClientRect(const framework::ui::View* view) const {
   const framework::ui::ChildFrame* frame = view->GetParentFrame();
   // A frame not shown yet opens maximised when the active one is: its view
   // will fill the work area, whatever size it has been given meanwhile.
+  // A maximised view computes what it shows, not the whole screen: rows
+  // beyond the window could never be seen, and the zoom keys would zoom
+  // about a point below its middle.
   const QMdiSubWindow* active = GetMdiArea()->activeSubWindow();
   if (frame && !frame->isVisible() && frame != active && active && active->isMaximized() &&
       !GetMdiArea()->testOption(QMdiArea::DontMaximizeSubWindowOnActivation)) {
     rect.setSize(GetMdiArea()->viewport()->size());
-    if (isMaximized()) {
-      if (const QScreen* screen = this->screen()) rect.setSize(screen->size());
-    }
-    return rect;
-  }
-  if (frame && frame->isMaximized() && isMaximized()) {
-    const QScreen* screen = this->screen();
-    if (screen) rect.setSize(screen->size());
   }
   return rect;
 }

@@ -64,8 +64,8 @@ class CMainFrame : public framework::ui::MainFrame, public PaletteHost {
   // Panes 1 to 3.
   QString PaneText(int pane) const;
 
-  // The area a view's grid should cover: its client area, or the whole
-  // screen when its frame and this window are both maximised.
+  // The area a view's grid should cover: its client area, or the work area
+  // for a frame that will open maximised.
   QRect GetCalcClientRect(const framework::ui::View* view) const;
 
   // Repaints every child frame in the work area.

@@ -245,6 +245,44 @@ QPoint CZephonView::Centre() const {
   return QPoint(displayBitmap_.width / 2, displayBitmap_.height / 2);
 }
 
+QSize CZephonView::PictureSizeFor(int width, int height) const {
+  const CZephonDoc* doc = GetDocument();
+  const engine::IterDataBase* grid = doc ? Base(doc->Grid()) : nullptr;
+  if (!grid || !grid->VirtualScreen() || width <= 0 || height <= 0) return QSize(width, height);
+  const int64_t gridWidth = std::max(grid->Width(), 1);
+  const int64_t gridHeight = std::max(grid->Height(), 1);
+  // The larger of the two fits that stays inside the window, rounded.
+  if (int64_t(width) * gridHeight <= int64_t(height) * gridWidth) {
+    const int64_t h = (int64_t(width) * gridHeight * 2 + gridWidth) / (gridWidth * 2);
+    return QSize(width, int(std::clamp<int64_t>(h, 1, height)));
+  }
+  const int64_t w = (int64_t(height) * gridWidth * 2 + gridHeight) / (gridHeight * 2);
+  return QSize(int(std::clamp<int64_t>(w, 1, width)), height);
+}
+
+QPoint CZephonView::PictureOrigin() const {
+  if (!VirtualScreen() || !displayBitmap_.IsValid()) return QPoint();
+  return QPoint(std::max((width() - displayBitmap_.width) / 2, 0),
+                std::max((height() - displayBitmap_.height) / 2, 0));
+}
+
+QRect CZephonView::PictureRect() const {
+  return QRect(PictureOrigin(), QSize(displayBitmap_.width, displayBitmap_.height));
+}
+
+QPoint CZephonView::ToPicture(QPointF windowPoint) const {
+  return windowPoint.toPoint() - PictureOrigin();
+}
+
+void CZephonView::UpdatePicture(const QRect& rect) {
+  update(rect.translated(PictureOrigin()));
+}
+
+QSize CZephonView::SizeShown(int windowWidth, int windowHeight) const {
+  if (!VirtualScreen()) return QSize(windowWidth, windowHeight);
+  return QSize(GridWidth(), GridHeight());
+}
+
 QPoint CZephonView::CursorInBitmap() const {
   const QPoint p = cursor_;
   return QPoint(std::clamp(p.x(), 0, std::max(displayBitmap_.width - 1, 0)),
@@ -429,6 +467,9 @@ void CZephonView::SetGridSize(int width, int height) {
   CZephonDoc* doc = GetDocument();
   if (!doc) return;
   if (width <= 0 || height <= 0) width = height = 1;
+  const QSize picture = PictureSizeFor(width, height);
+  width = picture.width();
+  height = picture.height();
   const int depth = WantedDepth();
   if (displayBitmap_.IsValid() && displayBitmap_.width == width &&
       displayBitmap_.height == height && displayBitmap_.bytesPerPixel == depth) {
@@ -868,8 +909,8 @@ void CZephonView::TraceCalcPath(QPoint point) {
   });
   pathPoints_ = path.points;
   const QRect dirty = path.dirty.adjusted(-1, -1, 1, 1);
-  update(dirty);
-  update(previousPathRect);
+  UpdatePicture(dirty);
+  UpdatePicture(previousPathRect);
   previousPathRect = dirty;
   ShowPaneText(path.cycleLength > 0
                    ? QString::asprintf("Cycle of length %d found", path.cycleLength)
@@ -935,7 +976,8 @@ void CZephonView::ShowSizeOrPaused() {
   if (doc->IsPaused()) {
     frame->ShowPausedPane();
   } else {
-    frame->ShowSizePane(displayBitmap_.width, displayBitmap_.height);
+    const QSize shown = SizeShown(displayBitmap_.width, displayBitmap_.height);
+    frame->ShowSizePane(shown.width(), shown.height());
   }
 }
 

@@ -124,6 +124,9 @@ class CZephonView : public framework::ui::View, public DocumentViewHooks, public
 
   // The size an opened picture asked for; invalid otherwise.
   QSize sizeHint() const override;
+  // Where the picture stands in the window: the whole window, unless a fixed
+  // virtual screen is shown in proportion.
+  QRect PictureRect() const;
 
   // DocumentViewHooks.
   void SetViewClientSize(int width, int height) override;
@@ -241,6 +244,17 @@ class CZephonView : public framework::ui::View, public DocumentViewHooks, public
   double MaxZoomCount() const;
   QPoint CursorInBitmap() const;
   QPoint Centre() const;
+  // A fixed virtual screen is shown whole and in proportion, centred in the
+  // window: the picture's size for a window of this size, and where its top
+  // left corner stands in the window. Otherwise the picture is the window.
+  QSize PictureSizeFor(int width, int height) const;
+  QPoint PictureOrigin() const;
+  QPoint ToPicture(QPointF windowPoint) const;
+  // Repaints a rectangle of the picture.
+  void UpdatePicture(const QRect& rect);
+  // What the size pane tells: the grid's size on a fixed virtual screen,
+  // else the window's.
+  QSize SizeShown(int windowWidth, int windowHeight) const;
 
   MandBitmap displayBitmap_;
   // What the window shows while a preview is on: 4 bytes per pixel, the

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimerEvent>
 #include <QToolTip>
 #include <QWheelEvent>
@@ -93,6 +94,21 @@ std::vector<std::pair<CZephonDoc*, CZephonView*>> OpenDocuments() {
   return documents;
 }
 
+// Black over the window's client area outside the picture's rectangle.
+void FillAround(QPainter& painter, const QRect& client, const QRect& picture) {
+  const QRegion outside = QRegion(client).subtracted(QRegion(picture));
+  for (const QRect& r : outside) painter.fillRect(r, Qt::black);
+}
+
+// What a frame not yet shown will put around its view: the borders of its
+// style and its title bar.
+QSize FrameDecorations(const QWidget& frame) {
+  const QStyle* style = frame.style();
+  const int border = style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, &frame);
+  const int title = style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &frame);
+  return QSize(2 * border, title + border);
+}
+
 CZephonDoc* ActiveDocument() {
   CMainFrame* frame = CMainFrame::Instance();
   return frame ? dynamic_cast<CZephonDoc*>(frame->GetActiveDocument()) : nullptr;
@@ -123,26 +139,20 @@ void CZephonView::OnDraw(QPainter& painter) {
     framework::AbstractBitmap& shown =
         previewShown_ ? static_cast<framework::AbstractBitmap&>(screen_) : displayBitmap_;
     if (resizePending_ && width > 0 && height > 0) {
-      // The old picture stretched to the new size until the grid follows.
-      const bool virtualScreen = doc && Base(doc->Grid())->VirtualScreen();
-      const int w = virtualScreen ? pendingWidth_ : int(int64_t(pendingHeight_) * width / height);
-      const int left = (pendingWidth_ - w) / 2;
-      framework::ui::StretchDrawClipped(shown, painter, left, 0, w, pendingHeight_, 0, 0, width,
-                                        height);
-      painter.fillRect(QRect(0, 0, std::max(left, 0), pendingHeight_), Qt::black);
-      painter.fillRect(QRect(left + w, 0, std::max(client.width() - left - w, 0), pendingHeight_),
-                       Qt::black);
-      if (client.height() > pendingHeight_)
-        painter.fillRect(QRect(0, pendingHeight_, client.width(), client.height() - pendingHeight_),
-                         Qt::black);
+      // The old picture stretched to the new size until the grid follows,
+      // keeping its aspect; a virtual screen fitted whole.
+      QRect target(0, 0, int(int64_t(pendingHeight_) * width / height), pendingHeight_);
+      if (VirtualScreen()) target.setSize(PictureSizeFor(pendingWidth_, pendingHeight_));
+      target.moveTo((pendingWidth_ - target.width()) / 2, (pendingHeight_ - target.height()) / 2);
+      framework::ui::StretchDrawClipped(shown, painter, target.x(), target.y(), target.width(),
+                                        target.height(), 0, 0, width, height);
+      FillAround(painter, client, target);
     } else {
-      if (shown.IsValid()) framework::ui::Draw(shown, painter);
+      const QRect picture = PictureRect();
+      if (shown.IsValid())
+        framework::ui::DrawPart(shown, painter, picture.x(), picture.y(), width, height, 0, 0);
       // A window larger than the picture shows black beyond it.
-      if (client.width() > width)
-        painter.fillRect(QRect(width, 0, client.width() - width, client.height()), Qt::black);
-      if (client.height() > height)
-        painter.fillRect(
-            QRect(0, height, std::min(width, client.width()), client.height() - height), Qt::black);
+      FillAround(painter, client, picture);
     }
   }
   if (!doc || !doc->OverlaysAllowed()) return;
@@ -153,6 +163,7 @@ void CZephonView::OnDraw(QPainter& painter) {
   const engine::FractalLocation& location = doc->Location();
   const ViewGeometry geometry = GeometryOf(*this);
   CZephonDoc* active = ActiveDocument();
+  painter.translate(PictureOrigin());
   const auto documents = OpenDocuments();
   if (!resizePending_) {
     if (doc->ShowsLocation()) {
@@ -207,7 +218,7 @@ void CZephonView::OnSinkRepaint() {
       }
     }
   }
-  update(dirty);
+  update(dirty.translated(PictureOrigin()));
 }
 
 void CZephonView::BuildGrid() {
@@ -238,9 +249,9 @@ void CZephonView::InvalidateJuliaSeedMarkers() {
     const ViewGeometry geometry = GeometryOf(*pointView);
     for (const auto& [juliaDoc, juliaView] : documents) {
       if (!IsJulia(*juliaDoc)) continue;
-      pointView->update(JuliaSeedMarkerRect(pointDoc->Location(), geometry,
-                                            juliaDoc->Location().juliaX,
-                                            juliaDoc->Location().juliaY));
+      pointView->UpdatePicture(JuliaSeedMarkerRect(pointDoc->Location(), geometry,
+                                                   juliaDoc->Location().juliaX,
+                                                   juliaDoc->Location().juliaY));
     }
   }
 }
@@ -287,10 +298,11 @@ bool CZephonView::event(QEvent* event) {
   if (type == QEvent::ToolTip) {
     const auto* help = static_cast<QHelpEvent*>(event);
     const CZephonDoc* doc = GetDocument();
-    const std::optional<GridToolTip> tip =
-        doc && doc->ShowsCoordinateGrid() ? GridToolTipAt(gridLines_, help->pos()) : std::nullopt;
+    const std::optional<GridToolTip> tip = doc && doc->ShowsCoordinateGrid()
+                                               ? GridToolTipAt(gridLines_, ToPicture(help->pos()))
+                                               : std::nullopt;
     if (tip) {
-      QToolTip::showText(help->globalPos(), tip->text, this, tip->box);
+      QToolTip::showText(help->globalPos(), tip->text, this, tip->box.translated(PictureOrigin()));
     } else {
       QToolTip::hideText();
       event->ignore();
@@ -339,7 +351,10 @@ void CZephonView::resizeEvent(QResizeEvent* event) {
     inSizingLoop_ = false;
     SetGridSize(pendingWidth_, pendingHeight_);
   }
-  if (CMainFrame* frame = CMainFrame::Instance()) frame->ShowSizePane(width, height);
+  if (CMainFrame* frame = CMainFrame::Instance()) {
+    const QSize shown = SizeShown(width, height);
+    frame->ShowSizePane(shown.width(), shown.height());
+  }
   Tools().StatusUpdateWindowSize();
 }
 
@@ -355,7 +370,7 @@ void CZephonView::OnExitSizeMove() {
 void CZephonView::mousePressEvent(QMouseEvent* event) {
   TraceButton(framework::kEtwMouseDown, *event, false);
   if (event->button() == Qt::LeftButton || event->button() == Qt::RightButton)
-    BeginMouseAction(event->position().toPoint(), event->button() == Qt::RightButton,
+    BeginMouseAction(ToPicture(event->position()), event->button() == Qt::RightButton,
                      event->modifiers());
   framework::ui::View::mousePressEvent(event);
 }
@@ -363,7 +378,7 @@ void CZephonView::mousePressEvent(QMouseEvent* event) {
 void CZephonView::mouseReleaseEvent(QMouseEvent* event) {
   TraceButton(framework::kEtwMouseUp, *event, false);
   if (event->button() == Qt::LeftButton || event->button() == Qt::RightButton) {
-    cursor_ = event->position().toPoint();
+    cursor_ = ToPicture(event->position());
     EndMouseAction();
     Tools().StatusUpdateCursorInfo();
   }
@@ -375,7 +390,7 @@ void CZephonView::mouseDoubleClickEvent(QMouseEvent* event) {
   // During an action the second click is only part of it.
   if ((event->button() == Qt::LeftButton || event->button() == Qt::RightButton) &&
       mouseAction_ == kIdle) {
-    DoubleClickAction(event->position().toPoint(), event->button() == Qt::RightButton,
+    DoubleClickAction(ToPicture(event->position()), event->button() == Qt::RightButton,
                       event->modifiers());
   }
   event->accept();
@@ -388,7 +403,7 @@ void CZephonView::mouseMoveEvent(QMouseEvent* event) {
     const QPoint p = event->position().toPoint();
     framework::EtwWriteMouseMove(InputFlags(event->modifiers()), p.x(), p.y());
   }
-  OnMouseMove(event->position().toPoint(), event->modifiers());
+  OnMouseMove(ToPicture(event->position()), event->modifiers());
   framework::ui::View::mouseMoveEvent(event);
 }
 
@@ -398,7 +413,7 @@ void CZephonView::wheelEvent(QWheelEvent* event) {
     framework::EtwWriteMouseWheel(InputFlags(event->modifiers()), event->angleDelta().y(), p.x(),
                                   p.y());
   }
-  OnWheel(event->angleDelta().y(), event->position().toPoint());
+  OnWheel(event->angleDelta().y(), ToPicture(event->position()));
   event->accept();
 }
 
@@ -519,16 +534,35 @@ void CZephonView::OnActivateView() {
 // What the document asks of its view
 
 void CZephonView::SetViewClientSize(int width, int height) {
-  const QSize wanted(width, height);
+  QSize wanted(width, height);
   const QSize old = size();
   wantedSize_ = wanted;
   sizeCorrections_ = 3;
   updateGeometry();
+  framework::ui::ChildFrame* frame = GetParentFrame();
+  // A window reaching beyond the work area could not be reached, nor sized:
+  // a larger picture opens in a window that fits, of the picture's
+  // proportions, and shows it whole on a virtual screen.
+  // A frame joins the work area only once its document is open.
+  const CMainFrame* mainFrame = CMainFrame::Instance();
+  const QMdiArea* workArea = frame && frame->mdiArea() ? frame->mdiArea()
+                             : mainFrame               ? mainFrame->GetMdiArea()
+                                                       : nullptr;
+  if (frame && workArea) {
+    const QSize decorations = frame->isVisible() ? frame->size() - old : FrameDecorations(*frame);
+    const QSize room = workArea->viewport()->size() - decorations;
+    if (room.isValid() && (wanted.width() > room.width() || wanted.height() > room.height())) {
+      wanted = wanted.scaled(room, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+      width = wanted.width();
+      height = wanted.height();
+      wantedSize_ = wanted;
+      updateGeometry();
+    }
+  }
   // At once, so that the document sees the size it asked for even while the
   // frame is hidden and lays nothing out; a hidden widget hears of its new
   // size only when shown, so the grid follows here.
   resize(wanted);
-  framework::ui::ChildFrame* frame = GetParentFrame();
   if (frame && frame->isMaximized()) return;
   if (!isVisible()) SetGridSize(width, height);
   if (!frame) return;
@@ -612,7 +646,7 @@ void CZephonView::AddCommands() {
   OnCommand(+Cmd::kZoomOutKey, [zoomAboutCentre] { zoomAboutCentre(0.5); });
   OnCommand(+Cmd::kZoomInAtCursor, [this] {
     if (!displayBitmap_.IsValid()) return;
-    cursor_ = mapFromGlobal(QCursor::pos());
+    cursor_ = ToPicture(mapFromGlobal(QCursor::pos()));
     const QPoint source = CursorInBitmap();
     const QPoint destination = engine::ProgramSettings().zoomDest == 1 ? Centre() : source;
     Zoom(source.x(), source.y(), destination.x(), destination.y(), ShiftDown() ? 4.0 : 2.0, false);

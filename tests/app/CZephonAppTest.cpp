@@ -374,7 +374,9 @@ TEST_F(ShellTest, ChildFrameTellsItsViewWhenSizingStartsAndEnds) {
   EXPECT_EQ(view->exits, 2);
 }
 
-TEST_F(ShellTest, CalculationAreaIsTheScreenOnlyWhenBothWindowsAreMaximised) {
+// A view computes what it shows, also when it and the main window are both
+// maximised: nothing of its picture lies beyond the window.
+TEST_F(ShellTest, CalculationAreaIsTheViewsOwnEvenWhenBothWindowsAreMaximised) {
   Start();
   auto* child = frame_->GetActiveFrame();
   const framework::ui::View* view = child->GetActiveView();
@@ -382,7 +384,9 @@ TEST_F(ShellTest, CalculationAreaIsTheScreenOnlyWhenBothWindowsAreMaximised) {
   child->showMaximized();
   EXPECT_EQ(frame_->GetCalcClientRect(view), view->rect());
   frame_->showMaximized();
-  EXPECT_EQ(frame_->GetCalcClientRect(view).size(), frame_->screen()->size());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(frame_->GetCalcClientRect(view), view->rect());
+  EXPECT_EQ(view->size(), frame_->GetMdiArea()->viewport()->size());
   EXPECT_EQ(frame_->GetCalcClientRect(nullptr), QRect());
 }
 

@@ -750,25 +750,52 @@ TEST_F(ViewTest, SizingBackToTheSameSizeRepaintsWithoutTheStretch) {
   view_->removeEventFilter(&counter);
 }
 
-TEST_F(ViewTest, ResizingAFixedVirtualScreenKeepsItsPicture) {
+// A fixed virtual screen keeps its cells through a resize and is shown whole,
+// in proportion, centred between black bars; the mouse finds the picture's
+// pixels where they are shown.
+TEST_F(ViewTest, AFixedVirtualScreenIsShownWholeInProportion) {
   OpenVirtualScreen(80, 60, 160, 120);
   ASSERT_TRUE(WaitComplete());
   ASSERT_EQ(Grid()->Width(), 160);
   view_->resize(100, 70);
   QApplication::processEvents();
-  ASSERT_EQ(view_->DisplayBitmap().width, 100);
   EXPECT_EQ(Grid()->Width(), 160) << "the virtual screen keeps its size";
+  const MandBitmap& bitmap = view_->DisplayBitmap();
+  ASSERT_EQ(bitmap.width, 93) << "70 rows of a 4:3 grid";
+  ASSERT_EQ(bitmap.height, 70);
+  const QRect shown = view_->PictureRect();
+  EXPECT_EQ(shown, QRect(3, 0, 93, 70));
   // The kept cells are painted again at the new size, not left black.
   ASSERT_TRUE(WaitComplete());
   std::vector<bool> seen(256);
   int distinct = 0;
   for (int y = 0; y < 70; ++y) {
-    for (int x = 0; x < 100; ++x) {
+    for (int x = 0; x < 93; ++x) {
       const uint8_t index = *view_->DisplayBitmap().GetPixelAddress(x, y);
       if (!seen[index]) ++distinct, seen[index] = true;
     }
   }
   EXPECT_GT(distinct, 4);
+  const QImage window = view_->grab().toImage();
+  const QImage picture = framework::ui::BitmapImage(view_->DisplayBitmap());
+  for (QPoint p : {QPoint(0, 35), QPoint(2, 0), QPoint(96, 69), QPoint(99, 10)})
+    EXPECT_EQ(window.pixel(p) & 0xffffff, 0u) << p.x() << "," << p.y() << " is a black bar";
+  for (QPoint p : {QPoint(0, 0), QPoint(46, 35), QPoint(92, 69)}) {
+    EXPECT_EQ(window.pixel(p + shown.topLeft()) & 0xffffff, picture.pixel(p) & 0xffffff)
+        << p.x() << "," << p.y();
+  }
+
+  // A double-click zooms about the grid cell under the pointer.
+  const QPoint pixel(20, 10);
+  const int cellX = pixel.x() * 160 / 93, cellY = pixel.y() * 120 / 70;
+  engine::FractalLocation& location = doc_->Location();
+  const PlanePoint before = CellPoint(location, cellX, cellY);
+  Send(QEvent::MouseButtonDblClick, pixel + shown.topLeft(), Qt::LeftButton, Qt::LeftButton);
+  Release(pixel + shown.topLeft());
+  const PlanePoint after = CellPoint(location, cellX, cellY);
+  EXPECT_TRUE(Within(after.x, before.x, location.columnStepX));
+  EXPECT_TRUE(Within(after.y, before.y, location.rowStepY));
+  ASSERT_TRUE(WaitComplete());
 }
 
 // The palette editor's own commands, while its window exists.

@@ -31,6 +31,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -115,6 +116,15 @@ int CountDifferences(const QImage& a, const QImage& b, int width, int height) {
     for (int x = 0; x < width; ++x)
       if ((a.pixel(x, y) & 0xffffff) != (b.pixel(x, y) & 0xffffff)) ++wrong;
   return wrong;
+}
+
+// A picture of `grid`'s proportions within a pixel, as large as fits `room`.
+bool InProportion(QSize shown, QSize grid, QSize room) {
+  const int64_t slack = std::max(grid.width(), grid.height());
+  return std::abs(int64_t(shown.width()) * grid.height() -
+                  int64_t(shown.height()) * grid.width()) <= slack &&
+         shown.width() <= room.width() && shown.height() <= room.height() &&
+         (shown.width() == room.width() || shown.height() == room.height());
 }
 
 int CountColours(const QImage& image) {
@@ -581,7 +591,62 @@ int main(int argc, char** argv) {
                 " (saved " + std::to_string(first->EffectiveLimit()) + "), complete, the saved " +
                 "picture but for wrong guesses (" + std::to_string(differ) + " pixels differ, " +
                 std::to_string(unexplained) + " without a wrong guess)");
+      // Shown whole and in proportion between black bars, and the size pane
+      // tells the grid's size, not the window's.
+      const QRect shown = maximised->PictureRect();
+      const QImage screen = ScreenOfView(*maximised);
+      screen.save(QString::fromStdString((folder / "9-maximised-screen.png").string()));
+      const QSize room = maximised->size();
+      const std::string size = explorer.frame->PaneText(3).toStdString();
+      const std::string wanted = "W: " + std::to_string(width) + "  H: " + std::to_string(height);
+      Check(InProportion(shown.size(), QSize(width, height), room) && size == wanted &&
+                (screen.pixel(0, 0) & 0xffffff) == 0 &&
+                (screen.pixel(room.width() - 1, room.height() - 1) & 0xffffff) == 0,
+            "the maximised window shows the picture whole in proportion, at " +
+                std::to_string(shown.width()) + "x" + std::to_string(shown.height()) + " in " +
+                std::to_string(room.width()) + "x" + std::to_string(room.height()) +
+                ", between black bars, and says \"" + size + "\"");
       windows.back()->showNormal();
+    }
+  }
+
+  // A picture taller than the work area opens in a window that fits it, of
+  // its proportions, and shows it whole on a virtual screen of its size.
+  {
+    const fs::path tall = folder / "tall.bmp";
+    framework::Bitmap picture;
+    const int tallWidth = 300, tallHeight = 1500;
+    picture.Create(tallWidth, tallHeight, 1);
+    for (int y = 0; y < tallHeight; ++y)
+      std::memset(picture.GetRow(y), y * 200 / tallHeight, tallWidth);
+    Check(framework::SaveBmpFile(tall.string().c_str(), &picture, nullptr, 0, false),
+          "a 300x1500 picture written");
+    const int before = int(explorer.frame->GetMdiArea()->subWindowList().size());
+    dialogs.Answer(tall.string());
+    QTest::keyClick(view, Qt::Key_O, Qt::ControlModifier);
+    QTest::qWait(300);
+    const QList<QMdiSubWindow*> windows = explorer.frame->GetMdiArea()->subWindowList();
+    auto* opened = int(windows.size()) == before + 1
+                       ? dynamic_cast<app::CZephonView*>(windows.back()->widget())
+                       : nullptr;
+    Check(opened != nullptr, "Ctrl+O opened the tall picture");
+    if (opened) {
+      const QSize workArea = explorer.frame->GetMdiArea()->viewport()->size();
+      const QSize frameSize = windows.back()->size();
+      const std::string size = explorer.frame->PaneText(3).toStdString();
+      Check(frameSize.width() <= workArea.width() && frameSize.height() <= workArea.height() &&
+                opened->VirtualScreen() && opened->GridWidth() == tallWidth &&
+                opened->GridHeight() == tallHeight &&
+                InProportion(opened->PictureRect().size(), QSize(tallWidth, tallHeight),
+                             opened->size()) &&
+                size == "W: 300  H: 1500",
+            "its window of " + std::to_string(frameSize.width()) + "x" +
+                std::to_string(frameSize.height()) + " fits the work area of " +
+                std::to_string(workArea.width()) + "x" + std::to_string(workArea.height()) +
+                " and shows it whole at " + std::to_string(opened->PictureRect().width()) + "x" +
+                std::to_string(opened->PictureRect().height()) + ", saying \"" + size + "\"");
+      windows.back()->close();
+      QTest::qWait(100);
     }
   }
 
