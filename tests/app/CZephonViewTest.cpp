@@ -1257,6 +1257,60 @@ TEST_F(ViewTest, PreviewsFollowTheRefreshAndHideTheOverlaysTheyMove) {
   }
 }
 
+// The bounding box of the red inner lines of the outlines a view draws.
+QRect RedOutline(CZephonView& view) {
+  const QImage shown = view.grab().toImage();
+  QRect box;
+  for (int y = 0; y < shown.height(); ++y) {
+    for (int x = 0; x < shown.width(); ++x)
+      if ((shown.pixel(x, y) & 0xffffff) == 0xff0000) box |= QRect(x, y, 1, 1);
+  }
+  return box;
+}
+
+// The outline another window draws of a document has the shape that
+// document's window shows, also after that window was resized, and also
+// for a fixed virtual screen.
+TEST_F(ViewTest, AnOutlineHasTheShapeTheOutlinedWindowShows) {
+  Open(120, 60);
+  ASSERT_TRUE(WaitComplete());
+  view_->Zoom(60, 30, 60, 30, 4.0, false);
+  ASSERT_TRUE(WaitComplete());
+  auto viewer = std::make_unique<CZephonDoc>();
+  auto viewerView = std::make_unique<CZephonView>(viewer.get());
+  ASSERT_TRUE(viewer->OnNewDocument());
+  viewerView->resize(200, 150);
+  viewerView->show();
+  ASSERT_TRUE(viewer->HandleCommand(+Cmd::kShowLocation));
+  QApplication::processEvents();
+
+  // Width over height of the red box, less the lines drawn outside the region.
+  const auto aspect = [&] {
+    const QRect box = RedOutline(*viewerView);
+    return box.isEmpty() ? 0.0 : double(box.width() - 5) / (box.height() - 5);
+  };
+  EXPECT_NEAR(aspect(), 2.0, 0.25);
+  view_->resize(60, 120);
+  QApplication::processEvents();
+  EXPECT_NEAR(aspect(), 0.5, 0.1) << "the outline follows the resized window";
+
+  // A virtual screen of 4:3 keeps its region whatever the window: the window
+  // shows that region, in proportion.
+  view_->StopCalculation();
+  doc_->Grid()->SetVirtualScreen(true, 160, 120, 60, 120);
+  doc_->SetGridSize(60, 120);
+  doc_->Grid()->Clear();
+  view_->resize(160, 40);
+  QApplication::processEvents();
+  ASSERT_TRUE(WaitComplete());
+  const QRect shown = view_->PictureRect();
+  EXPECT_NEAR(double(shown.width()) / shown.height(), 4.0 / 3.0, 0.05);
+  viewerView->repaint();
+  EXPECT_NEAR(aspect(), 4.0 / 3.0, 0.2);
+  viewerView.reset();
+  viewer.reset();
+}
+
 TEST_F(ViewTest, AZoomTracesItsAnimationAsOneScope) {
   Open(64, 48);
   ASSERT_TRUE(WaitComplete());
