@@ -205,8 +205,10 @@ FixedPair Exp(const FixedPair& w) {
   return {Times(cosine, e), Times(sine, e)};
 }
 
-FixedPair Log(const FixedPair& z) {
-  FixedNumber sum = z.SumOfSquares();
+namespace {
+
+// log z from sum = |z|^2, which the logarithm uses up.
+FixedPair LogOfSum(const FixedPair& z, FixedNumber& sum) {
   FixedNumber l;
   pluginshell::FixedLog(l, sum);
   l.ScaleBy(0.5);
@@ -218,8 +220,20 @@ FixedPair Log(const FixedPair& z) {
   return {l, theta};
 }
 
+}  // namespace
+
+FixedPair Log(const FixedPair& z) {
+  FixedNumber sum = z.SumOfSquares();
+  return LogOfSum(z, sum);
+}
+
 FixedPair ComplexPowerStep(double re, double im, const FixedPair& z, const FixedPair& c) {
-  const FixedPair l = Log(z);
+  FixedNumber sum = z.SumOfSquares();
+  // A z so near 0 that |z|^2 vanishes at this count is 0, and so is its
+  // power: the next point is c. Its logarithm would be the large positive
+  // stand-in for log 0, whose exponential wraps round and escapes at once.
+  if (sum.Sign() == 0) return PlusConstant(ZeroedPair(z.x.count), c);
+  const FixedPair l = LogOfSum(z, sum);
   const FixedPair p = pluginshell::TimesComplex(l, re, im);
   return PlusConstant(Exp(p), c);
 }

@@ -36,7 +36,7 @@ FixedPair Exp(const FixedPair& w);
 // log z; on the unit circle exactly (|z|^2 = 1 at the count) the angle is
 // taken as 0 too, and the result is zero at 120 words.
 FixedPair Log(const FixedPair& z);
-// exp(N log z) + c.
+// exp(N log z) + c; c when |z|^2 is zero at z's count.
 FixedPair ComplexPowerStep(double re, double im, const FixedPair& z, const FixedPair& c);
 
 }  // namespace zpower

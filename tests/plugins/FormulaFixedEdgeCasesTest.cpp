@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "FixedRequest.h"
+#include "MpfrOrbit.h"
 #include "platform/SharedLibrary.h"
 #include "plugins/shell/PluginFixedRequest.h"
 #include "plugins/zpower/ZpowerFixed.h"
@@ -234,6 +235,47 @@ TEST(ZpowerFixed, DeepViewNearTheOriginFinishes) {
     request.record().maxIterations = 1000000;
     request.record().wantFinalZ = 0;
     EXPECT_EQ(calc(index, &request.record()), 1000000) << index;
+  }
+}
+
+// The complex exponent against MPFR on the principal branch, where the count
+// is certain (the same at 160 and 320 bits, no tested point within 2^-30 of
+// the escape circle). Around the origin deeper than half the fraction bits,
+// |c|^2 vanishes at the word count: such a z is 0 and its power too, so the
+// orbit stays at c, where it once escaped after one step through the
+// logarithm of 0. A shallower view shows the other orbits unchanged.
+TEST(ZpowerFixed, ComplexExponentAgainstMpfr) {
+  struct View {
+    int log2Spacing, bits, limit;  // pixels 2^log2Spacing apart about 0
+    double re, im;
+  };
+  const View views[] = {{-100, 110, 60, 2.5, 0.5},
+                        {-300, 310, 60, 2.5, 0.5},
+                        {-120, 130, 60, 3.25, -1.0},
+                        {-3, 60, 40, 2.5, 0.5},
+                        {-3, 60, 40, 3.25, -1.0}};
+  const auto calc = Load(ZPOWER_PLUGIN).Bind<engine::CalcPointFixedFn>("CalcPointFixed");
+  for (const View& v : views) {
+    const mpq_class spacing = v.log2Spacing < 0 ? mpq_class(1) / (mpz_class(1) << -v.log2Spacing)
+                                                : mpq_class(mpz_class(1) << v.log2Spacing);
+    int compared = 0;
+    for (int i = -4; i <= 4; ++i) {
+      for (int j = -4; j <= 4; ++j) {
+        const mpq_class x = spacing * i, y = spacing * j;
+        const truth::Orbit orbit =
+            truth::ComplexPowerEscapeCount(x, y, x, y, v.re, v.im, v.limit, 160);
+        const truth::Orbit finer =
+            truth::ComplexPowerEscapeCount(x, y, x, y, v.re, v.im, v.limit, 320);
+        if (orbit.count != finer.count || !(orbit.clearanceLog2 > -30)) continue;
+        ++compared;
+        FixedRequest request(v.bits, x, y, v.limit);
+        ZpowerBlock block{1, 0, v.re, v.im};
+        request.record().settings = &block;
+        EXPECT_EQ(calc(9, &request.record()), orbit.count)
+            << "2^" << v.log2Spacing << " apart, pixel " << i << "," << j;
+      }
+    }
+    EXPECT_GT(compared, 60) << "2^" << v.log2Spacing << " apart";
   }
 }
 

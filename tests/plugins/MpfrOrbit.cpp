@@ -63,6 +63,52 @@ Orbit EscapeCount(const mpq_class& x0, const mpq_class& y0, const mpq_class& cx,
   return orbit;
 }
 
+Orbit ComplexPowerEscapeCount(const mpq_class& x0, const mpq_class& y0, const mpq_class& cx,
+                              const mpq_class& cy, double re, double im, int maxIterations,
+                              int precisionBits) {
+  const int p = precisionBits;
+  Real x(p), y(p), a(p), b(p), sum(p), t(p), logModulus(p), angle(p), u(p), v(p), e(p);
+  mpfr_set_q(x.get(), x0.get_mpq_t(), MPFR_RNDN);
+  mpfr_set_q(y.get(), y0.get_mpq_t(), MPFR_RNDN);
+  mpfr_set_q(a.get(), cx.get_mpq_t(), MPFR_RNDN);
+  mpfr_set_q(b.get(), cy.get_mpq_t(), MPFR_RNDN);
+  Orbit orbit{maxIterations, std::numeric_limits<double>::infinity()};
+  for (int k = 0; k < maxIterations; ++k) {
+    mpfr_sqr(sum.get(), x.get(), MPFR_RNDN);
+    mpfr_sqr(t.get(), y.get(), MPFR_RNDN);
+    mpfr_add(sum.get(), sum.get(), t.get(), MPFR_RNDN);
+    mpfr_sub_ui(t.get(), sum.get(), 4, MPFR_RNDN);
+    orbit.clearanceLog2 =
+        std::min(orbit.clearanceLog2, std::log2(std::fabs(mpfr_get_d(t.get(), MPFR_RNDN))));
+    if (mpfr_cmp_ui(sum.get(), 4) > 0) {
+      orbit.count = k;
+      break;
+    }
+    if (mpfr_zero_p(sum.get())) {
+      mpfr_set(x.get(), a.get(), MPFR_RNDN);
+      mpfr_set(y.get(), b.get(), MPFR_RNDN);
+      continue;
+    }
+    // N log z = (re L - im theta, re theta + im L) with L = log|z|.
+    mpfr_log(logModulus.get(), sum.get(), MPFR_RNDN);
+    mpfr_div_2ui(logModulus.get(), logModulus.get(), 1, MPFR_RNDN);
+    mpfr_atan2(angle.get(), y.get(), x.get(), MPFR_RNDN);
+    mpfr_mul_d(u.get(), logModulus.get(), re, MPFR_RNDN);
+    mpfr_mul_d(t.get(), angle.get(), im, MPFR_RNDN);
+    mpfr_sub(u.get(), u.get(), t.get(), MPFR_RNDN);
+    mpfr_mul_d(v.get(), angle.get(), re, MPFR_RNDN);
+    mpfr_mul_d(t.get(), logModulus.get(), im, MPFR_RNDN);
+    mpfr_add(v.get(), v.get(), t.get(), MPFR_RNDN);
+    mpfr_exp(e.get(), u.get(), MPFR_RNDN);
+    mpfr_sin_cos(y.get(), x.get(), v.get(), MPFR_RNDN);
+    mpfr_mul(x.get(), x.get(), e.get(), MPFR_RNDN);
+    mpfr_add(x.get(), x.get(), a.get(), MPFR_RNDN);
+    mpfr_mul(y.get(), y.get(), e.get(), MPFR_RNDN);
+    mpfr_add(y.get(), y.get(), b.get(), MPFR_RNDN);
+  }
+  return orbit;
+}
+
 int CertainEscapeCount(const mpq_class& x0, const mpq_class& y0, const mpq_class& cx,
                        const mpq_class& cy, int maxIterations, int precisionBits,
                        double minimumClearanceLog2) {

@@ -24,4 +24,11 @@ int CertainEscapeCount(const mpq_class& x0, const mpq_class& y0, const mpq_class
                        const mpq_class& cy, int maxIterations, int precisionBits,
                        double minimumClearanceLog2);
 
+// The escape count of z <- z^N + c for a complex exponent N = (re, im), with
+// z^N = exp(N log z) on the principal branch and 0^N = 0, and the least
+// distance ||z_k|^2 - 4| of the tested points as log2 in clearanceLog2.
+Orbit ComplexPowerEscapeCount(const mpq_class& x0, const mpq_class& y0, const mpq_class& cx,
+                              const mpq_class& cy, double re, double im, int maxIterations,
+                              int precisionBits);
+
 }  // namespace truth
