@@ -62,7 +62,9 @@ TEST(GuessingExactness, NoWrongGuessOnThePictureEdges) {
   };
   for (const auto& f : frames) {
     Calculator calculator;
-    calculator.SelectDefault();
+    // The built-in formula: the classic set without a plug-in, whose
+    // thread-local storage would outlive its unloading on the workers.
+    calculator.info->Bind(nullptr, 0, nullptr);
     FractalLocation location;
     location.SetGridSize(f.width, f.height);
     FixedNumber x, y;
