@@ -177,7 +177,9 @@ class ViewTest : public ::testing::Test {
     doc_->RestartCalculation(false, 1.0);
   }
 
-  // Waits for the grid to complete, then lets its 0x501 arrive.
+  // Waits for the grid to complete, then lets its 0x501 arrive: the worker
+  // that finished the grid retires it and posts the message, and a stop
+  // returns only once it is retired, so the message is then in the queue.
   bool WaitComplete(int timeoutMs = 60000) {
     QElapsedTimer clock;
     clock.start();
@@ -185,9 +187,8 @@ class ViewTest : public ::testing::Test {
       if (clock.elapsed() > timeoutMs) return false;
       QApplication::processEvents(QEventLoop::AllEvents, 20);
     }
-    QElapsedTimer settle;
-    settle.start();
-    while (settle.elapsed() < 30) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    doc_->StopCalculation();
+    QApplication::processEvents();
     return doc_->Grid()->IsComplete();
   }
 
