@@ -87,13 +87,17 @@ bool ReadHeaders(AbstractFile* stream, BmpLayout* layout) {
   // table follows them.
   const uint64_t rest = layout->headerSize - kInfoHeaderSize;
   if (rest == 0) return true;
-  return rest <= uint64_t(stream->GetRemaining()) &&
-         stream->Seek(int64_t(rest), AbstractFile::kFromCurrent);
+  if (rest > uint64_t(std::max<int64_t>(stream->GetRemaining(), 0))) {
+    stream->error = true;  // the file ends inside the header
+    return false;
+  }
+  return stream->Seek(int64_t(rest), AbstractFile::kFromCurrent);
 }
 
 }  // namespace
 
-bool ReadBmpStream(AbstractFile* stream, AbstractBitmap* bitmap, std::vector<uint8_t>* block) {
+bool ReadBmpStream(AbstractFile* stream, AbstractBitmap* bitmap, std::vector<uint8_t>* block,
+                   bool withColourTable) {
   if (block) block->clear();
   BmpLayout layout;
   if (!ReadHeaders(stream, &layout)) return false;
@@ -103,7 +107,7 @@ bool ReadBmpStream(AbstractFile* stream, AbstractBitmap* bitmap, std::vector<uin
   }
 
   uint32_t tableCount = layout.coloursUsed != 0 ? layout.coloursUsed : bits == 8 ? 256 : 0;
-  if (tableCount > 256) tableCount = 0;
+  if (tableCount > 256 || !withColourTable) tableCount = 0;
   const uint64_t tableBytes = uint64_t(tableCount) * uint64_t(layout.tableEntryBytes);
   const int64_t blockLength = int64_t(layout.pixelOffset) - int64_t(tableBytes) -
                               int64_t(layout.headerSize) - int64_t(kFileHeaderSize);
@@ -129,6 +133,7 @@ bool ReadBmpStream(AbstractFile* stream, AbstractBitmap* bitmap, std::vector<uin
   }
   if (tableBytes > remaining || blockBytes > remaining - tableBytes ||
       pixelBytes > remaining - tableBytes - blockBytes) {
+    stream->error = true;  // what the reads would have found
     return false;
   }
 

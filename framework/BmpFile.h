@@ -28,8 +28,15 @@ inline constexpr uint64_t kMaxBmpPixelBytes = uint64_t(1) << 30;
 // block is skipped; an absent block leaves block empty. Accepts 8, 24 and
 // 32 bits per pixel, bottom-up rows, uncompressed or (8-bit) run-length
 // coded. False on any format violation, short read or size beyond what the
-// stream holds or kMaxBmpPixelBytes.
-bool ReadBmpStream(AbstractFile* stream, AbstractBitmap* bitmap, std::vector<uint8_t>* block);
+// stream holds or kMaxBmpPixelBytes. A stream that ends before the sizes its
+// headers state has its error flag set, as a short read would, so that the
+// caller can tell a cut-off file from a malformed one.
+//
+// Without withColourTable the file holds no colour table whatever its
+// headers say (the frames of a zoom movie after the first, which share its
+// table): none is read, and the bitmap's table is left as it is.
+bool ReadBmpStream(AbstractFile* stream, AbstractBitmap* bitmap, std::vector<uint8_t>* block,
+                   bool withColourTable = true);
 
 // ReadBmpStream of a file; false when it cannot be opened. When it cannot be
 // read, the bitmap is freed and the block left empty, so that the caller sees

@@ -188,6 +188,15 @@ int EtwWriteMagnificationChange(float newZoom, float oldPercentDone) {
       .Send();
 }
 
+int EtwWriteZoomLevel(float zoomLevel, float durationMs) {
+  static constexpr char kText[] = "Zoom level/duration (ms) are";
+  platform::FireMainMagnificationChange(kText, zoomLevel, durationMs);
+  return EventBuilder(EtwMainProvider, kEtwMagnificationChange, kText)
+      .Float(zoomLevel)
+      .Float(durationMs)
+      .Send();
+}
+
 int EtwWriteRenderFrameMark(float durationMs) {
   platform::FireFrameRenderFrameMark(g_frameCounter, durationMs);
   return EventBuilder(EtwFrameProvider, kEtwRenderFrameMark)

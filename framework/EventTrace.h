@@ -111,6 +111,9 @@ int EtwWriteMark(const char* text);
 int EtwWriteThreadName(int32_t threadId);  // "Main thread"
 int EtwWritePercentageDone(float percent);
 int EtwWriteMagnificationChange(float newZoom, float oldPercentDone);
+// The player's mark of each displayed frame: the same event as the
+// magnification change, with the zoom level and the frame's duration.
+int EtwWriteZoomLevel(float zoomLevel, float durationMs);
 int EtwWriteRenderFrameMark(float durationMs);  // carries the current frame counter
 // id is kEtwMouseDown or kEtwMouseUp; buttonType one of the kEtw...Button/Click.
 int EtwWriteMouseButton(EtwEventId id, int32_t buttonType, uint32_t flags, int32_t x, int32_t y);

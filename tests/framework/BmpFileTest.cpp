@@ -146,6 +146,20 @@ TEST(BmpFile, MovieFramesLeaveOutTheTableAndCarryTheStreamSize) {
   EXPECT_EQ(Field32(file, 4 + 30), 1u);
   EXPECT_EQ(Field32(file, 4 + 34), file.size() - 4 - 56);
   EXPECT_EQ(Field32(file, 4 + 46), 256u);  // the table is the first frame's
+
+  // Read back as a movie frame: no table, so the block and pixels are found
+  // where they are and the bitmap keeps the table it has.
+  Bitmap back;
+  ASSERT_TRUE(back.Create(16, 4, 1));
+  ColourTableEntry kept[256] = {};
+  kept[7] = {1, 2, 3, 0};
+  back.SetColourTable(kept, 256);
+  MemIOFile in(file.data() + 4, file.size() - 4);
+  Bytes block;
+  ASSERT_TRUE(ReadBmpStream(&in, &back, &block, /*withColourTable=*/false));
+  EXPECT_EQ(block, (Bytes{'x', 'y'}));
+  EXPECT_TRUE(SamePixels(back, bitmap));
+  EXPECT_EQ(back.GetColourTable()[7], kept[7]);
 }
 
 TEST(BmpFile, BlocksAreHandedOverOnlyWhenWanted) {
@@ -257,10 +271,18 @@ TEST(BmpFile, RefusesWhatItDoesNotRead) {
   BmpFixture good{.table = TestTable(256), .pixels = Pattern(8, 0)};
   const Bytes file = good.Build();
   for (size_t cut = 0; cut < file.size(); ++cut) {
-    EXPECT_FALSE(Read(Bytes(file.begin(), file.begin() + std::ptrdiff_t(cut)), &bitmap, nullptr))
-        << cut;
+    // However short, a cut-off file reads as a short read, never as a
+    // malformed one: a movie reader waits for more data on the first.
+    MemIOFile in(file.data(), cut);
+    EXPECT_FALSE(ReadBmpStream(&in, &bitmap, nullptr)) << cut;
+    EXPECT_TRUE(in.error) << cut;
   }
   EXPECT_TRUE(Read(file, &bitmap, nullptr));
+  const Bytes fourBit =
+      BmpFixture{.bits = 4, .table = TestTable(16), .pixels = Pattern(8, 0)}.Build();
+  MemIOFile in(fourBit.data(), fourBit.size());
+  EXPECT_FALSE(ReadBmpStream(&in, &bitmap, nullptr));
+  EXPECT_FALSE(in.error);
 }
 
 TEST(BmpFile, HostileSizesAreRefusedBeforeAnyAllocation) {

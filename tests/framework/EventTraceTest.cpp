@@ -243,6 +243,7 @@ TEST_F(EventTrace, WritersCarryTheirFields) {
   EtwWriteMark(nullptr);
   EtwWritePercentageDone(42.5f);
   EtwWriteMagnificationChange(3.0f, 87.5f);
+  EtwWriteZoomLevel(12.25f, 16.5f);
   EtwWriteMouseButton(kEtwMouseDown, kEtwRightDoubleClick, 0x8, 10, 20);
   EtwWriteMouseButton(kEtwMouseUp, kEtwLeftButton, 0x1, -1, 2);
   EtwWriteMouseMove(0x2, 3, 4);
@@ -262,6 +263,11 @@ TEST_F(EventTrace, WritersCarryTheirFields) {
        "New magnification/old percent-done are:",
        {},
        {3.0f, 87.5f}},
+      {&EtwMainProvider,
+       kEtwMagnificationChange,
+       "Zoom level/duration (ms) are",
+       {},
+       {12.25f, 16.5f}},
       {&EtwInputProvider, kEtwMouseDown, "", {102, 0x8, 10, 20}, {}},
       {&EtwInputProvider, kEtwMouseUp, "", {0, 0x1, -1, 2}, {}},
       {&EtwInputProvider, kEtwMouseMove, "", {0x2, 3, 4}, {}},
