@@ -1,0 +1,281 @@
+#include "player/ZoomMovie.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "framework/BmpFile.h"
+#include "framework/IdentityPalette.h"
+#include "framework/MemIOFile.h"
+#include "framework/TextHelpers.h"
+
+namespace player {
+
+namespace {
+
+constexpr char kNotAMovie[] = "Error: This file is not an KV Movie file.";
+constexpr char kUnknownEncoding[] =
+    "Error: This version of the KV Movie Player cannot play this\n"
+    "KV Movie because it uses type %d encoding. Please\n"
+    "download a newer version of the KV Movie Player and\n"
+    "try again.";
+constexpr char kIllegalFrameCount[] = "Illegal number of frames";
+constexpr char kOutOfMemory[] = "Out of memory";
+constexpr char kDecompressionError[] = "Decompression error";
+constexpr char kBitmapError[] = "Error reading bitmap";
+constexpr char kCorruptData[] = "Corrupt data";
+
+constexpr size_t kAnchorRecordBytes = 20;
+// Deflate expands at most 1032 times (a run of 258 bytes per two bits), so a
+// raw size beyond this is never reached by the bytes at hand.
+constexpr uint64_t kMaxInflateRatio = 1032;
+constexpr uint64_t kInflateSlack = 1024;
+
+int32_t Le32(const uint8_t* p) {
+  return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
+                 uint32_t(p[3]) << 24);
+}
+
+int Fail(std::string* message, const std::string& text) {
+  if (message) *message = text;
+  return ZoomMovie::kFailed;
+}
+
+int64_t Remaining(framework::AbstractFile* file) {
+  return std::max<int64_t>(file->GetRemaining(), 0);
+}
+
+// Seeks forward by `bytes` when the file holds that many more.
+bool Skip(framework::AbstractFile* file, int64_t bytes) {
+  if (bytes < 0 || bytes > Remaining(file)) return false;
+  return bytes == 0 || file->Seek(bytes, framework::AbstractFile::kFromCurrent);
+}
+
+// One zlib stream in one call into `raw`; only a stream that reports its end
+// and closes cleanly counts. *produced is what it gave.
+bool Inflate(const std::vector<uint8_t>& compressed, std::vector<uint8_t>* raw, size_t* produced) {
+  z_stream stream{};
+  if (inflateInit(&stream) != Z_OK) return false;
+  stream.next_in = const_cast<Bytef*>(compressed.data());
+  stream.avail_in = uInt(compressed.size());
+  stream.next_out = raw->data();
+  stream.avail_out = uInt(raw->size());
+  const int result = inflate(&stream, Z_FINISH);
+  *produced = size_t(stream.total_out);
+  return inflateEnd(&stream) == Z_OK && result == Z_STREAM_END;
+}
+
+}  // namespace
+
+void ZoomMovie::Clear() {
+  keyframes_.clear();
+  anchors_.clear();
+  loadedCount = 0;
+  frameCount = 0;
+  encoding = 0;
+  calculationSeconds = 0;
+}
+
+int ZoomMovie::ReadHeader(framework::AbstractFile* file, std::string* message) {
+  Clear();
+  uint8_t head[20];
+  if (!file->Read(head, sizeof head)) return kOutOfData;
+  if (std::memcmp(head, "ZOOM", 4) != 0) return Fail(message, kNotAMovie);
+  const int32_t count = Le32(head + 4);
+  const int32_t headerEncoding = Le32(head + 8);
+  const int32_t tableCount = Le32(head + 16);
+  if (headerEncoding < kMinEncoding || headerEncoding > kMaxEncoding) {
+    return Fail(message, framework::FormatString(kUnknownEncoding, headerEncoding));
+  }
+  if (count < kMinFrames || count > kMaxFrames) return Fail(message, kIllegalFrameCount);
+
+  // The table, the per-frame words, the four doubles and the document block:
+  // a count or length that is negative or runs past the data is data that
+  // ran out, never a seek backwards.
+  uint8_t doubles[4 * sizeof(double)];
+  uint8_t length[4];
+  if (tableCount < 0 || !Skip(file, 4 * (int64_t(tableCount) + count)) ||
+      !file->Read(doubles, sizeof doubles) || !file->Read(length, sizeof length) ||
+      !Skip(file, Le32(length)) || file->error) {
+    return kOutOfData;
+  }
+  frameCount = count;
+  encoding = headerEncoding;
+  std::memcpy(&calculationSeconds, doubles + 3 * sizeof(double), sizeof(double));
+  return kDone;
+}
+
+int ZoomMovie::ReadNextFrame(framework::AbstractFile* file, std::string* message) {
+  if (loadedCount >= frameCount) return kOutOfData;
+  const int index = loadedCount;
+  std::unique_ptr<NoGdiBitmap> frame(new (std::nothrow) NoGdiBitmap);
+  if (!frame) return Fail(message, kOutOfMemory);
+  std::vector<uint8_t> block;
+  const int result = ReadFrameRecord(file, index, frame.get(), &block, message);
+  if (result != kDone) return result;
+
+  FrameAnchor anchor;  // entry 0 stays zeros
+  if (index == 0) {
+    const framework::ColourTableEntry* table = frame->GetColourTable();
+    for (int i = 0; i < 256; ++i) {
+      framework::IdentityPalette[i].red = table[i].red;
+      framework::IdentityPalette[i].green = table[i].green;
+      framework::IdentityPalette[i].blue = table[i].blue;
+    }
+  } else {
+    // Every keyframe must match the first: the renderer draws them all from
+    // its size, and restore and write-back pair pixels by it.
+    const NoGdiBitmap& first = *keyframes_[0];
+    if (frame->width != first.width || frame->height != first.height ||
+        frame->bytesPerPixel != first.bytesPerPixel || !TakeAnchor(block, *frame, &anchor)) {
+      return Fail(message, kCorruptData);
+    }
+    if (encoding >= 5) RestoreKnownPixels(keyframes_[size_t(index) - 1].get(), frame.get(), anchor);
+    frame->SetColourTable(first.GetColourTable(), 256);
+  }
+  try {
+    keyframes_.push_back(std::move(frame));
+    anchors_.push_back(anchor);
+  } catch (const std::bad_alloc&) {
+    keyframes_.resize(size_t(loadedCount));
+    return Fail(message, kOutOfMemory);
+  }
+  ++loadedCount;
+  return kDone;
+}
+
+int ZoomMovie::ReadFrameRecord(framework::AbstractFile* file, int index, NoGdiBitmap* frame,
+                               std::vector<uint8_t>* block, std::string* message) {
+  // Frames 1 onward hold no colour table unless every frame does.
+  const bool withColourTable = index == 0 || encoding == 3;
+  auto bitmapFailed = [&](framework::AbstractFile* stream) {
+    frame->Free();
+    block->clear();
+    return stream->error ? kOutOfData : Fail(message, kBitmapError);
+  };
+
+  if (encoding == 8) {
+    FrameLimits limits{.maxPixelBytes = maxFramePixelBytes};
+    if (index > 0) {
+      limits.width = keyframes_[0]->width;
+      limits.height = keyframes_[0]->height;
+    }
+    if (!ReadJpegFrame(file, frame, index > 0 ? block : nullptr, limits)) {
+      return bitmapFailed(file);
+    }
+    return kDone;
+  }
+  if (encoding <= 5) {
+    if (!framework::ReadBmpStream(file, frame, block, withColourTable)) return bitmapFailed(file);
+  } else {
+    uint8_t sizes[8];
+    if (!file->Read(sizes, sizeof sizes)) return kOutOfData;
+    const uint64_t compressedSize = uint32_t(Le32(sizes));
+    const uint64_t rawSize = uint32_t(Le32(sizes + 4));
+    if (file->error || compressedSize > uint64_t(Remaining(file))) return kOutOfData;
+    std::vector<uint8_t> compressed, raw;
+    try {
+      compressed.resize(compressedSize);
+      // A raw size the compressed bytes cannot reach costs no more memory
+      // than they can: the stream ends before the smaller buffer is full.
+      raw.resize(std::min(rawSize, kMaxInflateRatio * compressedSize + kInflateSlack));
+    } catch (const std::bad_alloc&) {
+      return Fail(message, kOutOfMemory);
+    }
+    if (!file->Read(compressed.data(), compressed.size())) return kOutOfData;
+    size_t produced = 0;
+    if (!Inflate(compressed, &raw, &produced)) return Fail(message, kDecompressionError);
+    framework::MemIOFile inflated(raw.data(), produced);
+    if (!framework::ReadBmpStream(&inflated, frame, block, withColourTable)) {
+      return bitmapFailed(&inflated);
+    }
+  }
+  if (uint64_t(frame->stride) * uint64_t(frame->height) > maxFramePixelBytes) {
+    frame->Free();
+    return Fail(message, kBitmapError);
+  }
+  return kDone;
+}
+
+bool ZoomMovie::TakeAnchor(const std::vector<uint8_t>& block, const NoGdiBitmap& frame,
+                           FrameAnchor* anchor) {
+  if (block.size() < kAnchorRecordBytes || std::memcmp(block.data(), "PNTS", 4) != 0) return false;
+  const FrameAnchor read{Le32(block.data() + 4), Le32(block.data() + 8), Le32(block.data() + 12),
+                         Le32(block.data() + 16)};
+  // The explorer writes anchors near and beyond the edges; anything farther
+  // than a keyframe's size beyond them is no zoom movie's, and keeps the
+  // renderer's arithmetic finite.
+  auto within = [](int32_t value, int32_t size) {
+    return int64_t(value) >= -int64_t(size) && int64_t(value) <= 2 * int64_t(size);
+  };
+  if (!within(read.outerX, frame.width) || !within(read.innerX, frame.width) ||
+      !within(read.outerY, frame.height) || !within(read.innerY, frame.height)) {
+    return false;
+  }
+  *anchor = read;
+  return true;
+}
+
+void ZoomMovie::RestoreKnownPixels(NoGdiBitmap* outer, NoGdiBitmap* inner,
+                                   const FrameAnchor& anchor) {
+  if (!outer->IsValid() || !inner->IsValid() || outer->bytesPerPixel != 1 ||
+      inner->bytesPerPixel != 1 || outer->width != inner->width || outer->height != inner->height) {
+    return;
+  }
+  const int width = inner->width;
+  const int parity = anchor.innerX & 1;
+  for (int y = anchor.innerY & 1; y < inner->height; y += 2) {
+    // Differences of equal parity: the halvings are exact.
+    const int sourceRow = anchor.outerY + (y - anchor.innerY) / 2;
+    const uint8_t* source =
+        sourceRow >= 0 && sourceRow < outer->height ? outer->GetRow(sourceRow) : nullptr;
+    uint8_t* row = inner->GetRow(y);
+    // The stored row holds the pixels of the other parity first, packed;
+    // spread them out from the right, where they never overtake the reads.
+    int k = (width + parity) / 2 - 1;
+    for (int x = width - 1; x >= 0; --x) {
+      if ((x & 1) == parity) {
+        const int sourceColumn = anchor.outerX + (x - anchor.innerX) / 2;
+        if (source && sourceColumn >= 0 && sourceColumn < outer->width)
+          row[x] = source[sourceColumn];
+      } else if (k >= 0) {
+        row[x] = row[k--];
+      }
+    }
+  }
+}
+
+void ZoomMovie::WriteBackInnerPixels() {
+  if (encoding >= 5) return;
+  for (int n = loadedCount - 2; n >= 0; --n) {
+    WriteBackInnerPixels(keyframes_[size_t(n)].get(), *keyframes_[size_t(n) + 1],
+                         anchors_[size_t(n) + 1]);
+  }
+}
+
+void ZoomMovie::WriteBackInnerPixels(NoGdiBitmap* outer, const NoGdiBitmap& inner,
+                                     const FrameAnchor& a) {
+  if (!outer->IsValid() || !inner.IsValid() || outer->bytesPerPixel != 1 ||
+      inner.bytesPerPixel != 1 || outer->width != inner.width || outer->height != inner.height) {
+    return;
+  }
+  // An inner keyframe hanging over an edge shares only part of itself: the
+  // samples beyond the edge are left out, never moved in.
+  const int x0 = a.outerX - a.innerX / 2;
+  const int y0 = a.outerY - a.innerY / 2;
+  const int firstX = a.innerX & 1;
+  const int firstY = a.innerY & 1;
+  const int fromColumn = std::max(0, -x0);
+  const int fromRow = std::max(0, -y0);
+  const int toColumn = std::min((inner.width - firstX + 1) / 2, outer->width - x0);
+  const int toRow = std::min((inner.height - firstY + 1) / 2, outer->height - y0);
+  for (int k = fromRow; k < toRow; ++k) {
+    const uint8_t* in = inner.GetRow(firstY + 2 * k) + firstX;
+    uint8_t* out = outer->GetRow(y0 + k);
+    for (int j = fromColumn; j < toColumn; ++j) out[x0 + j] = in[2 * j];
+  }
+}
+
+}  // namespace player

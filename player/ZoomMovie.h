@@ -1,0 +1,105 @@
+// The zoom movie the player holds: its keyframes, outermost first, each a 2x
+// zoom into the middle of the one before, and the anchors that tie each
+// keyframe to the one before it, read from a ".kvz" file one keyframe at a
+// time so that a long movie plays while it loads.
+//
+// The file is outside input (users download movies): every count, length
+// and position it states is checked before it is used, and the stores grow
+// with the keyframes that actually arrive.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "framework/AbstractFile.h"
+#include "player/FrameDecoding.h"
+#include "player/NoGdiBitmap.h"
+
+namespace player {
+
+// (outerX, outerY), a pixel of keyframe i - 1, shows the same point of the
+// plane as (innerX, innerY) of keyframe i; x from the left, y from the top.
+struct FrameAnchor {
+  int32_t outerX = 0;
+  int32_t outerY = 0;
+  int32_t innerX = 0;
+  int32_t innerY = 0;
+  bool operator==(const FrameAnchor&) const = default;
+};
+
+using KeyframeStore = std::vector<std::unique_ptr<NoGdiBitmap>>;
+
+class ZoomMovie {
+ public:
+  // Results of the reads.
+  static constexpr int kDone = 0;
+  static constexpr int kOutOfData = 1;  // a short read or skip; no message
+  static constexpr int kFailed = 2;     // with a message
+
+  static constexpr int kMinFrames = 2;
+  static constexpr int kMaxFrames = 1000000;
+  static constexpr int kMinEncoding = 3;
+  static constexpr int kMaxEncoding = 8;
+
+  // Releases the keyframes and anchors; the counts become 0.
+  void Clear();
+
+  // Reads the head of the file from its position and leaves the file at the
+  // first frame record. kDone leaves an empty store, frameCount set and
+  // loadedCount 0; any other result leaves the movie empty.
+  int ReadHeader(framework::AbstractFile* file, std::string* message);
+
+  // Reads the frame record at the file's position into keyframe loadedCount
+  // and counts it on kDone. A failing record changes nothing but its own
+  // keyframe, which is not kept. Only while loadedCount < frameCount.
+  int ReadNextFrame(framework::AbstractFile* file, std::string* message);
+
+  // For encodings 3 and 4, whose keyframes are stored whole: copies into
+  // each outer keyframe the samples its inner keyframe shares with it,
+  // deepest pair first, so that values travel outward from keyframe to
+  // keyframe. Called once when loading ends, however it ended.
+  void WriteBackInnerPixels();
+  // One pair of that: inner sample ((innerX & 1) + 2j, (innerY & 1) + 2k)
+  // goes to outer (x0 + j, y0 + k), x0 = outerX - innerX / 2 and y0 = outerY
+  // - innerY / 2 (halvings truncating toward zero); samples that land
+  // outside the outer keyframe are left out. Nothing unless both keyframes
+  // are 8-bit and equal in size.
+  static void WriteBackInnerPixels(NoGdiBitmap* outer, const NoGdiBitmap& inner,
+                                   const FrameAnchor& anchor);
+
+  // Undoes the writer's compaction of an 8-bit inner keyframe (encodings 5
+  // and up), whose pixels that coincide with outer pixels are left out of
+  // the file. Pixels whose outer source lies outside the outer keyframe keep
+  // what they hold. Nothing unless both keyframes are 8-bit and equal in
+  // size.
+  static void RestoreKnownPixels(NoGdiBitmap* outer, NoGdiBitmap* inner, const FrameAnchor& anchor);
+
+  std::span<const std::unique_ptr<NoGdiBitmap>> Keyframes() const { return keyframes_; }
+  std::span<const FrameAnchor> Anchors() const { return anchors_; }
+  NoGdiBitmap* Keyframe(int i) const { return keyframes_[size_t(i)].get(); }
+
+  int loadedCount = 0;  // keyframes 0 .. loadedCount - 1 are valid
+  int frameCount = 0;   // from the header; 0 without a movie
+  int encoding = 0;
+  double calculationSeconds = 0;
+  // The largest keyframe the reader accepts, in pixel bytes.
+  uint64_t maxFramePixelBytes = NoGdiBitmap::kMaxPixelBytes;
+
+ private:
+  // Reads frame record `index` into `frame`; the block is the BMP's extra
+  // block or the JPEG trailer.
+  int ReadFrameRecord(framework::AbstractFile* file, int index, NoGdiBitmap* frame,
+                      std::vector<uint8_t>* block, std::string* message);
+  // The anchor record of frame `index` from its block; false when the block
+  // is no anchor record or places the keyframe impossibly far away.
+  bool TakeAnchor(const std::vector<uint8_t>& block, const NoGdiBitmap& frame, FrameAnchor* anchor);
+
+  KeyframeStore keyframes_;
+  // Entry i (i >= 1) ties keyframe i - 1 to keyframe i; entry 0 is zeros.
+  std::vector<FrameAnchor> anchors_;
+};
+
+}  // namespace player

@@ -1,0 +1,53 @@
+// Fuzz entry point for the zoom-movie reader: any bytes must load without a
+// fault, a large allocation or an endless loop, and what loads must be a
+// movie the renderer can rely on: keyframes of one size and depth, one anchor
+// each, anchors within reach.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "framework/MemIOFile.h"
+#include "player/ZoomMovie.h"
+
+using namespace player;
+
+namespace {
+
+void Check(bool condition) {
+  if (!condition) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  framework::MemIOFile file(data, size);
+  ZoomMovie movie;
+  // Keyframes of a few megabytes at most, so that each input runs quickly.
+  movie.maxFramePixelBytes = 1 << 22;
+  std::string message;
+  if (movie.ReadHeader(&file, &message) != ZoomMovie::kDone) {
+    Check(movie.frameCount == 0 && movie.Keyframes().empty());
+    return 0;
+  }
+  while (movie.loadedCount < movie.frameCount &&
+         movie.ReadNextFrame(&file, &message) == ZoomMovie::kDone) {
+  }
+  movie.WriteBackInnerPixels();
+
+  Check(movie.loadedCount <= movie.frameCount);
+  Check(movie.Keyframes().size() == size_t(movie.loadedCount));
+  Check(movie.Anchors().size() == size_t(movie.loadedCount));
+  if (movie.loadedCount == 0) return 0;
+  const NoGdiBitmap& first = *movie.Keyframe(0);
+  Check(movie.Anchors()[0] == FrameAnchor{});
+  for (int i = 0; i < movie.loadedCount; ++i) {
+    const NoGdiBitmap& frame = *movie.Keyframe(i);
+    Check(frame.IsValid() && frame.width == first.width && frame.height == first.height &&
+          frame.bytesPerPixel == first.bytesPerPixel);
+    const FrameAnchor& a = movie.Anchors()[size_t(i)];
+    for (const int32_t x : {a.outerX, a.innerX}) Check(x >= -frame.width && x <= 2 * frame.width);
+    for (const int32_t y : {a.outerY, a.innerY}) Check(y >= -frame.height && y <= 2 * frame.height);
+  }
+  return 0;
+}

@@ -1,0 +1,388 @@
+#include "player/ZoomMovie.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <functional>
+#include <random>
+
+#include "MovieExpectation.h"
+#include "framework/IdentityPalette.h"
+#include "framework/MemIOFile.h"
+
+namespace player {
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+std::string FixturePath(const std::string& name) {
+  return std::string(MOVIE_FIXTURES) + "/" + name;
+}
+
+void Put32(Bytes& bytes, size_t at, uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = uint8_t(value >> (8 * i));
+}
+
+uint32_t Get32(const Bytes& bytes, size_t at) {
+  return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
+         uint32_t(bytes[at + 3]) << 24;
+}
+
+// What loading a movie came to: the header's result, then the keyframes
+// read and the result that ended the loading.
+struct Loading {
+  int headerResult = -1;
+  int loaded = 0;
+  int lastResult = -1;
+  std::string message;
+};
+
+Loading Load(const Bytes& bytes, ZoomMovie* movie) {
+  framework::MemIOFile file(bytes.data(), bytes.size());
+  Loading loading;
+  loading.headerResult = movie->ReadHeader(&file, &loading.message);
+  if (loading.headerResult != ZoomMovie::kDone) return loading;
+  while (movie->loadedCount < movie->frameCount) {
+    loading.lastResult = movie->ReadNextFrame(&file, &loading.message);
+    if (loading.lastResult != ZoomMovie::kDone) break;
+  }
+  movie->WriteBackInnerPixels();
+  loading.loaded = movie->loadedCount;
+  return loading;
+}
+
+class MovieFixtures : public testing::TestWithParam<const char*> {};
+
+TEST_P(MovieFixtures, ReadBackAsTheirSourcePixels) {
+  const std::string name = GetParam();
+  ExpectMovieReadsAs(FixturePath(name + ".kvz"), LoadExpectation(FixturePath(name + ".expect")));
+}
+
+// Every encoding from 3 to 8; edge and outside targets; frames with their
+// own tables, core headers and 32-bit pixels; longer anchor blocks.
+INSTANTIATE_TEST_SUITE_P(ZoomMovie, MovieFixtures,
+                         testing::Values("enc3-own-tables", "enc3-core-header", "enc3-rgb32",
+                                         "enc3-block24", "enc4-rle-edge", "enc4-rle-outside",
+                                         "enc5-compact-edge", "enc5-rgb24", "enc6-compact-outside",
+                                         "enc7-rgb24", "enc7-8bit-outside", "enc8-jpeg"),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
+
+TEST(ZoomMovie, FrameZeroTableBecomesTheProgramColours) {
+  ZoomMovie movie;
+  const MovieExpectation e = LoadExpectation(FixturePath("enc4-rle-edge.expect"));
+  ASSERT_EQ(Load(ReadWholeFile(FixturePath("enc4-rle-edge.kvz")), &movie).loaded, e.frames);
+  for (int i = 0; i < 256; ++i) {
+    EXPECT_EQ(framework::IdentityPalette[i].blue, e.colourTable[size_t(4 * i)]);
+    EXPECT_EQ(framework::IdentityPalette[i].green, e.colourTable[size_t(4 * i + 1)]);
+    EXPECT_EQ(framework::IdentityPalette[i].red, e.colourTable[size_t(4 * i + 2)]);
+  }
+  EXPECT_DOUBLE_EQ(movie.calculationSeconds, 3725.5);
+  movie.Clear();
+  EXPECT_EQ(movie.loadedCount, 0);
+  EXPECT_EQ(movie.frameCount, 0);
+  EXPECT_TRUE(movie.Keyframes().empty());
+}
+
+// Each row: a fixture, what is done to its bytes, and how loading ends.
+struct BadFile {
+  const char* name;
+  const char* fixture;
+  std::function<void(Bytes&, const MovieExpectation&)> patch;
+  int headerResult;
+  int loaded;      // keyframes loaded when the header read
+  int lastResult;  // the result that ended the loading
+  const char* message;
+};
+
+// Offsets of the fixtures' fields.
+constexpr size_t kEncodingField = 8;
+constexpr size_t kFrameCountField = 4;
+constexpr size_t kTableCountField = 16;
+constexpr size_t kBmpHeaders = 14 + 40;
+constexpr size_t kOwnTable = 1024;
+
+// The document block's length field, after the per-frame words and doubles.
+size_t DocumentLengthField(const Bytes& bytes) {
+  return 20 + 4 * (size_t(Get32(bytes, kTableCountField)) + Get32(bytes, kFrameCountField)) + 32;
+}
+
+Bytes Deflate(const Bytes& raw) {
+  uLongf size = compressBound(uLong(raw.size()));
+  Bytes out(size);
+  EXPECT_EQ(compress(out.data(), &size, raw.data(), uLong(raw.size())), Z_OK);
+  out.resize(size);
+  return out;
+}
+
+Bytes Inflate(const Bytes& packed, size_t rawSize) {
+  Bytes raw(rawSize);
+  uLongf size = uLongf(rawSize);
+  EXPECT_EQ(uncompress(raw.data(), &size, packed.data(), uLong(packed.size())), Z_OK);
+  return raw;
+}
+
+// Replaces deflated frame `index` by the deflated result of changing its BMP.
+void ChangeDeflatedFrame(Bytes& bytes, const MovieExpectation& e, int index,
+                         const std::function<void(Bytes&)>& change) {
+  const size_t at = size_t(e.recordOffsets[size_t(index)]);
+  const size_t end = size_t(index + 1) < e.recordOffsets.size()
+                         ? size_t(e.recordOffsets[size_t(index) + 1])
+                         : bytes.size();
+  Bytes bmp =
+      Inflate(Bytes(bytes.begin() + long(at) + 8, bytes.begin() + long(end)), Get32(bytes, at + 4));
+  change(bmp);
+  const Bytes packed = Deflate(bmp);
+  Bytes record(8);
+  Put32(record, 0, uint32_t(packed.size()));
+  Put32(record, 4, uint32_t(bmp.size()));
+  record.insert(record.end(), packed.begin(), packed.end());
+  bytes.erase(bytes.begin() + long(at), bytes.begin() + long(end));
+  bytes.insert(bytes.begin() + long(at), record.begin(), record.end());
+}
+
+size_t Record(const MovieExpectation& e, int index) {
+  return size_t(e.recordOffsets[size_t(index)]);
+}
+
+// The anchor record of frame `index` of an encoding-3 movie (own tables).
+size_t AnchorOf(const MovieExpectation& e, int index) {
+  return Record(e, index) + kBmpHeaders + kOwnTable;
+}
+
+TEST(ZoomMovie, BadFilesEndLoadingAsTheyShould) {
+  const char* kNotAMovie = "Error: This file is not an KV Movie file.";
+  auto encodingText = [](int n) {
+    return "Error: This version of the KV Movie Player cannot play this\nKV Movie because it uses "
+           "type " +
+           std::to_string(n) +
+           " encoding. Please\ndownload a newer version of the KV Movie Player and\ntry again.";
+  };
+  static const std::string kEncoding2 = encodingText(2), kEncoding9 = encodingText(9);
+  const int kOut = ZoomMovie::kOutOfData, kFail = ZoomMovie::kFailed, kOk = ZoomMovie::kDone;
+  auto field = [](size_t at, uint32_t value) {
+    return [=](Bytes& b, const MovieExpectation&) { Put32(b, at, value); };
+  };
+  auto cut = [](std::function<size_t(const MovieExpectation&)> where) {
+    return [=](Bytes& b, const MovieExpectation& e) { b.resize(where(e)); };
+  };
+  const BadFile cases[] = {
+      {"short header", "enc3-own-tables", cut([](auto&) { return 19; }), kOut, 0, -1, ""},
+      {"bad magic", "enc3-own-tables", field(0, 0x584f4f5a), kFail, 0, -1, kNotAMovie},
+      {"encoding 2", "enc3-own-tables", field(kEncodingField, 2), kFail, 0, -1, kEncoding2.c_str()},
+      {"encoding 9", "enc3-own-tables", field(kEncodingField, 9), kFail, 0, -1, kEncoding9.c_str()},
+      {"one frame", "enc3-own-tables", field(kFrameCountField, 1), kFail, 0, -1,
+       "Illegal number of frames"},
+      {"1,000,001 frames", "enc3-own-tables", field(kFrameCountField, 1000001), kFail, 0, -1,
+       "Illegal number of frames"},
+      {"negative frame count", "enc3-own-tables", field(kFrameCountField, 0xffffffff), kFail, 0, -1,
+       "Illegal number of frames"},
+      // The per-frame words of a million frames run past this small file.
+      {"1,000,000 frames", "enc3-own-tables", field(kFrameCountField, 1000000), kOut, 0, -1, ""},
+      {"negative table", "enc3-own-tables", field(kTableCountField, 0xfffffff0), kOut, 0, -1, ""},
+      {"huge table", "enc3-own-tables", field(kTableCountField, 0x7fffffff), kOut, 0, -1, ""},
+      {"negative document", "enc3-own-tables",
+       [](Bytes& b, auto&) { Put32(b, DocumentLengthField(b), 0xffffff00); }, kOut, 0, -1, ""},
+      {"document past the end", "enc3-own-tables",
+       [](Bytes& b, auto&) { Put32(b, DocumentLengthField(b), uint32_t(b.size())); }, kOut, 0, -1,
+       ""},
+      {"ends inside frame 4", "enc3-own-tables", cut([](auto& e) { return Record(e, 4) + 100; }),
+       kOk, 4, kOut, ""},
+      {"ends inside a run-length frame", "enc4-rle-edge",
+       cut([](auto& e) { return Record(e, 2) + 70; }), kOk, 2, kOut, ""},
+      {"ends inside a deflated frame's sizes", "enc7-rgb24",
+       cut([](auto& e) { return Record(e, 1) + 6; }), kOk, 1, kOut, ""},
+      {"frame 1 without its block", "enc3-no-block", nullptr, kOk, 1, kFail, "Corrupt data"},
+      {"frame 1 with a block of 19 bytes", "enc3-block19", nullptr, kOk, 1, kFail, "Corrupt data"},
+      {"frame 1 untagged", "enc3-untagged", nullptr, kOk, 1, kFail, "Corrupt data"},
+      {"anchor far right of the keyframe", "enc3-own-tables",
+       [](Bytes& b, auto& e) { Put32(b, AnchorOf(e, 2) + 4, 3 * 40); }, kOk, 2, kFail,
+       "Corrupt data"},
+      {"anchor far above the keyframe", "enc3-own-tables",
+       [](Bytes& b, auto& e) { Put32(b, AnchorOf(e, 3) + 16, uint32_t(-31)); }, kOk, 3, kFail,
+       "Corrupt data"},
+      {"frame of another width", "enc3-own-tables",
+       [](Bytes& b, auto& e) { Put32(b, Record(e, 2) + 18, 20); }, kOk, 2, kFail, "Corrupt data"},
+      {"frame of another depth", "enc7-rgb24",
+       [](Bytes& b, auto& e) {
+         ChangeDeflatedFrame(b, e, 3, [](Bytes& bmp) {
+           bmp[28] = 32;                         // the same size in 32-bit pixels
+           bmp.resize(bmp.size() + 40 * 30, 0);  // with the pixel bytes they need
+         });
+       },
+       kOk, 3, kFail, "Corrupt data"},
+      {"cut zlib stream", "enc7-rgb24",
+       [](Bytes& b, auto& e) { Put32(b, Record(e, 2), Get32(b, Record(e, 2)) - 10); }, kOk, 2,
+       kFail, "Decompression error"},
+      {"raw size too small", "enc7-rgb24",
+       [](Bytes& b, auto& e) { Put32(b, Record(e, 1) + 4, 100); }, kOk, 1, kFail,
+       "Decompression error"},
+      // The frame reads from the bytes the stream actually gives.
+      {"raw size too large", "enc7-rgb24",
+       [](Bytes& b, auto& e) { Put32(b, Record(e, 1) + 4, Get32(b, Record(e, 1) + 4) + 1000); },
+       kOk, 5, kOk, ""},
+      {"raw size of 4 GiB", "enc7-rgb24",
+       [](Bytes& b, auto& e) { Put32(b, Record(e, 1) + 4, 0xffffffff); }, kOk, 5, kOk, ""},
+      {"compressed size past the end", "enc7-rgb24",
+       [](Bytes& b, auto& e) { Put32(b, Record(e, 4), 0x7fffffff); }, kOk, 4, kOut, ""},
+      {"bitmap cut short inside good zlib data", "enc7-rgb24",
+       [](Bytes& b, auto& e) { ChangeDeflatedFrame(b, e, 2, [](Bytes& bmp) { bmp.resize(500); }); },
+       kOk, 2, kOut, ""},
+      {"bitmap of 16 bits a pixel", "enc5-rgb24",
+       [](Bytes& b, auto& e) { b[Record(e, 1) + 28] = 16; }, kOk, 1, kFail, "Error reading bitmap"},
+      {"malformed JPEG", "enc8-jpeg", [](Bytes& b, auto& e) { b[Record(e, 2) + 1] = 0x00; }, kOk, 2,
+       kFail, "Error reading bitmap"},
+      {"JPEG frame at the end of the file", "enc8-jpeg", cut([](auto& e) { return Record(e, 3); }),
+       kOk, 3, kOut, ""},
+      {"JPEG trailer past the end", "enc8-jpeg", cut([](auto& e) { return Record(e, 2) - 6; }), kOk,
+       1, kOut, ""},
+      {"JPEG trailer of length 0", "enc8-jpeg",
+       [](Bytes& b, auto& e) { Put32(b, Record(e, 2) - 28, 0); }, kOk, 1, kFail, "Corrupt data"},
+  };
+  for (const BadFile& c : cases) {
+    SCOPED_TRACE(c.name);
+    const MovieExpectation e = LoadExpectation(FixturePath(std::string(c.fixture) + ".expect"));
+    Bytes bytes = ReadWholeFile(FixturePath(std::string(c.fixture) + ".kvz"));
+    if (c.patch) c.patch(bytes, e);
+    ZoomMovie movie;
+    const Loading loading = Load(bytes, &movie);
+    EXPECT_EQ(loading.headerResult, c.headerResult);
+    EXPECT_EQ(loading.loaded, c.loaded);
+    if (c.headerResult == kOk) {
+      EXPECT_EQ(loading.lastResult, c.lastResult);
+    }
+    EXPECT_EQ(loading.message, c.message);
+    EXPECT_EQ(movie.Keyframes().size(), size_t(loading.loaded));
+    // What loaded before the fault is what the file holds.
+    for (int i = 0; i < loading.loaded; ++i) {
+      for (int y = 0; y < e.height; ++y) {
+        // Restored keyframes have masked pixels, decoded JPEG ones a tolerance.
+        if (e.encoding >= 5) break;
+        ASSERT_EQ(std::memcmp(movie.Keyframe(i)->GetRow(y),
+                              e.pixels[size_t(i)].data() + size_t(y * e.width * e.bytesPerPixel),
+                              size_t(e.width * e.bytesPerPixel)),
+                  0)
+            << i << " " << y;
+      }
+    }
+  }
+}
+
+TEST(ZoomMovie, FrameCountsAtTheLimitsAreAccepted) {
+  for (const uint32_t count : {2u, 1000000u}) {
+    Bytes bytes = ReadWholeFile(FixturePath("enc3-own-tables.kvz"));
+    const size_t tableEnd = 20 + 4 * size_t(Get32(bytes, kTableCountField));
+    // As many per-frame words as the header announces, then the rest.
+    const size_t wordsNow = Get32(bytes, kFrameCountField);
+    bytes.erase(bytes.begin() + long(tableEnd), bytes.begin() + long(tableEnd + 4 * wordsNow));
+    bytes.insert(bytes.begin() + long(tableEnd), 4 * size_t(count), 0);
+    Put32(bytes, kFrameCountField, count);
+    ZoomMovie movie;
+    const Loading loading = Load(bytes, &movie);
+    EXPECT_EQ(loading.headerResult, ZoomMovie::kDone) << count;
+    EXPECT_EQ(movie.frameCount, int(count));
+    // The five keyframes the file holds, and stores that hold only them.
+    EXPECT_EQ(loading.loaded, std::min(5, int(count)));
+    EXPECT_EQ(movie.Anchors().size(), size_t(loading.loaded));
+  }
+}
+
+// A 320 x 240 8-bit keyframe of random pixels, the same for the same seed.
+struct Pattern8 : NoGdiBitmap {
+  explicit Pattern8(unsigned seed) {
+    EXPECT_TRUE(Create(320, 240, 1));
+    std::mt19937 random(seed);
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) GetRow(y)[x] = uint8_t(random());
+    }
+  }
+};
+
+TEST(ZoomMovie, RestoreFillsTheCompactedRowsFromTheOuterKeyframe) {
+  // 320 x 240 with anchor (100, 80, 115, 90): the even rows of the inner
+  // keyframe hold their 160 even-column pixels, then filler.
+  Pattern8 outer(1);
+  const Pattern8 full(2);
+  Pattern8 inner(2);
+  for (int y = 0; y < 240; y += 2) {
+    for (int x = 0; x < 320; ++x) inner.GetRow(y)[x] = x < 160 ? full.GetRow(y)[2 * x] : 0xEE;
+  }
+  const FrameAnchor anchor{100, 80, 115, 90};
+  ZoomMovie::RestoreKnownPixels(&outer, &inner, anchor);
+  for (int y = 0; y < 240; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      const bool known = y % 2 == 0 && x % 2 == 1;
+      const uint8_t want =
+          known ? outer.GetRow(80 + (y - 90) / 2)[100 + (x - 115) / 2] : full.GetRow(y)[x];
+      ASSERT_EQ(inner.GetRow(y)[x], want) << x << " " << y;
+    }
+  }
+  EXPECT_EQ(inner.GetRow(90)[115], outer.GetRow(80)[100]);
+  EXPECT_EQ(inner.GetRow(0)[1], outer.GetRow(35)[43]);
+}
+
+TEST(ZoomMovie, RestoreNearAnEdgeStaysInsideBothKeyframes) {
+  // The explorer's own edge anchors: the inner keyframe hangs over the outer
+  // one's right (bottom) edge; pixels whose source lies beyond it keep what
+  // the row held there.
+  for (const FrameAnchor anchor : {FrameAnchor{319, 120, 280, 120}, FrameAnchor{160, 239, 160, 210},
+                                   FrameAnchor{-100, -60, -34, -20}}) {
+    Pattern8 outer(3);
+    Pattern8 inner(4);
+    const Pattern8 stored(4);
+    ZoomMovie::RestoreKnownPixels(&outer, &inner, anchor);
+    const int p = anchor.innerX & 1;
+    for (int y = anchor.innerY & 1; y < 240; y += 2) {
+      const int sy = anchor.outerY + (y - anchor.innerY) / 2;
+      int k = 0;
+      for (int x = 0; x < 320; ++x) {
+        if ((x & 1) != p) {
+          ASSERT_EQ(inner.GetRow(y)[x], stored.GetRow(y)[k++]);
+          continue;
+        }
+        const int sx = anchor.outerX + (x - anchor.innerX) / 2;
+        const bool inside = sx >= 0 && sx < 320 && sy >= 0 && sy < 240;
+        ASSERT_EQ(inner.GetRow(y)[x], inside ? outer.GetRow(sy)[sx] : stored.GetRow(y)[x])
+            << anchor.outerX << " " << x << " " << y;
+      }
+    }
+  }
+}
+
+TEST(ZoomMovie, WriteBackCopiesTheSharedSamplesOutward) {
+  // (x0, y0) = (43, 35) for the Part's anchor; the edge anchors reach past
+  // the right and bottom edges (x0 = 179, y0 = 134) or start beyond the left
+  // and top ones (x0 = -20, y0 = -10), where only the overlap is copied.
+  const struct {
+    FrameAnchor anchor;
+    int x0, y0;
+  } cases[] = {
+      {{100, 80, 115, 90}, 43, 35},
+      {{319, 239, 280, 210}, 179, 134},
+      {{0, 0, 40, 20}, -20, -10},
+      {{5, 7, 61, 37}, -25, -11},
+  };
+  for (const auto& c : cases) {
+    Pattern8 outer(5);
+    const Pattern8 before(5);
+    const Pattern8 inner(6);
+    ZoomMovie::WriteBackInnerPixels(&outer, inner, c.anchor);
+    const int fx = c.anchor.innerX & 1, fy = c.anchor.innerY & 1;
+    for (int y = 0; y < 240; ++y) {
+      for (int x = 0; x < 320; ++x) {
+        const int ix = fx + 2 * (x - c.x0), iy = fy + 2 * (y - c.y0);
+        const bool shared = x >= c.x0 && y >= c.y0 && ix < 320 && iy < 240;
+        ASSERT_EQ(outer.GetRow(y)[x], shared ? inner.GetRow(iy)[ix] : before.GetRow(y)[x])
+            << c.anchor.outerX << ": " << x << " " << y;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+}  // namespace player
