@@ -53,15 +53,16 @@ bool Skip(framework::AbstractFile* file, int64_t bytes) {
   return bytes == 0 || file->Seek(bytes, framework::AbstractFile::kFromCurrent);
 }
 
-// One zlib stream in one call into `raw`; only a stream that reports its end
-// and closes cleanly counts. *produced is what it gave.
-bool Inflate(const std::vector<uint8_t>& compressed, std::vector<uint8_t>* raw, size_t* produced) {
+// One zlib stream in one call into the rawSize bytes at raw; only a stream
+// that reports its end and closes cleanly counts. *produced is what it gave.
+bool Inflate(const uint8_t* compressed, size_t compressedSize, uint8_t* raw, size_t rawSize,
+             size_t* produced) {
   z_stream stream{};
   if (inflateInit(&stream) != Z_OK) return false;
-  stream.next_in = const_cast<Bytef*>(compressed.data());
-  stream.avail_in = uInt(compressed.size());
-  stream.next_out = raw->data();
-  stream.avail_out = uInt(raw->size());
+  stream.next_in = const_cast<Bytef*>(compressed);
+  stream.avail_in = uInt(compressedSize);
+  stream.next_out = raw;
+  stream.avail_out = uInt(rawSize);
   const int result = inflate(&stream, Z_FINISH);
   *produced = size_t(stream.total_out);
   return inflateEnd(&stream) == Z_OK && result == Z_STREAM_END;
@@ -69,9 +70,18 @@ bool Inflate(const std::vector<uint8_t>& compressed, std::vector<uint8_t>* raw, 
 
 }  // namespace
 
+bool ZoomMovie::ScratchBuffer::Reserve(uint64_t bytes) {
+  if (bytes <= capacity) return true;
+  data.reset(new (std::nothrow) uint8_t[bytes]);
+  capacity = data ? bytes : 0;
+  return data != nullptr;
+}
+
 void ZoomMovie::Clear() {
   keyframes_.clear();
   anchors_.clear();
+  compressed_ = {};
+  inflated_ = {};
   loadedCount = 0;
   frameCount = 0;
   encoding = 0;
@@ -175,19 +185,19 @@ int ZoomMovie::ReadFrameRecord(framework::AbstractFile* file, int index, NoGdiBi
     const uint64_t compressedSize = uint32_t(Le32(sizes));
     const uint64_t rawSize = uint32_t(Le32(sizes + 4));
     if (file->error || compressedSize > uint64_t(Remaining(file))) return kOutOfData;
-    std::vector<uint8_t> compressed, raw;
-    try {
-      compressed.resize(compressedSize);
-      // A raw size the compressed bytes cannot reach costs no more memory
-      // than they can: the stream ends before the smaller buffer is full.
-      raw.resize(std::min(rawSize, kMaxInflateRatio * compressedSize + kInflateSlack));
-    } catch (const std::bad_alloc&) {
+    // A raw size the compressed bytes cannot reach costs no more memory than
+    // they can: the stream ends before the smaller buffer is full.
+    const uint64_t rawLimit = std::min(rawSize, kMaxInflateRatio * compressedSize + kInflateSlack);
+    if (!compressed_.Reserve(compressedSize) || !inflated_.Reserve(rawLimit)) {
       return Fail(message, kOutOfMemory);
     }
-    if (!file->Read(compressed.data(), compressed.size())) return kOutOfData;
+    if (!file->Read(compressed_.data.get(), compressedSize)) return kOutOfData;
     size_t produced = 0;
-    if (!Inflate(compressed, &raw, &produced)) return Fail(message, kDecompressionError);
-    framework::MemIOFile inflated(raw.data(), produced);
+    if (!Inflate(compressed_.data.get(), size_t(compressedSize), inflated_.data.get(),
+                 size_t(rawLimit), &produced)) {
+      return Fail(message, kDecompressionError);
+    }
+    framework::MemIOFile inflated(inflated_.data.get(), produced);
     if (!framework::ReadBmpStream(&inflated, frame, block, withColourTable)) {
       return bitmapFailed(&inflated);
     }

@@ -97,7 +97,17 @@ class ZoomMovie {
   // is no anchor record or places the keyframe impossibly far away.
   bool TakeAnchor(const std::vector<uint8_t>& block, const NoGdiBitmap& frame, FrameAnchor* anchor);
 
+  // Buffers of the deflated frames, kept from one frame to the next while
+  // the movie loads.
+  struct ScratchBuffer {
+    std::unique_ptr<uint8_t[]> data;
+    uint64_t capacity = 0;
+    // At least that many bytes, their contents undefined.
+    bool Reserve(uint64_t bytes);
+  };
+
   KeyframeStore keyframes_;
+  ScratchBuffer compressed_, inflated_;
   // Entry i (i >= 1) ties keyframe i - 1 to keyframe i; entry 0 is zeros.
   std::vector<FrameAnchor> anchors_;
 };
