@@ -1,13 +1,15 @@
 // Fuzz entry point for the zoom-movie reader: any bytes must load without a
 // fault, a large allocation or an endless loop, and what loads must be a
 // movie the renderer can rely on: keyframes of one size and depth, one anchor
-// each, anchors within reach.
+// each, anchors within reach. The renderer then draws it, both ways, at
+// positions in and beyond the movie, without a fault.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "framework/MemIOFile.h"
+#include "player/TweenRenderer.h"
 #include "player/ZoomMovie.h"
 
 using namespace player;
@@ -48,6 +50,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const FrameAnchor& a = movie.Anchors()[size_t(i)];
     for (const int32_t x : {a.outerX, a.innerX}) Check(x >= -frame.width && x <= 2 * frame.width);
     for (const int32_t y : {a.outerY, a.innerY}) Check(y >= -frame.height && y <= 2 * frame.height);
+  }
+  for (const bool bilinear : {true, false}) {
+    RenderSettings settings;
+    settings.softwareBilinear2 = bilinear;
+    TweenRenderer renderer(settings);
+    renderer.outputWidth = 23;
+    renderer.outputHeight = 17;
+    const double last = movie.loadedCount - 1;
+    for (const double position : {0.0, 0.4, last * 0.5 + 0.3, last, last + 2.5, -1.5, 1e6}) {
+      Check(renderer.DrawFrame(movie.Keyframes(), movie.Anchors(), position, movie.loadedCount, 7));
+    }
   }
   return 0;
 }
