@@ -55,6 +55,20 @@ void EditBoxHandler<int>::ReadControl() {
   UpdateControl();
 }
 
+void IntSliderHandler::UpdateControl() {
+  if (!dialog) return;
+  dialog->SetSliderRange(controlId, min_, max_);
+  dialog->SetSliderPosition(controlId, *value_);
+}
+
+void IntSliderHandler::OnMessage(const ControlEvent& event) {
+  if (!IsMine(event, ControlNotification::kSlid)) return;
+  const int position = dialog->GetSliderPosition(controlId);
+  if (position == *value_) return;
+  *value_ = position;
+  Announce();
+}
+
 template <>
 void EditBoxHandler<double>::UpdateControl() {
   if (dialog) dialog->SetItemTextIfChanged(controlId, DoubleText(*value_));

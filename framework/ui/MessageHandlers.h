@@ -23,6 +23,7 @@ enum class ControlNotification {
   kClicked,    // a button, check box or radio button was clicked
   kActivated,  // the user picked a combo box item; argument: its index
   kStepped,    // an up-down control stepped; argument: the delta (-1 = up)
+  kSlid,       // the user moved a trackbar's thumb; argument: its position
 };
 
 struct ControlEvent {
@@ -117,6 +118,21 @@ template <>
 void EditBoxHandler<double>::ReadControl();
 template <>
 void VarlowSpinControl<int>::OnMessage(const ControlEvent& event);
+
+// A trackbar bound to an int: the control takes the range min..max and the
+// value. When the user leaves the thumb at another position than the value,
+// the value takes it, the linked handler (the edit beside the trackbar)
+// shows it and the dialog hears of it; the same position changes nothing.
+class IntSliderHandler : public MessageHandlers {
+ public:
+  IntSliderHandler(int* value, int min, int max) : value_(value), min_(min), max_(max) {}
+  void UpdateControl() override;
+  void OnMessage(const ControlEvent& event) override;
+
+ private:
+  int* value_;
+  int min_, max_;
+};
 
 // A check box bound to a bool; every click announces, changed or not.
 class CheckBoxHandler : public MessageHandlers {

@@ -65,6 +65,15 @@ class VarlowDialogProcessor {
   // button.
   virtual std::vector<int> RadioGroupFrom(int firstId) const = 0;
   virtual void CheckRadioButton(int id) = 0;
+  // Trackbars: the range and the thumb's position, set without the control
+  // reporting a move, and the position the user left the thumb at. A
+  // processor without trackbars has none: writes do nothing, reads give 0.
+  virtual void SetSliderRange(int id, int min, int max) { (void)id, (void)min, (void)max; }
+  virtual void SetSliderPosition(int id, int position) { (void)id, (void)position; }
+  virtual int GetSliderPosition(int id) const {
+    (void)id;
+    return 0;
+  }
   // Delivers the bound-value-changed event for the control to the dialog.
   virtual void SendBoundValueChanged(int controlId) = 0;
 

@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QSlider>
 #include <QTextDocument>
 #include <algorithm>
 #include <functional>
@@ -121,6 +122,12 @@ void WidgetDialogProcessor::RegisterItem(int id, QWidget* control) {
                      [this, id, bar](int action) { OnScrollAction(id, bar, action); });
     QObject::connect(bar, &QScrollBar::sliderReleased, context,
                      [this, id, bar] { OnScrollAction(id, bar, -1); });
+  } else if (auto* slider = qobject_cast<QSlider*>(control)) {
+    // The program's own changes are made with the signals blocked, so
+    // every change reported here is the user's.
+    QObject::connect(slider, &QSlider::valueChanged, context, [this, id](int position) {
+      Notify({id, ControlNotification::kSlid, position});
+    });
   } else if (auto* arrows = qobject_cast<UpDownArrows*>(control)) {
     QObject::connect(arrows, &UpDownArrows::stepped, context, [this, id](int delta) {
       Notify({id, ControlNotification::kStepped, delta});
@@ -191,6 +198,25 @@ bool WidgetDialogProcessor::IsItemChecked(int id) const {
 
 void WidgetDialogProcessor::SetItemChecked(int id, bool checked) {
   if (auto* button = qobject_cast<QAbstractButton*>(GetItem(id))) button->setChecked(checked);
+}
+
+void WidgetDialogProcessor::SetSliderRange(int id, int min, int max) {
+  if (auto* slider = qobject_cast<QSlider*>(GetItem(id))) {
+    const QSignalBlocker quiet(slider);
+    slider->setRange(min, max);
+  }
+}
+
+void WidgetDialogProcessor::SetSliderPosition(int id, int position) {
+  if (auto* slider = qobject_cast<QSlider*>(GetItem(id))) {
+    const QSignalBlocker quiet(slider);
+    slider->setValue(position);
+  }
+}
+
+int WidgetDialogProcessor::GetSliderPosition(int id) const {
+  const auto* slider = qobject_cast<const QSlider*>(GetItem(id));
+  return slider ? slider->value() : 0;
 }
 
 void WidgetDialogProcessor::ClearComboItems(int id) {

@@ -1,7 +1,8 @@
 // A dialog processor over real widgets: controls are registered under their
 // ids when a window's content is built, and their notifications (an edit
 // losing the focus, a click, a user's pick in a combo box, a step of the
-// up-down arrows) reach the handlers, then the dialog's OnCommand for clicks.
+// up-down arrows, a move of a trackbar's thumb) reach the handlers, then the
+// dialog's OnCommand for clicks.
 #pragma once
 
 #include <QHash>
@@ -46,6 +47,9 @@ class WidgetDialogProcessor : public VarlowDialogProcessor {
   std::optional<int> ComboItemData(int id, int index) const override;
   std::vector<int> RadioGroupFrom(int firstId) const override;
   void CheckRadioButton(int id) override;
+  void SetSliderRange(int id, int min, int max) override;
+  void SetSliderPosition(int id, int position) override;
+  int GetSliderPosition(int id) const override;
   // Sent synchronously to GetWindowHandle(); nothing without a window.
   void SendBoundValueChanged(int controlId) override;
 

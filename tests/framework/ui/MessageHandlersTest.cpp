@@ -23,6 +23,7 @@ class FakeDialog : public VarlowDialogProcessor {
     int group = 0;  // radio group number; 0 = none
     int textWrites = 0;
     bool selected = false;
+    int min = 0, max = 0, position = 0;  // a trackbar's
   };
 
   QWidget* GetWindowHandle() const override { return nullptr; }
@@ -63,6 +64,14 @@ class FakeDialog : public VarlowDialogProcessor {
   void CheckRadioButton(int id) override {
     for (auto& [other, control] : controls)
       if (control.group == controls[id].group) control.checked = other == id;
+  }
+  void SetSliderRange(int id, int min, int max) override {
+    controls[id].min = min;
+    controls[id].max = max;
+  }
+  void SetSliderPosition(int id, int position) override { controls[id].position = position; }
+  int GetSliderPosition(int id) const override {
+    return HasItem(id) ? controls.at(id).position : 0;
   }
   void SendBoundValueChanged(int controlId) override {
     announced.push_back(controlId);
@@ -159,6 +168,39 @@ TEST(VarlowSpinControl, StepsTheSharedValueAndRefreshesTheEdit) {
   value = 7000;
   dialog.Send(kSpin, ControlNotification::kStepped, INT32_MIN);  // no overflow
   EXPECT_EQ(value, 7200);
+}
+
+TEST(IntSliderHandler, TakesANewPositionAndShowsItInTheLinkedEdit) {
+  constexpr int kSlider = 1006;
+  FakeDialog dialog;
+  dialog.controls[kEdit];
+  dialog.controls[kSlider];
+  int value = 30;
+  auto* edit = dialog.AddHandler(new EditBoxHandler<int>(&value, 1, 300), kEdit);
+  auto* slider = dialog.AddHandler(new IntSliderHandler(&value, 1, 300), kSlider);
+  edit->linked = slider;
+  slider->linked = edit;
+  dialog.UpdateAllControls();
+  EXPECT_EQ(dialog.controls[kSlider].min, 1);
+  EXPECT_EQ(dialog.controls[kSlider].max, 300);
+  EXPECT_EQ(dialog.controls[kSlider].position, 30);
+
+  // Moved to where the value already is: nothing.
+  dialog.Send(kSlider, ControlNotification::kSlid, 30);
+  EXPECT_TRUE(dialog.announced.empty());
+  dialog.controls[kSlider].position = 120;
+  dialog.Send(kEdit, ControlNotification::kSlid, 120);  // another control's
+  EXPECT_EQ(value, 30);
+  dialog.Send(kSlider, ControlNotification::kSlid, 120);
+  EXPECT_EQ(value, 120);
+  EXPECT_EQ(dialog.controls[kEdit].text, "120");
+  EXPECT_EQ(dialog.announced, std::vector<int>{kSlider});
+
+  // Typed into the edit: the trackbar follows.
+  dialog.controls[kEdit].text = "500";
+  dialog.Send(kEdit, ControlNotification::kFocusOut);
+  EXPECT_EQ(value, 300);
+  EXPECT_EQ(dialog.controls[kSlider].position, 300);
 }
 
 TEST(CheckBoxHandler, AnnouncesEveryClick) {

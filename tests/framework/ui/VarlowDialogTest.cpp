@@ -19,6 +19,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSignalSpy>
+#include <QSlider>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -215,6 +216,64 @@ TEST(VarlowDialog, HandlersWorkThroughRealWidgets) {
   EXPECT_EQ(dialog.StepEditInt(kEdit, 1, 0, 10), 1);
   EXPECT_EQ(dialog.edit->text(), "1");
   EXPECT_EQ(dialog.edit->selectedText(), "1");
+  dialog.DestroyWindow();
+  FinishDeletions();
+}
+
+// An edit and a trackbar bound to one number, as the player's export
+// dialog pairs them.
+class SliderDialog : public VarlowDialog {
+ public:
+  static constexpr int kSlider = 1006;
+  SliderDialog() : VarlowDialog(101, nullptr) {}
+  bool OnInitDialog() override {
+    MessageHandlers* edit = AddHandler(new EditBoxHandler<int>(&number, 1, 300), kEdit);
+    MessageHandlers* slider = AddHandler(new IntSliderHandler(&number, 1, 300), kSlider);
+    edit->linked = slider;
+    slider->linked = edit;
+    return VarlowDialog::OnInitDialog();
+  }
+  void OnBoundValueChanged(int id) override { changes.push_back(id); }
+
+  int number = 30;
+  std::vector<int> changes;
+  QPointer<QLineEdit> edit;
+  QPointer<QSlider> slider;
+
+ protected:
+  void CreateContent(QDialog* window) override {
+    auto* grid = new QGridLayout(window);
+    edit = new QLineEdit;
+    slider = new QSlider(Qt::Horizontal);
+    grid->addWidget(edit, 0, 0);
+    grid->addWidget(slider, 0, 1);
+    RegisterItem(kEdit, edit);
+    RegisterItem(kSlider, slider);
+  }
+};
+
+TEST(VarlowDialog, TrackbarsReportOnlyTheUsersMoves) {
+  TestSettingsStore store;
+  SliderDialog dialog;
+  dialog.modeless = true;
+  ASSERT_TRUE(dialog.Create());
+  // Showing the number moved the thumb (out of a range that did not hold
+  // it) without taking that for the user's move.
+  EXPECT_EQ(dialog.slider->minimum(), 1);
+  EXPECT_EQ(dialog.slider->maximum(), 300);
+  EXPECT_EQ(dialog.slider->value(), 30);
+  EXPECT_EQ(dialog.number, 30);
+  EXPECT_TRUE(dialog.changes.empty());
+
+  dialog.slider->triggerAction(QAbstractSlider::SliderPageStepAdd);
+  EXPECT_EQ(dialog.number, 30 + dialog.slider->pageStep());
+  EXPECT_EQ(dialog.edit->text().toInt(), dialog.number);
+  EXPECT_EQ(dialog.changes, std::vector<int>{SliderDialog::kSlider});
+
+  dialog.number = 7;
+  dialog.UpdateAllControls();
+  EXPECT_EQ(dialog.slider->value(), 7);
+  EXPECT_EQ(dialog.changes.size(), 1u);
   dialog.DestroyWindow();
   FinishDeletions();
 }
