@@ -10,6 +10,7 @@
 #include "framework/IdentityPalette.h"
 #include "framework/MemIOFile.h"
 #include "framework/TextHelpers.h"
+#include "player/FrameDecoding.h"
 
 namespace player {
 

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "framework/AbstractFile.h"
-#include "player/FrameDecoding.h"
 #include "player/NoGdiBitmap.h"
 
 namespace player {
