@@ -479,10 +479,15 @@ void CZephonDoc::OnToggleEdges() {
   // A stale shortcut may ask while the grid cannot show edges.
   if (!CanToggleEdges()) return;
   StopCalculation();
+  // A picture opened from a file saved without its cells is complete with no
+  // cell to paint from. Painted from them it would turn black; the cells are
+  // calculated again instead, over the picture shown and at the limit it was
+  // made with (a reset would drop the limit back to the formula's start).
+  const bool withoutCells = Grid()->IsFinished() && !Grid()->HasFirstCell();
   overlaysAllowed_ = false;
-  Grid()->ToggleEdges(displayBitmap_, hooks_->Sink());
+  Grid()->ToggleEdges(withoutCells ? nullptr : displayBitmap_, hooks_->Sink());
   overlaysAllowed_ = true;
-  if (Grid()->IsFinished() && !Grid()->HasFirstCell()) Grid()->Reset();
+  if (withoutCells) Grid()->Clear();
   RestartCalculation(true, 1.0);
 }
 

@@ -17,6 +17,7 @@
 #include "ScriptedUserMessages.h"
 #include "TempFolder.h"
 #include "TestSettingsStore.h"
+#include "app/Commands.h"
 #include "app/Palette.h"
 #include "engine/CalcThreadPool.h"
 #include "framework/BmpFile.h"
@@ -592,6 +593,77 @@ TEST_F(DocumentConcurrentTest, CalculatesOnThePoolAndSavesMidway) {
     EXPECT_TRUE(reopened.OnOpenDocument(folder / "midway.kv"));
     EXPECT_TRUE(messages.shown.empty());
   }
+  CZephonDoc::SetCalcPool(nullptr);
+}
+
+// Until the document's calculation has finished and its worker has left it.
+bool CalculateToTheEnd(CZephonDoc& doc) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (!doc.Grid()->IsComplete()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  doc.StopCalculation();
+  return true;
+}
+
+int LimitOf(const CZephonDoc& doc) {
+  return static_cast<const engine::IterDataBase*>(doc.Grid())->EffectiveLimit();
+}
+
+// A deep picture saved without its cells (the program's default) is opened
+// complete with nothing but its pixels. Every command that repaints the
+// picture from the cells, done and undone, must give back that picture: the
+// cells are calculated again at the limit the picture was made with.
+TEST_F(DocumentConcurrentTest, ReopenedDeepPictureSurvivesRepaintsFromItsCells) {
+  engine::CalcThreadPool pool(1);  // one worker: the same cells every time
+  ASSERT_TRUE(pool.StartThreads());
+  CZephonDoc::SetCalcPool(&pool);
+  TempFolder folder;
+  ScriptedUserMessages messages;
+  const std::string path = folder / "seahorse.kv";
+  CZephonDoc saved;
+  saved.SetGridSize(48, 36);
+  saved.DisplayBitmap()->Create(48, 36, 1);
+  ASSERT_TRUE(saved.OnNewDocument());
+  engine::FixedNumber x, y;
+  x.Parse("-0.743643887037151");
+  y.Parse("0.131825904205330");
+  saved.SetCentre(x, y, true);
+  saved.StopCalculation();
+  saved.ChangeZoomCount(30, true, true);
+  saved.RestartCalculation(false, 1.0);
+  ASSERT_TRUE(CalculateToTheEnd(saved));
+  ASSERT_GT(LimitOf(saved), 1000) << "the limit follows the depth";
+  ASSERT_TRUE(saved.OnSaveDocument(path));
+
+  engine::ColourMapParams otherMapping;
+  otherMapping.speed = 3.0;
+  otherMapping.offset = 40;
+  const struct {
+    const char* name;
+    std::function<void(CZephonDoc&)> there, back;
+  } commands[] = {
+      {"Edges", [](CZephonDoc& doc) { EXPECT_TRUE(doc.HandleCommand(+Cmd::kEdges)); },
+       [](CZephonDoc& doc) { EXPECT_TRUE(doc.HandleCommand(+Cmd::kEdges)); }},
+      {"colour mapping", [&](CZephonDoc& doc) { doc.OnColoursChanged(otherMapping); },
+       [](CZephonDoc& doc) { doc.OnColoursChanged(engine::ColourMapParams()); }},
+  };
+  for (const auto& command : commands) {
+    SCOPED_TRACE(command.name);
+    CZephonDoc opened;
+    ASSERT_TRUE(opened.OnOpenDocument(path));
+    ASSERT_TRUE(opened.Grid()->IsComplete());
+    ASSERT_FALSE(opened.Grid()->HasFirstCell()) << "saved without its cells";
+    ASSERT_TRUE(SamePixels(saved.DisplayBitmap(), opened.DisplayBitmap()));
+    command.there(opened);
+    ASSERT_TRUE(CalculateToTheEnd(opened));
+    command.back(opened);
+    ASSERT_TRUE(CalculateToTheEnd(opened));
+    EXPECT_EQ(LimitOf(opened), LimitOf(saved));
+    EXPECT_TRUE(SamePixels(saved.DisplayBitmap(), opened.DisplayBitmap()));
+  }
+  EXPECT_TRUE(messages.shown.empty());
   CZephonDoc::SetCalcPool(nullptr);
 }
 
