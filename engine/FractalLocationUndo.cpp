@@ -53,7 +53,18 @@ void FractalLocation::ApplyState(const LocationUndoStep& step) {
   rowStepY.DivideInt(gridHeight);
   columnStepX = Negative(rowStepY);
   columnStepY = rowStepX;
-  RebuildCorners(step.centreX, step.centreY);
+  // The corners lie about the step's own two points rather than about steps
+  // rounded to whole cells: the frame's centre and top midpoint are then the
+  // step's to the last bit, so that capturing the state again gives the very
+  // state applied and a saved location reads back and saves as the same bytes.
+  const FixedNumber halfWidthX = Half(Times(columnStepX, gridWidth));
+  const FixedNumber halfWidthY = Half(Times(columnStepY, gridWidth));
+  upperLeftX = Difference(step.topMidX, halfWidthX);
+  upperLeftY = Difference(step.topMidY, halfWidthY);
+  upperRightX = Sum(step.topMidX, halfWidthX);
+  upperRightY = Sum(step.topMidY, halfWidthY);
+  bottomRightX = Difference(Times(step.centreX, 2), upperLeftX);
+  bottomRightY = Difference(Times(step.centreY, 2), upperLeftY);
   FindSymmetryLines();
 }
 

@@ -137,9 +137,6 @@ TEST_F(DocumentFiles, SavedDocumentReadsBackWhole) {
   EXPECT_EQ(opened.Source(), DocumentSource::kBitmap);
   // Written again, the opened document's block is the saved one to the bit:
   // location, formula, palette, comment, time and cells.
-  // The location keeps its centre to the bit; the frame's top is rebuilt from
-  // the steps and may move in the chunk's last byte, some 150 bits below
-  // the pixel size.
   auto savedChunks = SplitBlock(BlockBytes(saved));
   auto openedChunks = SplitBlock(BlockBytes(opened));
   ASSERT_EQ(savedChunks.size(), 6u);
@@ -147,17 +144,7 @@ TEST_F(DocumentFiles, SavedDocumentReadsBackWhole) {
   for (size_t k = 0; k < savedChunks.size(); ++k) {
     SCOPED_TRACE(savedChunks[k].first);
     EXPECT_EQ(openedChunks[k].first, savedChunks[k].first);
-    if (savedChunks[k].first != "KVPL") {
-      EXPECT_TRUE(openedChunks[k].second == savedChunks[k].second);
-      continue;
-    }
-    const std::string& a = savedChunks[k].second;
-    const std::string& b = openedChunks[k].second;
-    ASSERT_EQ(a.size(), b.size());
-    int32_t n = 0;
-    std::memcpy(&n, a.data() + 4, 4);
-    EXPECT_EQ(a.substr(0, 8 + 2 * size_t(n)), b.substr(0, 8 + 2 * size_t(n)));
-    EXPECT_EQ(a.substr(8 + 4 * size_t(n)), b.substr(8 + 4 * size_t(n)));
+    EXPECT_TRUE(openedChunks[k].second == savedChunks[k].second);
   }
   EXPECT_NEAR(opened.Location().zoomCount, saved.Location().zoomCount, 1e-9);
   EXPECT_EQ(opened.Comment(), saved.Comment());
@@ -182,6 +169,29 @@ TEST_F(DocumentFiles, SavedDocumentReadsBackWhole) {
   const std::string command = std::string("/usr/bin/python3 '") + DOCUMENT_ORACLE + "' '" + path +
                               "' '" + raw + "' PROJ,Comm,CALC,PLTT,KVPL,ITRS";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+// Opened and saved again, round after round, a document is the same file,
+// however deep it looks.
+TEST_F(DocumentFiles, SavedAgainAfterOpeningIsTheSameFile) {
+  for (double zoom : {0.0, 45.0, 1500.0}) {
+    SCOPED_TRACE(zoom);
+    CZephonDoc doc;
+    doc.SetGridSize(40, 30);
+    doc.ChangeZoomCount(zoom, true, true);
+    Calculate(doc, 40, 30);
+    std::string path = folder / "round0.kv";
+    ASSERT_TRUE(doc.OnSaveDocument(path));
+    const std::string first = FileBytes(path);
+    for (int round = 1; round <= 3; ++round) {
+      CZephonDoc opened;
+      ASSERT_TRUE(opened.OnOpenDocument(path));
+      path = folder / ("round" + std::to_string(round) + ".kv");
+      ASSERT_TRUE(opened.OnSaveDocument(path));
+      ASSERT_TRUE(FileBytes(path) == first) << "round " << round;
+    }
+  }
+  EXPECT_TRUE(messages.shown.empty());
 }
 
 TEST_F(DocumentFiles, CommentLeftOutWhenEmpty) {

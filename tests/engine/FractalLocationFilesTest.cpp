@@ -137,20 +137,41 @@ TEST(LocationChunk, LocationChunk_RoundTripKeepsEveryStoredBit) {
       EXPECT_EQ(ValueOf(stored[k]), mpz_class(expected << dropped)) << "number " << k;
     }
 
-    // Read back, the frame is rebuilt about the stored centre with the stored
-    // seed; the top midpoint comes back within the rebuild's rounding.
+    // Read back, the frame lies about the stored centre and top midpoint
+    // with the stored seed: captured again, it gives every stored number.
     auto read = MakeLocation(640, 480);
     EXPECT_EQ(ReadList(list, *read), Chunk::kNoError);
     LocationUndoStep again;
     read->CaptureState(again);
-    EXPECT_EQ(ValueOf(again.centreX), ValueOf(stored[0])) << "zoom " << zoom;
-    EXPECT_EQ(ValueOf(again.centreY), ValueOf(stored[1])) << "zoom " << zoom;
-    EXPECT_LE(abs(ValueOf(again.topMidX) - ValueOf(stored[2])), 480);
-    EXPECT_LE(abs(ValueOf(again.topMidY) - ValueOf(stored[3])), 480);
-    EXPECT_EQ(ValueOf(again.juliaX), ValueOf(stored[4]));
-    EXPECT_EQ(ValueOf(again.juliaY), ValueOf(stored[5]));
+    const FixedNumber* back[] = {&again.centreX, &again.centreY, &again.topMidX,
+                                 &again.topMidY, &again.juliaX,  &again.juliaY};
+    for (int k = 0; k < 6; ++k) {
+      EXPECT_EQ(ValueOf(*back[k]), ValueOf(stored[k])) << "zoom " << zoom << ", number " << k;
+    }
     EXPECT_NEAR(read->zoomCount, location->zoomCount, 1e-9);
     EXPECT_NEAR(read->rotation, location->rotation, 1e-9);
+  }
+}
+
+// Saved, read and saved again any number of times, a location gives the
+// same bytes: nothing creeps by a unit per round.
+TEST(LocationChunk, LocationChunk_ReadAndWriteAreExactInverses) {
+  for (double zoom : {0.0, 31.5, 100.0, 3000.0, 7490.0}) {
+    for (double angle : {0.0, 0.3, -2.0}) {
+      SCOPED_TRACE(::testing::Message() << "zoom " << zoom << ", angle " << angle);
+      auto location = MakeLocation(640, 480);
+      location->ChangeZoomCount(zoom, false);
+      location->Scroll(17, -9);
+      location->Rotate(angle);
+      const Bytes first = WrittenList(*location);
+      Bytes list = first;
+      for (int round = 0; round < 4; ++round) {
+        auto read = MakeLocation(640, 480);
+        ASSERT_EQ(ReadList(list, *read), Chunk::kNoError);
+        list = WrittenList(*read);
+        ASSERT_EQ(list, first) << "round " << round;
+      }
+    }
   }
 }
 
