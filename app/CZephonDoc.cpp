@@ -54,18 +54,6 @@ std::function<CZephonDoc*()> activeDocument;
 NewDocumentKind newDocumentKind = NewDocumentKind::kNew;
 constexpr int kMaxIterationLimit = 500000000;
 
-bool SameNumber(const engine::FixedNumber& a, const engine::FixedNumber& b) {
-  return !a.IsLess(b) && !b.IsLess(a);
-}
-
-bool HasZeroSize(const engine::FractalLocation& location) {
-  const bool noWidth = SameNumber(location.upperLeftX, location.upperRightX) &&
-                       SameNumber(location.upperLeftY, location.upperRightY);
-  const bool noHeight = SameNumber(location.upperRightX, location.bottomRightX) &&
-                        SameNumber(location.upperRightY, location.bottomRightY);
-  return noWidth || noHeight;
-}
-
 std::string Extension(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   const size_t dot = path.find_last_of('.');
@@ -585,6 +573,7 @@ bool CZephonDoc::WriteChunks(framework::MemIOFile* file, bool withIterationData)
 }
 
 bool CZephonDoc::ReadChunks(framework::AbstractFile* stream, double* seconds) {
+  locationDamaged_ = false;
   ChunkList list(stream, kDocumentRootTag, true);
   if (!list.valid) {
     calculator_->SelectDefault();
@@ -609,19 +598,14 @@ bool CZephonDoc::ReadChunks(framework::AbstractFile* stream, double* seconds) {
   }
   calculator_->info->ReadCalcChunk(list);
   if (sharedPalette) sharedPalette->ReadPaletteChunk(&list, false);
-  location_.ReadChunk(list);
+  locationDamaged_ = !location_.ReadChunk(list);
   UpdatePrecision(true);
   engine::ReadIterationChunk(&list, Grid());
+  // The stored cells and limit belong to a place the file no longer says:
+  // the default frame starts afresh, as a new document's does.
+  if (locationDamaged_) ResetLocation();
   if (Grid()->GetAntialias() > 1) hooks_->SetBitmapDepth();
   return true;
-}
-
-void CZephonDoc::RejectZeroSizeFrame(const std::string& path) {
-  if (!HasZeroSize(location_)) return;
-  framework::ui::ShowMessage("The location in '" + path +
-                             "' is damaged: it has no width or height. The default location is "
-                             "shown instead.");
-  location_.SetDefault();
 }
 
 bool CZephonDoc::ReadZoomMovieFile(const std::string& path) {
@@ -663,7 +647,6 @@ bool CZephonDoc::ReadBitmapFile(const std::string& path, bool* read, double* sec
   if (!block.empty()) {
     framework::MemIOFile memory(block.data(), block.size());
     ReadChunks(&memory, seconds);
-    RejectZeroSizeFrame(path);
   } else {
     calculator_->SelectDefault();
   }
@@ -674,13 +657,17 @@ bool CZephonDoc::ReadBitmapFile(const std::string& path, bool* read, double* sec
         displayBitmap_->bytesPerPixel != bytesPerPixel) {
       ok = displayBitmap_->Create(picture.width, picture.height, bytesPerPixel);
     }
-    if (ok) picture.CopyTo(displayBitmap_);
+    // The stored picture shows another place than a damaged location's
+    // default: it is calculated afresh instead.
+    if (ok && locationDamaged_) displayBitmap_->Clear();
+    if (ok && !locationDamaged_) picture.CopyTo(displayBitmap_);
   }
   UpdatePrecision(false);
   return ok;
 }
 
 bool CZephonDoc::ReadAnyFile(const std::string& path, bool* bitmapLoaded, double* seconds) {
+  locationDamaged_ = false;
   if (IsParameterFile(path)) {
     framework::ui::ShowMessage("Couldn't load file '" + path +
                                "'\nParameter files cannot be opened yet.");
@@ -695,12 +682,12 @@ bool CZephonDoc::ReadAnyFile(const std::string& path, bool* bitmapLoaded, double
   }
   if (ReadZoomMovieFile(path)) {
     source_ = DocumentSource::kZoomMovie;
-    RejectZeroSizeFrame(path);
     UpdatePrecision(false);
     return true;
   }
   const bool located = location_.LoadLocationFile(path.c_str());
-  if (located) RejectZeroSizeFrame(path);
+  locationDamaged_ = located && !location_.IsUsable();
+  if (locationDamaged_) location_.SetDefault();
   UpdatePrecision(true);
   calculator_->SelectDefault();
   source_ = DocumentSource::kLocationFile;
@@ -732,6 +719,10 @@ bool CZephonDoc::OnOpenDocument(const std::string& path) {
                                  "'\nFile is corrupt or the wrong type.");
     }
     return false;
+  }
+  if (locationDamaged_) {
+    framework::ui::ShowMessage("The location in '" + path +
+                               "' is damaged. The default location is shown instead.");
   }
   location_.undoSaved = location_.undoCurrent;
   ready_ = true;

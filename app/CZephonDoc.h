@@ -184,9 +184,6 @@ class CZephonDoc : public framework::ui::Document {
   int CellY(int y) const;
   bool ReadAnyFile(const std::string& path, bool* bitmapLoaded, double* seconds);
   bool ReadBitmapFile(const std::string& path, bool* read, double* seconds);
-  // A frame with no width or no height cannot be calculated: says so and
-  // takes the default frame.
-  void RejectZeroSizeFrame(const std::string& path);
   // Asks the first view to refresh its tool windows once the present
   // change is through (a posted UWM_REFRESH_TOOL_WINDOWS).
   void PostRefreshToolWindows();
@@ -224,6 +221,9 @@ class CZephonDoc : public framework::ui::Document {
   DocumentViewHooks defaultHooks_;
   DocumentViewHooks* hooks_ = &defaultHooks_;
   DocumentSource source_ = DocumentSource::kNone;
+  // The file read last held a location that says nothing sound (damaged,
+  // missing, or outside what the numbers hold); the default frame stands in.
+  bool locationDamaged_ = false;
 };
 
 }  // namespace app

@@ -266,6 +266,23 @@ bool FractalLocation::SameAs(const FractalLocation& other) const {
                      [&](auto number) { return (this->*number).IsNearlyEqual(other.*number); });
 }
 
+bool FractalLocation::IsUsable() const {
+  const auto same = [](const FixedNumber& a, const FixedNumber& b) {
+    return !a.IsLess(b) && !b.IsLess(a);
+  };
+  if ((same(upperLeftX, upperRightX) && same(upperLeftY, upperRightY)) ||
+      (same(upperRightX, bottomRightX) && same(upperRightY, bottomRightY))) {
+    return false;
+  }
+  const FixedNumber FractalLocation::*numbers[] = {
+      &FractalLocation::upperLeftX,  &FractalLocation::upperLeftY,   &FractalLocation::upperRightX,
+      &FractalLocation::upperRightY, &FractalLocation::bottomRightX, &FractalLocation::bottomRightY,
+      &FractalLocation::juliaX,      &FractalLocation::juliaY};
+  return std::all_of(std::begin(numbers), std::end(numbers), [this](auto number) {
+    return std::fabs((this->*number).ToDouble()) <= double(FixedNumber::kSaturation);
+  });
+}
+
 void FractalLocation::ZoomRect(int a, int b, int c, int d, double factor) {
   FixedNumber px, py;
   PixelToComplex(a, b, px, py);

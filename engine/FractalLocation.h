@@ -98,6 +98,9 @@ class FractalLocation {
   void CopyFrom(const FractalLocation& other);
   // All twelve numbers nearly equal.
   bool SameAs(const FractalLocation& other) const;
+  // The frame has a width and a height, and its corners and the seed lie
+  // within +-kSaturation, where the arithmetic on them holds.
+  bool IsUsable() const;
 
   // Zoom by factor (above 1: in), the point under cell (a, b) moving to (c, d).
   void ZoomRect(int a, int b, int c, int d, double factor);
@@ -142,9 +145,10 @@ class FractalLocation {
 
   // Appends the "KVPL" chunk (nothing when the list cannot add one).
   void WriteChunk(ChunkList& list) const;
-  // Applies the list's "KVPL" chunk when there is one; a damaged chunk sets
-  // the chunk's error and gives the default frame or reads on as version 1.
-  void ReadChunk(ChunkList& list);
+  // Applies the list's "KVPL" chunk. False, with the default frame, when the
+  // list has none or it is damaged: any error in the chunk (its error code
+  // says which), or a frame that is not IsUsable.
+  bool ReadChunk(ChunkList& list);
   // Reads a location file of the older kinds (text keys or a binary "KVPL"
   // block). False when the file cannot be opened (location unchanged) or is
   // not such a file (default frame).

@@ -108,37 +108,43 @@ void FractalLocation::WriteChunk(ChunkList& list) const {
   }
 }
 
-void FractalLocation::ReadChunk(ChunkList& list) {
-  if (!list.valid) return;
-  Chunk* chunk = list.FindChunk(kLocationTag);
-  if (!chunk) return;
-  // An unknown version reads on as version 1 with the error set.
+bool FractalLocation::ReadChunk(ChunkList& list) {
+  // A damaged chunk changes nothing but the frame, which becomes the default.
+  const FixedNumber seedX = juliaX, seedY = juliaY;
+  const auto damaged = [&] {
+    SetDefault();
+    juliaX = seedX;
+    juliaY = seedY;
+    return false;
+  };
+  Chunk* chunk = list.valid ? list.FindChunk(kLocationTag) : nullptr;
+  if (!chunk) return damaged();
   int version = 0;
   chunk->ReadInt(&version, 1, kChunkVersion);
   if (version == kChunkVersion) {
     int n = 0;
     chunk->ReadInt(&n, kMinReadBytes, kMaxChunkBytes);
-    if (chunk->chunkError != Chunk::kNoError) {
-      SetDefault();
-      return;
-    }
-    // A chunk that ends inside its numbers still applies, the missing bytes 0.
     LocationUndoStep state;
     for (FixedNumber* number : {&state.centreX, &state.centreY, &state.topMidX, &state.topMidY,
                                 &state.juliaX, &state.juliaY}) {
       number->ReadBytes(*chunk, n);
     }
+    if (chunk->chunkError != Chunk::kNoError) return damaged();
     ApplyState(state);
-    return;
+  } else {
+    int m = 0;
+    chunk->ReadInt(&m, kMinOldBytes, kMaxOldBytes);
+    FixedNumber numbers[8];
+    for (FixedNumber& number : numbers) number.ReadBytes(*chunk, m);
+    if (chunk->chunkError != Chunk::kNoError) return damaged();
+    FixedNumber* targets[] = {&upperLeftX,   &upperLeftY,   &upperRightX, &upperRightY,
+                              &bottomRightX, &bottomRightY, &juliaX,      &juliaY};
+    for (int k = 0; k < 8; ++k) *targets[k] = numbers[k];
+    ComputeSteps();
+    FindSymmetryLines();
   }
-  int m = 0;
-  chunk->ReadInt(&m, kMinOldBytes, kMaxOldBytes);
-  for (FixedNumber* number : {&upperLeftX, &upperLeftY, &upperRightX, &upperRightY, &bottomRightX,
-                              &bottomRightY, &juliaX, &juliaY}) {
-    number->ReadBytes(*chunk, m);
-  }
-  ComputeSteps();
-  FindSymmetryLines();
+  // A frame no number can hold says nothing about where the picture was.
+  return IsUsable() ? true : damaged();
 }
 
 bool FractalLocation::LoadLocationFile(const char* path) {

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <future>
+#include <random>
 #include <shared_mutex>
 #include <thread>
 
@@ -31,10 +33,6 @@ namespace {
 using doctest::Calculate;
 using doctest::LocationText;
 using doctest::ZoomMovieBytes;
-
-bool SameNumber(const engine::FixedNumber& a, const engine::FixedNumber& b) {
-  return !a.IsLess(b) && !b.IsLess(a);
-}
 
 ::testing::AssertionResult SamePixels(framework::AbstractBitmap* a, framework::AbstractBitmap* b) {
   if (a->width != b->width || a->height != b->height || a->bytesPerPixel != b->bytesPerPixel) {
@@ -303,7 +301,26 @@ TEST_F(DocumentFiles, HandedOverMovieIsZoomedOutByTheChange) {
   CZephonDoc::SetPendingZoomChange(0.0);
 }
 
-TEST_F(DocumentFiles, ZeroSizeFrameIsDamagedAndOpensTheDefault) {
+// A location that says nothing sound is damage, whatever the rest of the
+// file holds: the open says so, shows the default location, and calculates
+// its picture instead of showing the stored one as complete.
+TEST_F(DocumentFiles, DamagedLocationsAreReportedAndOpenTheDefault) {
+  {
+    auto key = framework::CreateSettingsKey("ProjectSettings");
+    framework::WriteSettingBool(key.get(), "SaveIterationData", true);
+  }
+  const std::string document = FileBytes(Saved("whole.kv"));
+  const size_t tag = document.find("KVPL");
+  ASSERT_NE(tag, std::string::npos);
+  int32_t length = 0;
+  std::memcpy(&length, document.data() + tag + 4, 4);
+  const size_t data = tag + 8;
+  const auto patched = [&](const std::function<void(std::string&)>& spoil) {
+    std::string bytes = document;
+    spoil(bytes);
+    return bytes;
+  };
+  std::mt19937 random(11);
   ChunkBytes version;
   version.Int32(1);
   framework::Bitmap picture;
@@ -314,12 +331,22 @@ TEST_F(DocumentFiles, ZeroSizeFrameIsDamagedAndOpensTheDefault) {
                                      cutLocation.size(), false));
   struct Case {
     const char* name;
-    std::string bytes;
+    std::string bytes;  // empty: the file is there already
   };
   const Case cases[] = {
+      {"noise.kv", patched([&](std::string& b) {
+         for (int32_t k = 0; k < length; ++k) b[data + size_t(k)] = char(random());
+       })},
+      {"version9.kv", patched([&](std::string& b) { b[data] = 9; })},
+      {"nowhere.kv", patched([&](std::string& b) { b[tag + 3] = 'X'; })},
+      {"far.kv", patched([&](std::string& b) {
+         // The centre's top 32 bits: -937,500,000 units of 8 is -7.5e9.
+         const uint32_t top = uint32_t(-937500000);
+         for (int k = 0; k < 4; ++k) b[data + 8 + size_t(k)] = char(top >> (24 - 8 * k));
+       })},
+      {"cut.kv", ""},
       {"zeros.loc", LocationText("0", "0", "0", "0", "0", "0")},
       {"point.loc", LocationText("0.25", "0.5", "0.25", "0.5", "0.25", "0.5")},
-      {"cut.kv", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -327,12 +354,28 @@ TEST_F(DocumentFiles, ZeroSizeFrameIsDamagedAndOpensTheDefault) {
     if (!c.bytes.empty()) WriteFileText(path, c.bytes);
     messages.shown.clear();
     CZephonDoc doc;
-    EXPECT_TRUE(doc.OnOpenDocument(path));
+    ASSERT_TRUE(doc.OnOpenDocument(path));
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_NE(messages.shown[0].text.find("damaged"), std::string::npos);
-    EXPECT_FALSE(SameNumber(doc.Location().upperLeftX, doc.Location().upperRightX));
+    EXPECT_EQ(messages.shown[0].text,
+              "The location in '" + path + "' is damaged. The default location is shown instead.");
+    EXPECT_TRUE(doc.Location().IsUsable());
     EXPECT_NEAR(doc.Location().zoomCount, 0.0, 0.01);
+    EXPECT_FALSE(doc.Grid()->IsComplete());
+    const framework::AbstractBitmap* shown = doc.DisplayBitmap();
+    if (shown->IsValid()) {
+      for (int y = 0; y < shown->height; ++y) {
+        const uint8_t* row = const_cast<framework::AbstractBitmap*>(shown)->GetRow(y);
+        ASSERT_EQ(std::count(row, row + shown->width, 0), shown->width) << "row " << y;
+      }
+    }
   }
+  // The control: the file unspoilt opens whole and says nothing.
+  messages.shown.clear();
+  CZephonDoc whole;
+  ASSERT_TRUE(whole.OnOpenDocument(folder / "whole.kv"));
+  EXPECT_TRUE(messages.shown.empty());
+  EXPECT_TRUE(whole.Grid()->IsComplete());
+  EXPECT_GT(whole.Location().zoomCount, 1.0);
 }
 
 TEST(DocumentChunks, ProjectSecondsOutsideTheirRangeReadAsZero) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "engine/FractalLocation.h"
@@ -194,74 +195,71 @@ TEST(LocationChunk, LocationChunk_VersionOneFixture) {
   EXPECT_EQ(location->symmetryRow, 150);
 }
 
-TEST(LocationChunk, LocationChunk_DamagedChunks) {
-  auto moved = [] {
+// Anything wrong in the chunk, or a frame the numbers cannot hold, says
+// nothing about where the picture was: the reader reports it and gives the
+// default frame. An unknown version is no longer read as version 1, and
+// a chunk cut inside its numbers no longer applies with zeros.
+TEST(LocationChunk, LocationChunk_DamagedChunksGiveTheDefaultFrame) {
+  const auto numbers = [](int version, int bytes, std::vector<const char*> values) {
+    Bytes data;
+    AppendInt(data, version);
+    AppendInt(data, bytes);
+    for (const char* value : values) AppendNumber(data, value, bytes);
+    return ListWithChunk(data);
+  };
+  Bytes cut = WrittenList(*MakeLocation(640, 480));
+  const int n = StoredBytes(cut);
+  cut.resize(cut.size() - 3);
+  for (int k = 0; k < 4; ++k) cut[12 + k] = uint8_t((8 + 6 * n - 3) >> (8 * k));
+  Bytes noise = ListWithChunk(Bytes(8 + 6 * 24, 0));
+  std::mt19937 random(7);
+  for (size_t k = 16; k < noise.size(); ++k) noise[k] = uint8_t(random());
+  const struct {
+    const char* what;
+    Bytes list;
+    int error;
+  } cases[] = {
+      {"too short numbers", numbers(2, 7, std::vector<const char*>(6, "0.5")), Chunk::kBadValue},
+      {"too long numbers", numbers(2, 961, {}), Chunk::kBadValue},
+      {"no count", ListWithChunk({2, 0, 0, 0}), Chunk::kShortRead},
+      {"version 9", numbers(9, 16, {"-2", "1", "2", "1", "2", "-1", "0.5", "0.5"}),
+       Chunk::kBadValue},
+      {"version 1, count 17", numbers(1, 17, std::vector<const char*>(8, "0.5")), Chunk::kBadValue},
+      {"cut inside the last number", cut, Chunk::kShortRead},
+      {"random bytes", noise, -2},
+      {"centre beyond the numbers' range",
+       numbers(2, 24, {"-99999999.5", "0.5", "-99999999.5", "1", "0", "0"}), -2},
+      {"no width or height", numbers(2, 24, {"0.25", "0.5", "0.25", "0.5", "0", "0"}),
+       Chunk::kNoError},
+      {"no chunk", {'M', 'A', 'N', 'D', 0, 0, 0, 0, 'C', 'o', 'm', 'm', 1, 0, 0, 0, 'x'}, -1},
+      {"no document", {'X', 'A', 'N', 'D', 0, 0, 0, 0, 'K', 'V', 'P', 'L', 0, 0, 0, 0}, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
     auto location = MakeLocation(640, 480);
     location->ChangeZoomCount(5, false);
     location->Scroll(40, 40);
-    return location;
-  };
-  struct Case {
-    const char* what;
-    int version, bytes;
-    int numbers;
-    int error;
-    bool defaultFrame;
-  };
-  const Case cases[] = {
-      {"too short numbers", 2, 7, 6, Chunk::kBadValue, true},
-      {"too long numbers", 2, 961, 6, Chunk::kBadValue, true},
-      {"no count", 2, -1, 0, Chunk::kShortRead, true},
-      // An unknown version reads on as version 1.
-      {"version 9", 9, 2, 8, Chunk::kBadValue, false},
-  };
-  for (const Case& c : cases) {
-    Bytes data;
-    AppendInt(data, c.version);
-    if (c.bytes >= 0) AppendInt(data, c.bytes);
-    for (int k = 0; k < c.numbers; ++k) AppendNumber(data, "0.5", c.version == 2 ? 16 : 2);
-    auto location = moved();
-    EXPECT_EQ(ReadList(ListWithChunk(data), *location), c.error) << c.what;
-    EXPECT_EQ(location->SameAs(*MakeLocation(640, 480)), c.defaultFrame) << c.what;
+    location->juliaX.Parse("0.125");
+    MemIOFile stream(c.list.data(), c.list.size());
+    ChunkList list(&stream, kDocumentTag, true);
+    EXPECT_FALSE(location->ReadChunk(list));
+    if (c.error != -2) {
+      Chunk* chunk = list.FindChunk(MakeTag("KVPL"));
+      EXPECT_EQ(chunk ? chunk->chunkError : -1, c.error);
+    }
+    auto fresh = MakeLocation(640, 480);
+    fresh->juliaX.Parse("0.125");
+    EXPECT_EQ(FrameText(*location), FrameText(*fresh));
   }
-  // A version 9 chunk read as version 1: eight numbers of m bytes.
-  Bytes data;
-  AppendInt(data, 9);
-  AppendInt(data, 16);
-  for (const char* value : {"-2", "1", "2", "1", "2", "-1", "0.5", "0.5"}) {
-    AppendNumber(data, value, 16);
-  }
-  auto location = moved();
-  EXPECT_EQ(ReadList(ListWithChunk(data), *location), Chunk::kBadValue);
+  // The controls: a sound version 1 chunk and a frame at the edge of the range.
+  auto location = MakeLocation(640, 480);
+  EXPECT_EQ(ReadList(numbers(1, 16, {"-2", "1", "2", "1", "2", "-1", "0.5", "0.5"}), *location),
+            Chunk::kNoError);
   EXPECT_NEAR(location->upperLeftY.ToDouble(), 1, 1e-12);
   EXPECT_EQ(location->juliaX.ToDouble(), 0.5);
-}
-
-TEST(LocationChunk, LocationChunk_ATruncatedNumberReadsAsZeros) {
-  auto location = MakeLocation(640, 480);
-  location->juliaY.Parse("1.8");
-  Bytes list = WrittenList(*location);
-  // Cut the seed's y after its first five bytes, 00 00 00 00 39: 1.78125.
-  const int n = StoredBytes(list);
-  list.resize(list.size() - (n - 5));
-  const uint32_t size = uint32_t(8 + 6 * n - (n - 5));
-  for (int k = 0; k < 4; ++k) list[12 + k] = uint8_t(size >> (8 * k));
-  auto read = MakeLocation(640, 480);
-  EXPECT_EQ(ReadList(list, *read), Chunk::kShortRead);
-  EXPECT_EQ(read->juliaY.ToDouble(), 1.78125);
-  EXPECT_NEAR(read->upperLeftX.ToDouble(), location->upperLeftX.ToDouble(), 1e-15);
-}
-
-TEST(LocationChunk, LocationChunk_NoChunkOrNoListChangesNothing) {
-  auto location = MakeLocation(640, 480);
-  location->Scroll(5, 5);
-  const std::string frame = FrameText(*location);
-  const Bytes other = {'M', 'A', 'N', 'D', 0, 0, 0, 0, 'C', 'o', 'm', 'm', 1, 0, 0, 0, 'x'};
-  EXPECT_EQ(ReadList(other, *location), -1);
-  Bytes wrongRoot = WrittenList(*MakeLocation(640, 480));
-  wrongRoot[0] = 'X';
-  ReadList(wrongRoot, *location);
-  EXPECT_EQ(FrameText(*location), frame);
+  EXPECT_EQ(ReadList(numbers(2, 24, {"99999990", "0", "99999990", "1", "0", "0"}), *location),
+            Chunk::kNoError);
+  EXPECT_NEAR(location->upperLeftX.ToDouble(), 99999990 - 4.0 / 3, 1e-6);
 }
 
 class LegacyFile : public ::testing::Test {
