@@ -258,6 +258,13 @@ void IterDataBase::SetVirtualScreen(bool on, int virtualWidth, int virtualHeight
   Resize(clientWidth, clientHeight);
 }
 
+void IterDataBase::FollowScreenState(const VirtualScreenState& before) {
+  const bool changed =
+      virtualScreen_ != before.on ||
+      (virtualScreen_ && (virtualWidth_ != before.width || virtualHeight_ != before.height));
+  if (changed && HasCells()) Resize(requestedWidth_, requestedHeight_);
+}
+
 // The block table.
 
 int IterDataBase::BaseBlockHeight() const {

@@ -105,6 +105,14 @@ class IterDataBase : public IterDataInterface {
   int CompletedAtLimit() const;
   bool Guessing() const { return guessing_; }
   bool VirtualScreen() const { return virtualScreen_; }
+  // The virtual-screen settings at one moment, and the resize that gives a
+  // grid with cells the size its settings say after they changed since.
+  struct VirtualScreenState {
+    bool on;
+    int width, height;
+  };
+  VirtualScreenState ScreenState() const { return {virtualScreen_, virtualWidth_, virtualHeight_}; }
+  void FollowScreenState(const VirtualScreenState& before);
   int VirtualWidth() const { return virtualWidth_; }
   int VirtualHeight() const { return virtualHeight_; }
   bool LockIterationCount() const { return lockIterationCount_; }
@@ -178,6 +186,8 @@ class IterDataBase : public IterDataInterface {
   // Geometry.
   int width_ = 0;
   int height_ = 0;
+  // The size last asked for (a view's client size), before the antialias
+  // factor and whatever the virtual screen makes of it.
   int requestedWidth_ = 0;
   int requestedHeight_ = 0;
   int antialias_ = 1;

@@ -64,6 +64,10 @@ void IterDataImp<T>::FillAll(T cell) {
 
 template <class T>
 bool IterDataImp<T>::Resize(int clientWidth, int clientHeight) {
+  // The size asked for is kept apart from the virtual screen's, so that the
+  // grid returns to it when the virtual screen goes off.
+  const int askedWidth = std::max(clientWidth, 0);
+  const int askedHeight = std::max(clientHeight, 0);
   if (virtualScreen_) {
     clientWidth = virtualWidth_;
     clientHeight = virtualHeight_;
@@ -86,8 +90,8 @@ bool IterDataImp<T>::Resize(int clientWidth, int clientHeight) {
       }
     }
   }
-  requestedWidth_ = clientWidth;
-  requestedHeight_ = clientHeight;
+  requestedWidth_ = askedWidth;
+  requestedHeight_ = askedHeight;
   const int64_t newWidth = int64_t{clientWidth} * antialias_;
   const int64_t newHeight = int64_t{clientHeight} * antialias_;
   const bool sameSize = newWidth == width_ && newHeight == height_;
@@ -437,10 +441,10 @@ SingleCellResult IterDataImp<T>::NextSingleCell(int* x, int* y) {
 
 }  // namespace engine
 
-#include "engine/IterDataImpGuess.tpp"
-#include "engine/IterDataImpStatistics.tpp"
-#include "engine/IterDataImpPaint.tpp"
 #include "engine/IterDataImpChunk.tpp"
+#include "engine/IterDataImpGuess.tpp"
+#include "engine/IterDataImpPaint.tpp"
+#include "engine/IterDataImpStatistics.tpp"
 
 namespace engine {
 

@@ -149,6 +149,7 @@ void IterDataImp<T>::ReadChunk(framework::ChunkList* list) {
   ColourMapParams mapping = colours_->record;
   int interpolate = mapping.interpolate ? 1 : 0;
   int antialias = antialias_;
+  const VirtualScreenState screenBefore = ScreenState();
   if (version >= 2) chunk->ReadBool(&edges_);
   if (version >= 3) {
     chunk->ReadBool(&guessing_);
@@ -187,16 +188,23 @@ void IterDataImp<T>::ReadChunk(framework::ChunkList* list) {
     mappingApplied = true;
   }
   SetAntialias(antialias);
+  FollowScreenState(screenBefore);
   if (version >= 3) {
     uint8_t reserved[kReservedWords * 4];
     chunk->Read(reserved, sizeof reserved);
   }
 
+  // Set when data the chunk announces were cut short or damaged: their
+  // cells are calculated, whatever pass the chunk says was reached.
+  bool cellsMissing = false;
   if (saveData || storedLevel != -1) {
+    // A grid has a cell at least: our own save of a grid without width or
+    // height could not be read back.
     int width = 0, height = 0, storedCap = 0;
-    chunk->ReadInt(&width, 0, 1000000);
-    chunk->ReadInt(&height, 0, 1000000);
+    chunk->ReadInt(&width, 1, 1000000);
+    chunk->ReadInt(&height, 1, 1000000);
     chunk->ReadInt(&storedCap, 0, kMaxIterationLimit);
+    cellsMissing = chunk->chunkError != Chunk::kNoError;
     // Every coded row takes at least two bytes after the coding word: a
     // height the chunk cannot hold is corrupt before anything is allocated.
     const uint64_t left =
@@ -209,6 +217,7 @@ void IterDataImp<T>::ReadChunk(framework::ChunkList* list) {
         (IsInt() || storedCap <= kMaxShortCap || widensWhenSized)) {
       if (uint64_t(height) > left / 2) {
         Notify(kCorruptMessage);
+        cellsMissing = true;
       } else {
         highWaterCap_ = storedCap;
         Resize(width / antialias_, height / antialias_);
@@ -224,7 +233,10 @@ void IterDataImp<T>::ReadChunk(framework::ChunkList* list) {
           highWaterCap_ = std::max(highWaterCap_, storedCap);
           const bool cellsGood = CellsWithinHighWaterCap();
           if (!cellsGood) ResetCells();
-          if (!rowsGood || !cellsGood) Notify(kCorruptMessage);
+          if (!rowsGood || !cellsGood) {
+            Notify(kCorruptMessage);
+            cellsMissing = true;
+          }
           RebuildColourTables();
         }
       }
@@ -233,20 +245,26 @@ void IterDataImp<T>::ReadChunk(framework::ChunkList* list) {
 
   const int error = chunk->chunkError;
   if (error == Chunk::kNoError || (error == Chunk::kShortRead && mappingApplied)) {
-    if (storedLevel == -1) {
+    if (storedLevel != -1) {
+      MarkPassesDone(storedLevel);
+    } else if (cellsMissing) {
+      // A complete picture cut short: the cells read stay, and the passes
+      // from the first calculate the rest.
+      ResetPasses(0);
+    } else {
       MarkComplete();
       std::lock_guard lock(blockLock_);
       completedAtLimit_ = maximum;
-    } else {
-      MarkPassesDone(storedLevel);
     }
     return;
   }
   // A bad value: the program's settings instead, and a fresh calculation at
   // the depth the grid had (SetPrecision takes bits, 6 more than the steps).
   const int steps = precisionSteps_;
+  const VirtualScreenState screenRead = ScreenState();
   LoadProjectSettings();
   virtualScreen_ = false;
+  FollowScreenState(screenRead);
   SetPrecision(steps > 0 ? steps + 6 : 0, 0, false, true);
 }
 

@@ -17,6 +17,7 @@
 #include "engine/Notifier.h"
 #include "framework/ChunkList.h"
 #include "framework/MemIOFile.h"
+#include "framework/SettingsKeys.h"
 #include "support/FixedTestSupport.h"
 
 namespace engine {
@@ -368,6 +369,91 @@ TEST_F(IterationChunk, CutChunks) {
     const auto kept = std::ptrdiff_t(c.rowsKept * 40);
     EXPECT_TRUE(std::equal(cells.begin(), cells.begin() + kept, back.begin()));
   }
+}
+
+// A complete picture whose cells were cut short or damaged keeps the cells
+// it has and calculates the rest: it is never complete with cells missing.
+TEST_F(IterationChunk, CompletePictureCutShortCalculatesTheRest) {
+  {
+    auto key = framework::CreateSettingsKey("ProjectSettings");
+    framework::WriteSettingBool(key.get(), "SaveIterationData", true);
+  }
+  auto* g = RandomGrid<short>(400, 40, 30, 5);
+  g->MarkComplete();
+  const Bytes body = BodyOf(Write(g, true));
+  const std::vector<short> cells = CellsOf<short>(g);
+  Bytes badRow = body;
+  badRow[kHeaderSize + 16] = 0x1f;  // the first row opens with a run of 33 ...
+  badRow[kHeaderSize + 17] = 0x9f;  // ... continued past the row's 40 cells
+  const struct {
+    const char* name;
+    Bytes body;
+    size_t rowsKept;
+  } cases[] = {
+      {"cut in the data's sizes", Bytes(body.begin(), body.begin() + kHeaderSize + 6), 0},
+      {"cut before the rows", Bytes(body.begin(), body.begin() + kHeaderSize + 16), 0},
+      {"cut in the last row", Bytes(body.begin(), body.end() - 1), 29},
+      {"a bad first row", badRow, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    IterDataBase* r = Read(Document(c.body), 40, 30);
+    EXPECT_FALSE(r->IsComplete());
+    EXPECT_EQ(r->CompletedAtLimit(), -1);
+    EXPECT_EQ(r->CurrentPassLevel(), 3) << "the passes start from the first";
+    const std::vector<short> back = CellsOf<short>(r);
+    ASSERT_EQ(back.size(), cells.size());
+    const auto kept = std::ptrdiff_t(c.rowsKept * 40);
+    EXPECT_TRUE(std::equal(cells.begin(), cells.begin() + kept, back.begin()));
+    EXPECT_EQ(std::count(back.begin() + kept + 40, back.end(), short(-1)),
+              std::ptrdiff_t(back.size()) - kept - 40);
+  }
+  // The control: whole, the picture is complete at once.
+  EXPECT_TRUE(Read(Document(body), 40, 30)->IsComplete());
+}
+
+// Data of no width or height is damage: the grid keeps its size and falls
+// back to the program's settings, and what it then writes reads back whole.
+TEST_F(IterationChunk, DataWithoutWidthOrHeightIsABadValue) {
+  for (const auto& [width, height] : {std::pair{0, 30}, std::pair{40, 0}}) {
+    SCOPED_TRACE(::testing::Message() << width << " x " << height);
+    notifier_.messages.clear();
+    Fields f;
+    f.level = -1;
+    f.saveData = 1;
+    Bytes body = f.Header();
+    for (const int v : {width, height, 400, 1}) PutInt(body, v);
+    body.insert(body.end(), 64, 0);
+    IterDataBase* r = Read(Document(body), 40, 30);
+    EXPECT_EQ(r->Width(), 40);
+    EXPECT_EQ(r->Height(), 30);
+    EXPECT_FALSE(r->IsComplete());
+    IterDataBase* again = Read(Write(r, true), 40, 30);
+    EXPECT_EQ(again->Width(), 40);
+    EXPECT_TRUE(notifier_.messages.empty());
+  }
+}
+
+// The chunk's virtual screen is taken with the size it gives the grid, with
+// or without cells to read.
+TEST_F(IterationChunk, VirtualScreenComesWithItsSize) {
+  Fields f;
+  f.level = -1;
+  f.virtualScreen = 1;
+  f.virtualWidth = 60;
+  f.virtualHeight = 45;
+  IterDataBase* r = Read(Document(f.Header()), 40, 30);
+  EXPECT_TRUE(r->VirtualScreen());
+  EXPECT_EQ(r->Width(), 60);
+  EXPECT_EQ(r->Height(), 45);
+  EXPECT_TRUE(r->IsComplete());
+
+  // A bad value takes the flag back with its size.
+  f.speed = 0.05;
+  r = Read(Document(f.Header()), 40, 30);
+  EXPECT_FALSE(r->VirtualScreen());
+  EXPECT_EQ(r->Width(), 40);
+  EXPECT_EQ(r->Height(), 30);
 }
 
 // Data that would make painting read outside the colour tables, or that
