@@ -614,40 +614,10 @@ TEST_F(NewDocuments, ViewCommandsFlipAndShowTheirCheck) {
 }
 
 // The calculation runs between a restart and the next change, and a save
-// in the middle stops it, writes a consistent file and resumes it.
+// in the middle stops it, writes a consistent file and resumes it. The
+// workers may finish the small grid at any moment; each check asks what
+// state the document was in, never how fast they were.
 using DocumentConcurrentTest = NewDocuments;
-
-TEST_F(DocumentConcurrentTest, CalculatesOnThePoolAndSavesMidway) {
-  engine::CalcThreadPool pool(2);
-  ASSERT_TRUE(pool.StartThreads());
-  CZephonDoc::SetCalcPool(&pool);
-  TempFolder folder;
-  ScriptedUserMessages messages;
-  {
-    CZephonDoc doc;
-    doc.SetGridSize(64, 48);
-    doc.DisplayBitmap()->Create(64, 48, 1);
-    ASSERT_TRUE(doc.OnNewDocument());
-    EXPECT_TRUE(doc.IsCalculating());
-    doc.TogglePause();
-    EXPECT_TRUE(doc.IsPaused());
-    EXPECT_FALSE(doc.IsCalculating());
-    doc.TogglePause();
-    EXPECT_TRUE(doc.IsCalculating());
-    ASSERT_TRUE(doc.OnSaveDocument(folder / "midway.kv"));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!doc.Grid()->IsComplete() && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    EXPECT_TRUE(doc.Grid()->IsComplete());
-    doc.StopCalculation();
-    EXPECT_FALSE(doc.IsCalculating());
-    CZephonDoc reopened;
-    EXPECT_TRUE(reopened.OnOpenDocument(folder / "midway.kv"));
-    EXPECT_TRUE(messages.shown.empty());
-  }
-  CZephonDoc::SetCalcPool(nullptr);
-}
 
 // Until the document's calculation has finished and its worker has left it.
 bool CalculateToTheEnd(CZephonDoc& doc) {
@@ -658,6 +628,42 @@ bool CalculateToTheEnd(CZephonDoc& doc) {
   }
   doc.StopCalculation();
   return true;
+}
+
+TEST_F(DocumentConcurrentTest, CalculatesOnThePoolAndSavesMidway) {
+  engine::CalcThreadPool pool(2);
+  ASSERT_TRUE(pool.StartThreads());
+  CZephonDoc::SetCalcPool(&pool);
+  TempFolder folder;
+  ScriptedUserMessages messages;
+  bool savedMidway = false;
+  {
+    CZephonDoc doc;
+    doc.SetGridSize(64, 48);
+    doc.DisplayBitmap()->Create(64, 48, 1);
+    ASSERT_TRUE(doc.OnNewDocument());
+    EXPECT_TRUE(doc.IsCalculating());
+    doc.TogglePause();
+    EXPECT_TRUE(doc.IsPaused());
+    EXPECT_FALSE(doc.IsCalculating());
+    // Paused, the grid stays as the workers left it; resuming assigns it
+    // again only when work is left.
+    const bool workLeft = !doc.Grid()->IsComplete();
+    doc.TogglePause();
+    EXPECT_EQ(doc.IsCalculating(), workLeft);
+    // The save resumes the calculation exactly when the grid it wrote was
+    // not complete.
+    ASSERT_TRUE(doc.OnSaveDocument(folder / "midway.kv"));
+    savedMidway = doc.IsCalculating();
+    ASSERT_TRUE(CalculateToTheEnd(doc));
+    EXPECT_FALSE(doc.IsCalculating());
+  }
+  // Opened where nothing calculates, the file shows the grid the save wrote.
+  CZephonDoc::SetCalcPool(nullptr);
+  CZephonDoc reopened;
+  EXPECT_TRUE(reopened.OnOpenDocument(folder / "midway.kv"));
+  EXPECT_EQ(reopened.Grid()->IsComplete(), !savedMidway);
+  EXPECT_TRUE(messages.shown.empty());
 }
 
 int LimitOf(const CZephonDoc& doc) {
