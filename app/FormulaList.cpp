@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Calculator.h"
+#include "engine/Notifier.h"
 #include "engine/PluginInfo.h"
 #include "framework/VarlowList.h"
 #include "platform/FileSystem.h"
@@ -39,6 +40,43 @@ bool LessIgnoringCase(const std::string& a, const std::string& b) {
 constexpr const char* kPluginSuffix = ".so";
 constexpr const char* kOptimisedSuffix = "_sse2.so";
 constexpr const char* kClassicFile = "/Mandelbrot.so";
+// A report of more refused files than this names only the first ones.
+constexpr size_t kMaxNamedFiles = 10;
+
+// The messages one plug-in file gives while it is listed, each text once: a
+// file whose every formula fails says the same thing for each.
+class FileMessages final : public engine::Notifier {
+ public:
+  void ShowMessage(const std::string& text) override {
+    if (std::find(texts.begin(), texts.end(), text) == texts.end()) texts.push_back(text);
+  }
+  std::vector<std::string> texts;
+};
+
+struct RefusedFile {
+  std::string path;
+  std::vector<std::string> messages;
+};
+
+// One refused file keeps its own messages; more are named in one message, so
+// that a folder full of strange files does not bury the user in boxes.
+void ReportRefusedFiles(const std::string& folder, const std::vector<RefusedFile>& refused) {
+  if (refused.empty()) return;
+  if (refused.size() == 1) {
+    for (const std::string& text : refused.front().messages) engine::Notify(text);
+    return;
+  }
+  std::string text = "Kel Vane could not use " + std::to_string(refused.size()) +
+                     " files of its plug-in folder\n" + folder + ":\n";
+  for (size_t i = 0; i < refused.size() && i < kMaxNamedFiles; ++i)
+    text += "\n" + refused[i].path.substr(refused[i].path.rfind('/') + 1);
+  if (refused.size() > kMaxNamedFiles)
+    text += "\nand " + std::to_string(refused.size() - kMaxNamedFiles) + " more.";
+  text +=
+      "\n\nPlease delete the files that are not Kel Vane plug-ins from that folder to avoid "
+      "seeing this message again.";
+  engine::Notify(text);
+}
 
 }  // namespace
 
@@ -47,7 +85,7 @@ std::vector<std::string> ListPluginFiles(const std::string& folder) {
   std::vector<std::string> paths;
   if (folder.empty() || !platform::ListFolder(folder, &entries)) return paths;
   for (const platform::FolderEntry& entry : entries) {
-    if (entry.isFolder || !EndsWithIgnoringCase(entry.name, kPluginSuffix)) continue;
+    if (!entry.isRegularFile || !EndsWithIgnoringCase(entry.name, kPluginSuffix)) continue;
     if (EndsWithIgnoringCase(entry.name, kOptimisedSuffix)) continue;
     paths.push_back(folder + entry.name);
   }
@@ -57,10 +95,18 @@ std::vector<std::string> ListPluginFiles(const std::string& folder) {
 
 int ListFormulas(framework::VarlowList& list, const engine::Calculator* active) {
   int selection = -1;
-  for (const std::string& path : ListPluginFiles(engine::GetPluginFolder())) {
+  const std::string folder = engine::GetPluginFolder();
+  std::vector<RefusedFile> refused;
+  for (const std::string& path : ListPluginFiles(folder)) {
     if (selection < 0 && EndsWithIgnoringCase(path, kClassicFile)) selection = list.Count();
-    engine::AddPluginEquations(path, list, active, &selection);
+    FileMessages messages;
+    {
+      const engine::ScopedNotifier collect(&messages);
+      engine::AddPluginEquations(path, list, active, &selection);
+    }
+    if (!messages.texts.empty()) refused.push_back({path, std::move(messages.texts)});
   }
+  ReportRefusedFiles(folder, refused);
   if (list.Count() == 0) {
     auto builtIn = std::make_unique<engine::Calculator>();
     builtIn->info->Bind(nullptr, 0, nullptr);

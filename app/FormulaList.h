@@ -17,13 +17,16 @@ class Calculator;
 namespace app {
 
 // Full paths of the folder's plug-in files ("*.so", any case), sorted
-// ignoring ASCII case. Folders and the "_sse2.so" companions of older builds
-// are left out. Empty when the folder cannot be read.
+// ignoring ASCII case. Only plain files count (links followed): a named pipe
+// would hold the loader up for ever. The "_sse2.so" companions of older
+// builds are left out. Empty when the folder cannot be read.
 std::vector<std::string> ListPluginFiles(const std::string& folder);
 
 // Appends a Calculator to the list for every formula of every plug-in file
 // of the plug-in folder, in file order, and for the built-in formula when
-// nothing else binds; files that do not load are reported and left out.
+// nothing else binds; files that do not load are left out and reported once
+// all are listed: one file with its own messages, more in a single message
+// that names them.
 // Returns the entry to select first: the active document's formula (same
 // plug-in name and label), else the first formula of "Mandelbrot.so", else
 // -1 for none in particular.

@@ -16,4 +16,12 @@ void Notify(const std::string& text) {
   if (currentNotifier) currentNotifier->ShowMessage(text);
 }
 
+ScopedNotifier::ScopedNotifier(Notifier* notifier) : previous_(currentNotifier) {
+  currentNotifier = notifier;
+}
+
+ScopedNotifier::~ScopedNotifier() {
+  currentNotifier = previous_;
+}
+
 }  // namespace engine

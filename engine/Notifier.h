@@ -17,4 +17,17 @@ class Notifier {
 void SetNotifier(Notifier* notifier);
 void Notify(const std::string& text);
 
+// Takes the engine's messages for as long as it lives, then gives them back to
+// the notifier that was in use before.
+class ScopedNotifier {
+ public:
+  explicit ScopedNotifier(Notifier* notifier);
+  ~ScopedNotifier();
+  ScopedNotifier(const ScopedNotifier&) = delete;
+  ScopedNotifier& operator=(const ScopedNotifier&) = delete;
+
+ private:
+  Notifier* previous_;
+};
+
 }  // namespace engine

@@ -53,7 +53,7 @@ std::string FindListedPlugin(const std::string& fileName, bool exact) {
   if (folder.empty() || !platform::ListFolder(folder, &entries)) return {};
   const platform::FolderEntry* match = nullptr;
   for (const platform::FolderEntry& entry : entries) {
-    if (entry.isFolder) continue;
+    if (!entry.isRegularFile) continue;
     if (entry.name == fileName) return folder + entry.name;
     if (!exact && platform::EqualsIgnoreAsciiCase(entry.name, fileName) &&
         (match == nullptr || entry.name < match->name)) {

@@ -31,8 +31,9 @@ void SetPluginFolder(const std::string& folder);
 // The file name after the last "/", without a final ".so".
 std::string PluginNameFromPath(const std::string& path);
 
-// The full path of the plug-in file that a bare name stands for: the entry of
-// the plug-in folder's listing equal to name + ".so" ignoring ASCII case.
+// The full path of the plug-in file that a bare name stands for: the plain
+// file of the plug-in folder's listing equal to name + ".so" ignoring ASCII
+// case.
 // Empty for anything else: names with a folder part, "." or "..", control
 // characters, or no such file. A document may name any text, and loading a
 // library runs its code, so nothing outside the listing is ever loaded.

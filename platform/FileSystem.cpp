@@ -34,7 +34,9 @@ bool ListFolder(const std::string& path, std::vector<FolderEntry>* entries) {
     FolderEntry item;
     item.name = entry->d_name;
     struct stat status {};
-    item.isFolder = stat((prefix + item.name).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+    const bool known = stat((prefix + item.name).c_str(), &status) == 0;
+    item.isFolder = known && S_ISDIR(status.st_mode);
+    item.isRegularFile = known && S_ISREG(status.st_mode);
     entries->push_back(std::move(item));
   }
   closedir(folder);

@@ -17,6 +17,9 @@ bool CreateFolderPath(const std::string& path);
 struct FolderEntry {
   std::string name;
   bool isFolder = false;  // links followed; a broken link counts as a file
+  // A plain file (links followed): not a folder, named pipe, socket or device,
+  // none of which may be opened as a library or read to its end.
+  bool isRegularFile = false;
 };
 
 // Every entry of the folder, "." and ".." included, in no particular order;

@@ -1,6 +1,7 @@
 #include "platform/SharedLibrary.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <utility>
 
@@ -9,6 +10,13 @@ namespace platform {
 SharedLibrary::SharedLibrary(const std::string& absolutePath) {
   if (absolutePath.empty() || absolutePath.front() != '/') {
     error_ = "not an absolute path: " + absolutePath;
+    return;
+  }
+  // The loader opens the file for reading and would wait for ever on a named
+  // pipe; only a plain file can hold a library anyway.
+  struct stat status {};
+  if (stat(absolutePath.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    error_ = "not a library file: " + absolutePath;
     return;
   }
   handle_ = dlopen(absolutePath.c_str(), RTLD_NOW | RTLD_LOCAL);

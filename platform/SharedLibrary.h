@@ -10,7 +10,8 @@ namespace platform {
 class SharedLibrary {
  public:
   SharedLibrary() = default;
-  // Loads the library at `absolutePath`; a relative path loads nothing.
+  // Loads the library at `absolutePath`; a relative path, or one that does not
+  // name a plain file (links followed), loads nothing.
   explicit SharedLibrary(const std::string& absolutePath);
   SharedLibrary(SharedLibrary&& other) noexcept;
   SharedLibrary& operator=(SharedLibrary&& other) noexcept;

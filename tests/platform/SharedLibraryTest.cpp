@@ -3,9 +3,13 @@
 #include "platform/SharedLibrary.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <utility>
+
+#include "NamedPipe.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -29,6 +33,19 @@ TEST(SharedLibrary, RefusesWhatIsNotAnAbsolutePathOfALibrary) {
     EXPECT_FALSE(library.error().empty()) << candidate;
     EXPECT_EQ(library.Find("GetFractalName"), nullptr) << candidate;
   }
+}
+
+TEST(SharedLibrary, NeverOpensANamedPipeOrALinkToOne) {
+  TempFolder folder("pipe");
+  NamedPipe pipe(folder / "Pipe.so");
+  ASSERT_TRUE(pipe.Made());
+  ASSERT_EQ(symlink((folder / "Pipe.so").c_str(), (folder / "Link.so").c_str()), 0);
+  for (const std::string& candidate : {folder / "Pipe.so", folder / "Link.so", folder.Path()}) {
+    platform::SharedLibrary library(candidate);
+    EXPECT_FALSE(library.loaded()) << candidate;
+    EXPECT_FALSE(library.error().empty()) << candidate;
+  }
+  EXPECT_FALSE(pipe.WasOpened());
 }
 
 TEST(SharedLibrary, MoveHandsOverTheHandleAndCloseForgetsIt) {
