@@ -1,9 +1,7 @@
 #include "app/SingleInstance.h"
 
-#include <QLocalServer>
 #include <QLocalSocket>
-#include <QPointer>
-#include <QTimer>
+#include <QSocketNotifier>
 #include <QVariant>
 #include <QtEndian>
 
@@ -16,11 +14,19 @@ namespace {
 
 constexpr const char kOpenCommand[] = "open\n";
 constexpr int kHeaderBytes = 4;
+// A connection's progress: the body length it announced, or one of these.
 constexpr const char* kBodyProperty = "kelvaneExpected";
+constexpr int kAwaitingHeader = -1;
+constexpr int kAnswered = -2;
 
 bool PeerIsUser(const QLocalSocket* socket, unsigned uid) {
   const std::optional<unsigned> peer = platform::LocalPeerUserId(int(socket->socketDescriptor()));
   return peer && *peer == uid;
+}
+
+void Drop(QLocalSocket* socket) {
+  socket->abort();
+  socket->deleteLater();
 }
 
 }  // namespace
@@ -50,55 +56,112 @@ std::optional<std::string> DecodeOpenRequest(const QByteArray& body) {
 }
 
 SingleInstanceServer::SingleInstanceServer(OpenHandler onOpen, QObject* parent)
-    : QObject(parent),
-      onOpen_(std::move(onOpen)),
-      server_(new QLocalServer(this)),
-      expectedUid_(platform::EffectiveUserId()) {
-  // No access options: with them the socket is made elsewhere and renamed
-  // over the path, replacing a live instance's. The private folder (0700)
-  // and the peer check keep other users out.
-  connect(server_, &QLocalServer::newConnection, this, [this] { Accept(); });
+    : QObject(parent), onOpen_(std::move(onOpen)), expectedUid_(platform::EffectiveUserId()) {
+  watch_.setInterval(kListenerWatchMs);
+  connect(&watch_, &QTimer::timeout, this, [this] { Watch(); });
 }
 
 SingleInstanceServer::~SingleInstanceServer() = default;
 
 bool SingleInstanceServer::Listen(const QString& name) {
-  if (name.isEmpty()) return false;
-  if (server_->listen(name)) return true;
-  if (server_->serverError() != QAbstractSocket::AddressInUseError) return false;
-  // In use: either a live instance, or a socket file left by one that died.
-  QLocalSocket probe;
-  probe.connectToServer(name);
-  if (probe.waitForConnected(1000)) return false;
-  QLocalServer::removeServer(name);
-  return server_->listen(name);
+  name_ = name;
+  if (name_.isEmpty()) return false;
+  const ListenOutcome outcome = TryListen();
+  if (outcome != ListenOutcome::kTaken) watch_.start();
+  return outcome == ListenOutcome::kListening;
+}
+
+SingleInstanceServer::ListenOutcome SingleInstanceServer::TryListen() {
+  // The socket is made in the private folder (0700) under its own name, never
+  // renamed over the path, so a live instance's socket is never replaced; the
+  // folder and the peer check keep other users out.
+  delete notifier_;
+  notifier_ = nullptr;
+  const std::string path = name_.toStdString();
+  using Result = platform::LocalListener::ListenResult;
+  Result result = listener_.Listen(path);
+  if (result == Result::kInUse) {
+    // Either a live instance, or a socket file left by one that died.
+    QLocalSocket probe;
+    probe.connectToServer(name_);
+    if (probe.waitForConnected(1000)) return ListenOutcome::kTaken;
+    if (platform::LocalListener::RemoveStaleSocket(path)) result = listener_.Listen(path);
+  }
+  if (result != Result::kListening) return ListenOutcome::kFailed;
+  notifier_ = new QSocketNotifier(qintptr(listener_.descriptor()), QSocketNotifier::Read, this);
+  connect(notifier_, &QSocketNotifier::activated, this, [this] { Accept(); });
+  return ListenOutcome::kListening;
+}
+
+void SingleInstanceServer::Watch() {
+  if (listener_.OwnsPath()) {
+    // A shortage of descriptors may have paused accepting.
+    ResumeAccepting();
+    return;
+  }
+  // The socket file was removed or replaced: nobody can reach this instance.
+  if (TryListen() == ListenOutcome::kTaken) watch_.stop();
+}
+
+void SingleInstanceServer::ResumeAccepting() {
+  if (notifier_ && inFlight_ < kMaxConnectionsInFlight) notifier_->setEnabled(true);
 }
 
 void SingleInstanceServer::Accept() {
-  while (QLocalSocket* socket = server_->nextPendingConnection()) {
-    if (!PeerIsUser(socket, expectedUid_)) {
-      socket->abort();
-      socket->deleteLater();
-      continue;
+  while (inFlight_ < kMaxConnectionsInFlight) {
+    const platform::LocalListener::Accepted accepted = listener_.Accept();
+    if (accepted.descriptor < 0) {
+      // Short of descriptors or memory: the connection stays queued until a
+      // connection ends or the next watch.
+      if (!accepted.nothingWaiting) notifier_->setEnabled(false);
+      return;
     }
-    socket->setProperty(kBodyProperty, -1);
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { Read(socket); });
-    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    // A peer that never finishes its request must not hold a connection.
-    QTimer::singleShot(kRequestTimeoutMs, socket, [socket] { socket->abort(); });
-    Read(socket);
+    Serve(accepted.descriptor);
   }
+  // The rest wait in the system's queue until a connection ends.
+  notifier_->setEnabled(false);
+}
+
+void SingleInstanceServer::Serve(int descriptor) {
+  auto* socket = new QLocalSocket(this);
+  if (!socket->setSocketDescriptor(qintptr(descriptor))) {
+    platform::LocalListener::CloseConnection(descriptor);
+    delete socket;
+    return;
+  }
+  ++inFlight_;
+  connect(socket, &QObject::destroyed, this, [this] {
+    --inFlight_;
+    ResumeAccepting();
+  });
+  connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+  if (!PeerIsUser(socket, expectedUid_)) {
+    Drop(socket);
+    return;
+  }
+  socket->setProperty(kBodyProperty, kAwaitingHeader);
+  connect(socket, &QLocalSocket::readyRead, this, [this, socket] { Read(socket); });
+  // A peer that never finishes its request must not hold a connection.
+  QTimer::singleShot(idleTimeoutMs_, socket, [this, socket] { Expire(socket); });
+  Read(socket);
+}
+
+void SingleInstanceServer::Expire(QLocalSocket* socket) {
+  // The request may have come while the program was too busy to read it.
+  if (socket->property(kBodyProperty).toInt() != kAnswered) Read(socket);
+  if (socket->property(kBodyProperty).toInt() != kAnswered) Drop(socket);
 }
 
 void SingleInstanceServer::Read(QLocalSocket* socket) {
   int expected = socket->property(kBodyProperty).toInt();
-  if (expected < 0) {
+  if (expected == kAnswered) return;
+  if (expected == kAwaitingHeader) {
     if (socket->bytesAvailable() < kHeaderBytes) return;
     char header[kHeaderBytes];
     socket->read(header, kHeaderBytes);
     const quint32 length = qFromBigEndian<quint32>(header);
     if (length == 0 || length > quint32(kMaxRequestBytes)) {
-      socket->abort();
+      Drop(socket);
       return;
     }
     expected = int(length);
@@ -109,9 +172,10 @@ void SingleInstanceServer::Read(QLocalSocket* socket) {
   const std::optional<std::string> path = DecodeOpenRequest(body);
   // One request per connection: more bytes than announced are malformed too.
   if (!path || socket->bytesAvailable() > 0) {
-    socket->abort();
+    Drop(socket);
     return;
   }
+  socket->setProperty(kBodyProperty, kAnswered);
   socket->write(&kAcknowledge, 1);
   socket->flush();
   socket->disconnectFromServer();

@@ -1,6 +1,8 @@
 #include "app/SingleInstance.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -11,8 +13,12 @@
 #include <QLocalSocket>
 #include <QProcess>
 #include <QtEndian>
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 #include "TempFolder.h"
@@ -142,6 +148,123 @@ TEST_F(SingleInstanceTest, SocketLeftByADeadInstanceIsReplaced) {
   ::close(fd);
   ASSERT_TRUE(server_.Listen(name_));
   EXPECT_EQ(SendRaw(EncodeOpenRequest("/a.kv")), QByteArray(1, kAcknowledge));
+}
+
+// The socket file's identity, or nothing when there is none.
+std::optional<std::tuple<dev_t, ino_t, long, long>> SocketFile(const QString& name) {
+  struct stat status {};
+  if (lstat(name.toStdString().c_str(), &status) != 0 || !S_ISSOCK(status.st_mode))
+    return std::nullopt;
+  return std::make_tuple(status.st_dev, status.st_ino, long(status.st_ctim.tv_sec),
+                         long(status.st_ctim.tv_nsec));
+}
+
+// Opens up to count connections to name that never send anything, as fast as
+// the system queues them, and waits until the listener has closed every one;
+// returns how many were connected.
+int FloodWithIdleConnections(const QString& name, int count) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string path = name.toStdString();
+  std::copy(path.begin(), path.end(), address.sun_path);
+  std::vector<pollfd> open;
+  for (int i = 0; i < count; ++i) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) break;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+      open.push_back({fd, POLLIN, 0});
+    } else {
+      ::close(fd);  // the queue is full (or nobody listens any more)
+    }
+  }
+  const int connected = int(open.size());
+  QDeadlineTimer deadline(30000);
+  while (!open.empty() && !deadline.hasExpired()) {
+    if (::poll(open.data(), open.size(), 100) <= 0) continue;
+    for (size_t i = open.size(); i-- > 0;) {
+      char byte;
+      if (open[i].revents != 0 && ::read(open[i].fd, &byte, 1) <= 0) {
+        ::close(open[i].fd);
+        open.erase(open.begin() + std::ptrdiff_t(i));
+      }
+    }
+  }
+  EXPECT_TRUE(open.empty()) << open.size() << " idle connections were never closed";
+  for (const pollfd& entry : open) ::close(entry.fd);
+  return connected;
+}
+
+TEST_F(SingleInstanceTest, IdleConnectionsBeyondTheDescriptorLimitNeverStopTheListener) {
+  // The listener's process may open only this many more descriptors; the
+  // flood connects far more than that.
+  for (int allowance : {4, 20}) {
+    QProcess instance;
+    instance.start(SINGLE_INSTANCE_PROBE, {name_, QString::number(allowance), "200"});
+    ASSERT_TRUE(SpinUntil(
+        [&] { return instance.canReadLine() || instance.state() == QProcess::NotRunning; }));
+    ASSERT_EQ(instance.readLine(), "listening\n") << instance.readAllStandardError().toStdString();
+    const auto socket = SocketFile(name_);
+    ASSERT_TRUE(socket);
+
+    // More than are served at once: the rest wait their turn.
+    EXPECT_GT(FloodWithIdleConnections(name_, 300), kMaxConnectionsInFlight);
+    // Still the same listener, and a later start still hands its path over.
+    EXPECT_EQ(SocketFile(name_), socket) << allowance;
+    EXPECT_EQ(HandOverPaths(name_, {"/after/flood.kv"}), HandOverResult::kDelivered)
+        << allowance << instance.readAllStandardError().toStdString();
+    EXPECT_TRUE(SpinUntil([&] { return instance.canReadLine(); })) << allowance;
+    EXPECT_EQ(instance.readLine(), "/after/flood.kv\n");
+    instance.kill();
+    instance.waitForFinished();
+  }
+}
+
+TEST_F(SingleInstanceTest, ListenerWhoseSocketFileWentListensAgain) {
+  ASSERT_TRUE(server_.Listen(name_));
+  const auto first = SocketFile(name_);
+  ASSERT_EQ(::unlink(name_.toStdString().c_str()), 0);
+  ASSERT_TRUE(SpinUntil([&] { return SocketFile(name_).has_value(); }));
+  EXPECT_NE(SocketFile(name_), first);
+  EXPECT_EQ(SendRaw(EncodeOpenRequest("/again.kv")), QByteArray(1, kAcknowledge));
+  EXPECT_EQ(opened_, std::vector<std::string>{"/again.kv"});
+
+  // A live instance that took the name meanwhile keeps it.
+  ASSERT_EQ(::unlink(name_.toStdString().c_str()), 0);
+  std::vector<std::string> openedByOther;
+  SingleInstanceServer other([&](const std::string& path) { openedByOther.push_back(path); });
+  ASSERT_TRUE(other.Listen(name_));
+  const auto taken = SocketFile(name_);
+  // Two watches of the first listener pass.
+  QDeadlineTimer watches(3 * kListenerWatchMs);
+  SpinUntil([&] { return watches.hasExpired(); });
+  EXPECT_EQ(SocketFile(name_), taken);
+  EXPECT_EQ(SendRaw(EncodeOpenRequest("/other.kv")), QByteArray(1, kAcknowledge));
+  EXPECT_EQ(openedByOther, std::vector<std::string>{"/other.kv"});
+  EXPECT_EQ(opened_, std::vector<std::string>{"/again.kv"});
+}
+
+TEST_F(SingleInstanceTest, RequestThatCameWhileTheProgramWasBusyIsStillAnswered) {
+  server_.SetIdleTimeout(20);
+  ASSERT_TRUE(server_.Listen(name_));
+  QLocalSocket socket;
+  socket.connectToServer(name_);
+  ASSERT_TRUE(socket.waitForConnected(2000));
+  // The listener takes the connection and starts its idle clock.
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  socket.write(EncodeOpenRequest("/busy.kv"));
+  ASSERT_TRUE(socket.waitForBytesWritten(2000));
+  // The program is busy past the idle time: the request and the idle timer
+  // are both waiting when it comes back.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  QByteArray answer;
+  SpinUntil([&] {
+    answer += socket.readAll();
+    return socket.state() == QLocalSocket::UnconnectedState;
+  });
+  answer += socket.readAll();
+  EXPECT_EQ(answer, QByteArray(1, kAcknowledge));
+  SpinUntil([&] { return !opened_.empty(); }, 2000);
+  EXPECT_EQ(opened_, std::vector<std::string>{"/busy.kv"});
 }
 
 TEST_F(SingleInstanceTest, SecondListenerOnALiveSocketFails) {
