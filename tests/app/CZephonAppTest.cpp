@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDesktopServices>
 #include <QDialog>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QUrl>
@@ -29,9 +32,11 @@
 #include "app/CZephonDoc.h"
 #include "app/CalculatorHandOver.h"
 #include "app/Commands.h"
+#include "app/NewProj.h"
 #include "app/StartupState.h"
 #include "app/ToolWindows.h"
 #include "engine/CalcThreadPool.h"
+#include "framework/FileHelpers.h"
 #include "framework/SettingsKeys.h"
 #include "framework/ui/ChildFrame.h"
 #include "framework/ui/CommandActions.h"
@@ -39,6 +44,7 @@
 #include "framework/ui/Document.h"
 #include "framework/ui/FileDialogs.h"
 #include "framework/ui/RecentFileList.h"
+#include "framework/ui/VarlowDialog.h"
 #include "framework/ui/View.h"
 
 namespace app {
@@ -401,6 +407,74 @@ TEST_F(ShellTest, MainWindowPlaceIsKeptAcrossRuns) {
 
 // The program as it runs: documents are the explorer's own, calculated on the
 // main frame's pool.
+// Takes what the desktop would be asked to open.
+class UrlRecorder : public QObject {
+  Q_OBJECT
+ public:
+  UrlRecorder() { QDesktopServices::setUrlHandler("file", this, "Open"); }
+  ~UrlRecorder() override { QDesktopServices::unsetUrlHandler("file"); }
+  QList<QUrl> opened;
+ public slots:
+  void Open(const QUrl& url) { opened.append(url); }
+};
+
+class HelpTest : public ShellTest {
+ protected:
+  // The page of the help folder beside the program (this test's program).
+  QUrl Page(const std::string& topic) {
+    return QUrl::fromLocalFile(
+        QString::fromStdString(framework::GetProgramFolder() + "help/" + topic));
+  }
+  UrlRecorder desktop_;
+  ScriptedUserMessages messages_;
+};
+
+TEST_F(HelpTest, F1OpensTheContentsPage) {
+  Start();
+  frame_->activateWindow();
+  QApplication::setActiveWindow(frame_);
+  QTest::keyClick(frame_, Qt::Key_F1);
+  ASSERT_EQ(desktop_.opened, QList<QUrl>{Page("index.htm")});
+  EXPECT_TRUE(QFileInfo(desktop_.opened[0].toLocalFile()).isFile());
+  EXPECT_TRUE(messages_.shown.empty());
+}
+
+TEST_F(HelpTest, EveryDialogsHelpButtonFindsItsPage) {
+  Start();
+  ASSERT_NE(framework::ui::DialogHelpTable, nullptr);
+  int rows = 0;
+  for (auto* entry = framework::ui::DialogHelpTable; entry->name; ++entry, ++rows) {
+    desktop_.opened.clear();
+    framework::ui::ShowDialogHelp(entry->name, frame_);
+    ASSERT_EQ(desktop_.opened, QList<QUrl>{Page(entry->topic)}) << entry->name;
+    EXPECT_TRUE(QFileInfo(desktop_.opened[0].toLocalFile()).isFile()) << entry->topic;
+  }
+  EXPECT_EQ(rows, 13);
+  EXPECT_TRUE(messages_.shown.empty());
+
+  // A page that is not there is said so, and nothing is opened.
+  desktop_.opened.clear();
+  ShowHelpTopic("html/NoSuchPage.htm");
+  EXPECT_TRUE(desktop_.opened.isEmpty());
+  EXPECT_EQ(messages_.Texts(),
+            std::vector<std::string>{"The help page '" + framework::GetProgramFolder() +
+                                     "help/html/NoSuchPage.htm' could not be found."});
+}
+
+TEST_F(HelpTest, TheChoosersHelpButtonOpensItsPage) {
+  Start();
+  NewProj chooser(frame_, nullptr);
+  chooser.modeless = true;
+  ASSERT_TRUE(chooser.Create());
+  QPushButton* help = nullptr;
+  for (QPushButton* button : chooser.GetWindow()->findChildren<QPushButton*>())
+    if (button->text() == "&Help") help = button;
+  ASSERT_NE(help, nullptr);
+  QTest::mouseClick(help, Qt::LeftButton);
+  EXPECT_EQ(desktop_.opened, QList<QUrl>{Page("html/NewFractaldialogbox.htm")});
+  chooser.DestroyWindow();
+}
+
 class ExplorerTest : public ShellTest {
  protected:
   void StartExplorer(CommandLine line = {}, CZephonApp::Hooks hooks = {}) {
@@ -549,6 +623,8 @@ TEST_F(ExplorerTest, ExitStopsThePoolBeforeTheDocumentsConcurrent) {
 
 }  // namespace
 }  // namespace app
+
+#include "CZephonAppTest.moc"
 
 int main(int argc, char** argv) {
   // Test discovery runs without the tests' environment.
