@@ -1,7 +1,9 @@
 #include "app/CZephonApp.h"
 
 #include <QDialog>
+#include <QDir>
 #include <QFileInfo>
+#include <QIcon>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -62,6 +64,15 @@ void HelpCallback(const char* topic) {
   ShowHelpTopic(topic);
 }
 
+// The program's icon in every size drawn (scripts/make_icons.py).
+QIcon ProgramIcon() {
+  QIcon icon;
+  const QDir sizes(QStringLiteral(":/icons"));
+  for (const QString& file : sizes.entryList({QStringLiteral("kelvane-*.png")}))
+    icon.addFile(sizes.filePath(file));
+  return icon;
+}
+
 }  // namespace
 
 std::string HelpPagePath(const std::string& programFolder, const char* topic) {
@@ -83,6 +94,14 @@ void ShowHelpTopic(const char* topic) {
 
 CZephonApp::CZephonApp(int& argc, char** argv) : framework::ui::Application(argc, argv) {
   theApp = this;
+  // Message boxes take their title from the display name, and every window
+  // its icon from the application's. The display name comes from the
+  // application's name: set on its own, the desktop would append it to every
+  // window title, doubling it in "Kel Vane - <document>".
+  setApplicationName(QStringLiteral("Kel Vane"));
+  setWindowIcon(ProgramIcon());
+  // Lets the desktop match the windows to the installed desktop entry.
+  setDesktopFileName(QStringLiteral("kelvane"));
   AddCommands();
 }
 

@@ -3,18 +3,20 @@
 # kelvane_add_plugin(<Name> SOURCES <files...> [LIBS <targets...>]
 #                    [OUTPUT_DIRECTORY <dir>])
 # Makes the plug-in "<Name>.so" (no "lib" prefix: documents name a plug-in by
-# its file name) in the plug-in folder beside the explorer, or in
-# OUTPUT_DIRECTORY (for plug-ins that tests load). Only the exports declared in
-# engine/PluginExport.h are visible, and they must be defined in SOURCES:
-# every symbol of the static LIBS is hidden, so that the copies of the shared
-# code in each plug-in never bind to the explorer's or to one another's, and
-# -Bsymbolic binds the plug-in's own calls to its own definitions. Double results
+# its file name) in the plug-in folder beside the explorer, to be installed
+# with it, or in OUTPUT_DIRECTORY (for plug-ins that tests load). Only the
+# exports declared in engine/PluginExport.h are visible, and they must be
+# defined in SOURCES: every symbol of the static LIBS is hidden, so that the
+# copies of the shared code in each plug-in never bind to the explorer's or to
+# one another's, and -Bsymbolic binds the plug-in's own calls to its own definitions. Double results
 # must be bit-exact, so nothing may fuse or reorder floating-point operations.
 # Each plug-in carries its link time (kelvane_link_stamp).
 function(kelvane_add_plugin name)
   cmake_parse_arguments(ARG "" "OUTPUT_DIRECTORY" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_OUTPUT_DIRECTORY)
     set(ARG_OUTPUT_DIRECTORY ${KELVANE_PLUGIN_DIR})
+    # A plug-in of the program's own folder ships with it (KelvaneInstall).
+    set_property(GLOBAL APPEND PROPERTY KELVANE_SHIPPED_PLUGINS ${name})
   endif()
   string(TOUPPER ${name} PLUGIN_INTERNAL_NAME)
   set(PLUGIN_VERSION_TEXT

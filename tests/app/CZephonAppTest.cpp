@@ -9,6 +9,7 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileInfo>
+#include <QIcon>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
@@ -407,6 +408,15 @@ TEST_F(ShellTest, MainWindowPlaceIsKeptAcrossRuns) {
 
 // The program as it runs: documents are the explorer's own, calculated on the
 // main frame's pool.
+TEST_F(ShellTest, WindowsCarryTheProgramsNameAndIcon) {
+  Start();
+  EXPECT_EQ(QApplication::applicationDisplayName(), "Kel Vane");
+  // Every size the icon is drawn in, and the windows show it.
+  const QList<QSize> sizes = QApplication::windowIcon().availableSizes();
+  for (int size : {16, 32, 48, 256}) EXPECT_TRUE(sizes.contains(QSize(size, size))) << size;
+  EXPECT_EQ(frame_->windowIcon().cacheKey(), QApplication::windowIcon().cacheKey());
+}
+
 // Takes what the desktop would be asked to open.
 class UrlRecorder : public QObject {
   Q_OBJECT

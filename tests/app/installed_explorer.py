@@ -1,0 +1,177 @@
+#!/usr/bin/env python3
+"""Installs the build into a scratch prefix and tries the installed explorer.
+
+Usage (on an X server, see tests/app/CMakeLists.txt):
+    installed_explorer.py <cmake> <build folder> <scratch folder> [screenshot.png]
+
+Checks what `cmake --install` lays out (the program with its plug-ins and help
+in one folder, the command link, libfixmath, the desktop files and icons, no
+run path into the build), then starts the installed command as a user would,
+in a home of its own, and drives it with real key presses (xdotool): the New
+Fractal list is walked through, which leaves a preview stamp for every
+formula, so every plug-in must have been listed; Alt+H in that dialog and F1
+in the main window must hand the desktop (a stand-in xdg-open on PATH) the
+installed help pages. The windows must carry the program's name and icon.
+"""
+
+import glob
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import time
+
+PLUGINS = ("Mandelbrot", "Quadrix", "Sundry", "Veiled", "Zpower")
+
+
+def fail(message):
+    print("FAIL:", message)
+    sys.exit(1)
+
+
+def wait_for(what, condition, seconds=60):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        result = condition()
+        if result:
+            return result
+        time.sleep(0.1)
+    fail(f"timed out waiting for {what}")
+
+
+def run(*command, **kwargs):
+    return subprocess.run(command, check=True, capture_output=True, text=True, **kwargs).stdout
+
+
+def xdotool(*arguments, env):
+    return subprocess.run(("xdotool",) + arguments, capture_output=True, text=True,
+                          env=env).stdout.split()
+
+
+def window_named(title, env):
+    # xdotool matches a regular expression against the window names.
+    found = xdotool("search", "--name", f"^{title}$", env=env)
+    return found[0] if found else None
+
+
+def check_layout(prefix, build):
+    program_dir = glob.glob(os.path.join(prefix, "lib*", "**", "kelvane", "kelvane"),
+                            recursive=True)
+    if len(program_dir) != 1:
+        fail(f"no single installed program folder: {program_dir}")
+    # The folder as the running program sees it, links resolved.
+    folder = os.path.dirname(os.path.realpath(program_dir[0]))
+    command = os.path.join(prefix, "bin", "kelvane")
+    if not os.path.islink(command) or os.path.realpath(command) != os.path.realpath(program_dir[0]):
+        fail(f"{command} does not lead to {program_dir[0]}")
+    if os.path.isabs(os.readlink(command)):
+        fail("the command link is absolute, so the tree cannot be moved")
+    expected = [os.path.join(folder, "Plugins64", name + ".so") for name in PLUGINS]
+    expected += [os.path.join(folder, "help", "index.htm"),
+                 os.path.join(folder, "help", "html", "NewFractaldialogbox.htm"),
+                 os.path.join(prefix, "include", "Fixmath.h"),
+                 os.path.join(prefix, "share", "applications", "kelvane.desktop"),
+                 os.path.join(prefix, "share", "mime", "packages", "kelvane-mime.xml"),
+                 os.path.join(prefix, "share", "icons", "hicolor", "scalable", "apps", "kelvane.svg"),
+                 os.path.join(prefix, "share", "icons", "hicolor", "48x48", "apps", "kelvane.png")]
+    fixmath = glob.glob(os.path.join(prefix, "lib*", "**", "libfixmath.so"), recursive=True)
+    if len(fixmath) != 1:
+        fail(f"no single libfixmath.so: {fixmath}")
+    missing = [path for path in expected if not os.path.isfile(path)]
+    if missing:
+        fail(f"not installed: {missing}")
+    with open(os.path.join(prefix, "share", "applications", "kelvane.desktop")) as entry:
+        if "Icon=kelvane\n" not in entry.read():
+            fail("the desktop entry names no icon")
+    # Nothing installed may look for libraries in the build tree.
+    for binary in [program_dir[0], fixmath[0]] + expected[:len(PLUGINS)]:
+        dynamic = run("readelf", "-d", binary)
+        for line in dynamic.splitlines():
+            if ("RUNPATH" in line or "RPATH" in line) and os.path.realpath(build) in line:
+                fail(f"{binary} keeps a run path into the build: {line.strip()}")
+    return folder
+
+
+def main():
+    cmake, build, scratch = sys.argv[1:4]
+    screenshot = sys.argv[4] if len(sys.argv) > 4 else None
+    shutil.rmtree(scratch, ignore_errors=True)
+    prefix = os.path.join(scratch, "prefix")
+    run(cmake, "--install", build, "--prefix", prefix)
+    folder = check_layout(prefix, build)
+
+    home = os.path.join(scratch, "home")
+    runtime = os.path.join(scratch, "run")
+    tools = os.path.join(scratch, "tools")
+    for path in (home, runtime, tools):
+        os.makedirs(path, mode=0o700)
+    opened = os.path.join(scratch, "opened.txt")
+    # The desktop's opener, as Qt finds it on PATH: notes what it is given.
+    with open(os.path.join(tools, "xdg-open"), "w") as stand_in:
+        stand_in.write(f'#!/bin/sh\nprintf "%s\\n" "$@" >> "{opened}"\n')
+    os.chmod(os.path.join(tools, "xdg-open"), 0o755)
+
+    env = {key: value for key, value in os.environ.items()
+           if not key.startswith(("XDG_", "QT_", "KDE_", "GNOME_", "DESKTOP_"))
+           and key not in ("BROWSER", "DEFAULT_BROWSER")}
+    env.update(HOME=home, XDG_RUNTIME_DIR=runtime, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+               TMPDIR=scratch, QT_QPA_PLATFORM="xcb",
+               PATH=tools + os.pathsep + os.environ.get("PATH", "/usr/bin:/bin"))
+    explorer = subprocess.Popen([os.path.join(prefix, "bin", "kelvane")], env=env,
+                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    try:
+        chooser = wait_for("the New Fractal dialog box", lambda: window_named("New Fractal", env))
+        # The windows' names are the program's own, with nothing appended.
+        names = run("xprop", "-id", chooser, "_NET_WM_NAME", "_NET_WM_ICON", env=env)
+        if '_NET_WM_NAME(UTF8_STRING) = "New Fractal"' not in names:
+            fail(f"the dialog's title is not its own: {names.splitlines()[0]}")
+        if "Icon (" not in names:
+            fail("the dialog shows no icon")
+
+        # Every formula of the list, one after the other: each leaves its stamp.
+        xdotool("windowfocus", "--sync", chooser, env=env)
+        xdotool("key", "--delay", "30", *(["Down"] * 80), env=env)
+        stamps = os.path.join(home, "Documents", "Kel Vane", "plugin_stamps")
+
+        def every_plugin_stamped():
+            names = os.listdir(stamps) if os.path.isdir(stamps) else []
+            return all(any(n.startswith(plugin + "_") for n in names) for plugin in PLUGINS)
+        wait_for(f"a stamp of every plug-in in {stamps}", every_plugin_stamped)
+
+        def opened_pages():
+            if not os.path.exists(opened):
+                return []
+            with open(opened) as log:
+                return log.read().split()
+        xdotool("key", "alt+h", env=env)
+        wait_for("the chooser's help page", lambda: len(opened_pages()) >= 1)
+        xdotool("key", "Escape", env=env)
+        wait_for("the chooser to close", lambda: not window_named("New Fractal", env))
+        main_window = wait_for("the main window", lambda: window_named("Kel Vane", env))
+        if "Icon (" not in run("xprop", "-id", main_window, "_NET_WM_ICON", env=env):
+            fail("the main window shows no icon")
+        xdotool("windowfocus", "--sync", main_window, env=env)
+        xdotool("key", "F1", env=env)
+        wait_for("the contents page", lambda: len(opened_pages()) >= 2)
+        if screenshot:
+            subprocess.run(["import", "-window", "root", screenshot], env=env, check=False)
+
+        help_folder = "file://" + os.path.join(folder, "help")
+        expected = [help_folder + "/html/NewFractaldialogbox.htm", help_folder + "/index.htm"]
+        if opened_pages() != expected:
+            fail(f"help opened {opened_pages()}, expected {expected}")
+    finally:
+        explorer.send_signal(signal.SIGTERM)
+        try:
+            output = explorer.communicate(timeout=10)[0]
+        except subprocess.TimeoutExpired:
+            explorer.kill()
+            output = explorer.communicate()[0]
+        if output:
+            print(output.decode(errors="replace"))
+    print("installed explorer: layout, formulas and help as expected")
+
+
+if __name__ == "__main__":
+    main()
