@@ -61,7 +61,10 @@ SingleInstanceServer::SingleInstanceServer(OpenHandler onOpen, QObject* parent)
   connect(&watch_, &QTimer::timeout, this, [this] { Watch(); });
 }
 
-SingleInstanceServer::~SingleInstanceServer() = default;
+SingleInstanceServer::~SingleInstanceServer() {
+  // Before the listener closes the descriptor it watches.
+  delete notifier_;
+}
 
 bool SingleInstanceServer::Listen(const QString& name) {
   name_ = name;
@@ -85,6 +88,9 @@ SingleInstanceServer::ListenOutcome SingleInstanceServer::TryListen() {
     QLocalSocket probe;
     probe.connectToServer(name_);
     if (probe.waitForConnected(1000)) return ListenOutcome::kTaken;
+    // Only a refused connection shows that nobody listens: a live instance
+    // whose queue is full is slow to answer, and its socket must stay.
+    if (probe.error() != QLocalSocket::ConnectionRefusedError) return ListenOutcome::kFailed;
     if (platform::LocalListener::RemoveStaleSocket(path)) result = listener_.Listen(path);
   }
   if (result != Result::kListening) return ListenOutcome::kFailed;

@@ -36,6 +36,27 @@ bool SpinUntil(const std::function<bool()>& done, int ms = 10000) {
   return true;
 }
 
+sockaddr_un AddressOf(const QString& name) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string path = name.toStdString();
+  EXPECT_LT(path.size(), sizeof address.sun_path);
+  std::copy(path.begin(), path.end(), address.sun_path);
+  return address;
+}
+
+// A connection that sends nothing, made without waiting: its descriptor, or -1
+// when the listener's queue is full or nobody listens.
+int ConnectIdle(const QString& name) {
+  const sockaddr_un address = AddressOf(name);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 class SingleInstanceTest : public testing::Test {
  protected:
   SingleInstanceTest()
@@ -139,12 +160,8 @@ TEST_F(SingleInstanceTest, PeerOfAnotherUserIsRefused) {
 TEST_F(SingleInstanceTest, SocketLeftByADeadInstanceIsReplaced) {
   // A bound socket file that nobody listens on any more.
   const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  const std::string path = name_.toStdString();
-  ASSERT_LT(path.size(), sizeof address.sun_path);
-  std::copy(path.begin(), path.end(), address.sun_path);
-  ASSERT_EQ(0, ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address));
+  const sockaddr_un address = AddressOf(name_);
+  ASSERT_EQ(0, ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address));
   ::close(fd);
   ASSERT_TRUE(server_.Listen(name_));
   EXPECT_EQ(SendRaw(EncodeOpenRequest("/a.kv")), QByteArray(1, kAcknowledge));
@@ -163,19 +180,10 @@ std::optional<std::tuple<dev_t, ino_t, long, long>> SocketFile(const QString& na
 // the system queues them, and waits until the listener has closed every one;
 // returns how many were connected.
 int FloodWithIdleConnections(const QString& name, int count) {
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  const std::string path = name.toStdString();
-  std::copy(path.begin(), path.end(), address.sun_path);
   std::vector<pollfd> open;
   for (int i = 0; i < count; ++i) {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0) break;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-      open.push_back({fd, POLLIN, 0});
-    } else {
-      ::close(fd);  // the queue is full (or nobody listens any more)
-    }
+    const int fd = ConnectIdle(name);
+    if (fd >= 0) open.push_back({fd, POLLIN, 0});
   }
   const int connected = int(open.size());
   QDeadlineTimer deadline(30000);
@@ -265,6 +273,29 @@ TEST_F(SingleInstanceTest, RequestThatCameWhileTheProgramWasBusyIsStillAnswered)
   EXPECT_EQ(answer, QByteArray(1, kAcknowledge));
   SpinUntil([&] { return !opened_.empty(); }, 2000);
   EXPECT_EQ(opened_, std::vector<std::string>{"/busy.kv"});
+}
+
+TEST_F(SingleInstanceTest, LiveInstanceWithAFullQueueKeepsItsSocket) {
+  ASSERT_TRUE(server_.Listen(name_));
+  const auto socket = SocketFile(name_);
+  // Fill the system's queue while the listener takes nothing (the event loop
+  // does not run), so that a later start's probe cannot get through.
+  std::vector<int> queued;
+  for (int fd; (fd = ConnectIdle(name_)) >= 0;) {
+    queued.push_back(fd);
+    ASSERT_LT(queued.size(), 10000u);
+  }
+  SingleInstanceServer other([](const std::string&) {});
+  EXPECT_FALSE(other.Listen(name_));
+  EXPECT_EQ(SocketFile(name_), socket);
+  // Once the listener has worked through the queue, it takes requests again.
+  for (int fd : queued) ::close(fd);
+  ASSERT_TRUE(SpinUntil([&] {
+    const int fd = ConnectIdle(name_);
+    if (fd >= 0) ::close(fd);
+    return fd >= 0;
+  }));
+  EXPECT_EQ(SendRaw(EncodeOpenRequest("/still.kv")), QByteArray(1, kAcknowledge));
 }
 
 TEST_F(SingleInstanceTest, SecondListenerOnALiveSocketFails) {
