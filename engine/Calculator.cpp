@@ -205,8 +205,12 @@ void Calculator::ComputeStamp(int mode, framework::Bitmap& bitmap) const {
       request.y = y;
       request.seedX = mode == 1 ? kStampSeedX : x;
       request.seedY = mode == 1 ? kStampSeedY : y;
-      const int count = function != nullptr ? function(p.formulaIndex, &request) : limit;
-      line[c] = count == limit ? 0 : std::uint8_t(count + kStampPaletteBase);
+      // A plug-in's nonsense (any int at all) is clamped as a grid's cells
+      // are, before the palette offset is added.
+      const int count = function != nullptr
+                            ? std::clamp(function(p.formulaIndex, &request), 0, std::max(limit, 0))
+                            : limit;
+      line[c] = count == limit ? 0 : std::uint8_t(unsigned(count) + kStampPaletteBase);
     }
     if (columns < kStampSize) {
       for (int j = 0; j < columns; ++j) line[kStampSize - 1 - j] = line[j];

@@ -212,6 +212,18 @@ bool PluginInfo::Bind(const char* pathOrName, int index, const char* labelText) 
       Notify("Plugin failed to initialize properly.\n" + path);
       return false;
     }
+    // Saves copy the block by this length: it must be one a document can
+    // hold, and no larger than the plug-in's word, which is all we have.
+    if (settingsBlock == nullptr) {
+      settingsLength = 0;
+    } else if (settingsLength < 0 || settingsLength > kMaxBlockLength) {
+      Notify("The Kel Vane plug-in '" + path + "' reports a settings block of " +
+             std::to_string(settingsLength) + " bytes, outside the 0 to " +
+             std::to_string(kMaxBlockLength) +
+             " bytes a document can keep.\nIts formula can be used, but documents will not keep "
+             "its settings.");
+      settingsLength = 0;
+    }
   }
 
   floatFunctions[0] = pointFloat;
@@ -292,6 +304,12 @@ bool PluginInfo::LoadByLabel(const char* name, const char* labelText, const void
     settingsLength = 0;
   }
   return bound;
+}
+
+std::vector<std::uint8_t> PluginInfo::SettingsBytes() const {
+  if (settingsBlock == nullptr || settingsLength <= 0) return {};
+  const auto* bytes = static_cast<const std::uint8_t*>(settingsBlock);
+  return std::vector<std::uint8_t>(bytes, bytes + settingsLength);
 }
 
 bool PluginInfo::IsSame(const PluginInfo& other) const {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/PluginInterface.h"
 #include "platform/SharedLibrary.h"
@@ -85,6 +86,9 @@ class PluginInfo {
   void WriteCalcChunk(framework::ChunkList& list) const;
   void ReadCalcChunk(framework::ChunkList& list);
 
+  // The settings block's bytes as documents keep them; empty without one.
+  std::vector<std::uint8_t> SettingsBytes() const;
+
   bool IsBound() const { return floatFunctions[0] != nullptr; }
   bool HasJulia() const { return floatFunctions[1] != nullptr; }
   // The plug-in file, or the program file for the built-in formula; empty
@@ -108,6 +112,8 @@ class PluginInfo {
   int maxFloatAccuracy[2] = {kDefaultAccuracy, kDefaultAccuracy};
   int maxFixedAccuracy[2] = {kDefaultAccuracy, kDefaultAccuracy};
   void* settingsBlock = nullptr;  // owned by the plug-in, freed by its Destructor
+  // Within 0..kMaxBlockLength, 0 without a block: a plug-in that reports
+  // anything else gets its block used but not kept in documents.
   int settingsLength = 0;
   PluginModeSettings modeSettings[2];
   int reflectTypes[2] = {};

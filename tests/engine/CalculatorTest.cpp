@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -298,8 +299,9 @@ TEST(Calculator, StampsFollowTheirSymmetryAndPalette) {
     ASSERT_TRUE(stamp.Create(110, 110, 1));
     plain.ComputeStamp(mode, stamp);
     const auto pixels = Pixels(stamp);
-    // The computed top half: the plug-in's answer, inside as entry 0 and
-    // the rest from entry 10, seeded by the fixed seed in mode 1.
+    // The computed top half: the plug-in's answer clamped to 0..100 (this
+    // plug-in answers below 0 on the left), inside as entry 0 and the rest
+    // from entry 10, seeded by the fixed seed in mode 1.
     for (int r = 0; r < 55; ++r) {
       double x = -2.0;
       for (int c = 0; c < 110; ++c, x += 0.03669724770642202) {
@@ -309,7 +311,7 @@ TEST(Calculator, StampsFollowTheirSymmetryAndPalette) {
         request.y = 2.0 - r * 4.0 / 109.0;
         request.seedX = mode == 1 ? -0.732 : request.x;
         request.seedY = mode == 1 ? 0.241 : request.y;
-        const int count = plain.info->floatFunctions[mode](0, &request);
+        const int count = std::clamp(plain.info->floatFunctions[mode](0, &request), 0, 100);
         ASSERT_EQ(pixels[r * 110 + c], count == 100 ? 0 : count + 10)
             << mode << " " << r << " " << c;
       }
@@ -320,6 +322,24 @@ TEST(Calculator, StampsFollowTheirSymmetryAndPalette) {
         ASSERT_EQ(pixels[r * 110 + c], pixels[source]) << mode << " " << r << " " << c;
       }
     }
+  }
+}
+
+// Counts of INT_MAX and INT_MIN are clamped to 0..limit before the palette
+// offset is added: inside on the left, entry 10 on the right.
+TEST(Calculator, StampsClampAPluginsCountsFirst) {
+  PluginTestFolder folder;
+  folder.Link(TestPluginFile("Misreporting"), folder.Folder() + "Misreporting.so");
+  Calculator calculator;
+  ASSERT_TRUE(calculator.info->Bind("Misreporting", 0, "Huge"));
+  framework::Bitmap stamp;
+  ASSERT_TRUE(stamp.Create(110, 110, 1));
+  calculator.ComputeStamp(0, stamp);
+  const auto pixels = Pixels(stamp);
+  for (int r = 0; r < 110; ++r) {
+    double x = -2.0;
+    for (int c = 0; c < 110; ++c, x += 0.03669724770642202)
+      ASSERT_EQ(pixels[r * 110 + c], x < 0.0 ? 0 : 10) << r << " " << c;
   }
 }
 

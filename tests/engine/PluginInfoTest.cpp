@@ -276,6 +276,46 @@ TEST(PluginInfo, CalcChunkRoundTripRestoresTheBinding) {
   EXPECT_EQ(read.displayName, "Full Cubed");
 }
 
+// A plug-in that claims 1 GiB for its 16-byte block, or -1 bytes: saves
+// would copy that much, and the chunk's reader refuses the length. The block
+// stays the formula's, but documents keep the formula without it.
+TEST(PluginInfo, ABlockLengthDocumentsCannotHoldIsRefused) {
+  PluginTestFolder folder;
+  folder.Link(TestPluginFile("Misreporting"), folder.Folder() + "Misreporting.so");
+  const struct {
+    int index;
+    const char* label;
+    const char* claimed;
+  } cases[] = {{0, "Huge", "1073741824"}, {1, "Negative", "-1"}};
+  for (const auto& c : cases) {
+    folder.messages.clear();
+    PluginInfo written;
+    ASSERT_TRUE(written.Bind("Misreporting", c.index, c.label));
+    ASSERT_EQ(folder.messages.size(), 1u) << c.label;
+    EXPECT_EQ(folder.messages[0], "The Kel Vane plug-in '" + folder.Folder() +
+                                      "Misreporting.so' reports a settings block of " + c.claimed +
+                                      " bytes, outside the 0 to 50000 bytes a document can "
+                                      "keep.\nIts formula can be used, but documents will not "
+                                      "keep its settings.");
+    EXPECT_NE(written.settingsBlock, nullptr);
+    EXPECT_EQ(written.settingsLength, 0);
+
+    framework::MemIOFile file;
+    framework::ChunkList out(&file, 0, false);
+    written.WriteCalcChunk(out);
+    auto* chunk = static_cast<framework::Chunk*>(out.First());
+    ASSERT_NE(chunk, nullptr);
+    EXPECT_EQ(
+        std::vector<std::uint8_t>(chunk->buffer, chunk->buffer + chunk->position),
+        CalcChunk(2, "Misreporting", c.label, 0, written.extraBits, written.overflowPoint, {}));
+    CalcList in(std::vector<std::uint8_t>(chunk->buffer, chunk->buffer + chunk->position));
+    PluginInfo read;
+    read.ReadCalcChunk(in.list);
+    EXPECT_EQ(read.label, c.label) << "the formula comes back";
+    EXPECT_TRUE(read.IsSame(written));
+  }
+}
+
 TEST(PluginInfo, CalcChunkFallbacksKeepTheDocumentOpen) {
   PluginTestFolder folder;
   const std::vector<std::uint8_t> none;
