@@ -275,16 +275,16 @@ bool WriteBmpStream(AbstractFile* stream, AbstractBitmap* bitmap, const void* bl
 }
 
 bool SaveBmpFile(const char* path, AbstractBitmap* bitmap, const void* block, size_t blockLength,
-                 bool compress) {
+                 bool compress, int* systemError) {
   // The previous file stays as it was until the new one is complete.
   ReplacingFile file(path);
-  if (file.error) return false;
-  if (!WriteBmpStream(&file, bitmap, block, blockLength,
-                      compress ? kBmpRunLength : kBmpUncompressed)) {
-    file.Discard();
-    return false;
-  }
-  return file.Close();
+  const bool saved = !file.error &&
+                     WriteBmpStream(&file, bitmap, block, blockLength,
+                                    compress ? kBmpRunLength : kBmpUncompressed) &&
+                     file.Close();
+  if (!saved) file.Discard();
+  if (systemError) *systemError = saved ? 0 : file.systemError;
+  return saved;
 }
 
 }  // namespace framework

@@ -61,9 +61,10 @@ bool WriteBmpStream(AbstractFile* stream, AbstractBitmap* bitmap, const void* bl
 
 // WriteBmpStream into the file at path (run-length coded when compress is
 // set). The file is replaced only once the new one is complete: when the save
-// fails, the previous file stays as it was.
+// fails, the previous file stays as it was, and *systemError (when given) gets
+// the system's error number of the cause, or 0 when the system gave none.
 bool SaveBmpFile(const char* path, AbstractBitmap* bitmap, const void* block, size_t blockLength,
-                 bool compress);
+                 bool compress, int* systemError = nullptr);
 
 // For the writers of BMP files (WriteBmpStream, BMPSaver).
 

@@ -1,5 +1,6 @@
 #include "framework/FileHelpers.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -103,6 +104,39 @@ bool IsFileNotNewer(const char* a, const char* b) {
   platform::FileTime timeA, timeB;
   return platform::GetFileWriteTime(a, &timeA) && platform::GetFileWriteTime(b, &timeB) &&
          timeA <= timeB;
+}
+
+std::string DescribeFileError(int systemError, bool writing) {
+  if (systemError == 0) return {};
+  static const struct {
+    int error;
+    const char* reading;
+    const char* writing;
+  } kCauses[] = {
+      {ENOENT, "File does not exist.", "The folder does not exist."},
+      {ENOTDIR, "A part of the path is not a folder.", "A part of the path is not a folder."},
+      {EISDIR, "It is a folder, not a file.", "It is a folder, not a file."},
+      {EINVAL, "It is not an ordinary file.", "It is not an ordinary file."},
+      {EACCES, "You do not have permission to read this file.",
+       "You do not have permission to write this file."},
+      {EPERM, "You do not have permission to read this file.",
+       "You do not have permission to write this file."},
+      {EROFS, "The disk is read-only.", "The disk is read-only."},
+      {ENOSPC, "The disk is full.", "The disk is full."},
+      {EDQUOT, "Your disk quota is used up.", "Your disk quota is used up."},
+      {EFBIG, "The file is too large.", "The file is too large for the disk."},
+      {ENAMETOOLONG, "The name is too long.", "The name is too long."},
+      {ELOOP, "The path has too many symbolic links.", "The path has too many symbolic links."},
+      {EIO, "The disk reported an error.", "The disk reported an error."},
+      {ETXTBSY, "The file is in use.", "The file is in use."},
+      {EMFILE, "The system ran out of resources.", "The system ran out of resources."},
+      {ENFILE, "The system ran out of resources.", "The system ran out of resources."},
+      {ENOMEM, "The system ran out of memory.", "The system ran out of memory."},
+  };
+  for (const auto& cause : kCauses) {
+    if (cause.error == systemError) return writing ? cause.writing : cause.reading;
+  }
+  return std::string("The system reported: ") + std::strerror(systemError) + ".";
 }
 
 }  // namespace framework

@@ -41,6 +41,10 @@ inline char* FindFileExtension(char* path) {
   return const_cast<char*>(FindFileExtension(static_cast<const char*>(path)));
 }
 
+// Why a file could not be read (writing false) or written, as a whole
+// sentence for the user, from the system's error number (errno); empty for 0.
+std::string DescribeFileError(int systemError, bool writing);
+
 // True when both files can be opened for reading and a was last written no
 // later than b: a picture b cached from a source file a is still good.
 bool IsFileNotNewer(const char* a, const char* b);

@@ -1,22 +1,27 @@
 #include "framework/ReplacingFile.h"
 
+#include <cerrno>
+
 namespace framework {
-namespace {
 
-platform::FileReplacement Begin(const char* path) {
-  platform::FileReplacement replacement;
-  if (!path || !platform::BeginFileReplacement(path, &replacement)) {
-    replacement = platform::FileReplacement();
+ReplacingFile::Started ReplacingFile::Begin(const char* path) {
+  Started started;
+  if (!path) {
+    started.error = ENOENT;
+  } else if (!platform::BeginFileReplacement(path, &started.replacement)) {
+    started.error = errno;
+    started.replacement = platform::FileReplacement();
   }
-  return replacement;
+  return started;
 }
-
-}  // namespace
 
 ReplacingFile::ReplacingFile(const char* path) : ReplacingFile(Begin(path)) {}
 
-ReplacingFile::ReplacingFile(const platform::FileReplacement& replacement)
-    : StreamIOFile(replacement.file, kModeWrite), replacement_(replacement) {}
+ReplacingFile::ReplacingFile(Started started)
+    : StreamIOFile(started.replacement.file, kModeWrite),
+      replacement_(std::move(started.replacement)) {
+  if (error) systemError = started.error;
+}
 
 ReplacingFile::~ReplacingFile() {
   Discard();
@@ -31,14 +36,14 @@ bool ReplacingFile::Close() {
   finished_ = true;
   // The replacement owns the file from here: it flushes, syncs and closes it.
   file_ = nullptr;
-  if (!platform::CommitFileReplacement(&replacement_)) error = true;
+  if (!platform::CommitFileReplacement(&replacement_)) Fail(errno);
   return !error;
 }
 
 void ReplacingFile::Discard() {
   if (finished_) return;
   finished_ = true;
-  error = true;
+  Fail(0);
   file_ = nullptr;
   platform::AbandonFileReplacement(&replacement_);
 }

@@ -2,8 +2,10 @@
 // file in the same folder, and only a Close with every write successful puts
 // it in place of the file at the path (atomically, synced to the disk). A
 // failed write, Discard, or destroying the stream without Close leaves the
-// previous file exactly as it was and no temporary file behind. Every file the
-// program saves is written this way.
+// previous file exactly as it was and no temporary file behind; so does a
+// process killed meanwhile, once the file is replaced again (see
+// platform/FileReplacement.h). Every file the program saves is written this
+// way. systemError tells why a failed one failed.
 #pragma once
 
 #include "framework/StreamIOFile.h"
@@ -13,7 +15,8 @@ namespace framework {
 
 class ReplacingFile : public StreamIOFile {
  public:
-  // A failure to create the temporary file sets the error flag at once.
+  // A failure to create the temporary file sets the error flag at once
+  // (systemError says why: the folder is missing, not ours to write, ...).
   explicit ReplacingFile(const char* path);
   // Discards what was written unless Close came first.
   ~ReplacingFile() override;
@@ -26,7 +29,12 @@ class ReplacingFile : public StreamIOFile {
   void Discard();
 
  private:
-  ReplacingFile(const platform::FileReplacement& replacement);
+  struct Started {
+    platform::FileReplacement replacement;
+    int error = 0;
+  };
+  static Started Begin(const char* path);
+  explicit ReplacingFile(Started started);
 
   platform::FileReplacement replacement_;
   bool finished_ = false;

@@ -1,12 +1,14 @@
 #include "framework/StreamIOFile.h"
 
+#include <cerrno>
+
 namespace framework {
 
 StreamIOFile::StreamIOFile(const char* path, int mode) {
   this->mode = mode;
   // "e": close on exec, because the program starts other programs.
   file_ = std::fopen(path, mode == kModeWrite ? "wbe" : "rbe");
-  if (!file_) error = true;
+  if (!file_) Fail(errno);
 }
 
 StreamIOFile::StreamIOFile(FILE* file, int mode) : file_(file) {
@@ -14,12 +16,17 @@ StreamIOFile::StreamIOFile(FILE* file, int mode) : file_(file) {
   if (!file_) error = true;
 }
 
+void StreamIOFile::Fail(int errorNumber) {
+  if (!error) systemError = errorNumber;
+  error = true;
+}
+
 StreamIOFile::~StreamIOFile() {
   if (file_) std::fclose(file_);
 }
 
 bool StreamIOFile::Close() {
-  if (file_ && std::fclose(file_) != 0) error = true;
+  if (file_ && std::fclose(file_) != 0) Fail(errno);
   file_ = nullptr;
   return !error;
 }
@@ -27,7 +34,11 @@ bool StreamIOFile::Close() {
 bool StreamIOFile::Read(void* buffer, uint64_t length) {
   if (error) return false;
   if (length == 0) return true;
-  if (!file_ || std::fread(buffer, 1, length, file_) != length) error = true;
+  if (!file_) {
+    Fail(0);
+  } else if (std::fread(buffer, 1, length, file_) != length) {
+    Fail(std::ferror(file_) ? errno : 0);
+  }
   return !error;
 }
 
@@ -39,7 +50,11 @@ uint64_t StreamIOFile::ReadSome(void* buffer, uint64_t length) {
 bool StreamIOFile::Write(const void* data, uint64_t length) {
   if (error) return false;
   if (length == 0) return true;
-  if (!file_ || std::fwrite(data, 1, length, file_) != length) error = true;
+  if (!file_) {
+    Fail(0);
+  } else if (std::fwrite(data, 1, length, file_) != length) {
+    Fail(errno);
+  }
   return !error;
 }
 
@@ -58,7 +73,11 @@ int64_t StreamIOFile::Tell() {
 bool StreamIOFile::Seek(int64_t offset, int origin) {
   if (error) return false;
   const int whence = origin == kFromCurrent ? SEEK_CUR : origin == kFromEnd ? SEEK_END : SEEK_SET;
-  if (!file_ || fseeko(file_, off_t(offset), whence) != 0) error = true;
+  if (!file_) {
+    Fail(0);
+  } else if (fseeko(file_, off_t(offset), whence) != 0) {
+    Fail(errno);
+  }
   return !error;
 }
 

@@ -28,9 +28,15 @@ class StreamIOFile : public AbstractFile {
   int64_t Tell() override;
   bool Seek(int64_t offset, int origin) override;
 
+  // The system's error number (errno) of the failure that set the error
+  // flag; 0 when there was none, or it was an end of file.
+  int systemError = 0;
+
  protected:
   // Adopts a file already open in the given mode (null: the error flag is set).
   StreamIOFile(FILE* file, int mode);
+  // Sets the error flag, keeping errorNumber when it is the first failure.
+  void Fail(int errorNumber);
 
   FILE* file_ = nullptr;
 };

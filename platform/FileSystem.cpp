@@ -26,6 +26,17 @@ bool CreateFolderPath(const std::string& path) {
   return CreateFolder(path);
 }
 
+int RegularFileReadError(const std::string& path) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) return errno;
+  if (S_ISDIR(status.st_mode)) return EISDIR;
+  if (!S_ISREG(status.st_mode)) return EINVAL;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return errno;
+  close(fd);
+  return 0;
+}
+
 bool ListFolder(const std::string& path, std::vector<FolderEntry>* entries) {
   DIR* folder = opendir(path.c_str());
   if (!folder) return false;

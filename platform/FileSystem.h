@@ -26,6 +26,12 @@ struct FolderEntry {
 // false when the folder cannot be read.
 bool ListFolder(const std::string& path, std::vector<FolderEntry>* entries);
 
+// 0 when path names a regular file that this process may read; otherwise the
+// error number that says why not: the system's (ENOENT, EACCES, ...), EISDIR
+// for a folder, EINVAL for anything else that is not a regular file (a pipe,
+// a device), which is never opened.
+int RegularFileReadError(const std::string& path);
+
 // A last-write time to the nanosecond.
 struct FileTime {
   int64_t seconds = 0;

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "BitmapTestSupport.h"
 #include "BmpFixtures.h"
 #include "TempFolder.h"
+#include "WithoutPrivileges.h"
 #include "framework/Bitmap.h"
 #include "framework/MemIOFile.h"
 
@@ -400,9 +402,18 @@ TEST(BmpFile, AFailedSaveKeepsThePreviousFile) {
   const std::string path = folder / "big.bmp";
   Bitmap bitmap;
   ASSERT_TRUE(bitmap.Create(200, 200, 3));
-  EXPECT_FALSE(SaveBmpFile((folder / "no/such/folder.bmp").c_str(), &bitmap, nullptr, 0, false));
+  // Each failure says why, as far as the system does.
+  int error = -1;
+  EXPECT_FALSE(
+      SaveBmpFile((folder / "no/such/folder.bmp").c_str(), &bitmap, nullptr, 0, false, &error));
+  EXPECT_EQ(error, ENOENT);
+  ASSERT_EQ(mkdir((folder / "a folder.bmp").c_str(), 0700), 0);
+  EXPECT_FALSE(SaveBmpFile((folder / "a folder.bmp").c_str(), &bitmap, nullptr, 0, false, &error));
+  EXPECT_EQ(error, EISDIR);
+  std::filesystem::remove(folder / "a folder.bmp");
   Bitmap invalid;
-  EXPECT_FALSE(SaveBmpFile(path.c_str(), &invalid, nullptr, 0, false));
+  EXPECT_FALSE(SaveBmpFile(path.c_str(), &invalid, nullptr, 0, false, &error));
+  EXPECT_EQ(error, 0);
   EXPECT_TRUE(FolderNames(folder.Path()).empty());
 
   Bitmap small;
@@ -418,11 +429,32 @@ TEST(BmpFile, AFailedSaveKeepsThePreviousFile) {
   } cases[] = {{&bitmap, false}, {&indexed, true}};
   for (const auto& c : cases) {
     EXPECT_TRUE(SaveFailsOnAFullDisk(
-        [&] { return SaveBmpFile(path.c_str(), c.picture, nullptr, 0, c.compress); }, 10000));
+        [&] {
+          int error = 0;
+          // Counts as failed only when the cause came through.
+          return SaveBmpFile(path.c_str(), c.picture, nullptr, 0, c.compress, &error) ||
+                 error != EFBIG;
+        },
+        10000));
     EXPECT_EQ(ReadFileBytes(path), previous) << c.compress;
     EXPECT_EQ(FolderNames(folder.Path()), std::vector<std::string>{"big.bmp"});
   }
   EXPECT_TRUE(SaveBmpFile(path.c_str(), &bitmap, nullptr, 0, false));
+}
+
+TEST(BmpFile, ASaveWhereWeMayNotWriteSaysSo) {
+  TempFolder folder;
+  ASSERT_EQ(chmod(folder.Path().c_str(), 0755), 0);
+  const std::string path = folder / "theirs.bmp";
+  Bitmap bitmap;
+  ASSERT_TRUE(bitmap.Create(3, 2, 3));
+  const int error = RunWithoutPrivileges([&] {
+    int cause = 0;
+    return SaveBmpFile(path.c_str(), &bitmap, nullptr, 0, false, &cause) ? 0 : cause;
+  });
+  if (error == kCannotDropRoot) GTEST_SKIP() << "root could not be given up";
+  EXPECT_EQ(error, EACCES);
+  EXPECT_TRUE(FolderNames(folder.Path()).empty());
 }
 
 TEST(BmpFile, SavingThroughALinkReplacesItsTarget) {

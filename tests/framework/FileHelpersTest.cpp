@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 #include <cstring>
 
 #include "TempFolder.h"
@@ -151,6 +152,27 @@ TEST(IsFileNotNewer, ComparesWriteTimesToTheNanosecond) {
     chmod(a.c_str(), 0);
     EXPECT_FALSE(IsFileNotNewer(a.c_str(), b.c_str()));
   }
+}
+
+// Every cause is a whole sentence; a missing file keeps the open message's
+// own words, and reading and writing differ where the user's remedy does.
+TEST(DescribeFileError, GivesTheCauseAsASentence) {
+  const struct {
+    int error;
+    bool writing;
+    const char* text;
+  } cases[] = {
+      {0, false, ""},
+      {ENOENT, false, "File does not exist."},
+      {ENOENT, true, "The folder does not exist."},
+      {EACCES, false, "You do not have permission to read this file."},
+      {EACCES, true, "You do not have permission to write this file."},
+      {EISDIR, true, "It is a folder, not a file."},
+      {ENOSPC, true, "The disk is full."},
+      {EROFS, true, "The disk is read-only."},
+      {EXDEV, true, "The system reported: Invalid cross-device link."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DescribeFileError(c.error, c.writing), c.text) << c.error;
 }
 
 }  // namespace
