@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <mutex>
 #include <vector>
 
@@ -24,6 +23,7 @@
 #include "engine/IterDataImp.h"
 #include "framework/BmpFile.h"
 #include "framework/ChunkList.h"
+#include "framework/FileHelpers.h"
 #include "framework/MemIOFile.h"
 #include "framework/SettingsKeys.h"
 #include "framework/StreamIOFile.h"
@@ -31,6 +31,7 @@
 #include "framework/ui/FileDialogs.h"
 #include "framework/ui/UserMessages.h"
 #include "framework/ui/View.h"
+#include "platform/FileSystem.h"
 
 namespace app {
 
@@ -114,13 +115,6 @@ CZephonDoc::CZephonDoc()
   homework_->displayBitmap = displayBitmap_;
   homework_->view = &silentSink_;
   SetGridSize(1, 1);
-  OnCommand(framework::ui::kCmdFileSave, [this] {
-    if (SaveWouldReplaceSource()) {
-      DoSave("");
-    } else {
-      DoFileSave();
-    }
-  });
   OnCommand(+Cmd::kEditUndo, [this] { OnEditUndo(); });
   OnCommand(+Cmd::kEditRedo, [this] { OnEditRedo(); });
   OnCommand(+Cmd::kEdges, [this] { OnToggleEdges(); });
@@ -183,7 +177,24 @@ void CZephonDoc::EditComment() {
   ImageComments dialog(parent, comment_);
   dialog.DoModal();
   // After Cancel the dialog still holds the copy it was given.
+  const std::string before = comment_;
   SetComment(dialog.GetText());
+  if (comment_ != before) NoteUnsavedChange();
+}
+
+void CZephonDoc::NoteUnsavedChange() {
+  unsavedChange_ = true;
+  UpdateModifiedFlag();
+}
+
+void CZephonDoc::UpdateModifiedFlag() {
+  SetModifiedFlag(unsavedChange_ || location_.undoCurrent != location_.undoSaved);
+}
+
+void CZephonDoc::MarkSaved() {
+  location_.undoSaved = location_.undoCurrent;
+  unsavedChange_ = false;
+  SetModifiedFlag(false);
 }
 
 void CZephonDoc::OnEditCopy() {
@@ -300,7 +311,7 @@ void CZephonDoc::RestartCalculation(bool resume, double scale) {
       }
     }
   }
-  SetModifiedFlag(location_.undoCurrent != location_.undoSaved);
+  UpdateModifiedFlag();
   if (activeDocument && activeDocument() == this) {
     if (CMainFrame* frame = CMainFrame::Instance()) frame->ShowZoomsPane(location_.zoomCount);
   }
@@ -476,12 +487,15 @@ void CZephonDoc::OnToggleEdges() {
   Grid()->ToggleEdges(withoutCells ? nullptr : displayBitmap_, hooks_->Sink());
   overlaysAllowed_ = true;
   if (withoutCells) Grid()->Clear();
+  // Saved with the document, and not on the undo path.
+  NoteUnsavedChange();
   RestartCalculation(true, 1.0);
 }
 
 void CZephonDoc::OnColoursChanged(const engine::ColourMapParams& mapping) {
   StopCalculation();
   const bool changed = Grid()->SetColourMapping(mapping, displayBitmap_);
+  if (changed) NoteUnsavedChange();
   if (!Grid()->IsFinished()) {
     RestartCalculation(true, 1.0);
   } else if (changed) {
@@ -644,9 +658,10 @@ bool CZephonDoc::ReadBitmapFile(const std::string& path, bool* read, double* sec
   SetGridSize(picture.width, picture.height);
   const int bytesPerPixel = trueColour_ ? 4 : 1;
   bool ok = true;
+  source_ = DocumentSource::kPicture;
   if (!block.empty()) {
     framework::MemIOFile memory(block.data(), block.size());
-    ReadChunks(&memory, seconds);
+    if (ReadChunks(&memory, seconds)) source_ = DocumentSource::kDocument;
   } else {
     calculator_->SelectDefault();
   }
@@ -677,7 +692,6 @@ bool CZephonDoc::ReadAnyFile(const std::string& path, bool* bitmapLoaded, double
   const bool bitmapOk = ReadBitmapFile(path, &read, seconds);
   if (read) {
     *bitmapLoaded = bitmapOk;
-    source_ = DocumentSource::kBitmap;
     return bitmapOk;
   }
   if (ReadZoomMovieFile(path)) {
@@ -695,9 +709,11 @@ bool CZephonDoc::ReadAnyFile(const std::string& path, bool* bitmapLoaded, double
 }
 
 bool CZephonDoc::OnOpenDocument(const std::string& path) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) {
-    framework::ui::ShowMessage("Couldn't load file '" + path + "'\nFile does not exist.");
+  // A file we cannot read is not corrupt, and a folder is not missing: the
+  // message names what stands in the way.
+  if (const int problem = platform::RegularFileReadError(path)) {
+    framework::ui::ShowMessage("Couldn't load file '" + path + "'\n" +
+                               framework::DescribeFileError(problem, false));
     return false;
   }
   StopCalculation();
@@ -724,7 +740,7 @@ bool CZephonDoc::OnOpenDocument(const std::string& path) {
     framework::ui::ShowMessage("The location in '" + path +
                                "' is damaged. The default location is shown instead.");
   }
-  location_.undoSaved = location_.undoCurrent;
+  MarkSaved();
   ready_ = true;
   homework_->SetElapsedPaused(seconds);
   SyncGridSize();
@@ -744,26 +760,27 @@ bool CZephonDoc::OnSaveDocument(const std::string& path) {
   framework::MemIOFile block;
   StopCalculation();
   bool saved = WriteChunks(&block, true) && !block.error;
+  int systemError = 0;
   if (saved) {
     saved = framework::SaveBmpFile(path.c_str(), displayBitmap_, block.GetBuffer(),
-                                   size_t(block.GetSize()), true);
+                                   size_t(block.GetSize()), true, &systemError);
   }
   if (saved) {
-    location_.undoSaved = location_.undoCurrent;
-    source_ = DocumentSource::kBitmap;
+    MarkSaved();
+    source_ = DocumentSource::kDocument;
   }
   RestartCalculation(true, 1.0);
   if (!saved) {
-    framework::ui::ShowMessage("Error saving fractal to file '" + path + "'");
+    std::string text = "Error saving fractal to file '" + path + "'";
+    if (systemError != 0) text += "\n" + framework::DescribeFileError(systemError, true);
+    framework::ui::ShowMessage(text);
     return false;
   }
-  SetModifiedFlag(false);
   return true;
 }
 
-bool CZephonDoc::SaveWouldReplaceSource() const {
-  return source_ == DocumentSource::kParameterFile || source_ == DocumentSource::kZoomMovie ||
-         source_ == DocumentSource::kLocationFile;
+bool CZephonDoc::MaySaveOverItsFile() const {
+  return source_ == DocumentSource::kNone || source_ == DocumentSource::kDocument;
 }
 
 std::string CZephonDoc::ChooseSavePath() {
@@ -772,7 +789,7 @@ std::string CZephonDoc::ChooseSavePath() {
   std::string name = GetPathName();
   if (name.empty()) {
     name = "Untitled";
-  } else if (SaveWouldReplaceSource()) {
+  } else if (!MaySaveOverItsFile()) {
     const std::string extension = Extension(name);
     name = name.substr(0, name.size() - extension.size()) + ".kv";
   }

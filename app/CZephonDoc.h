@@ -69,8 +69,16 @@ class DocumentViewHooks {
 // How a new document starts from the active one.
 enum class NewDocumentKind { kNew, kDuplicate, kDuplicateAsJulia, kViewLocation };
 
-// How the open file was read; Save writes a bitmap only over a bitmap.
-enum class DocumentSource { kNone, kBitmap, kParameterFile, kZoomMovie, kLocationFile };
+// How the open file was read. Save writes only over one of our documents (a
+// bitmap carrying a document block); any other file is the user's to keep.
+enum class DocumentSource {
+  kNone,
+  kDocument,
+  kPicture,  // a bitmap without a document block, a photo perhaps
+  kParameterFile,
+  kZoomMovie,
+  kLocationFile
+};
 
 class CZephonDoc : public framework::ui::Document {
  public:
@@ -96,11 +104,10 @@ class CZephonDoc : public framework::ui::Document {
   bool OnNewDocument() override;
   bool OnOpenDocument(const std::string& path) override;
   bool OnSaveDocument(const std::string& path) override;
-  // Save over the opened file only when that file is a bitmap; a document
-  // read from a parameter file, a zoom movie or a location file asks for a
-  // name, proposing the source's name with ".kv".
+  // Only over one of our documents; a document read from any other file asks
+  // for a name, proposing the source's name with ".kv".
+  bool MaySaveOverItsFile() const override;
   std::string ChooseSavePath() override;
-  bool SaveWouldReplaceSource() const;
 
   // The document block: "PROJ", "Comm" when there is a comment, "CALC",
   // "PLTT", "KVPL", "ITRS".
@@ -147,8 +154,14 @@ class CZephonDoc : public framework::ui::Document {
   // Keeps at most kMaxCommentLength bytes, cut between characters.
   void SetComment(const std::string& text);
   // "&Image Comments": edits the comment in its dialog; Cancel keeps it.
-  // The document does not count as modified by it.
   void EditComment();
+  // After a change that Save would write and Undo cannot take back (the
+  // comment, the formula's settings, the iteration limit, the colour
+  // mapping, Edges, antialiasing): the document stays modified until it is
+  // saved, whatever the undo position.
+  void NoteUnsavedChange();
+  // What a save or an open leaves: the present state is the saved one.
+  void MarkSaved();
   // "&Copy": the picture onto the clipboard, or a message saying it failed.
   void OnEditCopy();
   // Whether "Make &Zoom Movie..." may start here: zoomed in at least about
@@ -194,6 +207,9 @@ class CZephonDoc : public framework::ui::Document {
   void RefreshJuliaSeedWindow();
   // After Undo or Redo swapped a step in: calculates and shows it from scratch.
   void ShowRestoredStep();
+  // Modified while the undo position is not the saved one or a change that
+  // Undo cannot take back is not saved.
+  void UpdateModifiedFlag();
 
   bool calculating_ = false;
   bool paused_ = false;
@@ -202,6 +218,7 @@ class CZephonDoc : public framework::ui::Document {
   bool showLocation_ = false;
   bool coordinateGrid_ = false;
   bool overlaysAllowed_ = true;
+  bool unsavedChange_ = false;  // see NoteUnsavedChange
   std::string comment_;
   std::string precisionText_;
   engine::FractalLocation location_;

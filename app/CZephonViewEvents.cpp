@@ -13,7 +13,9 @@
 #include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cstdint>
 #include <shared_mutex>
+#include <vector>
 
 #include "app/AppEvents.h"
 #include "app/CMainFrame.h"
@@ -468,7 +470,12 @@ void CZephonView::SetIterationLimit(qint64 limit) {
   CZephonDoc* doc = GetDocument();
   if (!doc || limit == Base(doc->Grid())->RequestedMaximum()) return;
   if (!StopCalculation()) return;
-  if (engine::SetMaxIterationsAndRecolour(ClampLimit(limit), &displayBitmap_, doc->Grid(), false)) {
+  const int before = Base(doc->Grid())->RequestedMaximum();
+  const bool recoloured =
+      engine::SetMaxIterationsAndRecolour(ClampLimit(limit), &displayBitmap_, doc->Grid(), false);
+  // The limit is saved with the document, and not on the undo path.
+  if (Base(doc->Grid())->RequestedMaximum() != before) doc->NoteUnsavedChange();
+  if (recoloured) {
     EndPreview();
     RepaintNow();
   } else {
@@ -683,6 +690,7 @@ void CZephonView::AddCommands() {
       doc->SetTrueColour(false);
     }
     SetGridSize(displayBitmap_.width, displayBitmap_.height);
+    doc->NoteUnsavedChange();
     doc->RestartCalculation(false, 1.0);
     RefreshToolWindows();
   });
@@ -712,9 +720,15 @@ void CZephonView::AddCommands() {
     state.Enable(doc && const_cast<CZephonDoc*>(doc)->GetCalculator().HasAbout());
   });
   OnCommand(+Cmd::kPluginSetup, [this] {
-    if (CZephonDoc* doc = GetDocument())
-      doc->GetCalculator().ShowCustomSetup(static_cast<QWidget*>(this), &PluginBeforeChange,
-                                           &PluginAfterChange, this);
+    CZephonDoc* doc = GetDocument();
+    if (!doc) return;
+    const engine::PluginInfo& info = *doc->GetCalculator().info;
+    const std::vector<std::uint8_t> before = info.SettingsBytes();
+    doc->GetCalculator().ShowCustomSetup(static_cast<QWidget*>(this), &PluginBeforeChange,
+                                         &PluginAfterChange, this);
+    // The block is saved with the document: settings the dialog changed (a
+    // randomised map cannot be had again) must not go without a question.
+    if (GetDocument() == doc && info.SettingsBytes() != before) doc->NoteUnsavedChange();
   });
   OnUpdate(+Cmd::kPluginSetup, [this](framework::ui::CommandState& state) {
     const CZephonDoc* doc = GetDocument();

@@ -20,7 +20,7 @@ void ChildFrame::SetView(View* view) {
 
 void ChildFrame::OnUpdateFrameTitle() {
   const Document* document = view_ ? view_->GetDocument() : nullptr;
-  const QString title = document ? QString::fromUtf8(document->GetTitle()) : QString();
+  const QString title = document ? QString::fromUtf8(document->GetFrameTitle()) : QString();
   if (windowTitle() != title) setWindowTitle(title);
 }
 

@@ -17,7 +17,7 @@ class ChildFrame : public QMdiSubWindow, public CommandTarget {
   View* GetActiveView() const { return view_; }
   void SetView(View* view);
 
-  // Shows the document's title.
+  // Shows the document's title, marked while it has unsaved changes.
   void OnUpdateFrameTitle();
 
  protected:

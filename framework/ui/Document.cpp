@@ -46,6 +46,12 @@ void Document::SetTitle(const std::string& title) {
   UpdateFrameTitles();
 }
 
+void Document::SetModifiedFlag(bool modified) {
+  if (modified == modified_) return;
+  modified_ = modified;
+  UpdateFrameTitles();
+}
+
 bool Document::OnNewDocument() {
   SetModifiedFlag(false);
   return true;
@@ -89,7 +95,7 @@ bool Document::SaveModified() {
 }
 
 bool Document::DoFileSave() {
-  return DoSave(pathName_);
+  return DoSave(MaySaveOverItsFile() ? pathName_ : std::string());
 }
 
 bool Document::DoSave(std::string path) {

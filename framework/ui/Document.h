@@ -28,9 +28,13 @@ class Document : public CommandTarget {
   const std::string& GetTitle() const { return title_; }
   // Shown by every frame of the document.
   void SetTitle(const std::string& title);
+  // The title as the frames show it: followed by "*" while the document has
+  // changes that are not saved, as desktop programs mark them.
+  std::string GetFrameTitle() const { return modified_ ? title_ + "*" : title_; }
 
   bool IsModified() const { return modified_; }
-  void SetModifiedFlag(bool modified = true) { modified_ = modified; }
+  // The frames' titles mark a modified document.
+  void SetModifiedFlag(bool modified = true);
 
   // A new, empty document: true when it is ready. The base clears the
   // modified flag.
@@ -49,7 +53,8 @@ class Document : public CommandTarget {
   // <path or title>?". Yes saves (false when the save fails or is cancelled),
   // No goes on without saving, Cancel stops the close (false).
   virtual bool SaveModified();
-  // Saves to the document's own file, or asks for one when it has none.
+  // Saves to the document's own file, or asks for one when it has none or
+  // may not be saved over it.
   bool DoFileSave();
   // Saves to path, or to the file ChooseSavePath gives when path is empty. On
   // success the document takes the path as its name and is unmodified.
@@ -57,6 +62,10 @@ class Document : public CommandTarget {
   // The file to save a document to that has none, or "Save As": empty when
   // the user cancels. The base offers none.
   virtual std::string ChooseSavePath();
+  // Whether a save may write over the file the document came from: false for
+  // a file that is not one of the program's documents, which every save (the
+  // close prompt's too) must leave alone unless the user picks it by name.
+  virtual bool MaySaveOverItsFile() const { return true; }
 
   const std::vector<View*>& GetViews() const { return views_; }
   DocTemplate* GetDocTemplate() const { return docTemplate_; }

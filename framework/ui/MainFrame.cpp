@@ -93,8 +93,8 @@ void MainFrame::OnUpdateFrameTitle() {
   std::string title = appTitle_;
   if (const Document* document = GetActiveDocument()) {
     const ChildFrame* frame = GetActiveFrame();
-    title += frame && frame->isMaximized() ? " - [" + document->GetTitle() + "]"
-                                           : " - " + document->GetTitle();
+    title += frame && frame->isMaximized() ? " - [" + document->GetFrameTitle() + "]"
+                                           : " - " + document->GetFrameTitle();
   }
   const QString text = QString::fromUtf8(title);
   if (windowTitle() != text) setWindowTitle(text);

@@ -46,7 +46,8 @@ class MainFrame : public QMainWindow, public CommandTarget {
   std::vector<CommandTarget*> Route() const;
 
   // "<app>" with no active document, "<app> - <title>" with one, and
-  // "<app> - [<title>]" while its frame is maximised.
+  // "<app> - [<title>]" while its frame is maximised; the title marked as
+  // the document's frames mark it.
   void OnUpdateFrameTitle();
 
  protected:

@@ -37,7 +37,9 @@
 #include "app/StartupState.h"
 #include "app/ToolWindows.h"
 #include "engine/CalcThreadPool.h"
+#include "framework/BmpFile.h"
 #include "framework/FileHelpers.h"
+#include "framework/MemIOFile.h"
 #include "framework/SettingsKeys.h"
 #include "framework/ui/ChildFrame.h"
 #include "framework/ui/CommandActions.h"
@@ -611,6 +613,87 @@ TEST_F(ExplorerTest, DuplicateCommandsStartFromTheActiveDocument) {
   EXPECT_EQ(Active()->ShowsLocation(), showsLocation);
   EXPECT_FALSE(Active()->Location().SameAs(source->Location()));
   EXPECT_TRUE(Startup().newDocDuplicate == false && Startup().newDocViewLocation == false);
+}
+
+// Only our own documents are saved over. Save, and the close and exit
+// question's Yes alike, ask for a name for anything else (a zoom movie, a
+// location file, a photo) and leave that file as it was.
+TEST_F(ExplorerTest, SavesNeverWriteOverFilesThatAreNotOurDocuments) {
+  const std::string movie = folder_.Path() + "/flight.kvz";
+  const std::string place = folder_.Path() + "/place.loc";
+  const std::string photo = folder_.Path() + "/photo.bmp";
+  {
+    CZephonDoc source;
+    doctest::Calculate(source, 40, 30);
+    framework::MemIOFile block;
+    ASSERT_TRUE(source.WriteChunks(&block, false));
+    WriteFileText(movie, doctest::ZoomMovieBytes(std::string(
+                             reinterpret_cast<const char*>(block.GetBuffer()), block.GetSize())));
+    ASSERT_TRUE(framework::SaveBmpFile(photo.c_str(), source.DisplayBitmap(), nullptr, 0, false));
+  }
+  WriteFileText(place, doctest::LocationText("-1", "1", "1", "1", "1", "-1"));
+  const std::string movieBytes = ReadFileText(movie), placeBytes = ReadFileText(place),
+                    photoBytes = ReadFileText(photo);
+  framework::ui::ScriptedFileDialogs dialogs;
+  framework::ui::SetDefaultFileDialogs(&dialogs);
+  CommandLine line;
+  line.paths = {movie, place, photo};
+  StartExplorer(line);
+  ASSERT_EQ(FrameCount(), 3);
+  auto activate = [this](const std::string& path) {
+    for (QMdiSubWindow* window : frame_->GetMdiArea()->subWindowList()) {
+      auto* frame = static_cast<framework::ui::ChildFrame*>(window);
+      if (frame->GetActiveView()->GetDocument()->GetPathName() == path)
+        frame_->GetMdiArea()->setActiveSubWindow(window);
+    }
+    CZephonDoc* doc = Active();
+    EXPECT_EQ(doc->GetPathName(), path);
+    // The stand-in view gives no picture: one to save.
+    if (!doc->DisplayBitmap()->IsValid()) doc->DisplayBitmap()->Create(16, 12, 1);
+    return doc;
+  };
+  auto unchanged = [&] {
+    return ReadFileText(movie) == movieBytes && ReadFileText(place) == placeBytes &&
+           ReadFileText(photo) == photoBytes;
+  };
+
+  // Ctrl+S on the photo proposes a document of its name; Cancel writes nothing.
+  activate(photo);
+  frame_->activateWindow();
+  QApplication::setActiveWindow(frame_);
+  QTest::keyClick(frame_, Qt::Key_S, Qt::ControlModifier);
+  ASSERT_EQ(dialogs.requests.size(), 1u);
+  EXPECT_EQ(dialogs.requests[0].fileName, "photo.kv");
+  EXPECT_TRUE(unchanged());
+
+  // File > Close of the changed movie: Yes asks for a name; Cancel there keeps
+  // the window, a name saves there and closes it.
+  activate(movie)->NoteUnsavedChange();
+  messages_.Answer(MessageAnswer::kYes);
+  ASSERT_TRUE(Enabled(Cmd::kFileClose));
+  App().Actions()->Action(+Cmd::kFileClose)->trigger();
+  ASSERT_EQ(messages_.Texts(), std::vector<std::string>{"Save changes to " + movie + "?"});
+  ASSERT_EQ(dialogs.requests.size(), 2u);
+  EXPECT_EQ(dialogs.requests[1].fileName, "flight.kv");
+  EXPECT_EQ(FrameCount(), 3);
+  const std::string saved = folder_.Path() + "/flight.kv";
+  dialogs.Answer(saved);
+  messages_.Answer(MessageAnswer::kYes);
+  App().Actions()->Action(+Cmd::kFileClose)->trigger();
+  EXPECT_EQ(FrameCount(), 2);
+  EXPECT_TRUE(std::filesystem::exists(saved));
+
+  // Exit with the changed location file: the same question, the same care.
+  activate(place)->NoteUnsavedChange();
+  const std::string placed = folder_.Path() + "/placed.kv";
+  dialogs.Answer(placed);
+  messages_.Answer(MessageAnswer::kYes);
+  EXPECT_TRUE(frame_->close());
+  ASSERT_EQ(dialogs.requests.size(), 4u);
+  EXPECT_EQ(dialogs.requests[3].fileName, "place.kv");
+  EXPECT_TRUE(std::filesystem::exists(placed));
+  EXPECT_TRUE(unchanged());
+  framework::ui::SetDefaultFileDialogs(nullptr);
 }
 
 TEST_F(ExplorerTest, ExitStopsThePoolBeforeTheDocumentsConcurrent) {

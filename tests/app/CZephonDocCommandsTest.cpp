@@ -154,7 +154,10 @@ TEST_F(DocumentCommands, CopiesAndSavesRunWhileTheWorkersPaint) {
   CZephonDoc::SetCalcPool(nullptr);
 }
 
-TEST_F(DocumentCommands, CommentEditsKeepTheDocumentUnmodified) {
+// The comment is saved with the document: a typed one must not be lost to
+// a close that does not ask, and no undo takes it back.
+TEST_F(DocumentCommands, CommentEditsMarkTheDocumentModifiedUntilSaved) {
+  TempFolder folder("comment");
   CZephonDoc doc;
   doctest::Calculate(doc, 20, 10);
   doc.SetComment("first words");
@@ -162,9 +165,15 @@ TEST_F(DocumentCommands, CommentEditsKeepTheDocumentUnmodified) {
 
   RunCommentDialog(doc, "dropped", false);
   EXPECT_EQ(doc.Comment(), "first words");
+  RunCommentDialog(doc, "first words", true);
+  EXPECT_FALSE(doc.IsModified()) << "Cancel, and OK on the same text, change nothing";
 
   RunCommentDialog(doc, QString(25000, QLatin1Char('z')), true);
   EXPECT_EQ(doc.Comment(), std::string(19999, 'z'));
+  EXPECT_TRUE(doc.IsModified());
+  doc.RestartCalculation(true, 1.0);  // the undo position is still the saved one
+  EXPECT_TRUE(doc.IsModified());
+  ASSERT_TRUE(doc.OnSaveDocument(folder / "commented.kv"));
   EXPECT_FALSE(doc.IsModified());
 
   // An empty comment leaves no "Comm" chunk in the next save.
@@ -173,7 +182,7 @@ TEST_F(DocumentCommands, CommentEditsKeepTheDocumentUnmodified) {
   EXPECT_EQ(doc.Comment(), "");
   const std::vector<std::string> tags = ChunkTags(doc);
   EXPECT_EQ(std::count(tags.begin(), tags.end(), "Comm"), 0) << tags.size();
-  EXPECT_FALSE(doc.IsModified());
+  EXPECT_TRUE(doc.IsModified());
 }
 
 TEST_F(DocumentCommands, SetCommentCutsBetweenCharacters) {

@@ -1,6 +1,7 @@
 #include "app/CZephonDoc.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cmath>
@@ -19,6 +20,7 @@
 #include "ScriptedUserMessages.h"
 #include "TempFolder.h"
 #include "TestSettingsStore.h"
+#include "app/CalculatorHandOver.h"
 #include "app/Commands.h"
 #include "app/Palette.h"
 #include "engine/CalcThreadPool.h"
@@ -132,7 +134,7 @@ TEST_F(DocumentFiles, SavedDocumentReadsBackWhole) {
   EXPECT_TRUE(messages.shown.empty());
   EXPECT_TRUE(opened.IsReady());
   EXPECT_FALSE(opened.IsModified());
-  EXPECT_EQ(opened.Source(), DocumentSource::kBitmap);
+  EXPECT_EQ(opened.Source(), DocumentSource::kDocument);
   // Written again, the opened document's block is the saved one to the bit:
   // location, formula, palette, comment, time and cells.
   auto savedChunks = SplitBlock(BlockBytes(saved));
@@ -223,8 +225,8 @@ TEST_F(DocumentFiles, OpenOrderByExtensionThenContent) {
   };
   const Case cases[] = {
       {"source.PAR", document, false, DocumentSource::kNone, "Parameter files cannot be opened"},
-      {"document.bin", document, true, DocumentSource::kBitmap, nullptr},
-      {"plain.bmp", "", true, DocumentSource::kBitmap, nullptr},
+      {"document.bin", document, true, DocumentSource::kDocument, nullptr},
+      {"plain.bmp", "", true, DocumentSource::kPicture, nullptr},
       {"movie.kvz", ZoomMovieBytes(blockBytes, 3, 2), true, DocumentSource::kZoomMovie, nullptr},
       {"place.loc", LocationText("-1", "1", "1", "1", "1", "-1"), true,
        DocumentSource::kLocationFile, nullptr},
@@ -233,7 +235,13 @@ TEST_F(DocumentFiles, OpenOrderByExtensionThenContent) {
       {"backwards.kvz", ZoomMovieBytes("", 0, -3), false, DocumentSource::kNone,
        "\nFile is corrupt or the wrong type."},
       {"missing.kv", "", false, DocumentSource::kNone, "\nFile does not exist."},
+      // Neither is missing or corrupt; the pipe is never opened, which
+      // would wait for a writer.
+      {"folder.kv", "", false, DocumentSource::kNone, "\nIt is a folder, not a file."},
+      {"pipe.kv", "", false, DocumentSource::kNone, "\nIt is not an ordinary file."},
   };
+  ASSERT_EQ(mkdir((folder / "folder.kv").c_str(), 0700), 0);
+  ASSERT_EQ(mkfifo((folder / "pipe.kv").c_str(), 0600), 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = folder / c.name;
@@ -434,7 +442,7 @@ TEST_F(DocumentFiles, SaveNeverWritesABitmapOverAnImportedFile) {
   EXPECT_TRUE(doc.HandleCommand(framework::ui::kCmdFileSave));
   EXPECT_EQ(FileBytes(location), text);
   EXPECT_EQ(doc.GetPathName(), chosen);
-  EXPECT_EQ(doc.Source(), DocumentSource::kBitmap);
+  EXPECT_EQ(doc.Source(), DocumentSource::kDocument);
 
   // Now a bitmap of its own: Save writes over it without asking.
   const std::size_t asked = dialogs.requests.size();
@@ -455,6 +463,54 @@ TEST_F(DocumentFiles, FailedSaveKeepsThePreviousFile) {
   EXPECT_EQ(messages.shown[0].text, "Error saving fractal to file '" + path + "'");
   EXPECT_EQ(FileBytes(path), before);
   doc.SetDisplayBitmap(nullptr);
+}
+
+TEST_F(DocumentFiles, SaveFailuresNameTheirCause) {
+  ASSERT_EQ(mkdir((folder / "folder.kv").c_str(), 0700), 0);
+  const struct {
+    std::string path;
+    const char* cause;
+  } cases[] = {
+      {folder / "gone/picture.kv", "The folder does not exist."},
+      {folder / "folder.kv", "It is a folder, not a file."},
+  };
+  CZephonDoc doc;
+  Calculate(doc, 20, 10);
+  for (const auto& c : cases) {
+    messages.shown.clear();
+    EXPECT_FALSE(doc.OnSaveDocument(c.path));
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Error saving fractal to file '" + c.path +
+                                                         "'\n" + c.cause});
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(folder / "folder.kv"));
+}
+
+// The plug-in claims 1 GiB for its 16-byte settings block, or -1 bytes: the
+// save once copied a gigabyte from the block, and the reopened document lost
+// its formula. Now the formula is saved without the block and comes back.
+TEST_F(DocumentFiles, AFormulaThatMisreportsItsBlockSavesAndComesBack) {
+  engine::plugintest::PluginTestFolder plugins;
+  plugins.Link(engine::plugintest::TestPluginFile("Misreporting"),
+               plugins.Folder() + "Misreporting.so");
+  const struct {
+    int index;
+    const char* label;
+  } cases[] = {{0, "Huge"}, {1, "Negative"}};
+  for (const auto& c : cases) {
+    const std::string path = folder / (std::string(c.label) + ".kv");
+    {
+      auto calculator = std::make_unique<engine::Calculator>();
+      ASSERT_TRUE(calculator->info->Bind("Misreporting", c.index, c.label));
+      HandOverCalculator(std::move(calculator));
+      CZephonDoc doc;
+      Calculate(doc, 20, 10);
+      ASSERT_TRUE(doc.OnSaveDocument(path)) << c.label;
+    }
+    CZephonDoc reopened;
+    ASSERT_TRUE(reopened.OnOpenDocument(path)) << c.label;
+    EXPECT_EQ(reopened.GetCalculator().info->pluginName, "Misreporting");
+    EXPECT_EQ(reopened.GetCalculator().info->label, c.label);
+  }
 }
 
 TEST_F(DocumentFiles, UndoBackToTheSavedStepIsUnmodified) {

@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QWheelEvent>
 #include <algorithm>
 #include <atomic>
@@ -24,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "PluginDialogHelpers.h"
 #include "PluginTestFolder.h"
 #include "ScriptedUserMessages.h"
 #include "TempFolder.h"
@@ -110,12 +112,6 @@ class RecordingToolWindows : public ToolWindows {
 
 int UndoSteps(const engine::FractalLocation& location) {
   return location.undoCurrent - location.undoBottom;
-}
-
-// As a save leaves the document: its present state is the saved one.
-void MarkSaved(CZephonDoc& doc) {
-  doc.Location().undoSaved = doc.Location().undoCurrent;
-  doc.SetModifiedFlag(false);
 }
 
 class ViewTest : public ::testing::Test {
@@ -506,7 +502,7 @@ TEST_F(ViewTest, DragsThatChangeNothingLeaveTheDocumentUnmodified) {
       {"rotate away and back", Qt::ControlModifier, {{80, 17}, {50, 10}, {20, 60}, {80, 17}}},
   };
   for (const Case& c : cases) {
-    MarkSaved(*doc_);
+    doc_->MarkSaved();
     const int steps = UndoSteps(location);
     engine::FixedNumber x0, y0;
     location.GetCentre(&x0, &y0);
@@ -1034,7 +1030,7 @@ TEST_F(ViewTest, JuliaSeedDragsBackToTheSeedTheyStartedFromChangeNothing) {
   Press({30, 20}, Qt::AltModifier);
   Release({30, 20});
   ASSERT_EQ(UndoSteps(seed), 1);
-  MarkSaved(*juliaDoc);
+  juliaDoc->MarkSaved();
   const engine::FixedNumber x0 = seed.juliaX, y0 = seed.juliaY;
 
   // Away and back: the ticks make one step, withdrawn at the release.
@@ -1406,6 +1402,81 @@ TEST_F(PluginViewTest, EachSetupChangeRestartsFromScratch) {
   const int aboutShown = Probe().aboutShown;
   ASSERT_TRUE(view_->HandleCommand(+Cmd::kPluginAbout));
   EXPECT_EQ(Probe().aboutShown, aboutShown + 1);
+}
+
+void ClickButton(QDialog* dialog, const QString& text) {
+  for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+    if (button->text() == text) {
+      button->click();
+      return;
+    }
+  }
+  ADD_FAILURE() << "no button " << text.toStdString();
+}
+
+// The quadratic maps' settings are saved with the document, and Randomize
+// gives constants that cannot be had again: a setup that changed them leaves
+// the document modified, whatever the undo position, until it is saved; one
+// that changed nothing does not.
+TEST_F(PluginViewTest, SetupThatChangedTheSettingsLeavesThemUnsaved) {
+  folder_.Link(QUADRIX_PLUGIN, folder_.Folder() + "Quadrix.so");
+  OpenWith("Quadrix", 0, nullptr);
+  ASSERT_TRUE(WaitComplete());
+  doc_->MarkSaved();
+  const auto setup = [this] { ASSERT_TRUE(view_->HandleCommand(+Cmd::kPluginSetup)); };
+  EXPECT_TRUE(WhileModal(setup, [](QDialog* dialog) { ClickButton(dialog, "Cancel"); }));
+  EXPECT_FALSE(doc_->IsModified());
+  const std::vector<std::uint8_t> before = doc_->GetCalculator().info->SettingsBytes();
+  EXPECT_TRUE(WhileModal(setup, [](QDialog* dialog) {
+    ClickButton(dialog, "&Randomize");
+    ClickButton(dialog, "OK");
+  }));
+  ASSERT_NE(doc_->GetCalculator().info->SettingsBytes(), before);
+  EXPECT_TRUE(doc_->IsModified());
+  ASSERT_TRUE(WaitComplete());
+  view_->Zoom(20, 15, 20, 15, 2.0, false);
+  doc_->OnEditUndo();
+  EXPECT_TRUE(doc_->IsModified()) << "back at the saved step, the settings are still unsaved";
+  view_->StopCalculation();
+}
+
+// The limit, Edges, antialiasing and the colour mapping are saved with the
+// document and are not on the undo path: each leaves it modified until it is
+// saved.
+TEST_F(ViewTest, ChangesOffTheUndoPathLeaveTheDocumentModified) {
+  Open(40, 30);
+  ASSERT_TRUE(WaitComplete());
+  const struct {
+    const char* name;
+    std::function<void()> change;
+  } changes[] = {
+      {"iteration limit",
+       [this] {
+         ViewMessage limit(kUwmSetIterationLimit, Grid()->RequestedMaximum() + 100);
+         QApplication::sendEvent(view_.get(), &limit);
+       }},
+      {"Edges", [this] { ASSERT_TRUE(doc_->HandleCommand(+Cmd::kEdges)); }},
+      {"antialiasing", [this] { ASSERT_TRUE(view_->HandleCommand(+Cmd::kAntialiased)); }},
+      {"colour mapping",
+       [this] {
+         engine::ColourMapParams mapping;
+         doc_->Grid()->GetColourMapping(&mapping);
+         mapping.offset = (mapping.offset + 5) % 228;
+         doc_->OnColoursChanged(mapping);
+       }},
+  };
+  for (const auto& c : changes) {
+    doc_->MarkSaved();
+    c.change();
+    EXPECT_TRUE(doc_->IsModified()) << c.name;
+    ASSERT_TRUE(WaitComplete()) << c.name;
+    EXPECT_TRUE(doc_->IsModified()) << c.name;
+  }
+  // The same limit again changes nothing.
+  doc_->MarkSaved();
+  ViewMessage same(kUwmSetIterationLimit, Grid()->RequestedMaximum());
+  QApplication::sendEvent(view_.get(), &same);
+  EXPECT_FALSE(doc_->IsModified());
 }
 
 TEST_F(PluginViewTest, CalculationPathAsksForThePointOfItsOwnPress) {

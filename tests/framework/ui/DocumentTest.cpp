@@ -203,9 +203,16 @@ TEST(DocTemplate, MakesDocumentFrameAndViewTogether) {
   second->SetTitle("Renamed");
   QCoreApplication::processEvents();
   EXPECT_EQ(p.mainFrame.windowTitle().toStdString(), "Kel Vane - [Renamed]");
+  // Unsaved changes are marked in both titles, the maximised one too.
+  second->SetModifiedFlag(true);
+  EXPECT_EQ(view->GetParentFrame()->windowTitle(), "Renamed*");
+  EXPECT_EQ(p.mainFrame.windowTitle().toStdString(), "Kel Vane - [Renamed*]");
   p.mainFrame.GetActiveFrame()->showNormal();
   QCoreApplication::processEvents();
+  EXPECT_EQ(p.mainFrame.windowTitle().toStdString(), "Kel Vane - Renamed*");
+  second->SetModifiedFlag(false);
   EXPECT_EQ(p.mainFrame.windowTitle().toStdString(), "Kel Vane - Renamed");
+  EXPECT_EQ(view->GetParentFrame()->windowTitle(), "Renamed");
   second->SetTitle("Fractal2");
 
   Document* opened = p.Open("/pics/spiral.kv");
