@@ -73,8 +73,8 @@ void RemoveIfUnheld(const std::string& path) {
   if (fd < 0 && errno == EACCES)
     fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return;
-  struct stat opened {
-  }, named{};
+  struct stat opened {};
+  struct stat named {};
   if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == ::geteuid() &&
       ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &named) == 0 &&
       named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
@@ -117,8 +117,8 @@ int OpenNamedFile(const std::string& target, std::string* path) {
     }
     // Another replacement clearing stale files may have taken the name away
     // before the lock was ours.
-    struct stat opened {
-    }, named{};
+    struct stat opened {};
+    struct stat named {};
     if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &opened) == 0 &&
         ::lstat(path->c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
         named.st_ino == opened.st_ino) {
