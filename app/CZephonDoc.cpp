@@ -25,6 +25,7 @@
 #include "framework/ChunkList.h"
 #include "framework/FileHelpers.h"
 #include "framework/MemIOFile.h"
+#include "framework/ReadableNumbers.h"
 #include "framework/SettingsKeys.h"
 #include "framework/StreamIOFile.h"
 #include "framework/ui/CommandIds.h"
@@ -639,9 +640,30 @@ bool CZephonDoc::ReadZoomMovieFile(const std::string& path) {
   return ReadChunks(&file, &seconds);
 }
 
-bool CZephonDoc::ReadBitmapFile(const std::string& path, bool* read, double* seconds) {
+bool CZephonDoc::ReadBitmapFile(const std::string& path, bool* read, double* seconds,
+                                bool* explained) {
   framework::StreamIOFile file(path.c_str(), framework::AbstractFile::kModeRead);
   if (file.error) return false;
+  // A few bytes of run-length data may claim any picture: its size is
+  // checked before anything is allocated for it.
+  int64_t width = 0, height = 0;
+  if (framework::ReadBmpSize(&file, &width, &height) && width > 0 && height > 0 &&
+      (width > kMaxPictureSide || height > kMaxPictureSide || width * height > kMaxPicturePixels)) {
+    const auto grouped = [](int64_t n) {
+      char text[32];
+      framework::FormatThousands(text, sizeof text, 0, double(n));
+      return std::string(text);
+    };
+    framework::ui::ShowMessage("Couldn't load file '" + path + "'\nIts picture of " +
+                               grouped(width) + " x " + grouped(height) +
+                               " pixels is larger than a document can show: at most " +
+                               grouped(kMaxPictureSide) + " pixels a side and " +
+                               grouped(kMaxPicturePixels) + " pixels in all.");
+    *read = true;
+    *explained = true;
+    return false;
+  }
+  if (!file.Seek(0, framework::AbstractFile::kFromStart)) return false;
   framework::Bitmap picture;
   std::vector<uint8_t> block;
   if (!framework::ReadBmpStream(&file, &picture, &block)) return false;
@@ -681,15 +703,17 @@ bool CZephonDoc::ReadBitmapFile(const std::string& path, bool* read, double* sec
   return ok;
 }
 
-bool CZephonDoc::ReadAnyFile(const std::string& path, bool* bitmapLoaded, double* seconds) {
+bool CZephonDoc::ReadAnyFile(const std::string& path, bool* bitmapLoaded, double* seconds,
+                             bool* explained) {
   locationDamaged_ = false;
   if (IsParameterFile(path)) {
     framework::ui::ShowMessage("Couldn't load file '" + path +
                                "'\nParameter files cannot be opened yet.");
+    *explained = true;
     return false;
   }
   bool read = false;
-  const bool bitmapOk = ReadBitmapFile(path, &read, seconds);
+  const bool bitmapOk = ReadBitmapFile(path, &read, seconds, explained);
   if (read) {
     *bitmapLoaded = bitmapOk;
     return bitmapOk;
@@ -724,13 +748,12 @@ bool CZephonDoc::OnOpenDocument(const std::string& path) {
   }
   bool bitmapLoaded = false;
   double seconds = 0.0;
-  const bool parameterFile = IsParameterFile(path);
-  const bool success = ReadAnyFile(path, &bitmapLoaded, &seconds);
+  bool explained = false;
+  const bool success = ReadAnyFile(path, &bitmapLoaded, &seconds, &explained);
   SetModifiedFlag(false);
   if (!success) {
     source_ = DocumentSource::kNone;
-    // The parameter-file refusal has said why already.
-    if (!parameterFile) {
+    if (!explained) {
       framework::ui::ShowMessage("Couldn't load file '" + path +
                                  "'\nFile is corrupt or the wrong type.");
     }

@@ -12,6 +12,7 @@
 #include "engine/ColourMapParams.h"
 #include "engine/FractalLocation.h"
 #include "engine/HomeWork.h"
+#include "engine/IterDataBase.h"
 #include "engine/IterDataHolder.h"
 #include "engine/ViewSink.h"
 #include "framework/Bitmap.h"
@@ -35,6 +36,11 @@ class Palette;
 inline constexpr int UWM_REFRESH_TOOL_WINDOWS = 0x502;
 
 inline constexpr int kMaxCommentLength = 20000;
+// The largest picture a document has: what one view can show, as much as
+// its grid may have. A file whose picture is larger is refused before
+// anything is allocated for it.
+inline constexpr int kMaxPictureSide = 16384;
+inline constexpr int64_t kMaxPicturePixels = engine::kMaxGridCells;
 inline constexpr int kDefaultStartIterations = 400;
 
 // What the document asks of its first view. The defaults are those of a
@@ -195,8 +201,9 @@ class CZephonDoc : public framework::ui::Document {
   // Grid cell of a display-bitmap pixel.
   int CellX(int x) const;
   int CellY(int y) const;
-  bool ReadAnyFile(const std::string& path, bool* bitmapLoaded, double* seconds);
-  bool ReadBitmapFile(const std::string& path, bool* read, double* seconds);
+  // *explained: the reader has said why the file could not be opened.
+  bool ReadAnyFile(const std::string& path, bool* bitmapLoaded, double* seconds, bool* explained);
+  bool ReadBitmapFile(const std::string& path, bool* read, double* seconds, bool* explained);
   // Asks the first view to refresh its tool windows once the present
   // change is through (a posted UWM_REFRESH_TOOL_WINDOWS).
   void PostRefreshToolWindows();

@@ -21,6 +21,11 @@ inline constexpr int kMaxIterationLimit = 500000000;
 inline constexpr int kMaxShortCap = 16000;
 // A 32-bit grid goes back to 16 bits only once its high-water cap is this low.
 inline constexpr int kShortCapAgain = 15000;
+// The most cells a grid has, and the most pixels a document's picture has:
+// what one view can show. An 8K picture (7680 x 4320) fits, and so do a
+// 1920 x 1080 view antialiased 4 x 4 and a 4K view antialiased 2 x 2. A
+// larger grid would hold the window up for seconds while it is filled.
+inline constexpr int64_t kMaxGridCells = int64_t{1} << 25;
 // The grid a size that cannot be had falls back to (also as the virtual size).
 inline constexpr int kFallbackWidth = 120;
 inline constexpr int kFallbackHeight = 90;

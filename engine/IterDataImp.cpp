@@ -105,8 +105,7 @@ bool IterDataImp<T>::Resize(int clientWidth, int clientHeight) {
   }
   if (cells_ && sameSize) return true;
   FreeBuffers();
-  const int64_t bytes = newWidth * newHeight * int64_t{sizeof(T)};
-  if (bytes <= std::numeric_limits<int32_t>::max()) {
+  if (newWidth * newHeight <= kMaxGridCells) {
     width_ = static_cast<int>(newWidth);
     height_ = static_cast<int>(newHeight);
     cells_.reset(new (std::nothrow) T[static_cast<size_t>(width_) * height_]);

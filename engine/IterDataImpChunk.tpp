@@ -205,17 +205,18 @@ void IterDataImp<T>::ReadChunk(framework::ChunkList* list) {
     chunk->ReadInt(&height, 1, 1000000);
     chunk->ReadInt(&storedCap, 0, kMaxIterationLimit);
     cellsMissing = chunk->chunkError != Chunk::kNoError;
-    // Every coded row takes at least two bytes after the coding word: a
-    // height the chunk cannot hold is corrupt before anything is allocated.
+    // Rows the chunk cannot hold, whatever their coding (after the coding
+    // word), are corrupt before anything is allocated for them.
     const uint64_t left =
         chunk->position + 4 <= chunk->size ? chunk->size - chunk->position - 4 : 0;
+    const uint64_t rowBytes = uint64_t(std::max<int64_t>(MinRowBytes(width), 2));
     // A 16-bit grid whose limit already needs 32 bits has no size yet and
     // moves to 32 bits when the stored size is given to it; the 32-bit grid
     // then reads the chunk again (ReadIterationChunk).
     const bool widensWhenSized = !IsInt() && highWaterCap_ > kMaxShortCap;
     if (chunk->chunkError == Chunk::kNoError &&
         (IsInt() || storedCap <= kMaxShortCap || widensWhenSized)) {
-      if (uint64_t(height) > left / 2) {
+      if (uint64_t(height) > left / rowBytes) {
         Notify(kCorruptMessage);
         cellsMissing = true;
       } else {

@@ -27,6 +27,11 @@ namespace engine {
 
 // The most a reader takes of a run header: three bytes.
 inline constexpr int kMaxRunCount = (1 << 19) - 1;
+// The fewest bytes any coding stores a row of `count` cells in: a segment
+// takes two bytes at least and covers kMaxRunCount + 2 cells at most.
+inline constexpr int64_t MinRowBytes(int64_t count) {
+  return 2 * ((count + kMaxRunCount + 1) / (kMaxRunCount + 2));
+}
 
 // Writes the header of a segment; false when the write fails.
 bool WriteRunHeader(framework::AbstractFile* stream, int n, int operation);

@@ -187,6 +187,14 @@ bool ReadBmpStream(AbstractFile* stream, AbstractBitmap* bitmap, std::vector<uin
   return true;
 }
 
+bool ReadBmpSize(AbstractFile* stream, int64_t* width, int64_t* height) {
+  BmpLayout layout;
+  if (!ReadHeaders(stream, &layout)) return false;
+  *width = layout.width;
+  *height = layout.height;
+  return true;
+}
+
 bool LoadBmpFile(const char* path, AbstractBitmap* bitmap, std::vector<uint8_t>* block) {
   if (block) block->clear();
   StreamIOFile file(path, AbstractFile::kModeRead);

@@ -38,6 +38,11 @@ inline constexpr uint64_t kMaxBmpPixelBytes = uint64_t(1) << 30;
 bool ReadBmpStream(AbstractFile* stream, AbstractBitmap* bitmap, std::vector<uint8_t>* block,
                    bool withColourTable = true);
 
+// The picture size the headers at the stream's position give, before
+// anything is allocated for the picture; the stream is left after the
+// headers. False when they are not a BMP file's headers.
+bool ReadBmpSize(AbstractFile* stream, int64_t* width, int64_t* height);
+
 // ReadBmpStream of a file; false when it cannot be opened. When it cannot be
 // read, the bitmap is freed and the block left empty, so that the caller sees
 // nothing half loaded.

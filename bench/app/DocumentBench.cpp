@@ -12,7 +12,18 @@
 //                grid stores no cells) until its picture is in the display
 //                bitmap, with nothing recalculated; beside
 //   render_new   a new document of the same location at that size,
-//                calculated until complete.
+//                calculated until complete;
+//   open_largest_picture, open_largest_grid
+//                the dearest opens a file of a few hundred bytes can ask
+//                for, beside open_kv: a run-length BMP claiming the largest
+//                picture a document takes (8192 x 4096, its data ending at
+//                once), and a ".kv" of a 64 x 48 picture whose iteration
+//                chunk asks for the largest grid, a virtual screen of 5792 x
+//                5792 32-bit cells;
+//   open_refused a run-length BMP claiming 32767 x 32767, refused;
+//   first_touch  the peer of those three: 128 MB of fresh memory written once,
+//                what the largest grid of 32-bit cells costs at least (on
+//                machines whose page faults are dear it is most of an open).
 // Counters: computed (cells the formula gave in this run), guessed (cells
 // guessed in this run), kept (cells the zoom kept, or the file restored) and
 // diff_px (pixels that differ from the reference picture of that frame, the
@@ -159,6 +170,26 @@ std::vector<int> CellValues(CZephonDoc& doc) {
   return values;
 }
 
+// A run-length coded 8-bit BMP of any size whose data end the picture at
+// once: a few hundred bytes.
+bool WriteTinyBitmap(const std::string& path, uint32_t width, uint32_t height) {
+  std::string bytes = "BM";
+  const auto put = [&bytes](uint32_t value, int size) {
+    for (int k = 0; k < size; ++k) bytes += char(value >> (8 * k));
+  };
+  const uint32_t offset = 14 + 40 + 1024;
+  for (const uint32_t field : {offset + 2, 0u, offset, 40u, width, height}) put(field, 4);
+  put(1, 2);
+  put(8, 2);
+  for (const uint32_t field : {1u, 2u, 2835u, 2835u, 256u, 0u}) put(field, 4);
+  bytes.append(1024, '\0');
+  bytes += std::string("\0\1", 2);
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  return std::fclose(file) == 0 && written;
+}
+
 // The program's services, the complete pictures saved as ".kv" files, and
 // what each row leaves behind for the comparisons at the end.
 struct Fixture {
@@ -171,6 +202,8 @@ struct Fixture {
   engine::CalcThreadPool pool{kWorkers};
   TempFolder folder{"document-bench"};
   std::string zoomFile = folder / "zoom.kv", openFile = folder / "open.kv";
+  std::string largestPicture = folder / "picture.bmp", refusedPicture = folder / "refused.bmp";
+  std::string largestGrid = folder / "grid.kv";
   std::vector<uint8_t> openPicture, zoomedPicture;
   std::vector<int> reuseCells, freshCells;
 
@@ -191,6 +224,20 @@ struct Fixture {
       if (!made.doc.OnNewDocument() || !made.hooks.sink.Wait()) return false;
       if (saved.picture) *saved.picture = Pixels(made.doc.DisplayBitmap());
       if (!made.doc.OnSaveDocument(saved.path)) return false;
+    }
+    if (!WriteTinyBitmap(largestPicture, 8192, 4096) ||
+        !WriteTinyBitmap(refusedPicture, 32767, 32767)) {
+      return false;
+    }
+    {
+      // Saved without its cells: only the chunk's settings ask for the grid.
+      CZephonDoc small;
+      small.SetGridSize(64, 48);
+      small.DisplayBitmap()->Create(64, 48, 1);
+      engine::SetMaxIterationsAndRecolour(20000, small.DisplayBitmap(), small.Grid(), false);
+      small.Grid()->SetVirtualScreen(true, 5792, 5792, 64, 48);
+      small.Grid()->MarkComplete();
+      if (!small.OnSaveDocument(largestGrid)) return false;
     }
     // The zoomed frame calculated from scratch: what both zoom rows must show.
     HookedDocument zoomed;
@@ -272,6 +319,37 @@ void Open(benchmark::State& state) {
   state.counters["diff_px"] = different;
 }
 
+// An open that calculates nothing: how long the window waits for it.
+void OpenOnly(benchmark::State& state, const std::string* path, bool opens) {
+  int64_t cells = 0;
+  for (auto _ : state) {
+    HookedDocument opened;
+    const double start = Now();
+    const bool ok = opened.doc.OnOpenDocument(*path);
+    const double seconds = Now() - start;
+    if (ok != opens) {
+      state.SkipWithError(opens ? "the file did not open" : "the file opened");
+      return;
+    }
+    state.SetIterationTime(seconds);
+    const auto* grid = static_cast<const engine::IterDataBase*>(opened.doc.Grid());
+    cells = int64_t(grid->Width()) * grid->Height();
+    fixture->messages.shown.clear();
+  }
+  state.counters["grid_cells"] = double(cells);
+}
+
+void FirstTouch(benchmark::State& state) {
+  constexpr size_t kBytes = size_t(engine::kMaxGridCells) * sizeof(int32_t);
+  for (auto _ : state) {
+    const double start = Now();
+    std::unique_ptr<uint8_t[]> memory(new uint8_t[kBytes]);
+    std::memset(memory.get(), 0xff, kBytes);
+    benchmark::DoNotOptimize(memory.get());
+    state.SetIterationTime(Now() - start);
+  }
+}
+
 void Render(benchmark::State& state) {
   Cells made;
   int different = 0;
@@ -311,7 +389,24 @@ int main(int argc, char** argv) {
   }
   bench::Add("open_kv", Open)->UseManualTime()->Unit(benchmark::kMillisecond);
   bench::Add("render_new", Render)->UseManualTime()->Unit(benchmark::kMillisecond);
-  bench::PeerRatioReporter reporter({{"zoom_reuse", "zoom_fresh"}, {"open_kv", "render_new"}},
+  const struct {
+    const char* name;
+    const std::string* path;
+    bool opens;
+  } opens[] = {{"open_largest_picture", &shared.largestPicture, true},
+               {"open_largest_grid", &shared.largestGrid, true},
+               {"open_refused", &shared.refusedPicture, false}};
+  for (const auto& open : opens) {
+    bench::Add(open.name, [open](benchmark::State& s) { OpenOnly(s, open.path, open.opens); })
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+  }
+  bench::Add("first_touch", FirstTouch)->UseManualTime()->Unit(benchmark::kMillisecond);
+  bench::PeerRatioReporter reporter({{"zoom_reuse", "zoom_fresh"},
+                                     {"open_kv", "render_new"},
+                                     {"open_largest_picture", "first_touch"},
+                                     {"open_largest_grid", "first_touch"},
+                                     {"open_refused", "first_touch"}},
                                     "vs_peer");
   const int result = bench::RunComparison(argc, argv, reporter);
   if (!shared.reuseCells.empty() && !shared.freshCells.empty()) {

@@ -386,6 +386,60 @@ TEST_F(DocumentFiles, DamagedLocationsAreReportedAndOpenTheDefault) {
   EXPECT_GT(whole.Location().zoomCount, 1.0);
 }
 
+// A run-length coded 8-bit BMP of any size in a few bytes: its data end the
+// picture at once, leaving every pixel black.
+std::string TinyRunLengthBitmap(int32_t width, int32_t height) {
+  std::string bytes = "BM";
+  const auto put = [&bytes](uint32_t value, int size) {
+    for (int k = 0; k < size; ++k) bytes += char(value >> (8 * k));
+  };
+  const uint32_t offset = 14 + 40 + 1024;
+  put(offset + 2, 4);
+  put(0, 4);
+  put(offset, 4);
+  for (const uint32_t field : {40u, uint32_t(width), uint32_t(height)}) put(field, 4);
+  put(1, 2);
+  put(8, 2);
+  for (const uint32_t field : {1u, 2u, 2835u, 2835u, 256u, 0u}) put(field, 4);
+  bytes.append(1024, '\0');
+  return bytes + std::string("\0\1", 2);
+}
+
+// A picture larger than a view can show is refused, saying so, before
+// anything is allocated for it; one at the bound opens.
+TEST_F(DocumentFiles, PicturesLargerThanAViewCanShowAreRefused) {
+  const struct {
+    int32_t width, height;
+    bool opens;
+    const char* shown;  // the size as the message gives it
+  } cases[] = {{32767, 32767, false, "32,767 x 32,767"},
+               {16385, 1, false, "16,385 x 1"},
+               {1, 16385, false, "1 x 16,385"},
+               {8193, 4096, false, "8,193 x 4,096"},
+               {int32_t(1) << 30, 2, false, "1,073,741,824 x 2"},
+               {16384, 2048, true, ""},
+               {8192, 4096, true, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height);
+    const std::string path = folder / "large.bmp";
+    WriteFileText(path, TinyRunLengthBitmap(c.width, c.height));
+    messages.shown.clear();
+    CZephonDoc doc;
+    EXPECT_EQ(doc.OnOpenDocument(path), c.opens);
+    if (c.opens) {
+      EXPECT_TRUE(messages.shown.empty());
+      EXPECT_EQ(doc.DisplayBitmap()->width, c.width);
+      continue;
+    }
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text,
+              "Couldn't load file '" + path + "'\nIts picture of " + c.shown +
+                  " pixels is larger than a document can show: at most 16,384 pixels a side and "
+                  "33,554,432 pixels in all.");
+    EXPECT_FALSE(doc.DisplayBitmap()->IsValid());
+  }
+}
+
 TEST(DocumentChunks, ProjectSecondsOutsideTheirRangeReadAsZero) {
   struct Case {
     int32_t version;

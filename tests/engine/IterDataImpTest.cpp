@@ -7,13 +7,12 @@
 #include <random>
 #include <vector>
 
+#include "TestSettingsStore.h"
 #include "engine/IterDataHolder.h"
 #include "engine/VariousSettings.h"
-#include "TestSettingsStore.h"
 
 namespace engine {
 namespace {
-
 
 class IterDataStorage : public ::testing::Test {
  protected:
@@ -213,10 +212,27 @@ TEST_F(IterDataStorage, CellValueFallsBackToTheCoarserPassCell) {
 }
 
 TEST_F(IterDataStorage, SizeTooLargeFallsBackToAFixedVirtualGrid) {
+  // One cell over the most a grid has, however it is asked for: nothing of
+  // that size is allocated.
+  const struct {
+    int width, height, antialias;
+  } tooLarge[] = {{8193, 4096, 1}, {1449, 1449, 4}, {(1 << 24) + 1, 2, 1}};
+  for (const auto& c : tooLarge) {
+    SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height << " x " << c.antialias);
+    holder_.Create(400);
+    auto* g = Short();
+    g->SetAntialias(c.antialias);
+    EXPECT_TRUE(g->Resize(c.width, c.height));
+    EXPECT_EQ(g->Width(), kFallbackWidth);
+    EXPECT_EQ(g->Height(), kFallbackHeight);
+    EXPECT_TRUE(g->VirtualScreen());
+  }
   holder_.Create(400);
   auto* g = Short();
+  EXPECT_TRUE(g->Resize(2048, 2048));
+  EXPECT_EQ(g->Width(), 2048);
   g->SetAntialias(4);
-  g->Resize(30000, 30000);  // 120000 x 120000 cells do not fit 32-bit byte counts
+  g->Resize(30000, 30000);
   EXPECT_EQ(g->Width(), kFallbackWidth);
   EXPECT_EQ(g->Height(), kFallbackHeight);
   EXPECT_TRUE(g->VirtualScreen());

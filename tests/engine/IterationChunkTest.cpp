@@ -518,17 +518,22 @@ TEST_F(IterationChunk, HostileCellsAndHeights) {
     EXPECT_EQ(CellsOf<int>(r), std::vector<int>(4, -1));
   }
 
-  // A million rows in a few bytes: refused before the grid is sized.
-  notifier_.messages.clear();
-  Fields f;
-  f.saveData = 1;
-  Bytes body = f.Header();
-  for (const int v : {1000, 1000000, 400, 1}) PutInt(body, v);
-  body.insert(body.end(), 64, 0x20);
-  IterDataBase* r = Read(Document(body));
-  EXPECT_EQ(notifier_.messages, std::vector<std::string>{"Iteration data was corrupt!"});
-  EXPECT_EQ(r->Width(), 0);
-  EXPECT_EQ(r->Height(), 0);
+  // More rows, or rows of more cells, than the bytes can hold whatever
+  // their coding: refused before the grid is sized.
+  const struct { int width, height; } sizes[] = {{1000, 1000000}, {1000000, 100}, {524290, 40}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(::testing::Message() << size.width << " x " << size.height);
+    notifier_.messages.clear();
+    Fields f;
+    f.saveData = 1;
+    Bytes body = f.Header();
+    for (const int v : {size.width, size.height, 400, 1}) PutInt(body, v);
+    body.insert(body.end(), 150, 0x20);
+    IterDataBase* r = Read(Document(body));
+    EXPECT_EQ(notifier_.messages, std::vector<std::string>{"Iteration data was corrupt!"});
+    EXPECT_EQ(r->Width(), 0);
+    EXPECT_EQ(r->Height(), 0);
+  }
 }
 
 // The pass offsets are taken whatever their size; only their place on the
