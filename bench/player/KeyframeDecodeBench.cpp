@@ -1,5 +1,6 @@
 // Loading a zoom movie's keyframes: sixteen 640 x 480 keyframes of a zoom
-// into the classic set read from memory, "keyframes_per_s" counting them.
+// into the classic set read from memory; "keyframe_time" is the time of one
+// keyframe (keyframes per second are its inverse).
 //   ReadNextFrame/rle8       encoding 4: 8-bit keyframes, run-length coded
 //   ReadNextFrame/deflate24  encoding 7: 24-bit keyframes, deflated
 // beside FFmpegBmp/..., libavcodec's BMP decoder on the same frames: the
@@ -55,8 +56,11 @@ const Frames& FramesOf(Kind kind) {
   return kind == kRle8 ? rle : deflated;
 }
 
-benchmark::Counter KeyframesPerSecond() {
-  return benchmark::Counter(kKeyframes, benchmark::Counter::kIsIterationInvariantRate);
+// Seconds per keyframe, so that the fastest repetition's row (the "_min" row)
+// carries its own; keyframes per second are its inverse.
+benchmark::Counter KeyframeTime() {
+  return benchmark::Counter(
+      kKeyframes, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void ReadNextFrame(benchmark::State& state, Kind kind) {
@@ -72,7 +76,7 @@ void ReadNextFrame(benchmark::State& state, Kind kind) {
     if (zoom.loadedCount != kKeyframes) state.SkipWithError("the movie did not load");
     benchmark::DoNotOptimize(zoom.Keyframe(kKeyframes - 1)->GetRow(0));
   }
-  state.counters["keyframes_per_s"] = KeyframesPerSecond();
+  state.counters["keyframe_time"] = KeyframeTime();
 }
 
 // Loads the frames as a player must: each into memory of its own, all kept
@@ -109,7 +113,7 @@ void FFmpegBmp(benchmark::State& state, Kind kind) {
     avcodec_free_context(&context);
   }
   av_packet_free(&packet);
-  state.counters["keyframes_per_s"] = KeyframesPerSecond();
+  state.counters["keyframe_time"] = KeyframeTime();
 }
 
 }  // namespace
