@@ -62,9 +62,7 @@ TEST(GuessingExactness, NoWrongGuessOnThePictureEdges) {
   };
   for (const auto& f : frames) {
     Calculator calculator;
-    // The built-in formula: the classic set without a plug-in, whose
-    // thread-local storage would outlive its unloading on the workers.
-    calculator.info->Bind(nullptr, 0, nullptr);
+    calculator.SelectDefault();
     FractalLocation location;
     location.SetGridSize(f.width, f.height);
     FixedNumber x, y;
