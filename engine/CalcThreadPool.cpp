@@ -27,6 +27,11 @@ void Idle() {
   std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
+// Wakes the workers waiting inside a pending HomeWork for work on its grid.
+void WakeWorkersOf(HomeWork* work) {
+  if (IterDataInterface* grid = work->gridHolder->Current()) grid->WakeWorkers();
+}
+
 }  // namespace
 
 CalcThreadPool::CalcThreadPool(int threadCount) : requestedCount_(threadCount) {}
@@ -68,10 +73,13 @@ void CalcThreadPool::AssignHomeWork(HomeWork* work, bool resume, double scale) {
   // appended, then the others rotated behind it.
   const int others = pending_.Count();
   pending_.Append(work);
+  pendingCount_.store(others + 1, std::memory_order_relaxed);
   for (int i = 0; i < others; ++i) {
     framework::VarlowNode* node = pending_.First();
     node->Unlink();
     pending_.Append(node);
+    // Workers waiting there for work go round to this one instead.
+    WakeWorkersOf(static_cast<HomeWork*>(node));
   }
   permits_.release(threadCount_);
 }
@@ -98,6 +106,7 @@ HomeWork* CalcThreadPool::AcquireHomeWork() {
 
 void CalcThreadPool::RetireLocked(HomeWork* work, bool intoDone) {
   work->Unlink();
+  pendingCount_.store(pending_.Count(), std::memory_order_relaxed);
   // In the done list before the view hears of it, so that what the view
   // does on the message finds the HomeWork retired.
   if (intoDone) done_.Append(work);
@@ -142,6 +151,7 @@ void CalcThreadPool::StopHomeWork(HomeWork* work) {
     } else if (work->owner == &pending_) {
       // The last worker to leave retires it and releases `done`.
       work->cancel.store(true, std::memory_order_release);
+      WakeWorkersOf(work);
     }
   }
   if (retiredHere) {
@@ -169,7 +179,7 @@ void CalcThreadPool::WorkerThread() {
       Idle();
       continue;
     }
-    if (HasWorkLeft(work)) work->DoWork(&work->cancel);
+    if (HasWorkLeft(work)) work->DoWork(&work->cancel, &pendingCount_);
     if (FinishHomeWork(work)) {
       // This turn's permit is one of the T the assignment added; the other
       // T - 1 are in circulation and come back after at most one turn each.

@@ -67,6 +67,9 @@ class CalcThreadPool {
 
   std::mutex lock_;
   framework::VarlowList pending_;  // lock_
+  // The length of pending_, written under lock_: a worker with nothing to
+  // take from its document goes round to the others instead of waiting.
+  std::atomic<int> pendingCount_{0};
   framework::VarlowList done_;     // lock_
   framework::VarlowList threads_;  // the user-interface thread's
   std::counting_semaphore<0x7fffffff> permits_{0};

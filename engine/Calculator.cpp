@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/BlockShares.h"
 #include "engine/FractalLocation.h"
 #include "engine/IterDataBase.h"
 #include "engine/IterDataHolder.h"
@@ -10,7 +11,6 @@
 #include "framework/Bitmap.h"
 #include "framework/BmpFile.h"
 #include "framework/FileHelpers.h"
-#include "framework/Stopwatch.h"
 #include "platform/FileSystem.h"
 #include "platform/SharedLibrary.h"
 #include "platform/StandardPaths.h"
@@ -144,28 +144,30 @@ bool Calculator::CalcBlockRows(IterDataHolder& holder, const FractalLocation& lo
                                const std::atomic<bool>* cancel) const {
   auto* grid = static_cast<IterDataBase*>(holder.Current());
   if (grid == nullptr || step < 1) return true;
+  GuessBlock(holder, location, block, step);
+  const BlockParts parts(block, step, grid->Height());
+  BlockClock clock;
+  for (int i = 0; i < parts.Count(); ++i) {
+    if (!CalcBlockPart(holder, location, parts.Part(i), step, cancel, clock)) return false;
+  }
+  return true;
+}
+
+void Calculator::GuessBlock(IterDataHolder& holder, const FractalLocation& location,
+                            const GridRect& block, int step) const {
   // Pictures zoomed out this far have too little structure for guessing.
-  if (location.zoomCount > -1.0) grid->Guess(GridRect(block), step);
-  framework::Stopwatch clock;
+  if (location.zoomCount > -1.0) holder.Current()->Guess(block, step);
+}
+
+bool Calculator::CalcBlockPart(IterDataHolder& holder, const FractalLocation& location,
+                               const BlockPart& part, int step, const std::atomic<bool>* cancel,
+                               BlockClock& clock) const {
+  auto* grid = static_cast<IterDataBase*>(holder.Current());
   const int cap = grid->Cap();
-  const int rows = (block.bottom - block.top + step - 1) / step;
-  // Rows go outward from the picture's horizontal middle.
-  const bool upperHalf = 2 * block.top < grid->Height();
-  int row = upperHalf ? block.top + step * (rows - 1) : block.top;
-  const int rowStep = upperHalf ? -step : step;
-  long cells = 0;
-  long checkpoint = 1;
-  for (int i = 0; i < rows; ++i, row += rowStep) {
-    for (int x = block.left; grid->NextCellNeedingWork(&x, row, block.right, step); x += step) {
-      CalcGridPixel(holder, location, x, row, location.precisionBits, cap);
-      if (cancel->load(std::memory_order_acquire)) return false;
-      // The clock is read after 1, 3, 7, 15 ... cells: rarely for fast
-      // cells, and a slow block overruns its turn by at most its last stretch.
-      if (++cells == checkpoint) {
-        checkpoint = 2 * checkpoint + 1;
-        if (clock.GetElapsed() > kTurnSeconds) return false;
-      }
-    }
+  for (int x = part.left; grid->NextCellNeedingWork(&x, part.row, part.right, step); x += step) {
+    CalcGridPixel(holder, location, x, part.row, location.precisionBits, cap);
+    if (cancel->load(std::memory_order_acquire)) return false;
+    if (!clock.CellDone()) return false;
   }
   return true;
 }

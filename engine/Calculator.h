@@ -11,6 +11,7 @@
 
 #include "engine/PluginInfo.h"
 #include "engine/PluginInterface.h"
+#include "framework/Stopwatch.h"
 #include "framework/VarlowList.h"
 
 namespace framework {
@@ -21,11 +22,30 @@ namespace engine {
 
 class FractalLocation;
 class IterDataHolder;
+struct BlockPart;
 struct GridRect;
 
 // How long a worker's turn on one document lasts before it lets the next
 // document have the worker.
 inline constexpr double kTurnSeconds = 0.4;
+
+// How long a worker may go on with a block: the clock is read after 1, 3, 7,
+// 15 ... cells, rarely for fast cells, so a slow block overruns a turn by at
+// most its last stretch.
+class BlockClock {
+ public:
+  // Counts a cell; false once the turn's time is up.
+  bool CellDone() {
+    if (++cells_ != checkpoint_) return true;
+    checkpoint_ = 2 * checkpoint_ + 1;
+    return clock_.GetElapsed() <= kTurnSeconds;
+  }
+
+ private:
+  framework::Stopwatch clock_;
+  long cells_ = 0;
+  long checkpoint_ = 1;
+};
 
 // The words of each number of a fixed-point request at b bits: 4..120.
 int FixedWordCount(int bits);
@@ -61,6 +81,14 @@ class Calculator : public framework::VarlowNode {
   // false when cancel was set or the block ran past a turn's time.
   bool CalcBlockRows(IterDataHolder& holder, const FractalLocation& location, const GridRect& block,
                      int step, const std::atomic<bool>* cancel) const;
+  // Lets the grid guess a block, unless the picture is zoomed out too far
+  // for guessing.
+  void GuessBlock(IterDataHolder& holder, const FractalLocation& location, const GridRect& block,
+                  int step) const;
+  // Calculates the cells of one part of a block that still need work; false
+  // when cancel was set or the clock's time ran out.
+  bool CalcBlockPart(IterDataHolder& holder, const FractalLocation& location, const BlockPart& part,
+                     int step, const std::atomic<bool>* cancel, BlockClock& clock) const;
   // Whether a request at these bits goes to the fixed-point function.
   bool UsesFixedPoint(int precisionBits) const;
   // The precision text of the document's status.

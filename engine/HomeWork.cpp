@@ -3,12 +3,13 @@
 #include <x86intrin.h>
 
 #include <chrono>
-#include <thread>
 
+#include "engine/BlockShares.h"
 #include "engine/Calculator.h"
 #include "engine/FractalLocation.h"
 #include "engine/IterDataBase.h"
 #include "engine/IterDataHolder.h"
+#include "engine/WorkSignal.h"
 #include "framework/EventTrace.h"
 
 namespace engine {
@@ -31,11 +32,14 @@ class BlockCycleScope {
   uint64_t start_;
 };
 
-void SleepToAvoidSlamming() {
+// How long a worker with nothing to take waits on one document while others
+// are pending, before it goes round to them.
+constexpr std::chrono::milliseconds kGoRound{1};
+
+void TraceSleep() {
   if (framework::EtwIsEnabled(framework::EtwMainProvider)) {
     framework::EtwWriteMark("Sleeping to avoid slamming");
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 }  // namespace
@@ -72,28 +76,47 @@ void HomeWork::SetElapsedPaused(double seconds) {
   clock_.Pause();
 }
 
-void HomeWork::DoWork(const std::atomic<bool>* cancelFlag) {
+void HomeWork::DoWork(const std::atomic<bool>* cancelFlag, const std::atomic<int>* pendingWorks) {
   framework::Stopwatch turn;
   IterDataInterface* grid = gridHolder->Current();
-  while (!cancelFlag->load(std::memory_order_acquire)) {
+  // Waits for work here; with other documents pending, only briefly before
+  // the worker goes round to them. False when the turn is to end.
+  auto waitForWork = [&](uint64_t seen) {
+    TraceSleep();
+    if (pendingWorks != nullptr && pendingWorks->load(std::memory_order_relaxed) > 1) {
+      return grid->WaitForWork(seen, kGoRound);
+    }
+    return grid->WaitForWork(seen, WorkSignal::kForever);
+  };
+  for (;;) {
+    // Read before cancel and before looking for work, so that a stop or new
+    // work after the look moves it on and ends the wait.
+    const uint64_t seen = grid->WorkGeneration();
+    if (cancelFlag->load(std::memory_order_acquire)) return;
     GridRect rect;
     int step = 0;
-    const int entry = grid->GetNextBlock(&rect, &step);
+    int entry = grid->GetNextBlock(&rect, &step);
     if (entry < 0) {
-      SleepToAvoidSlamming();
-      return;
-    }
-    BlockCycleScope cycles(grid->BlockCycleCounter(entry));
-    if (step == 0) {
+      if (grid->IsComplete()) return;
+      // Every block is out: help with one, or wait for one to come back.
+      const int share = grid->JoinBlock(&entry, &rect, &step);
+      if (share >= 0) {
+        BlockCycleScope cycles(grid->BlockCycleCounter(entry));
+        if (!WorkBlock(grid, share, entry, rect, step, cancelFlag)) return;
+      } else if (!waitForWork(seen)) {
+        return;
+      }
+    } else if (step == 0) {
+      BlockCycleScope cycles(grid->BlockCycleCounter(entry));
       int x = 0, y = 0;
       switch (grid->NextSingleCell(&x, &y)) {
         case SingleCellResult::kFinished:
           grid->ReleaseBlock(nullptr, 0, entry, true);
           return;
         case SingleCellResult::kWait:
-          // Cells handed to other workers may still uncover more.
-          SleepToAvoidSlamming();
-          return;
+          // Cells out with other workers may still unsettle more.
+          if (!waitForWork(seen)) return;
+          break;
         case SingleCellResult::kCell: {
           const int cap = static_cast<IterDataBase*>(grid)->Cap();
           calculator->CalcGridPixel(*gridHolder, *location, x, y, location->precisionBits, cap);
@@ -104,20 +127,58 @@ void HomeWork::DoWork(const std::atomic<bool>* cancelFlag) {
         }
       }
     } else {
-      const bool finished =
-          grid->BlockComputed(rect, step) ||
-          calculator->CalcBlockRows(*gridHolder, *location, rect, step, cancelFlag);
-      if (!finished) {
-        // Shown as far as it got; the block is handed out again later.
-        grid->PaintRect(rect, step, displayBitmap, view, false);
-        grid->ReleaseBlock(&rect, step, entry, false);
-        return;
+      BlockCycleScope cycles(grid->BlockCycleCounter(entry));
+      if (grid->BlockComputed(rect, step)) {
+        FinishBlock(grid, entry, rect, step, true);
+      } else {
+        // Offered to idle workers only once guessed, so that nobody calculates
+        // a cell the guess would have had.
+        calculator->GuessBlock(*gridHolder, *location, rect, step);
+        const int share = grid->ShareBlock(entry, rect, step);
+        if (!WorkBlock(grid, share, entry, rect, step, cancelFlag)) return;
       }
-      // Releasing mirrors the cells, which painting then mirrors in the bitmap.
-      grid->ReleaseBlock(&rect, step, entry, true);
-      grid->PaintRect(rect, step, displayBitmap, view, true);
     }
     if (turn.GetElapsed() > kTurnSeconds) return;
+  }
+}
+
+bool HomeWork::WorkBlock(IterDataInterface* grid, int share, int entry, const GridRect& rect,
+                         int step, const std::atomic<bool>* cancelFlag) {
+  const BlockParts alone(share < 0 ? rect : GridRect{}, step,
+                         static_cast<IterDataBase*>(grid)->Height());
+  int nextAlone = 0;
+  auto take = [&](BlockPart* part) {
+    if (share >= 0) return grid->TakeBlockPart(share, part);
+    if (nextAlone >= alone.Count()) return false;
+    *part = alone.Part(nextAlone++);
+    return true;
+  };
+  BlockClock clock;
+  bool stopped = false;
+  BlockPart part;
+  while (take(&part)) {
+    if (!calculator->CalcBlockPart(*gridHolder, *location, part, step, cancelFlag, clock)) {
+      stopped = true;
+      break;
+    }
+    if (share >= 0) grid->BlockPartDone(share);
+  }
+  BlockLeaving leaving{true, !stopped};
+  if (share >= 0) leaving = grid->LeaveBlock(share);
+  if (leaving.last) FinishBlock(grid, entry, rect, step, leaving.complete);
+  return !stopped;
+}
+
+void HomeWork::FinishBlock(IterDataInterface* grid, int entry, const GridRect& rect, int step,
+                           bool complete) {
+  if (complete) {
+    // Releasing mirrors the cells, which painting then mirrors in the bitmap.
+    grid->ReleaseBlock(&rect, step, entry, true);
+    grid->PaintRect(rect, step, displayBitmap, view, true);
+  } else {
+    // Shown as far as it got; the block is handed out again later.
+    grid->PaintRect(rect, step, displayBitmap, view, false);
+    grid->ReleaseBlock(&rect, step, entry, false);
   }
 }
 

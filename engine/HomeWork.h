@@ -25,7 +25,9 @@ namespace engine {
 class Calculator;
 class FractalLocation;
 class IterDataHolder;
+class IterDataInterface;
 class ViewSink;
+struct GridRect;
 
 class HomeWork : public framework::VarlowNode {
  public:
@@ -46,9 +48,13 @@ class HomeWork : public framework::VarlowNode {
   // Pauses the clock at this time, for a document that was read back.
   void SetElapsedPaused(double seconds);
 
-  // One turn: blocks until the turn's time is up, the grid has no block to
-  // give, a block stops early or cancel is set. Worker threads.
-  void DoWork(const std::atomic<bool>* cancelFlag);
+  // One turn: blocks and single cells until the turn's time is up, the grid
+  // is complete, a block stops early or cancel is set. With nothing to take
+  // while other workers still hold some, the worker helps with their blocks
+  // or waits for work to come back; when `pendingWorks` (the pool's count of
+  // pending HomeWorks, this one included) says another document waits, it
+  // waits a millisecond at most and then ends its turn. Worker threads.
+  void DoWork(const std::atomic<bool>* cancelFlag, const std::atomic<int>* pendingWorks = nullptr);
 
   std::atomic<bool> cancel{false};  // written under the pool's lock
   framework::AbstractBitmap* displayBitmap = nullptr;
@@ -60,6 +66,15 @@ class HomeWork : public framework::VarlowNode {
   std::binary_semaphore done{0};  // released by the worker that retires it
 
  private:
+  // Takes parts of a block until none is left or this worker stops; the last
+  // participant releases and paints the block. share -1: the whole block
+  // alone. False when this worker stopped early.
+  bool WorkBlock(IterDataInterface* grid, int share, int entry, const GridRect& rect, int step,
+                 const std::atomic<bool>* cancelFlag);
+  // Releases a block, done when complete, and paints it.
+  void FinishBlock(IterDataInterface* grid, int entry, const GridRect& rect, int step,
+                   bool complete);
+
   std::mutex clockLock_;  // a leaf: taken last, held briefly
   framework::Stopwatch clock_;
 };

@@ -342,9 +342,8 @@ int IterDataBase::LevelOfEntry(int entry) const {
 }
 
 void IterDataBase::ResetSingleCellScan() {
-  std::lock_guard lock(singleCellLock_);
-  scanX_ = scanY_ = 1;
-  singleCellsInFlight_ = 0;
+  singleCells_.Reset();
+  shares_.Clear();
 }
 
 void IterDataBase::ResetPasses(int kind) {
@@ -504,6 +503,9 @@ int IterDataBase::GetNextBlock(GridRect* rect, int* step) {
 void IterDataBase::ReleaseBlock(const GridRect* rect, int step, int entry, bool done) {
   if (entry < 0 || entry >= entryCount_) return;
   if (!done && entry == entryCount_ - 1) return;
+  // Mirrored before the entry counts as done, so that the single-cell phase,
+  // which begins once every entry is done, sees the images.
+  if (rect && done) MirrorBlockCells(*rect, step);
   {
     std::lock_guard lock(blockLock_);
     if (!states_) return;
@@ -513,7 +515,29 @@ void IterDataBase::ReleaseBlock(const GridRect* rect, int step, int entry, bool 
       states_[entry] = 0;
     }
   }
-  if (rect && done) MirrorBlockCells(*rect, step);
+  workSignal_.Notify();
+}
+
+int IterDataBase::ShareBlock(int entry, const GridRect& rect, int step) {
+  const int share = shares_.Open(entry, rect, step, height_);
+  if (share >= 0) workSignal_.Notify();
+  return share;
+}
+
+int IterDataBase::JoinBlock(int* entry, GridRect* rect, int* step) {
+  return shares_.Join(entry, rect, step);
+}
+
+bool IterDataBase::TakeBlockPart(int share, BlockPart* part) {
+  return shares_.Take(share, part);
+}
+
+void IterDataBase::BlockPartDone(int share) {
+  shares_.PartDone(share);
+}
+
+BlockLeaving IterDataBase::LeaveBlock(int share) {
+  return shares_.Leave(share);
 }
 
 void IterDataBase::Guess(const GridRect& rect, int step) {

@@ -8,8 +8,11 @@
 #include <memory>
 #include <mutex>
 
+#include "engine/BlockShares.h"
 #include "engine/ColourTables.h"
 #include "engine/IterDataInterface.h"
+#include "engine/SingleCellQueue.h"
+#include "engine/WorkSignal.h"
 
 namespace engine {
 
@@ -74,7 +77,17 @@ class IterDataBase : public IterDataInterface {
   bool BlockComputed(const GridRect& rect, int step) const override;
   int GetNextBlock(GridRect* rect, int* step) override;
   void ReleaseBlock(const GridRect* rect, int step, int entry, bool done) override;
+  int ShareBlock(int entry, const GridRect& rect, int step) override;
+  int JoinBlock(int* entry, GridRect* rect, int* step) override;
+  bool TakeBlockPart(int share, BlockPart* part) override;
+  void BlockPartDone(int share) override;
+  BlockLeaving LeaveBlock(int share) override;
   void Guess(const GridRect& rect, int step) override;
+  uint64_t WorkGeneration() const override { return workSignal_.Generation(); }
+  bool WaitForWork(uint64_t seen, std::chrono::steady_clock::duration limit) override {
+    return workSignal_.Wait(seen, limit);
+  }
+  void WakeWorkers() override { workSignal_.Notify(); }
 
   bool IsEdges() const override { return edges_; }
   bool SetColourMapping(const ColourMapParams& values, framework::AbstractBitmap* bitmap) override;
@@ -173,7 +186,7 @@ class IterDataBase : public IterDataInterface {
   }
   void MarkPassesDone(int level);
   int LevelOfEntry(int entry) const;
-  // Clears the single-cell scan: position (1, 1), nothing in flight.
+  // Forgets the single-cell phase and the shared blocks.
   void ResetSingleCellScan();
   // Marks an entry done and moves the done prefix on; the block lock is held.
   void MarkEntryDoneLocked(int entry);
@@ -234,11 +247,15 @@ class IterDataBase : public IterDataInterface {
   int completedAtLimit_ = -1;
   mutable std::mutex blockLock_;
 
-  // The single-cell phase, guarded by singleCellLock_.
-  std::mutex singleCellLock_;
-  int scanX_ = 1;
-  int scanY_ = 1;
-  int singleCellsInFlight_ = 0;
+  // The single-cell phase, under its own lock (the single-cell lock).
+  SingleCellQueue singleCells_;
+  // Every finished single cell adds one, so that the finished cells are
+  // ordered (see SingleCellDone).
+  std::atomic<uint32_t> cellsSettled_{0};
+  // The blocks whose parts workers share, under their own lock.
+  BlockShares shares_;
+  // Moved on by every change of what workers can take.
+  WorkSignal workSignal_;
 
   // Symmetry.
   int symmetryType_ = 0;

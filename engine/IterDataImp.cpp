@@ -355,14 +355,14 @@ void IterDataImp<T>::MirrorBlockCells(const GridRect& rect, int step) {
   }
 }
 
-template <class T>
-void IterDataImp<T>::SingleCellDone(int x, int y) {
-  MirrorBlockCells(GridRect{x, y, x + 1, y + 1}, 1);
-  std::lock_guard lock(singleCellLock_);
-  if (singleCellsInFlight_ > 0) --singleCellsInFlight_;
-}
-
 // The single-cell phase.
+
+template <class T>
+GridRect IterDataImp<T>::SingleCellArea() const {
+  return GridRect{std::max(calculatedArea_.left, 1), std::max(calculatedArea_.top, 1),
+                  std::min(calculatedArea_.right, width_ - 1),
+                  std::min(calculatedArea_.bottom, height_ - 1)};
+}
 
 template <class T>
 bool IterDataImp<T>::NeedsSingleCell(int x, int y) const {
@@ -381,61 +381,92 @@ bool IterDataImp<T>::NeedsSingleCell(int x, int y) const {
 }
 
 template <class T>
-bool IterDataImp<T>::FindSingleCell(int* foundX, int* foundY) {
-  if (!cells_) return false;
-  const int y0 = std::max(calculatedArea_.top, 1);
-  const int y1 = std::min(calculatedArea_.bottom, height_ - 1);
-  const int x0 = std::max(calculatedArea_.left, 1);
-  const int x1 = std::min(calculatedArea_.right, width_ - 1);
-  if (y0 >= y1 || x0 >= x1) return false;
-  if (scanY_ < y0 || scanY_ >= y1) {
-    scanY_ = y0;
-    scanX_ = x0;
-  }
-  const int startRow = scanY_;
-  int y = startRow;
-  int x = std::max(scanX_, x0);
-  // One full cycle: the rest of the starting row, every other row, and the
-  // starting row again from its first column.
-  for (int rowsSeen = 0; rowsSeen <= y1 - y0; ++rowsSeen) {
-    for (; x < x1; ++x) {
-      if (!NeedsSingleCell(x, y)) continue;
-      *foundX = x;
-      *foundY = y;
-      if (x + 1 < x1) {
-        scanX_ = x + 1;
-        scanY_ = y;
-      } else {
-        scanX_ = x0;
-        scanY_ = y + 1 < y1 ? y + 1 : y0;
-      }
-      return true;
+void IterDataImp<T>::ScanSingleCellBand(const GridRect& area, int band, int bands) {
+  thread_local std::vector<int> found;
+  found.clear();
+  const int rows = area.bottom - area.top;
+  const int top = area.top + int(int64_t(band) * rows / bands);
+  const int bottom = area.top + int(int64_t(band + 1) * rows / bands);
+  for (int y = top; y < bottom; ++y) {
+    for (int x = area.left; x < area.right; ++x) {
+      if (NeedsSingleCell(x, y)) found.push_back(int(Index(x, y)));
     }
-    x = x0;
-    y = y + 1 < y1 ? y + 1 : y0;
   }
-  return false;
+  singleCells_.BandScanned(found.data(), found.size());
+  workSignal_.Notify();
 }
 
 template <class T>
 SingleCellResult IterDataImp<T>::NextSingleCell(int* x, int* y) {
   if (!guessing_) return SingleCellResult::kFinished;
-  std::lock_guard scanLock(singleCellLock_);
   const int last = entryCount_ - 1;
   {
     std::lock_guard lock(blockLock_);
     if (!states_ || last < 0 || states_[last] == 3) return SingleCellResult::kFinished;
   }
-  if (FindSingleCell(x, y)) {
-    ++singleCellsInFlight_;
-    return SingleCellResult::kCell;
+  const GridRect area = SingleCellArea();
+  const int rows = area.bottom - area.top;
+  const bool empty = !cells_ || rows <= 0 || area.left >= area.right;
+  const int bands = empty ? 0 : std::min(rows, kSingleCellBands);
+  for (;;) {
+    const SingleCellQueue::Item item = singleCells_.Next(bands);
+    switch (item.kind) {
+      case SingleCellQueue::Kind::kCell:
+        // A neighbour finished since it was queued may have settled it.
+        if (NeedsSingleCell(item.value % width_, item.value / width_)) {
+          *x = item.value % width_;
+          *y = item.value / width_;
+          return SingleCellResult::kCell;
+        }
+        singleCells_.Drop(item.value);
+        workSignal_.Notify();
+        break;
+      case SingleCellQueue::Kind::kBand:
+        ScanSingleCellBand(area, item.value, bands);
+        break;
+      case SingleCellQueue::Kind::kWait:
+        return SingleCellResult::kWait;
+      case SingleCellQueue::Kind::kFinished: {
+        {
+          std::lock_guard lock(blockLock_);
+          MarkEntryDoneLocked(last);
+        }
+        workSignal_.Notify();
+        return SingleCellResult::kFinished;
+      }
+    }
   }
-  // A cell still being calculated elsewhere may change its neighbours'
-  // verdict, so the phase ends only after an empty scan with none in flight.
-  if (singleCellsInFlight_ > 0) return SingleCellResult::kWait;
-  std::lock_guard lock(blockLock_);
-  MarkEntryDoneLocked(last);
-  return SingleCellResult::kFinished;
+}
+
+template <class T>
+void IterDataImp<T>::SingleCellDone(int x, int y) {
+  MirrorBlockCells(GridRect{x, y, x + 1, y + 1}, 1);
+  // Ordered after every other cell finished before it, so that of two
+  // neighbours finished at once the later one looks at both new values.
+  cellsSettled_.fetch_add(1, std::memory_order_acq_rel);
+  // The new value, here and in its images, can unsettle the cells around.
+  const GridRect area = SingleCellArea();
+  int found[4 * 9];
+  size_t count = 0;
+  auto around = [&](int cx, int cy) {
+    for (int ny = cy - 1; ny <= cy + 1; ++ny) {
+      for (int nx = cx - 1; nx <= cx + 1; ++nx) {
+        if (nx < area.left || ny < area.top || nx >= area.right || ny >= area.bottom) continue;
+        const int index = int(Index(nx, ny));
+        if (std::find(found, found + count, index) != found + count) continue;
+        if (NeedsSingleCell(nx, ny)) found[count++] = index;
+      }
+    }
+  };
+  around(x, y);
+  const int r = symmetryRow_;
+  const int c = symmetryColumn_;
+  const int type = symmetryType_;
+  if (r >= 0 && (type == 1 || type == 3)) around(x, 2 * r - y);
+  if (c >= 0 && (type == 2 || type == 3)) around(2 * c - x, y);
+  if (r >= 0 && c >= 0 && (type == 3 || type == 4)) around(2 * c - x, 2 * r - y);
+  singleCells_.CellDone(int(Index(x, y)), found, count);
+  workSignal_.Notify();
 }
 
 }  // namespace engine

@@ -22,6 +22,9 @@ class IterDataImp final : public IterDataBase {
 
  public:
   using Cell = T;
+  // The single-cell phase's scan is cut into this many bands of rows (fewer
+  // on a lower area), shared by the workers.
+  static constexpr int kSingleCellBands = 64;
 
   IterDataImp(int startCount, IterDataHolder* holder);
   ~IterDataImp() override;
@@ -100,8 +103,15 @@ class IterDataImp final : public IterDataBase {
   // Whether every value lies within what the high-water cap allows, so that
   // the colour tables can look it up.
   bool CellsWithinHighWaterCap() const;
-  bool FindSingleCell(int* x, int* y);
+  // The cells the last phase looks at: the calculated area without the
+  // picture's outer rows and columns, where a 3 x 3 neighbourhood would leave
+  // the grid.
+  GridRect SingleCellArea() const;
+  // A guessed cell whose neighbourhood is not uniform, even with every
+  // inside value and every count at or above the cap taken as one.
   bool NeedsSingleCell(int x, int y) const;
+  // Queues the cells of band `band` of `bands` of the area that need work.
+  void ScanSingleCellBand(const GridRect& area, int band, int bands);
 
   std::unique_ptr<T[]> cells_;
 };

@@ -11,16 +11,17 @@
 // turns older inside cells back into work without touching the buffer.
 //
 // Threads. Workers call only GetNextBlock, BlockCycleCounter, BlockComputed,
-// Guess, NextCellNeedingWork, IsCellComputed, SetCell, ReleaseBlock,
-// NextSingleCell and SingleCellDone (and the painting operations); cells are
-// read and written atomically (relaxed), so guessing may read cells that
-// another worker is writing. The hand-out tables have two locks: the
-// single-cell lock is taken first and the block lock inside it, never the
-// reverse. Every other operation runs on the user-interface thread while no
+// Guess, the block-sharing operations, NextCellNeedingWork, IsCellComputed,
+// SetCell, ReleaseBlock, NextSingleCell, SingleCellDone and the waiting
+// operations (and the painting operations); cells are read and written
+// atomically (relaxed), so guessing may read cells that another worker is
+// writing. The hand-out tables have their own locks, none held while another
+// is taken. Every other operation runs on the user-interface thread while no
 // worker holds the grid.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <shared_mutex>
 
@@ -42,6 +43,22 @@ struct GridRect {
   int32_t right = 0;
   int32_t bottom = 0;
   bool operator==(const GridRect&) const = default;
+};
+
+// A part of a shared block: the cells of one row from left (on the step
+// grid) to right, exclusive.
+struct BlockPart {
+  int32_t row = 0;
+  int32_t left = 0;
+  int32_t right = 0;
+};
+
+// What LeaveBlock tells a worker leaving a shared block: whether it was the
+// last to leave, which then releases and paints the block, and whether every
+// part was finished.
+struct BlockLeaving {
+  bool last = false;
+  bool complete = false;
 };
 
 // What NextSingleCell hands out.
@@ -126,10 +143,34 @@ class IterDataInterface {
   virtual int GetNextBlock(GridRect* rect, int* step) = 0;
   // Gives an entry back: done, or free to be handed out again.
   virtual void ReleaseBlock(const GridRect* rect, int step, int entry, bool done) = 0;
+  // Sharing a block's cells with idle workers. The worker given a block by
+  // GetNextBlock guesses it and offers it; a worker with nothing to take
+  // joins a shared block; every participant takes parts, says which it
+  // finished, and leaves. The last to leave releases the block (done when
+  // every part was finished) and paints it.
+  // ShareBlock: the share, with the caller its first participant; -1 when the
+  // block cannot be shared and the caller works it alone.
+  virtual int ShareBlock(int entry, const GridRect& rect, int step) = 0;
+  // The share of a block with parts left to take, joined; -1 when none.
+  virtual int JoinBlock(int* entry, GridRect* rect, int* step) = 0;
+  // The next part of the share; false when every part is taken.
+  virtual bool TakeBlockPart(int share, BlockPart* part) = 0;
+  virtual void BlockPartDone(int share) = 0;
+  virtual BlockLeaving LeaveBlock(int share) = 0;
   // Guesses the block's new cells from agreeing neighbours, when Guessing is on.
   virtual void Guess(const GridRect& rect, int step) = 0;
   // One guessed cell of the last phase whose neighbourhood is not uniform.
   virtual SingleCellResult NextSingleCell(int* x, int* y) = 0;
+  // A worker with nothing to take notes the generation before it looks and
+  // waits until it moves on: a block given back or offered, a single cell
+  // queued or finished, the end of the phase or a wake-up. WaitForWork
+  // returns false when `limit` passed first (never for the largest
+  // duration).
+  virtual uint64_t WorkGeneration() const = 0;
+  virtual bool WaitForWork(uint64_t seen, std::chrono::steady_clock::duration limit) = 0;
+  // Wakes every waiting worker, to see the cancel flag or other work. Any
+  // thread.
+  virtual void WakeWorkers() = 0;
   virtual void RestartPasses() = 0;
   // Kind 0 from the coarsest allowed pass, 1 one pass back, 2 this pass again.
   virtual void ResetPasses(int kind) = 0;

@@ -135,6 +135,41 @@ TEST_F(CalcThreadPoolConcurrentTest, EveryHomeWorkCompletesOnceThroughStopsAndRe
   }
 }
 
+// Documents with guessing, large enough for their blocks to be shared, on
+// more workers than processors and pending together, stopped and restarted
+// at random: each completes once, with its guesses checked by the last phase.
+TEST_F(CalcThreadPoolConcurrentTest, GuessingDocumentsShareBlocksAndSingleCells) {
+  TestSettingsStore guessing(
+      "KVREG 1\n[Software\\VarlowSoftware\\Kelvane\\ProjectSettings]\n"
+      "\"Guessing\"=\"true\"\n");
+  for (const int threads : {3, 8}) {
+    SCOPED_TRACE(::testing::Message() << threads << " workers");
+    CalcThreadPool pool(threads);
+    ASSERT_TRUE(pool.StartThreads());
+    std::vector<std::unique_ptr<PoolTestDocument>> documents;
+    for (int i = 0; i < 3; ++i) {
+      documents.push_back(std::make_unique<PoolTestDocument>(120 + 7 * i, 90, 300));
+      pool.AssignHomeWork(&documents.back()->work, false, 1.0);
+    }
+    std::mt19937 random(threads);
+    for (int round = 0; round < 12; ++round) {
+      std::this_thread::sleep_for(std::chrono::microseconds(random() % 2000));
+      PoolTestDocument& document = *documents[random() % documents.size()];
+      pool.StopHomeWork(&document.work);
+      document.view.calculationsDone = 0;
+      if (document.Complete()) document.Restart();
+      pool.AssignHomeWork(&document.work, random() % 2, 1.0);
+    }
+    for (auto& document : documents) {
+      ASSERT_TRUE(WaitForDone(*document));
+      pool.StopHomeWork(&document->work);
+      EXPECT_TRUE(document->Complete());
+      EXPECT_EQ(document->view.calculationsDone.load(), 1);
+      EXPECT_TRUE(document->GuessesHold());
+    }
+  }
+}
+
 TEST_F(CalcThreadPoolConcurrentTest, StopReturnsPromptlyInEveryState) {
   CalcThreadPool pool(1);
   ASSERT_TRUE(pool.StartThreads());

@@ -6,7 +6,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "PoolTestDocument.h"
 #include "TestSettingsStore.h"
@@ -37,19 +40,74 @@ void RunToCompletion(PoolTestDocument& document) {
   for (int turn = 0; turn < 100000 && !document.Complete(); ++turn) document.work.DoWork(&cancel);
 }
 
-TEST(HomeWork, NoFreeBlockLeavesTheTurnWithoutTouchingCells) {
+// Blocks held by others, as if other workers had them all.
+struct HeldBlock {
+  int entry;
+  GridRect rect;
+  int step;
+};
+
+std::vector<HeldBlock> HoldEveryBlock(IterDataInterface* grid) {
+  std::vector<HeldBlock> held;
+  HeldBlock block{};
+  while ((block.entry = grid->GetNextBlock(&block.rect, &block.step)) >= 0) held.push_back(block);
+  return held;
+}
+
+// A view that lets a test wait for the first block shown as finished.
+class WaitingView : public pooltest::RecordingView {
+ public:
+  void invalidate(const framework::PixelRect& rect, bool erase) override {
+    RecordingView::invalidate(rect, erase);
+    std::lock_guard lock(mutex_);
+    shown_ = true;
+    wake_.notify_all();
+  }
+  void WaitForBlock() {
+    std::unique_lock lock(mutex_);
+    wake_.wait(lock, [this] { return shown_; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool shown_ = false;
+};
+
+TEST(HomeWork, NoFreeBlockWaitsUntilOneComesBackOrAnotherDocumentWaits) {
   TestSettingsStore store(Settings(false));
   ProgramSettings() = VariousSettings{};
-  PoolTestDocument document(40, 30, 100);
+  // Two strips at the first pass, so that a block is not the whole picture
+  // and shows itself to the view.
+  PoolTestDocument document(200, 150, 100);
+  WaitingView view;
+  document.work.view = &view;
   IterDataInterface* grid = document.holder.Current();
-  GridRect rect;
-  int step = 0;
-  while (grid->GetNextBlock(&rect, &step) >= 0) {
-  }
-  const std::atomic<bool> cancel{false};
-  document.work.DoWork(&cancel);
+  const std::vector<HeldBlock> held = HoldEveryBlock(grid);
+  ASSERT_FALSE(held.empty());
+  std::atomic<bool> cancel{false};
+  // With another document pending the worker goes round to it at once.
+  const std::atomic<int> twoPending{2};
+  document.work.DoWork(&cancel, &twoPending);
   EXPECT_EQ(CalculatedCells(document), 0);
-  EXPECT_EQ(document.view.invalidations.load(), 0);
+  EXPECT_EQ(view.invalidations.load(), 0);
+
+  // Alone, it waits; a block given back is calculated, the rest untouched.
+  std::thread worker([&] { document.work.DoWork(&cancel); });
+  const HeldBlock& back = held.front();
+  grid->ReleaseBlock(&back.rect, back.step, back.entry, false);
+  view.WaitForBlock();
+  cancel = true;
+  grid->WakeWorkers();
+  worker.join();
+  int expected = 0;
+  for (int y = back.rect.top; y < back.rect.bottom; y += back.step) {
+    for (int x = back.rect.left; x < back.rect.right; x += back.step) {
+      EXPECT_TRUE(grid->IsCellComputed(x, y)) << x << "," << y;
+      ++expected;
+    }
+  }
+  EXPECT_EQ(CalculatedCells(document), expected);
 }
 
 TEST(HomeWork, ConcurrentCancelHandsTheBlockOutAgainAndLosesNothing) {

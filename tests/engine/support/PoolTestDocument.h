@@ -74,6 +74,43 @@ struct PoolTestDocument {
     return ::testing::AssertionSuccess();
   }
 
+  // With guessing: every cell not guessed equals the direct count, and every
+  // guess left standing off the picture's edges lies in a neighbourhood that
+  // is uniform once inside values and counts at the cap are taken as one.
+  ::testing::AssertionResult GuessesHold() const {
+    const bool wide = holder.Current()->IsInt();
+    const int cap = wide ? holder.IntGrid()->Cap() : holder.ShortGrid()->Cap();
+    const int width = location->gridWidth, height = location->gridHeight;
+    auto cell = [&](int x, int y) {
+      return wide ? holder.IntGrid()->RawCell(x, y) : int(holder.ShortGrid()->RawCell(x, y));
+    };
+    auto fold = [cap](int value) { return value >= cap || value < ~cap ? ~cap : value; };
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const int c = cell(x, y);
+        if (!(c & 1)) {
+          const int count = calculator.CalcCell(*location, x, y, location->precisionBits, cap);
+          if (c >> 1 != (count == cap ? ~cap : count)) {
+            return ::testing::AssertionFailure() << "calculated cell " << x << "," << y;
+          }
+          continue;
+        }
+        if (x == 0 || y == 0 || x == width - 1 || y == height - 1) {
+          return ::testing::AssertionFailure() << "guessed edge cell " << x << "," << y;
+        }
+        for (int dy = -1; dy <= 1; ++dy) {
+          for (int dx = -1; dx <= 1; ++dx) {
+            if (fold(cell(x + dx, y + dy) >> 1) != fold(c >> 1)) {
+              return ::testing::AssertionFailure() << "guessed cell " << x << "," << y
+                                                   << " on a boundary";
+            }
+          }
+        }
+      }
+    }
+    return ::testing::AssertionSuccess();
+  }
+
   std::unique_ptr<FractalLocation> location;
   Calculator calculator;
   IterDataHolder holder;

@@ -1,0 +1,61 @@
+// The book-keeping of the grid's last phase, which recalculates the guessed
+// cells whose 3 x 3 neighbourhood is not uniform: the cells still to look at
+// and who is looking at what, so that the phase finds its work without
+// scanning the picture again and again.
+//
+// Candidates come first from one scan of the calculated area, cut into bands
+// of rows that the workers share, and then from around every cell
+// recalculated, whose new value can unsettle its neighbours. The grid checks
+// a candidate again when it takes it. The phase is over when every band is
+// scanned, no candidate is left and no cell is out.
+//
+// lock_ guards everything here; it is the grid's single-cell lock, a leaf
+// (nothing is called while it is held).
+#pragma once
+
+#include <cstddef>
+#include <mutex>
+#include <vector>
+
+namespace engine {
+
+class SingleCellQueue {
+ public:
+  enum class Kind {
+    kCell,      // a candidate to check, now out
+    kBand,      // a band of the area to scan for candidates
+    kWait,      // nothing now, but bands or cells out may bring more
+    kFinished,  // the phase is over
+  };
+  struct Item {
+    Kind kind = Kind::kWait;
+    int value = 0;  // the cell's index, or the band
+  };
+
+  // Empty, the phase not begun. Only while no worker holds the grid.
+  void Reset();
+  // The next thing to do. A candidate already out is passed over, so no cell
+  // is calculated twice at once. `bands` is how many bands the area is cut
+  // into, read by the first call of a phase.
+  Item Next(int bands);
+  // A candidate taken that needs no work after all.
+  void Drop(int cell);
+  // The candidates a band held.
+  void BandScanned(const int* cells, size_t count);
+  // A cell out is finished; `cells` are the neighbours its value unsettled.
+  void CellDone(int cell, const int* cells, size_t count);
+
+ private:
+  void Append(const int* cells, size_t count);
+  void RemoveOut(int cell);
+
+  std::mutex lock_;
+  std::vector<int> candidates_;  // a queue: taken from head_
+  size_t head_ = 0;
+  std::vector<int> out_;  // cells out, at most one per worker
+  int bands_ = -1;        // -1 until the phase begins
+  int nextBand_ = 0;
+  int bandsScanning_ = 0;
+};
+
+}  // namespace engine

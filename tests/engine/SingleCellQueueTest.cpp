@@ -1,0 +1,109 @@
+// The book-keeping of the last phase: bands first come first, candidates in
+// the order they came, a cell out never handed out twice at once, and the
+// end only once every band is scanned and every cell is back. Also run under
+// ThreadSanitizer, with workers taking and finishing cells at once.
+#include "engine/SingleCellQueue.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace engine {
+namespace {
+
+using Kind = SingleCellQueue::Kind;
+
+TEST(SingleCellQueue, BandsThenCandidatesInOrderAndNoCellOutTwice) {
+  SingleCellQueue queue;
+  queue.Reset();
+  // Two bands; the count is read at the first call of the phase only.
+  SingleCellQueue::Item item = queue.Next(2);
+  EXPECT_EQ(item.kind, Kind::kBand);
+  EXPECT_EQ(item.value, 0);
+  const int found[] = {7, 3};
+  queue.BandScanned(found, 2);
+  // Candidates in order, before the next band.
+  item = queue.Next(99);
+  EXPECT_EQ(item.kind, Kind::kCell);
+  EXPECT_EQ(item.value, 7);
+  EXPECT_EQ(queue.Next(99).value, 3);
+  // 3 unsettles 7, which is still out, and 5: 7 is passed over.
+  const int unsettled[] = {7, 5};
+  queue.CellDone(3, unsettled, 2);
+  item = queue.Next(99);
+  EXPECT_EQ(item.kind, Kind::kCell);
+  EXPECT_EQ(item.value, 5);
+  item = queue.Next(99);
+  EXPECT_EQ(item.kind, Kind::kBand);
+  EXPECT_EQ(item.value, 1);
+  // A band being scanned, then cells out: wait.
+  EXPECT_EQ(queue.Next(99).kind, Kind::kWait);
+  queue.BandScanned(nullptr, 0);
+  EXPECT_EQ(queue.Next(99).kind, Kind::kWait);
+  queue.Drop(5);
+  EXPECT_EQ(queue.Next(99).kind, Kind::kWait);
+  const int three[] = {3};
+  queue.CellDone(7, three, 1);
+  item = queue.Next(99);
+  EXPECT_EQ(item.kind, Kind::kCell);
+  EXPECT_EQ(item.value, 3);
+  queue.Drop(3);
+  EXPECT_EQ(queue.Next(99).kind, Kind::kFinished);
+  EXPECT_EQ(queue.Next(99).kind, Kind::kFinished);
+  // A new phase starts with its own bands.
+  queue.Reset();
+  EXPECT_EQ(queue.Next(0).kind, Kind::kFinished);
+}
+
+// Workers scan bands of a line of cells, take each cell and, the first time
+// it is finished, unsettle its two neighbours. Every cell must be finished,
+// none held by two workers at once, and every worker must see the end.
+TEST(SingleCellQueueConcurrent, EveryCellFinishedOnceAtATimeAndEveryWorkerSeesTheEnd) {
+  constexpr int kCells = 2000, kBands = 40, kWorkers = 8;
+  for (int round = 0; round < 20; ++round) {
+    SingleCellQueue queue;
+    queue.Reset();
+    std::vector<std::atomic<int>> holders(kCells), finished(kCells);
+    std::atomic<int> clashes{0}, ended{0};
+    auto worker = [&] {
+      for (;;) {
+        const SingleCellQueue::Item item = queue.Next(kBands);
+        if (item.kind == Kind::kFinished) break;
+        if (item.kind == Kind::kWait) {
+          std::this_thread::yield();
+          continue;
+        }
+        if (item.kind == Kind::kBand) {
+          // Every third cell of the band needs work from the start.
+          std::vector<int> found;
+          for (int c = item.value * kCells / kBands; c < (item.value + 1) * kCells / kBands; ++c) {
+            if (c % 3 == 0) found.push_back(c);
+          }
+          queue.BandScanned(found.data(), found.size());
+          continue;
+        }
+        const int cell = item.value;
+        if (holders[cell].fetch_add(1) != 0) clashes.fetch_add(1);
+        std::vector<int> unsettled;
+        if (finished[cell].fetch_add(1) == 0) {
+          if (cell > 0) unsettled.push_back(cell - 1);
+          if (cell + 1 < kCells) unsettled.push_back(cell + 1);
+        }
+        holders[cell].fetch_sub(1);
+        queue.CellDone(cell, unsettled.data(), unsettled.size());
+      }
+      ended.fetch_add(1);
+    };
+    std::vector<std::thread> workers;
+    for (int i = 0; i < kWorkers; ++i) workers.emplace_back(worker);
+    for (std::thread& t : workers) t.join();
+    EXPECT_EQ(clashes.load(), 0);
+    EXPECT_EQ(ended.load(), kWorkers);
+    for (int c = 0; c < kCells; ++c) ASSERT_GE(finished[c].load(), 1) << "cell " << c;
+  }
+}
+
+}  // namespace
+}  // namespace engine
