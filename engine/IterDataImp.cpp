@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/IterDataHolder.h"
+#include "engine/NeighbourhoodScan.h"
 
 namespace engine {
 namespace {
@@ -383,13 +384,26 @@ bool IterDataImp<T>::NeedsSingleCell(int x, int y) const {
 template <class T>
 void IterDataImp<T>::ScanSingleCellBand(const GridRect& area, int band, int bands) {
   thread_local std::vector<int> found;
+  thread_local std::vector<uint8_t> mixed;
   found.clear();
   const int rows = area.bottom - area.top;
   const int top = area.top + int(int64_t(band) * rows / bands);
   const int bottom = area.top + int(int64_t(band + 1) * rows / bands);
+  const int n = area.right - area.left;
+  mixed.resize(size_t(n));
+  uint8_t* const mixedRow = mixed.data();
   for (int y = top; y < bottom; ++y) {
-    for (int x = area.left; x < area.right; ++x) {
-      if (NeedsSingleCell(x, y)) found.push_back(int(Index(x, y)));
+    // Nobody writes cells while bands are scanned (the queue hands out no
+    // cell before the last band is done), so they are read plainly, which
+    // lets the compiler run the first test on many cells at once: a guessed
+    // cell whose nine values are equal needs nothing. The area leaves one
+    // cell of room on every side.
+    const T* mid = cells_.get() + Index(area.left, y);
+    MarkMixedNeighbourhoods(mid - width_, mid, mid + width_, n, mixedRow);
+    for (int i = 0; i < n; ++i) {
+      if (mixedRow[i] && NeedsSingleCell(area.left + i, y)) {
+        found.push_back(int(Index(area.left + i, y)));
+      }
     }
   }
   singleCells_.BandScanned(found.data(), found.size());

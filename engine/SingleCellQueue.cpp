@@ -17,6 +17,12 @@ void SingleCellQueue::Reset() {
 SingleCellQueue::Item SingleCellQueue::Next(int bands) {
   std::lock_guard lock(lock_);
   if (bands_ < 0) bands_ = bands;
+  if (nextBand_ < bands_) {
+    ++bandsScanning_;
+    return {Kind::kBand, nextBand_++};
+  }
+  // No cell is out while bands are scanned: nothing writes the cells then.
+  if (bandsScanning_ > 0) return {Kind::kWait, 0};
   while (head_ < candidates_.size()) {
     const int cell = candidates_[head_++];
     if (head_ == candidates_.size()) {
@@ -27,11 +33,7 @@ SingleCellQueue::Item SingleCellQueue::Next(int bands) {
     out_.push_back(cell);
     return {Kind::kCell, cell};
   }
-  if (nextBand_ < bands_) {
-    ++bandsScanning_;
-    return {Kind::kBand, nextBand_++};
-  }
-  if (bandsScanning_ > 0 || !out_.empty()) return {Kind::kWait, 0};
+  if (!out_.empty()) return {Kind::kWait, 0};
   return {Kind::kFinished, 0};
 }
 

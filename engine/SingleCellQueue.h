@@ -5,9 +5,11 @@
 //
 // Candidates come first from one scan of the calculated area, cut into bands
 // of rows that the workers share, and then from around every cell
-// recalculated, whose new value can unsettle its neighbours. The grid checks
-// a candidate again when it takes it. The phase is over when every band is
-// scanned, no candidate is left and no cell is out.
+// recalculated, whose new value can unsettle its neighbours. No candidate is
+// handed out before every band is scanned, so that nothing writes cells
+// while the bands are read. The grid checks a candidate again when it takes
+// it. The phase is over when every band is scanned, no candidate is left and
+// no cell is out.
 //
 // lock_ guards everything here; it is the grid's single-cell lock, a leaf
 // (nothing is called while it is held).
@@ -34,7 +36,8 @@ class SingleCellQueue {
 
   // Empty, the phase not begun. Only while no worker holds the grid.
   void Reset();
-  // The next thing to do. A candidate already out is passed over, so no cell
+  // The next thing to do: a band while any is left, then, once all are
+  // scanned, a candidate. A candidate already out is passed over, so no cell
   // is calculated twice at once. `bands` is how many bands the area is cut
   // into, read by the first call of a phase.
   Item Next(int bands);

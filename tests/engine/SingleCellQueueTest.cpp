@@ -1,6 +1,6 @@
-// The book-keeping of the last phase: bands first come first, candidates in
-// the order they came, a cell out never handed out twice at once, and the
-// end only once every band is scanned and every cell is back. Also run under
+// The book-keeping of the last phase: every band before any candidate,
+// candidates in the order they came, a cell out never handed out twice at
+// once, and the end only once every band is scanned and every cell is back. Also run under
 // ThreadSanitizer, with workers taking and finishing cells at once.
 #include "engine/SingleCellQueue.h"
 
@@ -24,7 +24,13 @@ TEST(SingleCellQueue, BandsThenCandidatesInOrderAndNoCellOutTwice) {
   EXPECT_EQ(item.value, 0);
   const int found[] = {7, 3};
   queue.BandScanned(found, 2);
-  // Candidates in order, before the next band.
+  item = queue.Next(99);
+  EXPECT_EQ(item.kind, Kind::kBand);
+  EXPECT_EQ(item.value, 1);
+  // No cell while a band is being scanned.
+  EXPECT_EQ(queue.Next(99).kind, Kind::kWait);
+  queue.BandScanned(nullptr, 0);
+  // Candidates in order.
   item = queue.Next(99);
   EXPECT_EQ(item.kind, Kind::kCell);
   EXPECT_EQ(item.value, 7);
@@ -35,12 +41,7 @@ TEST(SingleCellQueue, BandsThenCandidatesInOrderAndNoCellOutTwice) {
   item = queue.Next(99);
   EXPECT_EQ(item.kind, Kind::kCell);
   EXPECT_EQ(item.value, 5);
-  item = queue.Next(99);
-  EXPECT_EQ(item.kind, Kind::kBand);
-  EXPECT_EQ(item.value, 1);
-  // A band being scanned, then cells out: wait.
-  EXPECT_EQ(queue.Next(99).kind, Kind::kWait);
-  queue.BandScanned(nullptr, 0);
+  // Cells out: wait for them.
   EXPECT_EQ(queue.Next(99).kind, Kind::kWait);
   queue.Drop(5);
   EXPECT_EQ(queue.Next(99).kind, Kind::kWait);
