@@ -113,7 +113,10 @@ void CalcThreadPool::RetireLocked(HomeWork* work, bool intoDone) {
   work->FreezeClock();
   IterDataInterface* grid = work->gridHolder->Current();
   if (grid != nullptr && grid->IsComplete()) {
-    grid->PaintAll(work->displayBitmap, true);
+    // Blocks of several passes run at once on several workers; a whole
+    // repaint, done here alone and under the lock, is needed only when one
+    // was painted over finer cells shown before it.
+    grid->PaintAll(work->displayBitmap, grid->PaintedOutOfOrder());
     if (work->view != nullptr) {
       framework::PixelRect whole{0, 0, INT_MAX, INT_MAX};
       if (work->displayBitmap != nullptr) {

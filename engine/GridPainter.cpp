@@ -87,6 +87,19 @@ bool UsablePixels(AbstractBitmap* bitmap) {
 
 }  // namespace
 
+void PaintOrder::Begin(int step) {
+  levels_.fetch_or(uint32_t(step), std::memory_order_acq_rel);
+}
+
+void PaintOrder::End(int step) {
+  if (step <= 1) return;
+  // A read-modify-write on both sides: a finer paint whose Begin comes after
+  // this reads what this one wrote, and so paints over these pixels after
+  // they were written; one whose Begin came before shows here.
+  const uint32_t began = levels_.fetch_or(0, std::memory_order_acq_rel);
+  if (began & uint32_t(step - 1)) coarseOverFine_.store(true, std::memory_order_release);
+}
+
 template <class T>
 T GridPainter<T>::Cell(int x, int y) const {
   return std::atomic_ref<T>(s_.cells[size_t(y) * size_t(s_.width) + size_t(x)]).load(kRelaxed);
@@ -115,6 +128,7 @@ void GridPainter<T>::PaintRect(const GridRect& rect, int step, AbstractBitmap* b
   const GridRect r = ClipTo(rect, gw, gh);
   if (Empty(r)) return;
   const int bpp = bitmap->bytesPerPixel;
+  if (s_.order) s_.order->Begin(step);
   Colour palette[256];
   {
     std::shared_lock lock(tables_.paintLock);
@@ -137,10 +151,13 @@ void GridPainter<T>::PaintRect(const GridRect& rect, int step, AbstractBitmap* b
     }
 
     const bool wholeGrid = r.left == 0 && r.top == 0 && r.right == gw && r.bottom == gh;
+    if (!wholeGrid) {
+      const PixelRect p{ScaleCoordinate(r.left, bw, gw), ScaleCoordinate(r.top, bh, gh),
+                        ScaleCoordinate(r.right, bw, gw), ScaleCoordinate(r.bottom, bh, gh)};
+      MirrorBitmapRect(p, bitmap);
+    }
+    if (s_.order) s_.order->End(step);
     if (wholeGrid) return;
-    const PixelRect p{ScaleCoordinate(r.left, bw, gw), ScaleCoordinate(r.top, bh, gh),
-                      ScaleCoordinate(r.right, bw, gw), ScaleCoordinate(r.bottom, bh, gh)};
-    MirrorBitmapRect(p, bitmap);
   }
   if (sink) {
     const PixelRect p{ScaleCoordinate(r.left, bw, gw), ScaleCoordinate(r.top, bh, gh),

@@ -13,6 +13,7 @@
 // a point-symmetric grid can overlap in what they write (the same values).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "engine/ColourTables.h"
@@ -21,6 +22,28 @@
 #include "framework/Bitmap.h"
 
 namespace engine {
+
+// Which pass levels have painted since the passes last restarted, so that a
+// grid can tell whether a coarse block was painted over finer cells shown
+// before it (blocks of several levels run at once on several workers): only
+// then does the finished picture need painting whole again. Any thread.
+class PaintOrder {
+ public:
+  // Only while nobody paints.
+  void Reset() {
+    levels_.store(0, std::memory_order_relaxed);
+    coarseOverFine_.store(false, std::memory_order_relaxed);
+  }
+  // Before painting at `step`.
+  void Begin(int step);
+  // After painting at `step`.
+  void End(int step);
+  bool CoarseOverFine() const { return coarseOverFine_.load(std::memory_order_acquire); }
+
+ private:
+  std::atomic<uint32_t> levels_{0};  // bit L: a paint at step 2^L began
+  std::atomic<bool> coarseOverFine_{false};
+};
 
 // What a painter needs to know of its grid. Rectangles are in cells, right
 // and bottom exclusive.
@@ -35,8 +58,9 @@ struct PaintSource {
   int symmetryType = 0;
   int bitmapSymmetryRow = -1;  // scaled to the bitmap, -1 for none
   int bitmapSymmetryColumn = -1;
-  int workerCount = 1;  // calculation workers; more than one repaints on demand
-  bool edges = false;   // flat areas show as the edge fill
+  int workerCount = 1;          // calculation workers; more than one repaints on demand
+  bool edges = false;           // flat areas show as the edge fill
+  PaintOrder* order = nullptr;  // told of every block painted
 };
 
 template <class T>

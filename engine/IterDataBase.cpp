@@ -318,6 +318,7 @@ void IterDataBase::MarkPassesDone(int level) {
   const int aa = antialias_;
   const int coarsest = ProgramSettings().maxCalcSize + (aa >= 2 ? 1 : 0) + (aa >= 4 ? 1 : 0);
   level = std::min(level, std::min(coarsest, kPassLevels - 1));
+  paintOrder_.Reset();
   std::lock_guard lock(blockLock_);
   const int prefix = cumulative_[level + 1];
   donePrefix_.store(prefix, std::memory_order_release);

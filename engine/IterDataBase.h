@@ -10,6 +10,7 @@
 
 #include "engine/BlockShares.h"
 #include "engine/ColourTables.h"
+#include "engine/GridPainter.h"
 #include "engine/IterDataInterface.h"
 #include "engine/SingleCellQueue.h"
 #include "engine/WorkSignal.h"
@@ -99,6 +100,7 @@ class IterDataBase : public IterDataInterface {
   bool RecolourTrueColour(framework::AbstractBitmap* bitmap, bool force) override;
   int PaletteIndexAt(int x, int y) const override;
   std::shared_mutex& PaintLock() const override { return colours_->paintLock; }
+  bool PaintedOutOfOrder() const override { return paintOrder_.CoarseOverFine(); }
   // How many calculation workers paint; with more than one, PaintAll repaints
   // on demand. Set by whoever runs the workers.
   void SetWorkerCount(int count) { workerCount_ = count; }
@@ -228,6 +230,8 @@ class IterDataBase : public IterDataInterface {
   bool edges_ = false;
   std::unique_ptr<ColourTables> colours_ = std::make_unique<ColourTables>();
   int workerCount_ = 1;
+  // The levels painted since the passes restarted; painters report to it.
+  mutable PaintOrder paintOrder_;
 
   // Passes. The offsets are kept unmasked and masked where used.
   int xPassOffset_ = 0;

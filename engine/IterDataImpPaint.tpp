@@ -17,6 +17,7 @@ PaintSource<T> IterDataImp<T>::PaintSourceOf() const {
   source.bitmapSymmetryColumn = bitmapSymmetryColumn_;
   source.workerCount = workerCount_;
   source.edges = edges_;
+  source.order = &paintOrder_;
   return source;
 }
 

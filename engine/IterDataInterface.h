@@ -188,6 +188,9 @@ class IterDataInterface {
   // Repaints the whole grid where the mode needs it (Edges, scaled symmetric
   // bitmaps, or on demand with several workers).
   virtual void PaintAll(framework::AbstractBitmap* bitmap, bool force) = 0;
+  // Whether, since the passes last restarted, a block was painted over finer
+  // cells shown before it, so that only a whole repaint shows every cell.
+  virtual bool PaintedOutOfOrder() const = 0;
   virtual bool IsEdges() const = 0;
   // Switches the Edges mode and repaints an 8-bit bitmap with a dissolve.
   virtual void ToggleEdges(framework::AbstractBitmap* bitmap, ViewSink* sink) = 0;

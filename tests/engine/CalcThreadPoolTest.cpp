@@ -81,6 +81,7 @@ TEST_F(CalcThreadPoolConcurrentTest, EveryHomeWorkCompletesOnceThroughStopsAndRe
     std::vector<bool> calculating(c.documents, true);
     for (int i = 0; i < c.documents; ++i) {
       documents.push_back(std::make_unique<PoolTestDocument>(20 + i % 7, 15 + i % 5, 150));
+      documents.back()->SetWorkerCount(c.threads);
       pool.AssignHomeWork(&documents.back()->work, false, 1.0);
     }
     // Stop and restart documents at random moments, some while busy, some
@@ -116,6 +117,7 @@ TEST_F(CalcThreadPoolConcurrentTest, EveryHomeWorkCompletesOnceThroughStopsAndRe
       EXPECT_EQ(document->view.calculationsDone.load(), messages);
       EXPECT_GT(document->view.invalidations.load(), 0);
       EXPECT_TRUE(document->EqualsDirectCounts());
+      EXPECT_TRUE(document->BitmapShowsEveryCell());
       EXPECT_GT(document->work.GetElapsed(), 0.0);
     }
     // Nothing pending: once the last retiring worker has withdrawn its
@@ -137,7 +139,8 @@ TEST_F(CalcThreadPoolConcurrentTest, EveryHomeWorkCompletesOnceThroughStopsAndRe
 
 // Documents with guessing, large enough for their blocks to be shared, on
 // more workers than processors and pending together, stopped and restarted
-// at random: each completes once, with its guesses checked by the last phase.
+// at random: each completes once, with its guesses checked by the last phase
+// and every cell shown, whichever pass painted last.
 TEST_F(CalcThreadPoolConcurrentTest, GuessingDocumentsShareBlocksAndSingleCells) {
   TestSettingsStore guessing(
       "KVREG 1\n[Software\\VarlowSoftware\\Kelvane\\ProjectSettings]\n"
@@ -149,6 +152,7 @@ TEST_F(CalcThreadPoolConcurrentTest, GuessingDocumentsShareBlocksAndSingleCells)
     std::vector<std::unique_ptr<PoolTestDocument>> documents;
     for (int i = 0; i < 3; ++i) {
       documents.push_back(std::make_unique<PoolTestDocument>(120 + 7 * i, 90, 300));
+      documents.back()->SetWorkerCount(threads);
       pool.AssignHomeWork(&documents.back()->work, false, 1.0);
     }
     std::mt19937 random(threads);
@@ -166,6 +170,7 @@ TEST_F(CalcThreadPoolConcurrentTest, GuessingDocumentsShareBlocksAndSingleCells)
       EXPECT_TRUE(document->Complete());
       EXPECT_EQ(document->view.calculationsDone.load(), 1);
       EXPECT_TRUE(document->GuessesHold());
+      EXPECT_TRUE(document->BitmapShowsEveryCell());
     }
   }
 }

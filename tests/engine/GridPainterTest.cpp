@@ -161,6 +161,33 @@ TEST(GridPainter, CoarseStepsFillSquaresClippedToTheBlock) {
   }
 }
 
+// A coarse block painted after a finer one has shown cells covers them:
+// only then does the finished picture need painting whole again.
+TEST(GridPainter, PaintOrderTellsACoarseBlockOverFinerCells) {
+  const struct {
+    std::vector<int> steps;  // blocks painted one after another
+    bool coarseOverFine;
+  } cases[] = {{{8, 8, 4, 2, 1, 1}, false},
+               {{8, 2, 4}, true},
+               {{4, 1, 2}, true},
+               {{1, 1}, false},
+               {{2, 2, 1}, false}};
+  TestGrid grid(16, 16);
+  FillMixed(grid);
+  PaintOrder order;
+  for (const auto& c : cases) {
+    order.Reset();
+    auto source = grid.Source();
+    source.order = &order;
+    auto bitmap = MakeBitmap(16, 16, 4, 0);
+    for (int step : c.steps) {
+      GridPainter<short>(source, *grid.tables)
+          .PaintRect({0, 0, 16, 8}, step, bitmap.get(), nullptr, true);
+    }
+    EXPECT_EQ(order.CoarseOverFine(), c.coarseOverFine) << c.steps.size() << " blocks";
+  }
+}
+
 TEST(GridPainter, AntialiasingAveragesColoursAndCoverage) {
   TestGrid grid(4, 2);
   grid.antialias = 2;

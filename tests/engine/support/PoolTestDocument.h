@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <memory>
 
 #include "LocationTestSupport.h"
@@ -46,6 +47,12 @@ struct PoolTestDocument {
     work.location = location.get();
     work.view = &view;
     work.displayBitmap = &bitmap;
+  }
+
+  // How many workers calculate it, as the document tells its grids.
+  void SetWorkerCount(int workers) {
+    holder.ShortGrid()->SetWorkerCount(workers);
+    holder.IntGrid()->SetWorkerCount(workers);
   }
 
   // Clears the cells and starts the passes again.
@@ -101,11 +108,26 @@ struct PoolTestDocument {
         for (int dy = -1; dy <= 1; ++dy) {
           for (int dx = -1; dx <= 1; ++dx) {
             if (fold(cell(x + dx, y + dy) >> 1) != fold(c >> 1)) {
-              return ::testing::AssertionFailure() << "guessed cell " << x << "," << y
-                                                   << " on a boundary";
+              return ::testing::AssertionFailure()
+                     << "guessed cell " << x << "," << y << " on a boundary";
             }
           }
         }
+      }
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+  // The bitmap shows every cell as a whole repaint of the finished grid does.
+  ::testing::AssertionResult BitmapShowsEveryCell() {
+    framework::Bitmap fresh;
+    fresh.Create(bitmap.width, bitmap.height, bitmap.bytesPerPixel);
+    holder.Current()->PaintRect(GridRect{0, 0, location->gridWidth, location->gridHeight}, 1,
+                                &fresh, nullptr, true);
+    const size_t bytes = size_t(bitmap.width) * size_t(bitmap.bytesPerPixel);
+    for (int y = 0; y < bitmap.height; ++y) {
+      if (std::memcmp(bitmap.GetRow(y), fresh.GetRow(y), bytes) != 0) {
+        return ::testing::AssertionFailure() << "bitmap row " << y;
       }
     }
     return ::testing::AssertionSuccess();
