@@ -1,21 +1,33 @@
 // A frame rendered headless through the real calculation pool into a
-// true-colour bitmap, beside two peers on the same frame and limit:
-//   direct  the same cells computed one by one on one thread through the same
-//           Calculator (the classic plug-in): the scaling baseline;
-//   mpfr    a plain per-pixel MPFR renderer on all threads, at the bits the
-//           fixed-point path uses: what an arbitrary-precision explorer
-//           without fixed-point routines does.
-// Frames: the default frame at 1024x768 and -0.743643887037151 +
-// 0.131825904205330i at zoom 20, 200, 1000 and 3000, sizes and limits in
-// kFrames. Each row runs once (a deep frame takes seconds); the summary at the
-// end gives the ratios. Counters: computed and guessed cells, and iterations
-// per second (the frame's iterations, summed over all cells, over the time).
+// true-colour bitmap, set up as a document sets up its grid: the classic
+// plug-in's start count, the precision of the location (SetPrecision with the
+// plug-in's extra bits and fixed-point choice, which decide the block layout),
+// the formula's symmetry and the pool's worker count. Each frame renders with
+// guessing on and off at 1, 2, 4 and 8 workers, so that the rows compare
+// guessing with no guessing and each worker count with one worker.
 //
-//   build/bench/engine_render_bench [--threads=N]   (default 2 workers)
+// Frames: the default frame at 1024x768, and -0.743643887037151 +
+// 0.131825904205330i at zoom 20 (1024x768, the document's default limit for
+// that depth), 200, 1000 and 3000 (smaller); where a frame names a limit, it
+// is set after the precision as the iteration control sets it. Sizes and
+// limits in kFrames.
+//
+// Counters: computed and guessed cells; idle, the share of the workers' time
+// spent without a processor during the frame (1 - the process's processor
+// time / (workers x wall time)), which a busy machine raises too.
+//
+// Peers, on request: --direct adds every cell calculated one by one on one
+// thread through the same Calculator; --mpfr a plain per-pixel MPFR renderer
+// on the most workers, at the bits the fixed-point path uses. XaoS, a peer
+// program, renders the default view beside this: see xaos/ and
+// render_table.py, which runs this benchmark several times and prints the
+// table of minimum and median times.
+//
+//   build/bench/engine_render_bench [--threads=1,2,4,8] [--direct] [--mpfr]
 #include <benchmark/benchmark.h>
 #include <gmp.h>
 #include <mpfr.h>
-#include <unistd.h>
+#include <time.h>
 
 #include <atomic>
 #include <chrono>
@@ -23,7 +35,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -49,43 +62,51 @@ namespace {
 struct Frame {
   const char* name;
   double zoom;
-  int width, height, limit;
+  int width, height;
+  int limit;        // 0: the document's default limit for the depth
+  int repetitions;  // of about half a second each, for frames of milliseconds
 };
 
 const Frame kFrames[] = {
-    {"default", 0, 1024, 768, 1000},  {"zoom20", 20, 640, 480, 3000},
-    {"zoom200", 200, 320, 240, 3000}, {"zoom1000", 1000, 160, 120, 3000},
-    {"zoom3000", 3000, 96, 72, 3000},
+    {"default", 0, 1024, 768, 1000, 5},  {"zoom20", 20, 1024, 768, 0, 1},
+    {"zoom200", 200, 320, 240, 3000, 1}, {"zoom1000", 1000, 160, 120, 3000, 1},
+    {"zoom3000", 3000, 96, 72, 3000, 1},
 };
 
-int threadCount = 2;
+std::vector<int> threadCounts = {1, 2, 4, 8};
 
-// The program's settings with Guessing on or off, in a private store.
+// The program's settings with Guessing on or off, in a private store that
+// leaves nothing behind.
 class Settings {
  public:
   explicit Settings(bool guessing) {
-    char folder[] = "/tmp/render-bench-XXXXXX";
-    if (!mkdtemp(folder)) std::abort();
-    folder_ = folder;
-    path_ = folder_ + "/registry.reg";
-    FILE* file = std::fopen(path_.c_str(), "w");
+    std::string pattern = (std::filesystem::temp_directory_path() / "render-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) std::abort();
+    folder_ = pattern;
+    const std::string path = (folder_ / "registry.reg").string();
+    FILE* file = std::fopen(path.c_str(), "w");
+    if (file == nullptr) std::abort();
     std::fprintf(file,
                  "KVREG 1\n[Software\\VarlowSoftware\\Kelvane\\ProjectSettings]\n"
                  "\"Guessing\"=\"%s\"\n",
                  guessing ? "true" : "false");
     std::fclose(file);
-    store_ = std::make_unique<platform::Registry>(path_);
+    store_ = std::make_unique<platform::Registry>(path);
     platform::Registry::SetInstance(store_.get());
     ProgramSettings() = VariousSettings{};
   }
   ~Settings() {
     platform::Registry::SetInstance(nullptr);
-    std::remove(path_.c_str());
-    rmdir(folder_.c_str());
+    store_.reset();
+    // The store's lock file too.
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
   }
+  Settings(const Settings&) = delete;
+  Settings& operator=(const Settings&) = delete;
 
  private:
-  std::string folder_, path_;
+  std::filesystem::path folder_;
   std::unique_ptr<platform::Registry> store_;
 };
 
@@ -123,22 +144,35 @@ std::unique_ptr<FractalLocation> MakeLocation(const Frame& frame) {
   return location;
 }
 
+// A document's calculation state, made as CZephonDoc makes it.
 struct Document {
-  Document(const Frame& frame, bool guessing) : settings(guessing), location(MakeLocation(frame)) {
+  Document(const Frame& frame, bool guessing, int workers)
+      : settings(guessing), location(MakeLocation(frame)) {
     calculator.SelectDefault();
-    holder.Create(frame.limit);
+    const PluginInfo& info = *calculator.info;
+    holder.Create(info.modeSettings[info.mode & 1].startIterations);
     holder.Current()->Resize(frame.width, frame.height);
-    static_cast<IterDataBase*>(holder.Current())->SetWorkerCount(threadCount);
+    const int bits = location->precisionBits;
+    holder.Current()->SetPrecision(bits, info.extraBits, calculator.UsesFixedPoint(bits), true);
+    if (frame.limit > 0) SetMaxIterations(frame.limit, holder.Current());
     bitmap.Create(frame.width, frame.height, 4);
+    for (IterDataBase* grid : {static_cast<IterDataBase*>(holder.ShortGrid()),
+                               static_cast<IterDataBase*>(holder.IntGrid())}) {
+      grid->SetWorkerCount(workers);
+    }
     work.gridHolder = &holder;
     work.calculator = &calculator;
     work.location = location.get();
     work.view = &view;
     work.displayBitmap = &bitmap;
   }
+  // What a restart after "recalculate" does: every cell again.
   void Restart() {
-    holder.Current()->ResetCells();
-    holder.Current()->SetSymmetry(0, -1, -1, nullptr);
+    IterDataInterface* grid = holder.Current();
+    grid->ResetCells();
+    const PluginInfo& info = *calculator.info;
+    grid->SetSymmetry(info.reflectTypes[info.mode & 1], location->symmetryRow,
+                      location->symmetryColumn, &bitmap);
   }
   int Cap() const { return static_cast<IterDataBase*>(holder.Current())->Cap(); }
 
@@ -151,65 +185,54 @@ struct Document {
   HomeWork work;
 };
 
-// What each row measured, for the summary.
-struct Result {
-  double seconds = 0;
-  double computed = 0, guessed = 0;
-};
-std::map<std::string, Result> results;
-std::map<std::string, double> frameIterations;  // the sum of every cell's count
-
 double Now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-void Report(benchmark::State& state, const std::string& key, const Frame& frame, Result result) {
-  results[key] = result;
-  state.SetIterationTime(result.seconds);
-  state.counters["computed"] = result.computed;
-  state.counters["guessed"] = result.guessed;
-  if (frameIterations.count(frame.name)) {
-    state.counters["iter_per_s"] = frameIterations[frame.name] / result.seconds;
-  }
+double ProcessorSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
 }
 
-void Pool(benchmark::State& state, const Frame& frame, bool guessing, int threads) {
-  Document document(frame, guessing);
-  CalcThreadPool pool(threads);
+void Pool(benchmark::State& state, const Frame& frame, bool guessing, int workers) {
+  Document document(frame, guessing, workers);
+  CalcThreadPool pool(workers);
   pool.StartThreads();
+  double wall = 0, processor = 0;
   for (auto _ : state) {
     document.Restart();
+    const double startProcessor = ProcessorSeconds();
     const double start = Now();
     pool.AssignHomeWork(&document.work, false, 1.0);
     document.view.Wait();
     const double seconds = Now() - start;
+    processor += ProcessorSeconds() - startProcessor;
+    wall += seconds;
+    state.SetIterationTime(seconds);
     pool.StopHomeWork(&document.work);
-    double sum = 0;
-    int calculated = 0, guessed = 0;
-    document.holder.Current()->Statistics(&sum, &calculated, &guessed);
-    Report(state,
-           std::string("pool/") + frame.name + (guessing ? "/guess" : "/noguess") + "/" +
-               std::to_string(threads),
-           frame, {seconds, double(calculated - guessed), double(guessed)});
   }
+  double sum = 0;
+  int calculated = 0, guessed = 0;
+  document.holder.Current()->Statistics(&sum, &calculated, &guessed);
+  state.counters["computed"] = calculated - guessed;
+  state.counters["guessed"] = guessed;
+  state.counters["idle"] = 1.0 - processor / (workers * wall);
+  state.counters["limit"] = static_cast<IterDataBase*>(document.holder.Current())->EffectiveLimit();
 }
 
 void Direct(benchmark::State& state, const Frame& frame) {
-  Document document(frame, false);
+  Document document(frame, false, 1);
   const int cap = document.Cap();
   for (auto _ : state) {
-    double iterations = 0;
     const double start = Now();
     for (int y = 0; y < frame.height; ++y) {
       for (int x = 0; x < frame.width; ++x) {
-        iterations += document.calculator.CalcCell(*document.location, x, y,
-                                                   document.location->precisionBits, cap);
+        benchmark::DoNotOptimize(document.calculator.CalcCell(
+            *document.location, x, y, document.location->precisionBits, cap));
       }
     }
-    const double seconds = Now() - start;
-    frameIterations[frame.name] = iterations;
-    Report(state, std::string("direct/") + frame.name, frame,
-           {seconds, double(frame.width) * frame.height, 0});
+    state.SetIterationTime(Now() - start);
   }
 }
 
@@ -231,8 +254,8 @@ void CellPoint(const FractalLocation& location, int x, int y, int g, mpfr_t cx, 
   }
 }
 
-void Mpfr(benchmark::State& state, const Frame& frame, int threads) {
-  Document document(frame, false);
+void Mpfr(benchmark::State& state, const Frame& frame, int workers) {
+  Document document(frame, false, workers);
   const int cap = document.Cap();
   const int bits = document.location->precisionBits;
   const int g = FixedWordCount(bits);
@@ -241,9 +264,9 @@ void Mpfr(benchmark::State& state, const Frame& frame, int threads) {
   for (auto _ : state) {
     std::atomic<int> nextRow{0};
     const double start = Now();
-    std::vector<std::thread> workers;
-    for (int t = 0; t < threads; ++t) {
-      workers.emplace_back([&] {
+    std::vector<std::thread> threads;
+    for (int t = 0; t < workers; ++t) {
+      threads.emplace_back([&] {
         mpfr_t cx, cy, zx, zy, x2, y2, t2;
         for (mpfr_ptr v : {cx, cy, zx, zy, x2, y2, t2}) mpfr_init2(v, precision);
         mpz_t scratch;
@@ -270,78 +293,71 @@ void Mpfr(benchmark::State& state, const Frame& frame, int threads) {
         for (mpfr_ptr v : {cx, cy, zx, zy, x2, y2, t2}) mpfr_clear(v);
       });
     }
-    for (std::thread& worker : workers) worker.join();
-    const double seconds = Now() - start;
-    Report(state, std::string("mpfr/") + frame.name + "/" + std::to_string(threads), frame,
-           {seconds, double(frame.width) * frame.height, 0});
+    for (std::thread& thread : threads) thread.join();
+    state.SetIterationTime(Now() - start);
   }
 }
 
-void Summary() {
-  std::printf(
-      "\nframe     words  direct(1)  pool(1)  pool(%d)  guess(%d)  mpfr(%d)  "
-      "speedup  overhead  vs_mpfr  vs_mpfr_guess\n",
-      threadCount, threadCount, threadCount);
-  for (const Frame& frame : kFrames) {
-    const std::string f = frame.name, t = std::to_string(threadCount);
-    auto seconds = [&](const std::string& key) {
-      return results.count(key) ? results[key].seconds : 0.0;
-    };
-    const double direct = seconds("direct/" + f), one = seconds("pool/" + f + "/noguess/1"),
-                 many = seconds("pool/" + f + "/noguess/" + t),
-                 guess = seconds("pool/" + f + "/guess/" + t),
-                 mpfr = seconds("mpfr/" + f + "/" + t);
-    auto location = MakeLocation(frame);
-    Calculator calculator;
-    calculator.SelectDefault();
-    const int words = calculator.UsesFixedPoint(location->precisionBits)
-                          ? FixedWordCount(location->precisionBits)
-                          : 0;
-    std::printf(
-        "%-9s %5d  %8.3fs  %6.3fs  %6.3fs   %6.3fs  %6.3fs  %6.2fx  %+7.2f%%  %6.2fx  %8.2fx\n",
-        frame.name, words, direct, one, many, guess, mpfr, direct / many,
-        100.0 * (one - direct) / direct, mpfr / many, mpfr / guess);
-  }
-  std::printf(
-      "speedup: direct(1) / pool(%d) without guessing; overhead: pool(1) over direct(1);\n"
-      "vs_mpfr: mpfr(%d) / pool(%d), without and with guessing. words 0: doubles.\n",
-      threadCount, threadCount, threadCount);
+// Frames of a few milliseconds repeat for half a second, several times over;
+// deep ones render once.
+void Add(const std::string& name, std::function<void(benchmark::State&)> function,
+         int repetitions) {
+  auto* row = benchmark::RegisterBenchmark(name.c_str(), std::move(function))
+                  ->UseManualTime()
+                  ->MinTime(0.5)
+                  ->Unit(benchmark::kMillisecond);
+  if (repetitions > 1) row->Repetitions(repetitions);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  bool direct = false, mpfr = false;
+  std::vector<char*> rest{argv[0]};
   for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--threads=", 10) == 0) threadCount = std::atoi(argv[i] + 10);
+    if (std::strncmp(argv[i], "--threads=", 10) == 0) {
+      threadCounts.clear();
+      for (const char* p = argv[i] + 10; *p != '\0';) {
+        char* end = nullptr;
+        const long count = std::strtol(p, &end, 10);
+        if (end == p || count < 1) break;
+        threadCounts.push_back(int(count));
+        p = *end == ',' ? end + 1 : end;
+      }
+    } else if (std::strcmp(argv[i], "--direct") == 0) {
+      direct = true;
+    } else if (std::strcmp(argv[i], "--mpfr") == 0) {
+      mpfr = true;
+    } else {
+      rest.push_back(argv[i]);
+    }
   }
   SetPluginFolder(MANDELBROT_PLUGIN_FOLDER);
   for (const Frame& frame : kFrames) {
-    auto add = [](const std::string& name, auto function) {
-      benchmark::RegisterBenchmark(name.c_str(), function)
-          ->Iterations(1)
-          ->UseManualTime()
-          ->Unit(benchmark::kMillisecond);
-    };
-    add(std::string("direct/") + frame.name, [&frame](benchmark::State& s) { Direct(s, frame); });
-    for (int threads : {1, threadCount}) {
-      add(std::string("pool/") + frame.name + "/noguess/" + std::to_string(threads),
-          [&frame, threads](benchmark::State& s) { Pool(s, frame, false, threads); });
-      if (threads == 1 && threadCount == 1) break;
+    const std::string name = frame.name;
+    const int repetitions = frame.repetitions;
+    if (direct) {
+      auto row = [&frame](benchmark::State& s) { Direct(s, frame); };
+      Add("direct/" + name, row, repetitions);
     }
-    add(std::string("pool/") + frame.name + "/guess/" + std::to_string(threadCount),
-        [&frame](benchmark::State& s) { Pool(s, frame, true, threadCount); });
-    add(std::string("mpfr/") + frame.name + "/" + std::to_string(threadCount),
-        [&frame](benchmark::State& s) { Mpfr(s, frame, threadCount); });
+    for (bool guessing : {false, true}) {
+      for (int workers : threadCounts) {
+        auto row = [&frame, guessing, workers](benchmark::State& s) {
+          Pool(s, frame, guessing, workers);
+        };
+        Add(name + (guessing ? "/guess/" : "/noguess/") + std::to_string(workers), row,
+            repetitions);
+      }
+    }
+    if (mpfr) {
+      const int workers = threadCounts.empty() ? 1 : threadCounts.back();
+      auto row = [&frame, workers](benchmark::State& s) { Mpfr(s, frame, workers); };
+      Add("mpfr/" + name + "/" + std::to_string(workers), row, repetitions);
+    }
   }
-  int args = 1;
-  std::vector<char*> rest{argv[0]};
-  for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--threads=", 10) != 0) rest.push_back(argv[i]);
-  }
-  args = int(rest.size());
+  int args = int(rest.size());
   benchmark::Initialize(&args, rest.data());
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  Summary();
   return 0;
 }
