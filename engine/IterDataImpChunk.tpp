@@ -112,7 +112,10 @@ bool IterDataImp<T>::WriteChunk(framework::ChunkList* list, bool withData) {
   framework::Chunk* chunk = list ? list->AddChunk(framework::MakeTag("ITRS")) : nullptr;
   if (!chunk) return false;
   const ColourMapParams& mapping = colours_->record;
-  const int level = CurrentPassLevel();
+  // A chunk without cells records no pass in progress: a reader would
+  // expect the cells of that pass to follow.
+  const bool carriesCells = withData && (saveIterationData_ || CurrentPassLevel() != -1) && cells_;
+  const int level = carriesCells ? CurrentPassLevel() : -1;
   bool ok = WriteInt(chunk, kVersion) && WriteInt(chunk, effectiveLimit_) &&
             WriteByte(chunk, edges_) && WriteByte(chunk, guessing_) &&
             WriteByte(chunk, saveIterationData_ && withData) && WriteByte(chunk, virtualScreen_) &&
@@ -123,7 +126,7 @@ bool IterDataImp<T>::WriteChunk(framework::ChunkList* list, bool withData) {
             WriteInt(chunk, 0) && WriteInt(chunk, antialias_) &&
             WriteInt(chunk, mapping.interpolate ? 1 : 0);
   for (int i = 0; ok && i < kReservedWords; ++i) ok = WriteInt(chunk, 0);
-  if (ok && withData && (saveIterationData_ || level != -1) && cells_) {
+  if (ok && carriesCells) {
     ok = WriteInt(chunk, width_) && WriteInt(chunk, height_) && WriteInt(chunk, highWaterCap_) &&
          WriteInt(chunk, 1) && WriteRows(chunk);
   }
