@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "app/tools/ZoomMovieWindows.h"
 #include "framework/Stopwatch.h"
 
 namespace app {
@@ -28,6 +29,7 @@ class AppContext {
   };
   Settings settings_;
   framework::Stopwatch stopwatch_;
+  ZoomMovieWindows zoomMovies_;
 };
 
 }  // namespace app

@@ -21,6 +21,7 @@
 #include "app/SingleInstance.h"
 #include "app/StartupState.h"
 #include "app/ZoomHandOver.h"
+#include "app/tools/ZoomMovieWindows.h"
 #include "engine/VariousSettings.h"
 #include "framework/FileHelpers.h"
 #include "framework/ui/CommandActions.h"
@@ -138,6 +139,10 @@ void CZephonApp::AddCommands() {
     });
   }
   OnCommand(+Cmd::kAppAbout, [this] { CAboutDlg(mainFrame_).DoModal(); });
+  OnCommand(+Cmd::kPlayZoomMovie, [] {
+    const ZoomMovieWindows* movies = ZoomMovieWindows::Instance();
+    LaunchMoviePlayer(movies ? movies->dialog.action.moviePath : std::string());
+  });
   OnCommand(+Cmd::kHelpTopics, [] { ShowHelpTopic(""); });
   // The main frame's help commands, all to the same help.
   for (Cmd help :
@@ -401,7 +406,8 @@ void CZephonApp::BuildMenusAndToolBar() {
   actions_->WatchMenu(view);
 
   QMenu* tools = bar->addMenu(QStringLiteral("&Tools"));
-  for (Cmd id : {Cmd::kFavouriteSpots, Cmd::kPlayZoomMovie, Cmd::kPlayIterationMovie})
+  for (Cmd id :
+       {Cmd::kFavouriteSpots, Cmd::kMakeZoomMovie, Cmd::kPlayZoomMovie, Cmd::kPlayIterationMovie})
     item(tools, id);
   tools->addSeparator();
   item(tools, Cmd::kPreferences);

@@ -443,7 +443,8 @@ void CZephonDoc::ZoomAtPoint(int x, int y, double factor) {
   UpdatePrecision(true);
 }
 
-void CZephonDoc::SetCentre(const engine::FixedNumber& x, const engine::FixedNumber& y, bool clear) {
+void CZephonDoc::SetCentre(const engine::FixedNumber& x, const engine::FixedNumber& y, bool clear,
+                           bool recalculate) {
   StopCalculation();
   if (!location_.SetCentre(x, y)) {
     RestartCalculation(true, 1.0);
@@ -454,7 +455,7 @@ void CZephonDoc::SetCentre(const engine::FixedNumber& x, const engine::FixedNumb
   if (clear) {
     if (displayBitmap_->IsValid()) displayBitmap_->Clear();
     hooks_->UpdateAllViews();
-  } else {
+  } else if (!recalculate) {
     Grid()->MarkComplete();
   }
   RestartCalculation(false, 1.0);

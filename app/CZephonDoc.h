@@ -142,7 +142,11 @@ class CZephonDoc : public framework::ui::Document {
   QPoint Scroll(int dx, int dy);
   void ScrollCells(int cx, int cy);
   void ZoomAtPoint(int x, int y, double factor);
-  void SetCentre(const engine::FixedNumber& x, const engine::FixedNumber& y, bool clear);
+  // clear: the picture goes black and is calculated afresh. Otherwise it
+  // stays, counting as the picture of the new centre unless recalculate
+  // asks for it to be calculated over.
+  void SetCentre(const engine::FixedNumber& x, const engine::FixedNumber& y, bool clear,
+                 bool recalculate = false);
   bool SetJuliaSeed(const engine::FixedNumber& x, const engine::FixedNumber& y);
   void TogglePause();
   // A new colour mapping from the mapping dialog.

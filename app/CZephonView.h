@@ -33,6 +33,8 @@ class QPainter;
 
 namespace app {
 
+class DoneAction;
+
 // The view's private messages, as event types with their numbers.
 inline constexpr QEvent::Type kUwmRealisePalette = QEvent::Type(0x500);
 inline constexpr QEvent::Type kUwmCalculationDone = QEvent::Type(0x501);
@@ -115,6 +117,14 @@ class CZephonView : public framework::ui::View, public DocumentViewHooks, public
   // its settings block and restarts it afresh after.
   static void PluginBeforeChange(void* user);
   static void PluginAfterChange(void* user);
+
+  // Zoom movies: "Make &Zoom Movie..." runs the whole movie with its meter;
+  // each frame's zoom is animated from the present picture.
+  void MakeZoomMovie();
+  void AnimateMovieZoom(int srcX, int srcY, int dstX, int dstY);
+  DoneAction* MovieAction() const { return doneAction_; }
+  // Told when a movie's frame is complete, before the movie takes it.
+  void SetMovieFrameHook(std::function<void()> hook) { movieFrameHook_ = std::move(hook); }
 
   // Told after every completed calculation (message 0x501) has been handled.
   void SetCalculationDoneHook(std::function<void()> hook) { doneHook_ = std::move(hook); }
@@ -303,6 +313,11 @@ class CZephonView : public framework::ui::View, public DocumentViewHooks, public
 
   std::vector<GridLine> gridLines_;
   std::function<void()> doneHook_;
+  // The movie being made in this view, from its Start to its Finish.
+  DoneAction* doneAction_ = nullptr;
+  std::function<void()> movieFrameHook_;
+  void MovieFrameDone(CZephonDoc& doc);
+  void EndMovie();
 };
 
 }  // namespace app

@@ -25,6 +25,7 @@
 #include "app/PaletteEditorRoute.h"
 #include "app/SaveBitmapOnly.h"
 #include "app/ToolWindows.h"
+#include "app/tools/ZoomMovieWindows.h"
 #include "engine/IterDataBase.h"
 #include "engine/VariousSettings.h"
 #include "framework/EventTrace.h"
@@ -460,7 +461,11 @@ void CZephonView::OnCalculationDone() {
     frame->OnPercentTimer();
     frame->statusBar()->repaint();
   }
-  Tools().AutoExplorerViewCompleted(this);
+  if (doneAction_ && doc) {
+    MovieFrameDone(*doc);
+  } else {
+    Tools().AutoExplorerViewCompleted(this);
+  }
   // Resumes only when work remains (a stop may have retired it early).
   if (doc) doc->RestartCalculation(false, 1.0);
   if (doneHook_) doneHook_();
@@ -698,6 +703,12 @@ void CZephonView::AddCommands() {
     const CZephonDoc* doc = GetDocument();
     state.SetCheck(doc && doc->Grid()->GetAntialias() != 1 ? 1 : 0);
     state.Enable(doc && !Base(doc->Grid())->VirtualScreen());
+  });
+
+  OnCommand(+Cmd::kMakeZoomMovie, [this] { MakeZoomMovie(); });
+  OnUpdate(+Cmd::kMakeZoomMovie, [this](framework::ui::CommandState& state) {
+    const CZephonDoc* doc = GetDocument();
+    state.Enable(doc && !doneAction_ && ZoomMovieWindows::Instance() && doc->CanMakeZoomMovie());
   });
 
   OnCommand(+Cmd::kSaveBitmapOnly, [this] {

@@ -30,6 +30,7 @@ constexpr std::array kTexts{
     CommandText{Cmd::kFavouriteSpots, "&Favourite Spots...\tCtrl+F"},
     CommandText{Cmd::kPlayZoomMovie, "&Play Zoom Movie"},
     CommandText{Cmd::kPlayIterationMovie, "Play Iteration &Movie"},
+    CommandText{Cmd::kMakeZoomMovie, "Make &Zoom Movie..."},
     CommandText{Cmd::kPreferences, "Pre&ferences"},
     CommandText{Cmd::kHelpTopics, "&Help Topics\tF1"},
     CommandText{Cmd::kTipOfTheDay, "&Tip of the Day..."},

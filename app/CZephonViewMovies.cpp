@@ -1,0 +1,90 @@
+// The view's side of zoom movies: it runs the movie's action after each
+// completed picture and shows the meter while the movie is made.
+#include <utility>
+
+#include "app/CZephonView.h"
+#include "app/ToolWindows.h"
+#include "app/tools/DoneAction.h"
+#include "app/tools/ZoomMovieWindows.h"
+
+namespace app {
+
+void CZephonView::AnimateMovieZoom(int srcX, int srcY, int dstX, int dstY) {
+  CZephonDoc* doc = GetDocument();
+  {
+    PreviewPainter dc(*this);
+    AnimateZoom(
+        displayBitmap_, dc.dc(), [this] { Present(); }, srcX, srcY, dstX, dstY, 2.0, true, false,
+        doc ? &doc->Grid()->PaintLock() : nullptr);
+  }
+  EndPreview();
+}
+
+void CZephonView::MakeZoomMovie() {
+  CZephonDoc* doc = GetDocument();
+  ZoomMovieWindows* movies = ZoomMovieWindows::Instance();
+  // A stale shortcut may ask while the command is disabled.
+  if (!doc || !movies || doneAction_ || !doc->CanMakeZoomMovie()) return;
+  const int highestStartZoom = std::max(int(doc->Location().zoomCount) - 1, 0);
+  DoneAction* action = movies->ChooseMovie(this, doc->GetPathName(), highestStartZoom);
+  if (!action) return;
+  doneAction_ = action;
+  StopCalculation();
+  if (!action->Start(displayBitmap_, *doc, this)) {
+    update();
+    EndMovie();
+    doc->RestartCalculation(false, 1.0);
+    return;
+  }
+  RepaintNow();
+  RefreshToolWindows();
+  if (doc->IsPaused()) {
+    doc->TogglePause();
+    Tools().StatusSetPaused(false);
+    ShowSizeOrPaused();
+  }
+  if (doc->Grid()->IsComplete()) {
+    OnCalculationDone();
+  } else {
+    doc->RestartCalculation(false, 1.0);
+  }
+  // The meter runs until the movie ends it, or the user stops the movie.
+  if (doneAction_) movies->RunMeter(this, doc, action);
+  StopCalculation();
+  if (doneAction_) EndMovie();
+  doc->RestartCalculation(true, 1.0);
+}
+
+void CZephonView::MovieFrameDone(CZephonDoc& doc) {
+  StopCalculation();
+  engine::IterDataInterface* grid = doc.Grid();
+  if (grid && !grid->IsComplete()) return;
+  RepaintNow();
+  FrameStatistics frame;
+  frame.seconds = doneAction_->RenderSeconds();
+  frame.precision = doc.GetCalculator().DescribePrecision(doc.Location());
+  if (grid) {
+    int calculated = 0, guessed = 0;
+    grid->Statistics(&frame.iterations, &calculated, &guessed);
+    frame.calculated = calculated;
+    frame.guessed = guessed;
+  }
+  if (movieFrameHook_) movieFrameHook_();
+  if (!doneAction_->FrameDone(displayBitmap_, doc, frame)) {
+    EndMovie();
+    return;
+  }
+  if (!doneAction_->Step(displayBitmap_, doc, this)) EndMovie();
+  RefreshToolWindows();
+}
+
+void CZephonView::EndMovie() {
+  DoneAction* action = std::exchange(doneAction_, nullptr);
+  CZephonDoc* doc = GetDocument();
+  if (!action || !doc) return;
+  if (ZoomMovieWindows* movies = ZoomMovieWindows::Instance()) movies->EndMeter();
+  action->Finish(displayBitmap_, *doc, this, action->RenderSeconds());
+  if (action->DeleteWhenDone()) delete action;
+}
+
+}  // namespace app

@@ -1,0 +1,69 @@
+// "Rendering": the meter a view shows modally while a zoom movie renders. Two
+// bars (the whole movie and the frame being calculated), the frame counter,
+// the elapsed time on the movie's render clock, "&Stop" (which asks first)
+// and "&Paused". Refreshed every 150 ms and after every completed frame.
+// Minimising it hides the main window until it is restored.
+#pragma once
+
+#include <QPointer>
+
+#include "framework/ui/MeterDisplay.h"
+#include "framework/ui/VarlowDialog.h"
+
+namespace engine {
+class IterDataHolder;
+}
+
+namespace app {
+
+class CZephonView;
+class DoneAction;
+
+class AnimMeter : public framework::ui::VarlowDialog {
+ public:
+  static constexpr int kTemplateId = 146;
+  static constexpr int kFileText = 1139;
+  static constexpr int kActionText = 1044;
+  static constexpr int kProgressText = 1064;
+  static constexpr int kMovieMeter = 1108;
+  static constexpr int kFrameMeter = 1059;
+  static constexpr int kPercentText = 1109;
+  static constexpr int kElapsedTime = 1063;
+  static constexpr int kPaused = 1104;
+  static constexpr int kTimerMs = 150;
+
+  AnimMeter();
+  ~AnimMeter() override;
+
+  const char* GetPositionName() const override { return "AnimMeter"; }
+  int GetMaxExtraHeight() const override { return 0; }
+
+  // What the next run reports on.
+  void Bind(CZephonView* view, engine::IterDataHolder* grids, DoneAction* action);
+  bool OnInitDialog() override;
+  void OnDestroy() override;
+  // "&Stop", Escape and the close button: only when the user confirms.
+  void OnCancel() override;
+  void OnCommand(int id) override;
+  void OnSize(framework::ui::SizeType type, int cx, int cy) override;
+  void Refresh();
+  bool IsPaused() const { return paused_; }
+
+ protected:
+  void CreateContent(QDialog* window) override;
+  QSize GetTemplateSize() const override { return {232, 104}; }
+
+ private:
+  void ShowMainWindow(bool show);
+
+  framework::ui::MeterDisplay movieMeter_;
+  framework::ui::MeterDisplay frameMeter_;
+  QPointer<CZephonView> view_;
+  engine::IterDataHolder* grids_ = nullptr;
+  DoneAction* action_ = nullptr;
+  bool paused_ = false;
+  bool minimised_ = false;
+  bool wasMinimised_ = false;
+};
+
+}  // namespace app

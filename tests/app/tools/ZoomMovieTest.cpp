@@ -1,0 +1,372 @@
+// Zoom movies made as a user makes them: "Make &Zoom Movie..." on a real view
+// over a real pool, the file chosen in the save dialog, the meter running
+// until the movie is done. The ".kvz" is read back by an independent Python
+// reader, by the player's reader and by Kel Vane itself.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <clocale>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "PluginTestFolder.h"
+#include "ScriptedFileDialogs.h"
+#include "ScriptedUserMessages.h"
+#include "TempFolder.h"
+#include "TestSettingsStore.h"
+#include "app/CZephonDoc.h"
+#include "app/CZephonView.h"
+#include "app/Commands.h"
+#include "app/tools/ZoomMovieWindows.h"
+#include "engine/CalcThreadPool.h"
+#include "engine/IterDataBase.h"
+#include "engine/VariousSettings.h"
+#include "framework/Bitmap.h"
+#include "framework/StreamIOFile.h"
+#include "tests/player/MovieExpectation.h"
+
+namespace app {
+namespace {
+
+using framework::ui::ScriptedFileDialogs;
+
+// Where a location looks: its centre's words and its zoom count's bits.
+struct Place {
+  std::vector<uint64_t> centre;
+  double zoom;
+  bool operator==(const Place&) const = default;
+};
+Place PlaceOf(const engine::FractalLocation& location) {
+  engine::FixedNumber x, y;
+  location.GetCentre(&x, &y);
+  Place place{{}, location.zoomCount};
+  for (const engine::FixedNumber* n : {&x, &y})
+    place.centre.insert(place.centre.end(), n->Value(), n->Value() + n->count);
+  return place;
+}
+
+// The movie puts the centre back exactly; the zoom count comes back through
+// the frames' zooms by 2, each rounded.
+void ExpectBackAt(const engine::FractalLocation& location, const Place& place) {
+  const Place now = PlaceOf(location);
+  EXPECT_TRUE(now.centre == place.centre);
+  EXPECT_NEAR(now.zoom, place.zoom, 1e-9);
+}
+
+// A file that fails every write after the first `budget` bytes, as a full
+// disk does.
+class FillingFile : public framework::StreamIOFile {
+ public:
+  FillingFile(const std::string& path, uint64_t budget)
+      : StreamIOFile(path.c_str(), kModeWrite), budget_(budget) {}
+  bool Write(const void* data, uint64_t length) override {
+    if (error || length > budget_) {
+      error = true;
+      return false;
+    }
+    budget_ -= length;
+    return StreamIOFile::Write(data, length);
+  }
+
+ private:
+  uint64_t budget_;
+};
+
+class ZoomMovieTest : public ::testing::Test {
+ protected:
+  ZoomMovieTest() : pool_(3) {
+    pool_.StartThreads();
+    CZephonDoc::SetCalcPool(&pool_);
+    framework::ui::SetDefaultFileDialogs(&dialogs_);
+    movies_.dialog.action.launchPlayer = [this](const std::string& path) {
+      launched_.push_back(path);
+      return true;
+    };
+  }
+  ~ZoomMovieTest() override {
+    view_.reset();
+    doc_.reset();
+    framework::ui::SetDefaultFileDialogs(nullptr);
+    CZephonDoc::SetCalcPool(nullptr);
+    engine::ProgramSettings().advanced = false;
+  }
+
+  // A document of the default formula in a width x height view, zoomed to
+  // zoom counts about (x, y), its picture still being calculated.
+  void Open(int width, int height, double x, double y, double zoom, bool antialiased = false) {
+    doc_ = std::make_unique<CZephonDoc>();
+    view_ = std::make_unique<CZephonView>(doc_.get());
+    ASSERT_TRUE(doc_->OnNewDocument());
+    view_->resize(width, height);
+    view_->show();
+    QApplication::processEvents();
+    view_->StopCalculation();
+    if (antialiased) {
+      doc_->Grid()->SetAntialias(3);
+      view_->SetGridSize(width, height);
+    }
+    engine::FixedNumber cx, cy;
+    cx.FromDouble(x);
+    cy.FromDouble(y);
+    doc_->SetCentre(cx, cy, true);
+    view_->StopCalculation();
+    doc_->ChangeZoomCount(zoom, true, true);
+    doc_->Grid()->Clear();
+    doc_->RestartCalculation(false, 1.0);
+  }
+
+  // Runs "Make &Zoom Movie..." with the save dialog answering path, keeping
+  // each completed frame's picture, the zoom that made it and the location.
+  void MakeMovie(const std::string& path) {
+    dialogs_.Answer(path);
+    frames_.clear();
+    anchors_.clear();
+    view_->SetMovieFrameHook([this] {
+      const ZoomMovieAction& action = movies_.dialog.action;
+      frames_.push_back(std::make_unique<framework::Bitmap>());
+      MandBitmap& shown = view_->DisplayBitmap();
+      frames_.back()->Create(shown.width, shown.height, shown.bytesPerPixel == 1 ? 1 : 3);
+      shown.CopyTo(frames_.back().get());
+      const bool first = action.currentFrame == action.startFrame;
+      anchors_.push_back(
+          first ? player::FrameAnchor{}
+                : player::FrameAnchor{action.outerX, action.outerY, action.innerX, action.innerY});
+    });
+    ASSERT_TRUE(view_->HandleCommand(+Cmd::kMakeZoomMovie));
+    EXPECT_EQ(view_->MovieAction(), nullptr);
+  }
+
+  // What the movie must hold, for the Python reader (a folder of raw
+  // frames) and for the player's reader.
+  player::MovieExpectation Expectation(int encoding) {
+    player::MovieExpectation e;
+    e.frames = int(frames_.size());
+    e.width = frames_[0]->width;
+    e.height = frames_[0]->height;
+    e.bytesPerPixel = frames_[0]->bytesPerPixel;
+    e.encoding = encoding;
+    e.colourTable.assign(1024, 0);
+    if (e.bytesPerPixel == 1) std::memcpy(e.colourTable.data(), frames_[0]->GetColourTable(), 1024);
+    e.anchors = anchors_;
+    for (const auto& frame : frames_) {
+      std::vector<uint8_t> pixels;
+      for (int y = 0; y < frame->height; ++y) {
+        const uint8_t* row = frame->GetRow(y);
+        pixels.insert(pixels.end(), row, row + size_t(frame->width) * size_t(e.bytesPerPixel));
+      }
+      e.pixels.push_back(std::move(pixels));
+      e.masks.emplace_back(size_t(e.width) * size_t(e.height), 1);
+    }
+    return e;
+  }
+
+  // The player copies into each 8-bit keyframe the pixels its inner
+  // neighbour shares with it; those the deeper frame calculated afresh at its
+  // higher iteration limit (points that had not escaped yet) may differ, so
+  // the shared pixels are left out of the comparison. The Python reader
+  // checks that they agree wherever the outer pixel had escaped.
+  static player::MovieExpectation PlayerExpectation(player::MovieExpectation e) {
+    if (e.bytesPerPixel != 1) return e;
+    for (int i = 0; i + 1 < e.frames; ++i) {
+      const player::FrameAnchor& a = e.anchors[size_t(i) + 1];
+      for (int y = a.innerY & 1; y < e.height; y += 2) {
+        for (int x = a.innerX & 1; x < e.width; x += 2) {
+          const int ox = a.outerX - a.innerX / 2 + (x - (a.innerX & 1)) / 2;
+          const int oy = a.outerY - a.innerY / 2 + (y - (a.innerY & 1)) / 2;
+          if (ox >= 0 && ox < e.width && oy >= 0 && oy < e.height)
+            e.masks[size_t(i)][size_t(oy) * size_t(e.width) + size_t(ox)] = 0;
+        }
+      }
+    }
+    return e;
+  }
+
+  // Writes the expectation where the Python reader finds it and runs it.
+  int RunOracle(const std::string& movie, const player::MovieExpectation& e, double zoom) {
+    const std::string folder = temp_.Path() + "/expected";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/table.raw", std::ios::binary)
+        .write(reinterpret_cast<const char*>(e.colourTable.data()), 1024);
+    std::ofstream about(folder + "/movie.txt");
+    about.precision(17);
+    about << e.frames << " " << e.width << " " << e.height << " " << e.bytesPerPixel << " "
+          << e.encoding << " " << zoom << "\n";
+    for (int i = 0; i < e.frames; ++i) {
+      const player::FrameAnchor& a = e.anchors[size_t(i)];
+      about << a.outerX << " " << a.outerY << " " << a.innerX << " " << a.innerY << "\n";
+      std::ofstream(folder + "/frame" + std::to_string(i) + ".raw", std::ios::binary)
+          .write(reinterpret_cast<const char*>(e.pixels[size_t(i)].data()),
+                 std::streamsize(e.pixels[size_t(i)].size()));
+    }
+    about.close();
+    const std::string command =
+        "/usr/bin/python3 " ZOOM_MOVIE_ORACLE " '" + movie + "' '" + folder + "'";
+    return std::system(command.c_str());
+  }
+
+  engine::CalcThreadPool pool_;
+  TestSettingsStore settings_;
+  ScriptedUserMessages messages_;
+  ScriptedFileDialogs dialogs_;
+  TempFolder temp_;
+  ZoomMovieWindows movies_;
+  std::unique_ptr<CZephonDoc> doc_;
+  std::unique_ptr<CZephonView> view_;
+  std::vector<std::unique_ptr<framework::Bitmap>> frames_;
+  std::vector<player::FrameAnchor> anchors_;
+  std::vector<std::string> launched_;
+};
+
+// An 8-bit movie (run-length frames) and an antialiased one (deflated 24-bit
+// frames), each started before its picture was complete: the Python reader
+// checks the head, the document block, every frame's pixels and anchors and
+// the log; the player's reader loads the same frames; Kel Vane opens the
+// movie as a document at the place the movie was made of.
+TEST_F(ZoomMovieTest, MoviesReadBackByEveryReader) {
+  struct Case {
+    const char* name;
+    bool antialiased;
+    int encoding;
+  };
+  for (const Case c : {Case{"eight-bit", false, 4}, Case{"antialiased", true, 7}}) {
+    SCOPED_TRACE(c.name);
+    Open(64, 48, -0.7453, 0.1127, 4.3, c.antialiased);
+    const Place place = PlaceOf(doc_->Location());
+    const std::string path = temp_.Path() + "/" + c.name + ".kvz";
+    MakeMovie(path);
+    EXPECT_EQ(messages_.Texts(), std::vector<std::string>{});
+    ASSERT_EQ(frames_.size(), 6u);  // zoom counts -0.7 to 4.3
+    EXPECT_EQ(launched_, std::vector<std::string>{path});
+    ExpectBackAt(doc_->Location(), place);
+
+    const player::MovieExpectation expected = Expectation(c.encoding);
+    EXPECT_EQ(RunOracle(path, expected, place.zoom), 0);
+    player::ExpectMovieReadsAs(path, PlayerExpectation(expected));
+
+    // Opened in a window of the movie's size, as the player's hand-over does.
+    CZephonDoc opened;
+    CZephonView openedView(&opened);
+    openedView.resize(64, 48);
+    openedView.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(opened.OnOpenDocument(path));
+    EXPECT_TRUE(PlaceOf(opened.Location()) == place);
+    opened.StopCalculation();
+    launched_.clear();
+  }
+}
+
+// A write that fails half way ends the movie at once with a message; the
+// player is not started on what was written, and the document goes back to
+// where it was.
+TEST_F(ZoomMovieTest, AWriteThatFailsEndsTheMovieAndStartsNothing) {
+  Open(64, 48, -0.7453, 0.1127, 5.3);
+  const Place place = PlaceOf(doc_->Location());
+  const std::string path = temp_.Path() + "/full.kvz";
+  movies_.dialog.action.openFile = [](const std::string& name) {
+    return std::make_unique<FillingFile>(name, 6000);
+  };
+  MakeMovie(path);
+  EXPECT_EQ(messages_.Texts(),
+            std::vector<std::string>{"Couldn't write the zoom movie '" + path + "'."});
+  EXPECT_TRUE(launched_.empty());
+  EXPECT_LT(frames_.size(), 7u);
+  ExpectBackAt(doc_->Location(), place);
+}
+
+// The home view and a view zoomed out have no movie the player could play:
+// the command is disabled, and a movie begun there anyway says why.
+TEST_F(ZoomMovieTest, PlacesWithoutTwoFramesGetNoMovie) {
+  for (double zoom : {0.0003 - 0.000001, -2.0}) {
+    SCOPED_TRACE(zoom);
+    Open(64, 48, 0.0, 0.0, zoom);
+    EXPECT_FALSE(doc_->CanMakeZoomMovie());
+    view_->StopCalculation();
+    ZoomMovieAction& action = movies_.dialog.action;
+    action.moviePath = temp_.Path() + "/none.kvz";
+    const Place place = PlaceOf(doc_->Location());
+    EXPECT_FALSE(action.Start(view_->DisplayBitmap(), *doc_, view_.get()));
+    action.Finish(view_->DisplayBitmap(), *doc_, view_.get(), 0.0);
+    EXPECT_TRUE(PlaceOf(doc_->Location()) == place);
+    EXPECT_FALSE(std::filesystem::exists(action.moviePath));
+    messages_.shown.clear();
+  }
+  EXPECT_TRUE(launched_.empty());
+}
+
+// In advanced mode the dialog asks before it replaces a movie that exists.
+TEST_F(ZoomMovieTest, AdvancedModeAsksBeforeReplacingAMovie) {
+  engine::ProgramSettings().advanced = true;
+  const std::string path = temp_.Path() + "/spiral.kvz";
+  std::ofstream(path) << "an earlier movie";
+  ZoomDialog& dialog = movies_.dialog;
+  dialog.rememberedPath = temp_.Path() + "/";
+  const auto click = [&dialog](int id) {
+    QTimer::singleShot(0, [&dialog, id] {
+      QTest::mouseClick(static_cast<QPushButton*>(dialog.GetItem(id)), Qt::LeftButton);
+    });
+  };
+  // No keeps the dialog open; Cancel then ends it.
+  messages_.Answer(framework::ui::MessageAnswer::kNo);
+  click(framework::ui::IDOK);
+  QTimer::singleShot(50, [&dialog] {
+    QTest::mouseClick(static_cast<QPushButton*>(dialog.GetItem(framework::ui::IDCANCEL)),
+                      Qt::LeftButton);
+  });
+  EXPECT_EQ(dialog.ChooseMovieFile("/home/user/spiral.kv"), framework::ui::IDCANCEL);
+  EXPECT_EQ(messages_.Texts(),
+            std::vector<std::string>{path + " already exists.\nDo you want to replace it?"});
+  // Yes goes ahead, with the name the document proposed.
+  messages_.shown.clear();
+  messages_.Answer(framework::ui::MessageAnswer::kYes);
+  click(framework::ui::IDOK);
+  EXPECT_EQ(dialog.ChooseMovieFile("/home/user/spiral.kv"), framework::ui::IDOK);
+  EXPECT_EQ(dialog.action.moviePath, path);
+  EXPECT_EQ(dialog.rememberedPath, temp_.Path() + "/");
+}
+
+// Without the player beside the program nothing is started, and the user is
+// told why.
+TEST_F(ZoomMovieTest, WithoutThePlayerAMessageSaysItIsNotInstalled) {
+  const std::string player = QCoreApplication::applicationDirPath().toStdString() + "/reelplay";
+  ASSERT_FALSE(std::filesystem::exists(player));
+  EXPECT_FALSE(LaunchMoviePlayer(temp_.Path() + "/movie.kvz"));
+  EXPECT_EQ(messages_.Texts(),
+            std::vector<std::string>{"The zoom-movie player Reelplay is not installed: it was "
+                                     "not found at '" +
+                                     player + "'."});
+}
+
+// The log is read by programs: a point before the decimals whatever the
+// user's locale says.
+TEST(ZoomMovieLog, LinesKeepTheirFormUnderAGermanLocale) {
+  TempFolder locales;
+  const std::string make = "localedef -i de_DE -f UTF-8 '" + locales.Path() + "/de_DE.UTF-8'";
+  if (std::system(make.c_str()) != 0) GTEST_SKIP() << "cannot make a de_DE locale";
+  setenv("LOCPATH", locales.Path().c_str(), 1);
+  ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
+  char text[16];
+  std::snprintf(text, sizeof text, "%1.1f", 2.5);
+  ASSERT_EQ(std::string(text), "2,5");
+
+  const std::regex line(R"(^ *\d+, \d+\.\d{4}, \d+, -?\d+, -?\d+, .*\n$)");
+  FrameStatistics frame{12.0, 123456789.0, 3072, -1, "Double precision"};
+  for (auto [number, seconds] : {std::pair{1, 0.25}, std::pair{12, 1234.56789}}) {
+    const std::string got = ZoomMovieLogLine(number, seconds, frame);
+    EXPECT_TRUE(std::regex_match(got, line)) << got;
+  }
+  EXPECT_EQ(ZoomMovieLogLine(7, 0.25, frame),
+            "   7, 0.2500, 123456789, 3072, -1, Double precision\n");
+  std::setlocale(LC_ALL, "C");
+  unsetenv("LOCPATH");
+}
+
+}  // namespace
+}  // namespace app
