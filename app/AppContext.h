@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "app/tools/ZoomMovieWindows.h"
+#include "app/tools/MovieWindows.h"
 #include "framework/Stopwatch.h"
 
 namespace app {
@@ -29,7 +29,7 @@ class AppContext {
   };
   Settings settings_;
   framework::Stopwatch stopwatch_;
-  ZoomMovieWindows zoomMovies_;
+  MovieWindows movies_;
 };
 
 }  // namespace app

@@ -21,7 +21,7 @@
 #include "app/SingleInstance.h"
 #include "app/StartupState.h"
 #include "app/ZoomHandOver.h"
-#include "app/tools/ZoomMovieWindows.h"
+#include "app/tools/MovieWindows.h"
 #include "engine/VariousSettings.h"
 #include "framework/FileHelpers.h"
 #include "framework/ui/CommandActions.h"
@@ -140,8 +140,16 @@ void CZephonApp::AddCommands() {
   }
   OnCommand(+Cmd::kAppAbout, [this] { CAboutDlg(mainFrame_).DoModal(); });
   OnCommand(+Cmd::kPlayZoomMovie, [] {
-    const ZoomMovieWindows* movies = ZoomMovieWindows::Instance();
+    const MovieWindows* movies = MovieWindows::Instance();
     LaunchMoviePlayer(movies ? movies->dialog.action.moviePath : std::string());
+  });
+  OnCommand(+Cmd::kPlayIterationMovie, [] {
+    MovieWindows* movies = MovieWindows::Instance();
+    if (movies && !IterMovie::LastMoviePath().empty())
+      movies->iterMovie.playMovie(IterMovie::LastMoviePath());
+  });
+  OnUpdate(+Cmd::kPlayIterationMovie, [](framework::ui::CommandState& state) {
+    state.Enable(MovieWindows::Instance() && !IterMovie::LastMoviePath().empty());
   });
   OnCommand(+Cmd::kHelpTopics, [] { ShowHelpTopic(""); });
   // The main frame's help commands, all to the same help.

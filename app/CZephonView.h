@@ -122,6 +122,9 @@ class CZephonView : public framework::ui::View, public DocumentViewHooks, public
   // each frame's zoom is animated from the present picture.
   void MakeZoomMovie();
   void AnimateMovieZoom(int srcX, int srcY, int dstX, int dstY);
+  // "Make &Iteration Movie...": only for a complete picture with its cells.
+  bool CanMakeIterationMovie() const;
+  void MakeIterationMovie();
   DoneAction* MovieAction() const { return doneAction_; }
   // Told when a movie's frame is complete, before the movie takes it.
   void SetMovieFrameHook(std::function<void()> hook) { movieFrameHook_ = std::move(hook); }

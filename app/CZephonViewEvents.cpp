@@ -25,7 +25,7 @@
 #include "app/PaletteEditorRoute.h"
 #include "app/SaveBitmapOnly.h"
 #include "app/ToolWindows.h"
-#include "app/tools/ZoomMovieWindows.h"
+#include "app/tools/MovieWindows.h"
 #include "engine/IterDataBase.h"
 #include "engine/VariousSettings.h"
 #include "framework/EventTrace.h"
@@ -492,7 +492,8 @@ void CZephonView::SetIterationLimit(qint64 limit) {
 
 void CZephonView::ShowIterationLimit(int limit, qint64 /*lParam*/) {
   CZephonDoc* doc = GetDocument();
-  if (!doc || !displayBitmap_.IsValid()) return;
+  // A picture read without its cells has nothing to recolour from.
+  if (!doc || !displayBitmap_.IsValid() || !doc->Grid()->HasFirstCell()) return;
   doc->Grid()->ShowIterationLimit(limit, &displayBitmap_);
   EndPreview();
   RepaintNow();
@@ -708,8 +709,12 @@ void CZephonView::AddCommands() {
   OnCommand(+Cmd::kMakeZoomMovie, [this] { MakeZoomMovie(); });
   OnUpdate(+Cmd::kMakeZoomMovie, [this](framework::ui::CommandState& state) {
     const CZephonDoc* doc = GetDocument();
-    state.Enable(doc && !doneAction_ && ZoomMovieWindows::Instance() && doc->CanMakeZoomMovie());
+    state.Enable(doc && !doneAction_ && MovieWindows::Instance() && doc->CanMakeZoomMovie());
   });
+
+  OnCommand(+Cmd::kMakeIterationMovie, [this] { MakeIterationMovie(); });
+  OnUpdate(+Cmd::kMakeIterationMovie,
+           [this](framework::ui::CommandState& state) { state.Enable(CanMakeIterationMovie()); });
 
   OnCommand(+Cmd::kSaveBitmapOnly, [this] {
     if (CZephonDoc* doc = GetDocument()) SaveBitmapOnly(this, *doc, displayBitmap_);

@@ -5,7 +5,8 @@
 #include "app/CZephonView.h"
 #include "app/ToolWindows.h"
 #include "app/tools/DoneAction.h"
-#include "app/tools/ZoomMovieWindows.h"
+#include "app/tools/MovieWindows.h"
+#include "engine/IterDataBase.h"
 
 namespace app {
 
@@ -22,7 +23,7 @@ void CZephonView::AnimateMovieZoom(int srcX, int srcY, int dstX, int dstY) {
 
 void CZephonView::MakeZoomMovie() {
   CZephonDoc* doc = GetDocument();
-  ZoomMovieWindows* movies = ZoomMovieWindows::Instance();
+  MovieWindows* movies = MovieWindows::Instance();
   // A stale shortcut may ask while the command is disabled.
   if (!doc || !movies || doneAction_ || !doc->CanMakeZoomMovie()) return;
   const int highestStartZoom = std::max(int(doc->Location().zoomCount) - 1, 0);
@@ -82,9 +83,25 @@ void CZephonView::EndMovie() {
   DoneAction* action = std::exchange(doneAction_, nullptr);
   CZephonDoc* doc = GetDocument();
   if (!action || !doc) return;
-  if (ZoomMovieWindows* movies = ZoomMovieWindows::Instance()) movies->EndMeter();
+  if (MovieWindows* movies = MovieWindows::Instance()) movies->EndMeter();
   action->Finish(displayBitmap_, *doc, this, action->RenderSeconds());
   if (action->DeleteWhenDone()) delete action;
+}
+
+bool CZephonView::CanMakeIterationMovie() const {
+  const CZephonDoc* doc = GetDocument();
+  if (!doc || !MovieWindows::Instance() || doneAction_) return false;
+  const auto* grid = static_cast<const engine::IterDataBase*>(doc->Grid());
+  return grid->FractionDone() == 1.0 && grid->HasFirstCell() && grid->EffectiveLimit() > 0;
+}
+
+void CZephonView::MakeIterationMovie() {
+  // A stale shortcut may ask while the command is disabled.
+  if (!CanMakeIterationMovie()) return;
+  CZephonDoc* doc = GetDocument();
+  IterMovie& movie = MovieWindows::Instance()->iterMovie;
+  movie.Bind(this, &doc->Grids(), doc->GetPathName());
+  movie.DoModal();
 }
 
 }  // namespace app

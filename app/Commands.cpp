@@ -31,6 +31,7 @@ constexpr std::array kTexts{
     CommandText{Cmd::kPlayZoomMovie, "&Play Zoom Movie"},
     CommandText{Cmd::kPlayIterationMovie, "Play Iteration &Movie"},
     CommandText{Cmd::kMakeZoomMovie, "Make &Zoom Movie..."},
+    CommandText{Cmd::kMakeIterationMovie, "Make &Iteration Movie..."},
     CommandText{Cmd::kPreferences, "Pre&ferences"},
     CommandText{Cmd::kHelpTopics, "&Help Topics\tF1"},
     CommandText{Cmd::kTipOfTheDay, "&Tip of the Day..."},

@@ -48,6 +48,7 @@ enum class Cmd : int {
   kCoordinateGrid = 32862,
   kImageComments = 32865,
   kMakeZoomMovie = 32788,
+  kMakeIterationMovie = 32833,
   // The view's.
   kZoomIn = 40013,
   kZoomOut = 40014,

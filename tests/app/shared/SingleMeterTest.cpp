@@ -17,7 +17,9 @@ namespace {
 using framework::ui::IDCANCEL;
 using framework::ui::MeterDisplayWidget;
 
-void FinishDeletions() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+void FinishDeletions() {
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 QString ItemText(const SingleMeter& meter, int id) {
   return static_cast<QLabel*>(meter.GetItem(id))->text();

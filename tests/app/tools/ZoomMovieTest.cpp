@@ -24,7 +24,7 @@
 #include "app/CZephonDoc.h"
 #include "app/CZephonView.h"
 #include "app/Commands.h"
-#include "app/tools/ZoomMovieWindows.h"
+#include "app/tools/MovieWindows.h"
 #include "engine/CalcThreadPool.h"
 #include "engine/IterDataBase.h"
 #include "engine/VariousSettings.h"
@@ -216,7 +216,7 @@ class ZoomMovieTest : public ::testing::Test {
   ScriptedUserMessages messages_;
   ScriptedFileDialogs dialogs_;
   TempFolder temp_;
-  ZoomMovieWindows movies_;
+  MovieWindows movies_;
   std::unique_ptr<CZephonDoc> doc_;
   std::unique_ptr<CZephonView> view_;
   std::vector<std::unique_ptr<framework::Bitmap>> frames_;

@@ -1,4 +1,4 @@
-#include "app/tools/ZoomMovieWindows.h"
+#include "app/tools/MovieWindows.h"
 
 #include "app/CZephonDoc.h"
 #include "app/CZephonView.h"
@@ -8,36 +8,36 @@ namespace app {
 namespace {
 
 // User-interface thread only.
-ZoomMovieWindows* instance = nullptr;
+MovieWindows* instance = nullptr;
 
 }  // namespace
 
-ZoomMovieWindows::ZoomMovieWindows() {
+MovieWindows::MovieWindows() {
   instance = this;
 }
 
-ZoomMovieWindows::~ZoomMovieWindows() {
+MovieWindows::~MovieWindows() {
   if (instance == this) instance = nullptr;
 }
 
-ZoomMovieWindows* ZoomMovieWindows::Instance() {
+MovieWindows* MovieWindows::Instance() {
   return instance;
 }
 
-DoneAction* ZoomMovieWindows::ChooseMovie(QWidget* owner, const std::string& documentPath,
-                                          int highestStartZoom) {
+DoneAction* MovieWindows::ChooseMovie(QWidget* owner, const std::string& documentPath,
+                                      int highestStartZoom) {
   dialog.SetParentWindow(owner);
   dialog.highestStartZoom = highestStartZoom;
   if (dialog.ChooseMovieFile(documentPath) != framework::ui::IDOK) return nullptr;
   return &dialog.action;
 }
 
-void ZoomMovieWindows::RunMeter(CZephonView* view, CZephonDoc* doc, DoneAction* action) {
+void MovieWindows::RunMeter(CZephonView* view, CZephonDoc* doc, DoneAction* action) {
   meter.Bind(view, doc ? &doc->Grids() : nullptr, action);
   meter.DoModal();
 }
 
-void ZoomMovieWindows::EndMeter() {
+void MovieWindows::EndMeter() {
   if (meter.GetWindow()) meter.EndDialog(framework::ui::IDOK);
 }
 

@@ -1,14 +1,15 @@
-// The two program-wide windows that frame the making of a zoom movie: the
-// dialog that chooses the movie's file (and, in advanced mode, its start
-// zoom), which owns the movie's writer, and the meter shown modally while the
-// movie renders. One instance lives for the program's run; views reach it
-// through Instance().
+// The program-wide movie windows: for zoom movies the dialog that chooses
+// the movie's file (and, in advanced mode, its start zoom), which owns the
+// movie's writer, and the meter shown modally while the movie renders; for
+// iteration movies their window with its AVI writer. One instance lives for
+// the program's run; views reach it through Instance().
 #pragma once
 
 #include <QDialog>
 #include <string>
 
 #include "app/tools/AnimMeter.h"
+#include "app/tools/IterMovie.h"
 #include "app/tools/ZoomDialog.h"
 
 class QWidget;
@@ -19,17 +20,17 @@ class CZephonDoc;
 class CZephonView;
 class DoneAction;
 
-class ZoomMovieWindows {
+class MovieWindows {
  public:
   // Reads "ZoomSettings" and becomes the program's instance.
-  ZoomMovieWindows();
+  MovieWindows();
   // Writes "ZoomSettings".
-  ~ZoomMovieWindows();
-  ZoomMovieWindows(const ZoomMovieWindows&) = delete;
-  ZoomMovieWindows& operator=(const ZoomMovieWindows&) = delete;
+  ~MovieWindows();
+  MovieWindows(const MovieWindows&) = delete;
+  MovieWindows& operator=(const MovieWindows&) = delete;
 
   // Null until one is built.
-  static ZoomMovieWindows* Instance();
+  static MovieWindows* Instance();
 
   // The movie's action for the file the user chose, or null when the user
   // cancelled.
@@ -40,6 +41,7 @@ class ZoomMovieWindows {
 
   ZoomDialog dialog;
   AnimMeter meter;
+  IterMovie iterMovie;
 };
 
 }  // namespace app

@@ -1,0 +1,76 @@
+// The AVI writer of iteration movies and of the player's export: one video
+// stream at 15 frames a second, every frame a key frame, encoded with
+// libavcodec and stored by libavformat. Frames take the bitmap's size rounded
+// down to multiples of 4: the left columns of the bottom rows. A file that
+// grows past partSize bytes continues in the next part, named the base name
+// less its last four characters, the part number as "%02d" and ".avi"
+// (movie.avi, movie01.avi, movie02.avi, ...); a part file already there is
+// replaced.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace framework {
+class AbstractBitmap;
+}
+
+namespace app::shared {
+
+// An encoder that can go into an AVI file.
+struct AviEncoder {
+  std::string name;         // libavcodec's name, "msvideo1"
+  std::string description;  // its long name
+};
+
+// The encoders present that AVI can hold, the default first.
+std::vector<AviEncoder> AviEncoders();
+// The default: "msvideo1" when present, else uncompressed frames.
+std::string DefaultAviEncoder();
+
+class AviWriter {
+ public:
+  static constexpr int kFrameRate = 15;
+  static constexpr int kKeyFrameInterval = 45;
+  static constexpr int64_t kPartSize = 2000000000;
+
+  AviWriter();
+  ~AviWriter();
+  AviWriter(const AviWriter&) = delete;
+  AviWriter& operator=(const AviWriter&) = delete;
+
+  // Takes the size and depth (1, 3 or 4 bytes a pixel) of the bitmap and
+  // opens path; false when the file, the stream or the encoder cannot be
+  // made.
+  bool Start(const std::string& path, framework::AbstractBitmap& bitmap);
+  // Encodes the bitmap (of the size given to Start) as the next frame; goes
+  // on in the next part when the file has grown past partSize. False when a
+  // frame could not be written.
+  bool WriteFrame(framework::AbstractBitmap& bitmap);
+  // Finishes the file; true when everything went out.
+  bool Close();
+
+  // The encoder of the next Start.
+  std::string encoder = DefaultAviEncoder();
+  int64_t partSize = kPartSize;
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  int FrameCount() const { return frameCount_; }
+  const std::string& CurrentFileName() const { return currentName_; }
+
+ private:
+  struct Stream;
+  bool Open(const std::string& name);
+
+  std::unique_ptr<Stream> stream_;
+  std::string baseName_;
+  std::string currentName_;
+  int part_ = 0;
+  int width_ = 0, height_ = 0;
+  int frameCount_ = 0;
+};
+
+}  // namespace app::shared

@@ -1,0 +1,188 @@
+// The AVI writer against ffprobe and ffmpeg, which read what it writes: frame
+// counts, the rate, the size rounded down to multiples of 4, the pixels of
+// uncompressed frames, and the split into numbered parts.
+#include "app/shared/AviWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "TempFolder.h"
+#include "framework/Bitmap.h"
+
+namespace app::shared {
+namespace {
+
+std::string RunCommand(const std::string& command) {
+  std::string output;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+    pclose(pipe);
+  }
+  return output;
+}
+
+// ffprobe's word on the video stream: "key=value" lines.
+std::map<std::string, std::string> Probe(const std::string& path) {
+  std::map<std::string, std::string> values;
+  const std::string text = RunCommand(
+      "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+      "stream=codec_name,width,height,r_frame_rate,nb_read_frames -of default=nw=1 '" +
+      path + "'");
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t end = text.find('\n', at);
+    const std::string line = text.substr(at, end - at);
+    const size_t equals = line.find('=');
+    if (equals != std::string::npos) values[line.substr(0, equals)] = line.substr(equals + 1);
+    at = end == std::string::npos ? text.size() : end + 1;
+  }
+  return values;
+}
+
+// Frame k of a movie: every pixel's colour depends on its place and on k.
+void Paint(framework::Bitmap& bitmap, int k) {
+  framework::ColourTableEntry table[256];
+  for (int i = 0; i < 256; ++i) table[i] = {uint8_t(i), uint8_t(255 - i), uint8_t(i * 7), 0};
+  if (bitmap.bytesPerPixel == 1) bitmap.SetColourTable(table, 256);
+  for (int y = 0; y < bitmap.height; ++y) {
+    uint8_t* row = bitmap.GetRow(y);
+    for (int x = 0; x < bitmap.width; ++x) {
+      const int v = (x * 3 + y * 5 + k * 11) & 255;
+      if (bitmap.bytesPerPixel == 1) {
+        row[x] = uint8_t(v);
+      } else {
+        uint8_t* p = row + x * bitmap.bytesPerPixel;
+        p[0] = uint8_t(v);
+        p[1] = uint8_t(y + k);
+        p[2] = uint8_t(x);
+      }
+    }
+  }
+}
+
+// The frame as the writer must store it, blue-green-red: the left columns of
+// the bottom rows.
+std::vector<uint8_t> Cropped(framework::Bitmap& bitmap, int width, int height) {
+  std::vector<uint8_t> out;
+  const int top = bitmap.height - height;
+  for (int y = top; y < top + height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      uint8_t rgb[4];
+      bitmap.GetPixelRGB(rgb, x, y);
+      out.insert(out.end(), {rgb[0], rgb[1], rgb[2]});
+    }
+  }
+  return out;
+}
+
+TEST(AviWriter, FramesReadBackWithTheRateAndTheRoundedSize) {
+  TempFolder temp;
+  for (int bytesPerPixel : {1, 3, 4}) {
+    SCOPED_TRACE(bytesPerPixel);
+    framework::Bitmap bitmap;
+    ASSERT_TRUE(bitmap.Create(642, 483, bytesPerPixel));
+    const std::string path = temp.Path() + "/movie" + std::to_string(bytesPerPixel) + ".avi";
+    AviWriter writer;
+    writer.encoder = "rawvideo";
+    Paint(bitmap, 0);
+    ASSERT_TRUE(writer.Start(path, bitmap));
+    std::vector<uint8_t> expected;
+    constexpr int kFrames = 5;
+    for (int k = 0; k < kFrames; ++k) {
+      Paint(bitmap, k);
+      ASSERT_TRUE(writer.WriteFrame(bitmap));
+      const std::vector<uint8_t> frame = Cropped(bitmap, 640, 480);
+      expected.insert(expected.end(), frame.begin(), frame.end());
+    }
+    ASSERT_TRUE(writer.Close());
+
+    auto probe = Probe(path);
+    EXPECT_EQ(probe["nb_read_frames"], std::to_string(kFrames));
+    EXPECT_EQ(probe["r_frame_rate"], "15/1");
+    EXPECT_EQ(probe["width"], "640");
+    EXPECT_EQ(probe["height"], "480");
+    const std::string raw = temp.Path() + "/frames.raw";
+    RunCommand("ffmpeg -v error -y -i '" + path + "' -f rawvideo -pix_fmt bgr24 '" + raw + "'");
+    std::ifstream in(raw, std::ios::binary);
+    const std::vector<uint8_t> decoded((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_EQ(decoded.size(), expected.size());
+    EXPECT_TRUE(decoded == expected);
+  }
+}
+
+// The default encoder makes files a player can read, at the rounded size.
+TEST(AviWriter, TheDefaultEncoderIsOfferedFirstAndWritesAValidFile) {
+  const std::vector<AviEncoder> encoders = AviEncoders();
+  ASSERT_FALSE(encoders.empty());
+  EXPECT_EQ(encoders.front().name, DefaultAviEncoder());
+  TempFolder temp;
+  framework::Bitmap bitmap;
+  ASSERT_TRUE(bitmap.Create(99, 50, 1));
+  AviWriter writer;
+  ASSERT_TRUE(writer.Start(temp.Path() + "/default.avi", bitmap));
+  for (int k = 0; k < 20; ++k) {
+    Paint(bitmap, k);
+    ASSERT_TRUE(writer.WriteFrame(bitmap));
+  }
+  ASSERT_TRUE(writer.Close());
+  auto probe = Probe(temp.Path() + "/default.avi");
+  EXPECT_EQ(probe["codec_name"], DefaultAviEncoder());
+  EXPECT_EQ(probe["nb_read_frames"], "20");
+  EXPECT_EQ(probe["width"], "96");
+  EXPECT_EQ(probe["height"], "48");
+}
+
+// A movie larger than a part goes on in movie01.avi, movie02.avi, ...; every
+// part is a whole file, and together they hold every frame.
+TEST(AviWriter, ALongMovieSplitsIntoNumberedParts) {
+  TempFolder temp;
+  framework::Bitmap bitmap;
+  ASSERT_TRUE(bitmap.Create(64, 48, 3));
+  const std::string path = temp.Path() + "/movie.avi";
+  std::ofstream(temp.Path() + "/movie01.avi") << "an older part";
+  AviWriter writer;
+  writer.encoder = "rawvideo";
+  writer.partSize = 30000;  // about three frames
+  ASSERT_TRUE(writer.Start(path, bitmap));
+  for (int k = 0; k < 10; ++k) {
+    Paint(bitmap, k);
+    ASSERT_TRUE(writer.WriteFrame(bitmap));
+  }
+  ASSERT_TRUE(writer.Close());
+  int frames = 0;
+  std::vector<std::string> names = {path};
+  for (int part = 1;
+       std::filesystem::exists(temp.Path() + "/movie0" + std::to_string(part) + ".avi"); ++part)
+    names.push_back(temp.Path() + "/movie0" + std::to_string(part) + ".avi");
+  ASSERT_GE(names.size(), 3u);
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    auto probe = Probe(name);
+    EXPECT_EQ(probe["r_frame_rate"], "15/1");
+    frames += std::stoi(probe["nb_read_frames"].empty() ? "0" : probe["nb_read_frames"]);
+  }
+  EXPECT_EQ(frames, 10);
+}
+
+TEST(AviWriter, AFileThatCannotBeMadeFailsTheStart) {
+  framework::Bitmap bitmap;
+  ASSERT_TRUE(bitmap.Create(64, 48, 1));
+  AviWriter writer;
+  EXPECT_FALSE(writer.Start("/nonexistent-folder/movie.avi", bitmap));
+  EXPECT_FALSE(writer.WriteFrame(bitmap));
+  framework::Bitmap tiny;
+  ASSERT_TRUE(tiny.Create(3, 3, 1));
+  EXPECT_FALSE(writer.Start("/tmp/too-small.avi", tiny));
+}
+
+}  // namespace
+}  // namespace app::shared
