@@ -414,8 +414,8 @@ void CZephonApp::BuildMenusAndToolBar() {
   actions_->WatchMenu(view);
 
   QMenu* tools = bar->addMenu(QStringLiteral("&Tools"));
-  for (Cmd id :
-       {Cmd::kFavouriteSpots, Cmd::kMakeZoomMovie, Cmd::kPlayZoomMovie, Cmd::kPlayIterationMovie})
+  for (Cmd id : {Cmd::kFavouriteSpots, Cmd::kMakeZoomMovie, Cmd::kPlayZoomMovie,
+                 Cmd::kMakeIterationMovie, Cmd::kPlayIterationMovie})
     item(tools, id);
   tools->addSeparator();
   item(tools, Cmd::kPreferences);

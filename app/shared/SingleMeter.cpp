@@ -36,8 +36,8 @@ void SingleMeter::CreateContent(QDialog* window) {
   place(new QLabel(window), kActionText, 7, 18, 218, 9);
   place(new QLabel(window), kProgressText, 7, 30, 218, 9);
   place(new framework::ui::MeterDisplayWidget(window), kMeter, 7, 42, 218, 10);
-  place(new QLabel(QStringLiteral("Elapsed Time:"), window), 0, 7, 60, 50, 9);
-  place(new QLabel(window), kElapsedTime, 58, 60, 100, 9);
+  place(new QLabel(QStringLiteral("Elapsed Time:"), window), 0, 7, 60, 64, 9);
+  place(new QLabel(window), kElapsedTime, 74, 60, 96, 9);
   auto* stop = new QPushButton(QStringLiteral("&Stop"), window);
   stop->setDefault(true);
   place(stop, framework::ui::IDCANCEL, 175, 63, 50, 14);

@@ -61,8 +61,8 @@ void AnimMeter::CreateContent(QDialog* window) {
   place(new QLabel(window), kProgressText, 7, 44, 150, 9);
   place(new framework::ui::MeterDisplayWidget(window), kFrameMeter, 7, 56, 190, 10);
   place(new QLabel(window), kPercentText, 202, 56, 23, 9);
-  place(new QLabel(QStringLiteral("Elapsed Time:"), window), 0, 7, 70, 50, 9);
-  place(new QLabel(window), kElapsedTime, 58, 70, 100, 9);
+  place(new QLabel(QStringLiteral("Elapsed Time:"), window), 0, 7, 70, 64, 9);
+  place(new QLabel(window), kElapsedTime, 74, 70, 96, 9);
   place(new QCheckBox(QStringLiteral("&Paused"), window), kPaused, 7, 85, 60, 12);
   auto* stop = new QPushButton(QStringLiteral("&Stop"), window);
   stop->setDefault(true);

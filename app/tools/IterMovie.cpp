@@ -83,29 +83,29 @@ void IterMovie::CreateContent(QDialog* window) {
     if (id != 0) RegisterItem(id, control);
   };
   const auto label = [&](const char* text, int x, int y, int width) {
-    place(new QLabel(QString::fromUtf8(text), window), 0, x, y, width, 9);
+    auto* shown = new QLabel(QString::fromUtf8(text), window);
+    place(shown, 0, x, y, width, 9);
+    return shown;
   };
-  const auto slider = [&](int id, int y) {
+  const auto slider = [&](QLabel* name, int id, int y) {
     auto* bar = new QSlider(Qt::Horizontal, window);
     bar->setTickPosition(QSlider::TicksBelow);
-    place(bar, 0, 60, y, 150, 14);
+    place(bar, 0, 70, y, 140, 14);
     bar->setObjectName(QString::number(id));
+    name->setBuddy(bar);
     return bar;
   };
-  label("Frame:", 7, 9, 50);
-  frameSlider_ = slider(kFrameSlider, 7);
-  label("&Speed:", 7, 29, 50);
-  speedSlider_ = slider(kSpeedSlider, 27);
+  frameSlider_ = slider(label("Frame:", 7, 9, 60), kFrameSlider, 7);
+  speedSlider_ = slider(label("&Speed:", 7, 29, 60), kSpeedSlider, 27);
   place(new QLabel(window), kSpeedText, 214, 29, 40, 9);
-  label("&Acceleration:", 7, 49, 50);
-  accelerationSlider_ = slider(kAccelerationSlider, 47);
+  accelerationSlider_ = slider(label("&Acceleration:", 7, 49, 60), kAccelerationSlider, 47);
   place(new QLabel(window), kAccelerationText, 214, 49, 40, 9);
-  label("Frame number:", 7, 70, 60);
-  place(new QLabel(window), kFrameNumber, 70, 70, 60, 9);
-  label("# of frames:", 7, 82, 60);
-  place(new QLabel(window), kFrameCount, 70, 82, 60, 9);
-  label("Iteration count:", 7, 94, 60);
-  place(new QLabel(window), kIterationCount, 70, 94, 80, 9);
+  label("Frame number:", 7, 70, 70);
+  place(new QLabel(window), kFrameNumber, 80, 70, 60, 9);
+  label("# of frames:", 7, 82, 70);
+  place(new QLabel(window), kFrameCount, 80, 82, 60, 9);
+  label("Iteration count:", 7, 94, 70);
+  place(new QLabel(window), kIterationCount, 80, 94, 80, 9);
   place(new QCheckBox(QStringLiteral("&Ping pong"), window), kPingPong, 150, 70, 60, 12);
   const auto button = [&](const char* text, int id, int x, int y) {
     place(new QPushButton(QString::fromUtf8(text), window), id, x, y, 50, 14);
