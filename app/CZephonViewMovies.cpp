@@ -58,6 +58,8 @@ void CZephonView::MakeZoomMovie() {
 
 void CZephonView::MovieFrameDone(CZephonDoc& doc) {
   StopCalculation();
+  const MovieWindows* movies = MovieWindows::Instance();
+  if (movies && movies->meter.StopRequested()) return;
   engine::IterDataInterface* grid = doc.Grid();
   if (grid && !grid->IsComplete()) return;
   RepaintNow();

@@ -78,6 +78,7 @@ bool AnimMeter::OnInitDialog() {
   if (!VarlowDialog::OnInitDialog()) return false;
   minimised_ = wasMinimised_ = false;
   paused_ = false;
+  stopRequested_ = false;
   movieMeter_.Attach(GetItem(kMovieMeter));
   frameMeter_.Attach(GetItem(kFrameMeter));
   if (action_) SetItemTextIfChanged(kFileText, action_->FileName());
@@ -122,9 +123,11 @@ void AnimMeter::Refresh() {
 }
 
 void AnimMeter::OnCancel() {
-  if (framework::ui::AskYesNo("Do you really want to cancel?", GetWindow()) ==
+  if (framework::ui::AskYesNo("Do you really want to cancel?", GetWindow()) !=
       framework::ui::MessageAnswer::kYes)
-    VarlowDialog::OnCancel();
+    return;
+  stopRequested_ = true;
+  VarlowDialog::OnCancel();
 }
 
 void AnimMeter::OnCommand(int id) {

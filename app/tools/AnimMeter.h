@@ -48,6 +48,10 @@ class AnimMeter : public framework::ui::VarlowDialog {
   void OnSize(framework::ui::SizeType type, int cx, int cy) override;
   void Refresh();
   bool IsPaused() const { return paused_; }
+  // The user confirmed "&Stop" and the window still stands: the modal loop
+  // ends, but completions queued behind the click may still arrive and must
+  // make no frame.
+  bool StopRequested() const { return stopRequested_ && GetWindow(); }
 
  protected:
   void CreateContent(QDialog* window) override;
@@ -62,6 +66,7 @@ class AnimMeter : public framework::ui::VarlowDialog {
   engine::IterDataHolder* grids_ = nullptr;
   DoneAction* action_ = nullptr;
   bool paused_ = false;
+  bool stopRequested_ = false;
   bool minimised_ = false;
   bool wasMinimised_ = false;
 };

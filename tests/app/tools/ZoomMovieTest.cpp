@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -279,6 +280,46 @@ TEST_F(ZoomMovieTest, AWriteThatFailsEndsTheMovieAndStartsNothing) {
   EXPECT_TRUE(launched_.empty());
   EXPECT_LT(frames_.size(), 7u);
   ExpectBackAt(doc_->Location(), place);
+}
+
+// Stop on the meter, confirmed, while the third frame calculates: the two
+// frames made are in the file (the head still announces them all), the
+// document goes back to where it was, and two frames are too few to play.
+TEST_F(ZoomMovieTest, StoppedEarlyKeepsTheFramesMadeAndStartsNoPlayer) {
+  Open(64, 48, -0.7453, 0.1127, 6.3);
+  const Place place = PlaceOf(doc_->Location());
+  const std::string path = temp_.Path() + "/stopped.kvz";
+  messages_.Answer(framework::ui::MessageAnswer::kYes);
+  bool asked = false;
+  dialogs_.Answer(path);
+  view_->SetMovieFrameHook([&] {
+    if (asked || movies_.dialog.action.currentFrame != 1) return;
+    asked = true;
+    // The click arrives as the second frame completes; completions the
+    // workers post meanwhile must make no further frame.
+    auto* stop = static_cast<QPushButton*>(movies_.meter.GetItem(framework::ui::IDCANCEL));
+    const QPointF at = QRectF(stop->rect()).center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QMouseEvent event(type, at, stop->mapToGlobal(at), Qt::LeftButton,
+                        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                        Qt::NoModifier);
+      QApplication::sendEvent(stop, &event);
+    }
+  });
+  ASSERT_TRUE(view_->HandleCommand(+Cmd::kMakeZoomMovie));
+  EXPECT_EQ(view_->MovieAction(), nullptr);
+  EXPECT_EQ(messages_.Texts(), std::vector<std::string>{"Do you really want to cancel?"});
+  EXPECT_TRUE(launched_.empty());
+  ExpectBackAt(doc_->Location(), place);
+
+  framework::StreamIOFile file(path.c_str(), framework::AbstractFile::kModeRead);
+  player::ZoomMovie movie;
+  std::string message;
+  ASSERT_EQ(movie.ReadHeader(&file, &message), player::ZoomMovie::kDone) << message;
+  EXPECT_EQ(movie.frameCount, 8);
+  while (movie.ReadNextFrame(&file, &message) == player::ZoomMovie::kDone) {
+  }
+  EXPECT_EQ(movie.loadedCount, 2);
 }
 
 // The home view and a view zoomed out have no movie the player could play:
