@@ -382,6 +382,7 @@ void CZephonApp::BuildMenusAndToolBar() {
   file->addSeparator();
   item(file, Cmd::kSaveBitmapOnly);
   item(file, Cmd::kSaveAsWallpaper);
+  item(file, Cmd::kMakePoster);
   file->addSeparator();
   item(file, Cmd::kFilePrint);
   item(file, Cmd::kPrintPreview);

@@ -24,6 +24,7 @@
 #include "app/Commands.h"
 #include "app/PaletteEditorRoute.h"
 #include "app/SaveBitmapOnly.h"
+#include "app/tools/Posters.h"
 #include "app/ToolWindows.h"
 #include "app/tools/MovieWindows.h"
 #include "engine/IterDataBase.h"
@@ -723,6 +724,10 @@ void CZephonView::AddCommands() {
   OnCommand(+Cmd::kSaveAsWallpaper, [this] {
     if (CZephonDoc* doc = GetDocument())
       SaveAsWallpaper(this, displayBitmap_, &doc->Grid()->PaintLock());
+  });
+  OnCommand(+Cmd::kMakePoster, [this] {
+    if (CZephonDoc* doc = GetDocument())
+      MakePoster(*doc, this, displayBitmap_.width, displayBitmap_.height);
   });
   OnCommand(+Cmd::kFilePrint, [this] { RunPrintDialog(*this); });
   OnCommand(+Cmd::kPrintPreview, [this] { RunPrintPreview(*this); });

@@ -48,6 +48,7 @@ constexpr std::array kTexts{
     CommandText{Cmd::kPluginSetup, "Plug-In &Setup"},
     CommandText{Cmd::kPluginAbout, "Plug-In &About"},
     CommandText{Cmd::kPrintPreview, "Print Pre&view"},
+    CommandText{Cmd::kMakePoster, "Make P&oster"},
 };
 
 }  // namespace

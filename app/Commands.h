@@ -63,6 +63,7 @@ enum class Cmd : int {
   kPluginSetup = 40056,
   kPluginAbout = 32838,
   kPrintPreview = 57609,
+  kMakePoster = 32860,
 };
 
 constexpr int operator+(Cmd cmd) {

@@ -67,7 +67,9 @@ void PosterDialog::CreateContent(QDialog* window) {
   const QFontMetrics metrics(window->font());
   const auto place = [&](QWidget* control, int id, int x, int y, int w, int h) {
     control->setGeometry(framework::ui::DialogUnitsToPixels(metrics, x, y, w, h));
-    if (id != 0) RegisterItem(id, control);
+    if (id == 0) return;
+    control->setObjectName(QString::number(id));
+    RegisterItem(id, control);
   };
   place(new QLabel(QStringLiteral("&File:"), window), 0, 7, 9, 24, 8);
   auto* file = new QLineEdit(window);
@@ -132,6 +134,8 @@ void PosterDialog::OnBoundValueChanged(int controlId) {
     ShowCompression();
   } else if (controlId == kAntialiasing) {
     ShowCompression();
+  } else if (controlId == kBrowse) {
+    confirmed_ = name_;
   }
 }
 

@@ -44,6 +44,9 @@ class PosterDialog : public framework::ui::VarlowDialog {
   // Gives the file name the document's name, keeping the folder.
   void SetBaseName(const std::string& documentPath);
   const std::string& Path() const { return name_; }
+  // Whether the user chose path in the save dialog, which asked before
+  // replacing the file.
+  bool ConfirmedReplacing(const std::string& path) const { return path == confirmed_; }
 
   int width = 1000;
   int height = 750;
@@ -61,6 +64,7 @@ class PosterDialog : public framework::ui::VarlowDialog {
 
   framework::OutputFileName outputFileName_;
   std::string name_;
+  std::string confirmed_;  // the name the save dialog gave last
   int viewWidth_;
   int viewHeight_;
   struct Values {

@@ -14,6 +14,8 @@
 #include "engine/FractalLocation.h"
 #include "engine/IterDataInterface.h"
 #include "framework/BitmapSaver.h"
+#include "framework/CrashReport.h"
+#include "platform/Thread.h"
 
 namespace app {
 
@@ -47,7 +49,7 @@ int PosterColourIndex(const PosterSource& source, int value) {
 
 PosterWriter::PosterWriter(const PosterSource& source, const PosterSettings& settings, int threads)
     : source_(source), settings_(settings) {
-  threads_ = threads > 0 ? threads : int(std::max(1u, std::thread::hardware_concurrency()));
+  threads_ = threads > 0 ? threads : platform::UsableProcessorCount();
   ratioX_ = double(source_.gridWidth) / double(settings_.width);
   ratioY_ = double(source_.gridHeight) / double(settings_.height);
   extraBits_ =
@@ -165,7 +167,15 @@ class PosterWriter::Run {
   ~Run() { Finish(); }
 
   void Start(int threads) {
-    for (int t = 0; t < threads; ++t) workers_.emplace_back([this] { Work(); });
+    for (int t = 0; t < threads; ++t) {
+      workers_.emplace_back([this] {
+        // A plug-in that crashes here is reported as one in a worker, and
+        // the poster yields to the window and the documents' own work.
+        framework::CalcThreadCrashFilter crashFilter;
+        platform::LowerCurrentThreadPriority();
+        Work();
+      });
+    }
   }
 
   // Waits for written row y; false when the progress call asked to stop.

@@ -1,9 +1,47 @@
 #include "app/tools/Posters.h"
 
+#include <sys/stat.h>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QWidget>
+
 #include "app/CZephonDoc.h"
+#include "app/shared/SingleMeter.h"
+#include "app/tools/PosterDialog.h"
 #include "engine/IterDataBase.h"
+#include "framework/BitmapSaver.h"
+#include "framework/ReplacingFile.h"
+#include "framework/Stopwatch.h"
+#include "framework/ui/ShellHelpers.h"
+#include "framework/ui/UserMessages.h"
+#include "framework/ui/VarlowDialog.h"
 
 namespace app {
+
+namespace {
+
+constexpr double kMeterSeconds = 0.1;
+
+bool FileExists(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0;
+}
+
+void Tell(const char* text, QWidget* owner) {
+  framework::ui::ShowMessage(text, framework::ui::MessageIcon::kWarning, owner);
+}
+
+// A poster that did not finish stays as far as it got, as the user asked for
+// a new file there; a file that was there before stays as it was.
+void KeepIncomplete(framework::ReplacingFile& file, bool replacing) {
+  if (replacing) {
+    file.Discard();
+  } else {
+    file.Close();
+  }
+}
+
+}  // namespace
 
 PosterSource PosterSourceOf(CZephonDoc& doc) {
   PosterSource source;
@@ -26,6 +64,80 @@ PosterSource PosterSourceOf(CZephonDoc& doc) {
         engine::Colour(c.blue) | engine::Colour(c.green) << 8 | engine::Colour(c.red) << 16;
   }
   return source;
+}
+
+void WritePoster(CZephonDoc& doc, QWidget* mainWindow, const PosterSettings& settings,
+                 const std::string& path) {
+  // A file that was there stays unless the new one is complete.
+  const bool replacing = FileExists(path);
+  framework::BMPSaver saver;
+  saver.SetSize(settings.width, settings.height, settings.antialias ? 3 : 1);
+  saver.SetColourTable(doc.DisplayBitmap()->GetColourTable(), 256);
+  framework::ReplacingFile file(path.c_str());
+  if (file.error || !saver.Begin(&file, nullptr, 0, settings.compressed)) {
+    file.Discard();
+    Tell("Error opening poster file.", mainWindow);
+    return;
+  }
+
+  PosterWriter writer(PosterSourceOf(doc), settings);
+  int row = 0;
+  shared::SaveFramesMeter meter(mainWindow, path);
+  meter.label = "Line";
+  meter.index = &row;
+  meter.total = settings.height;
+  meter.modeless = true;
+  meter.Create();
+  framework::Stopwatch clock;
+  double shown = -kMeterSeconds;
+  const auto progress = [&](int current) {
+    row = current;
+    const double now = clock.GetElapsed();
+    if (now - shown >= kMeterSeconds || current == settings.height - 1) {
+      shown = now;
+      meter.UpdateProgress();
+      QCoreApplication::processEvents();
+    }
+    return meter.IsOpen() && !framework::ui::QuitRequested();
+  };
+  const PosterWriter::Result result = writer.Write(saver, progress);
+  meter.DestroyWindow();
+
+  switch (result) {
+    case PosterWriter::Result::kComplete:
+      return;  // the last pixel put the file in place
+    case PosterWriter::Result::kNoMemory:
+      KeepIncomplete(file, replacing);
+      Tell("Error allocating memory for poster.", mainWindow);
+      return;
+    case PosterWriter::Result::kWriteError:
+      file.Discard();
+      Tell("Error writing to poster file.", mainWindow);
+      return;
+    case PosterWriter::Result::kStopped:
+      KeepIncomplete(file, replacing);
+      return;
+  }
+}
+
+void MakePoster(CZephonDoc& doc, QWidget* view, int viewWidth, int viewHeight) {
+  QWidget* mainWindow = view ? view->window() : nullptr;
+  PosterSettings settings;
+  std::string path;
+  {
+    PosterDialog dialog(view, viewWidth, viewHeight);
+    dialog.SetBaseName(doc.GetPathName());
+    if (dialog.DoModal() != framework::ui::IDOK) return;
+    settings = {dialog.width, dialog.height, dialog.antiAliasing,
+                dialog.compressed && !dialog.antiAliasing};
+    path = dialog.Path();
+    if (!dialog.ConfirmedReplacing(path) && FileExists(path) &&
+        framework::ui::AskYesNo("'" + path + "' already exists.\nDo you want to replace it?",
+                                mainWindow) != framework::ui::MessageAnswer::kYes) {
+      return;
+    }
+  }
+  WritePoster(doc, mainWindow, settings, path);
 }
 
 }  // namespace app
