@@ -24,6 +24,7 @@
 #include "app/Commands.h"
 #include "app/NewProj.h"
 #include "app/StatusPaneText.h"
+#include "app/tools/Preferences.h"
 #include "engine/CalcThreadPool.h"
 #include "framework/SettingsKeys.h"
 #include "framework/ui/ChildFrame.h"
@@ -83,6 +84,11 @@ CMainFrame::CMainFrame(QWidget* parent) : framework::ui::MainFrame("Kel Vane", p
   // Saving is offered for every document, modified or not.
   OnUpdate(+Cmd::kFileSave, [this](framework::ui::CommandState& state) {
     state.Enable(GetActiveDocument() != nullptr);
+  });
+
+  OnCommand(+Cmd::kPreferences, [this] {
+    if (!preferences_) preferences_ = std::make_unique<Preferences>(this);
+    preferences_->Open();
   });
 
   percentTimer_.setInterval(kPercentTimerMs);

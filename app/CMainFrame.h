@@ -24,6 +24,7 @@ class QToolBar;
 namespace app {
 
 class NewProj;
+class Preferences;
 
 class CMainFrame : public framework::ui::MainFrame, public PaletteHost {
  public:
@@ -112,6 +113,8 @@ class CMainFrame : public framework::ui::MainFrame, public PaletteHost {
   std::unique_ptr<engine::CalcThreadPool> calcPool_;
   std::unique_ptr<Palette> palette_;
   NewProj* chooser_ = nullptr;
+  // Built on the first "Pre&ferences" and kept for the rest of the run.
+  std::unique_ptr<Preferences> preferences_;
 };
 
 }  // namespace app
