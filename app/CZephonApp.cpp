@@ -412,6 +412,7 @@ void CZephonApp::BuildMenusAndToolBar() {
   view->addSeparator();
   item(view, Cmd::kPluginSetup);
   item(view, Cmd::kPluginAbout);
+  item(view, Cmd::kAdvancedSettings);
   actions_->WatchMenu(view);
 
   QMenu* tools = bar->addMenu(QStringLiteral("&Tools"));

@@ -80,6 +80,9 @@ class CZephonView : public framework::ui::View, public DocumentViewHooks, public
   double ValidFraction(int dx, int dy) const;
   void SetGridSize(int width, int height);
   void OnResetZoom();
+  // "A&dvanced Settings": the document's calculation settings in their
+  // dialog, applied to it after OK.
+  void RunAdvancedSettings(CZephonDoc& doc);
 
   void BeginMouseAction(QPoint point, bool right, Qt::KeyboardModifiers modifiers);
   void OnMouseMove(QPoint point, Qt::KeyboardModifiers modifiers);

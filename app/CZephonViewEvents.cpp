@@ -1,4 +1,5 @@
 // CZephonView: drawing, the window's events and messages, and the commands.
+#include <QDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMdiArea>
@@ -24,9 +25,10 @@
 #include "app/Commands.h"
 #include "app/PaletteEditorRoute.h"
 #include "app/SaveBitmapOnly.h"
-#include "app/tools/Posters.h"
 #include "app/ToolWindows.h"
 #include "app/tools/MovieWindows.h"
+#include "app/tools/Posters.h"
+#include "app/tools/ProjectSettings.h"
 #include "engine/IterDataBase.h"
 #include "engine/VariousSettings.h"
 #include "framework/EventTrace.h"
@@ -725,6 +727,9 @@ void CZephonView::AddCommands() {
     if (CZephonDoc* doc = GetDocument())
       SaveAsWallpaper(this, displayBitmap_, &doc->Grid()->PaintLock());
   });
+  OnCommand(+Cmd::kAdvancedSettings, [this] {
+    if (CZephonDoc* doc = GetDocument()) RunAdvancedSettings(*doc);
+  });
   OnCommand(+Cmd::kMakePoster, [this] {
     if (CZephonDoc* doc = GetDocument())
       MakePoster(*doc, this, displayBitmap_.width, displayBitmap_.height);
@@ -767,6 +772,52 @@ bool CZephonView::HandleUpdate(int id, framework::ui::CommandState& state) {
 
 bool CZephonView::HasHandler(int id) const {
   return RouteViewHasHandler(*this, id);
+}
+
+void CZephonView::RunAdvancedSettings(CZephonDoc& doc) {
+  engine::IterDataBase* grid = Base(doc.Grid());
+  engine::PluginInfo& plugin = *doc.GetCalculator().info;
+  ProjectSettings dialog(this);
+  dialog.extraBits = plugin.extraBits;
+  dialog.overflowPoint = plugin.overflowPoint;
+  dialog.guessing = grid->Guessing();
+  dialog.saveIterationData = grid->SaveIterationData();
+  dialog.virtualScreen = grid->VirtualScreen();
+  dialog.virtualWidth = grid->VirtualWidth();
+  dialog.virtualHeight = grid->VirtualHeight();
+  dialog.antialiasAmount = grid->GetAntialias();
+  if (dialog.DoModal() != framework::ui::IDOK) return;
+
+  const bool changed = dialog.virtualScreen != grid->VirtualScreen() ||
+                       dialog.antialiasAmount != grid->GetAntialias() ||
+                       (dialog.virtualScreen && (dialog.virtualWidth != grid->VirtualWidth() ||
+                                                 dialog.virtualHeight != grid->VirtualHeight())) ||
+                       dialog.extraBits != plugin.extraBits ||
+                       dialog.overflowPoint != plugin.overflowPoint;
+  const bool guessingOff = grid->Guessing() && !dialog.guessing;
+  StopCalculation();
+  if (dialog.guessing != grid->Guessing() ||
+      dialog.saveIterationData != grid->SaveIterationData()) {
+    doc.NoteUnsavedChange();
+  }
+  grid->SetGuessing(dialog.guessing);
+  grid->SetSaveIterationData(dialog.saveIterationData);
+  if (changed) {
+    plugin.extraBits = dialog.extraBits;
+    plugin.overflowPoint = dialog.overflowPoint;
+    grid->SetAntialias(dialog.antialiasAmount);
+    grid->SetVirtualScreen(dialog.virtualScreen, dialog.virtualWidth, dialog.virtualHeight,
+                           displayBitmap_.width, displayBitmap_.height);
+    grid->Clear();
+    doc.SetGridSize(displayBitmap_.width, displayBitmap_.height);
+    SetGridSize(displayBitmap_.width, displayBitmap_.height);
+    doc.NoteUnsavedChange();
+    doc.RestartCalculation(false, 1.0);
+    RefreshToolWindows();
+    return;
+  }
+  if (guessingOff) grid->ClearGuessed();
+  doc.RestartCalculation(true, 1.0);
 }
 
 void CZephonView::AddViewShortcuts() {

@@ -49,6 +49,7 @@ constexpr std::array kTexts{
     CommandText{Cmd::kPluginAbout, "Plug-In &About"},
     CommandText{Cmd::kPrintPreview, "Print Pre&view"},
     CommandText{Cmd::kMakePoster, "Make P&oster"},
+    CommandText{Cmd::kAdvancedSettings, "A&dvanced Settings"},
 };
 
 }  // namespace

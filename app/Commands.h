@@ -64,6 +64,7 @@ enum class Cmd : int {
   kPluginAbout = 32838,
   kPrintPreview = 57609,
   kMakePoster = 32860,
+  kAdvancedSettings = 32825,
 };
 
 constexpr int operator+(Cmd cmd) {

@@ -124,6 +124,7 @@ class IterDataBase : public IterDataInterface {
   int StartCount() const { return startCount_; }
   int CompletedAtLimit() const;
   bool Guessing() const { return guessing_; }
+  void SetGuessing(bool on) { guessing_ = on; }
   bool VirtualScreen() const { return virtualScreen_; }
   // The virtual-screen settings at one moment, and the resize that gives a
   // grid with cells the size its settings say after they changed since.
@@ -138,6 +139,7 @@ class IterDataBase : public IterDataInterface {
   bool LockIterationCount() const { return lockIterationCount_; }
   void SetLockIterationCount(bool on) { lockIterationCount_ = on; }
   bool SaveIterationData() const { return saveIterationData_; }
+  void SetSaveIterationData(bool on) { saveIterationData_ = on; }
   int IterationRangeIndex() const { return iterationRangeIndex_; }
   void SetIterationRangeIndex(int index) { iterationRangeIndex_ = index; }
   int XPassOffset() const { return xPassOffset_; }
