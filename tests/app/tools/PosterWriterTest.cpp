@@ -246,7 +246,7 @@ TEST_F(Posters, AntialiasedOnesAre24BitAndSupersampleOnlyEdges) {
   EXPECT_EQ(Decoded(path, actual, kWidth, kHeight), "24 RGB 0\n");
 }
 
-TEST_F(Posters, WriteTheSameBytesWithOneThreadOrMany) {
+TEST_F(Posters, ConcurrentRowsWriteTheSameBytesAsOneThread) {
   for (const bool antialias : {false, true}) {
     const PosterSettings settings{kWidth * 5 / 2, kHeight * 5 / 2, antialias, !antialias};
     std::string files[2];
