@@ -266,11 +266,11 @@ TEST_F(ShellTest, UpdateRulesFollowWhatExists) {
   EXPECT_TRUE(Enabled(Cmd::kAppAbout));
   // Says so when the player is not installed.
   EXPECT_TRUE(Enabled(Cmd::kPlayZoomMovie));
+  EXPECT_TRUE(Enabled(Cmd::kPreferences));
   // Commands whose windows and tools are not part of the program yet.
-  for (Cmd id :
-       {Cmd::kDuplicate, Cmd::kDuplicateAsJulia, Cmd::kViewLocation, Cmd::kShowLocationsAll,
-        Cmd::kPrintSetup, Cmd::kFavouriteSpots, Cmd::kTipOfTheDay, Cmd::kPlayIterationMovie,
-        Cmd::kCheckForNewVersion, Cmd::kPreferences, Cmd::kOnTheWeb})
+  for (Cmd id : {Cmd::kDuplicate, Cmd::kDuplicateAsJulia, Cmd::kViewLocation,
+                 Cmd::kShowLocationsAll, Cmd::kPrintSetup, Cmd::kFavouriteSpots, Cmd::kTipOfTheDay,
+                 Cmd::kPlayIterationMovie, Cmd::kCheckForNewVersion, Cmd::kOnTheWeb})
     EXPECT_FALSE(Enabled(id)) << CommandTextOf(id);
 
   frame_->GetActiveFrame()->close();
