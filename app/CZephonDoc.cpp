@@ -18,6 +18,9 @@
 #include "app/SaveBitmapOnly.h"
 #include "app/StartupState.h"
 #include "app/ToolWindows.h"
+#include "app/ViewLogic.h"
+#include "app/tools/ParameterFile.h"
+#include "app/tools/SelectFromPar.h"
 #include "engine/CalcThreadPool.h"
 #include "engine/IterDataBase.h"
 #include "engine/IterDataImp.h"
@@ -54,6 +57,7 @@ Palette* sharedPalette = nullptr;
 // The hand-over's zoom change; user-interface thread only.
 std::function<CZephonDoc*()> activeDocument;
 NewDocumentKind newDocumentKind = NewDocumentKind::kNew;
+CZephonDoc::ParEntryChooser parEntryChooser;
 constexpr int kMaxIterationLimit = 500000000;
 
 std::string Extension(const std::string& path) {
@@ -91,6 +95,9 @@ void CZephonDoc::SetActiveDocumentSource(std::function<CZephonDoc*()> source) {
 }
 void CZephonDoc::SetNewDocumentKind(NewDocumentKind kind) {
   newDocumentKind = kind;
+}
+void CZephonDoc::SetParEntryChooser(ParEntryChooser chooser) {
+  parEntryChooser = std::move(chooser);
 }
 void CZephonDoc::SetPendingZoomChange(double change) {
   Startup().pendingZoomChange = change;
@@ -704,15 +711,62 @@ bool CZephonDoc::ReadBitmapFile(const std::string& path, bool* read, double* sec
   return ok;
 }
 
+bool CZephonDoc::ImportParameterEntry(const std::string& path, bool* explained) {
+  // A cancel or an entry without a place fails silently; everything else
+  // says why here.
+  *explained = true;
+  const ParameterFile file = LoadParameterFile(path);
+  const std::string cannot = "Couldn't load file '" + path + "'\n";
+  switch (file.problem) {
+    case ParameterFile::Problem::kNone:
+      break;
+    case ParameterFile::Problem::kUnreadable:
+      framework::ui::ShowMessage(cannot + framework::DescribeFileError(file.systemError, false));
+      return false;
+    case ParameterFile::Problem::kTooLarge:
+      framework::ui::ShowMessage(cannot + "It is too large to be a parameter file.");
+      return false;
+    case ParameterFile::Problem::kNotText:
+      framework::ui::ShowMessage(cannot + "It is not a parameter file: it holds binary data.");
+      return false;
+  }
+  const std::optional<ParEntry> entry =
+      parEntryChooser ? parEntryChooser(path, file.entries) : ChooseParEntry(path, file.entries);
+  if (!entry) return false;
+  const ParReading reading = ReadParEntry(*entry);
+  if (reading.result != ParReading::Result::kOk) {
+    if (!reading.message.empty()) framework::ui::ShowMessage(reading.message);
+    return false;
+  }
+
+  // The classic formula first: its zoom limit bounds the place.
+  calculator_->SelectDefault();
+  hooks_->SetViewClientSize(320, 240);
+  int width = 320, height = 240;
+  hooks_->GetCalcClientSize(&width, &height);
+  SetGridSize(width, height);
+  double zoomChange = 0.0;
+  location_.SetRealFromText(reading.place.centreX, zoomChange);
+  location_.SetImaginaryFromText(reading.place.centreY, zoomChange);
+  const engine::PluginInfo& info = *calculator_->info;
+  const double maxZoomCount = info.modeSettings[info.mode & 1].maxZoomCount;
+  const double zoomCount = std::clamp(reading.place.zoomCount, kMinZoomCount, maxZoomCount);
+  ChangeZoomCount(zoomCount - location_.zoomCount, true, true);
+  UpdatePrecision(false);
+  if (reading.place.maxIterations) {
+    engine::SetMaxIterationsAndRecolour(
+        std::clamp(*reading.place.maxIterations, 0, kMaxIterationLimit), displayBitmap_, Grid(),
+        false);
+  }
+  Startup().pendingDocumentTitle = path + " - " + entry->name;
+  source_ = DocumentSource::kParameterFile;
+  return true;
+}
+
 bool CZephonDoc::ReadAnyFile(const std::string& path, bool* bitmapLoaded, double* seconds,
                              bool* explained) {
   locationDamaged_ = false;
-  if (IsParameterFile(path)) {
-    framework::ui::ShowMessage("Couldn't load file '" + path +
-                               "'\nParameter files cannot be opened yet.");
-    *explained = true;
-    return false;
-  }
+  if (IsParameterFile(path)) return ImportParameterEntry(path, explained);
   bool read = false;
   const bool bitmapOk = ReadBitmapFile(path, &read, seconds, explained);
   if (read) {

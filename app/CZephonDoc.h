@@ -6,7 +6,9 @@
 #include <QPoint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/Calculator.h"
 #include "engine/ColourMapParams.h"
@@ -31,6 +33,7 @@ namespace app {
 
 class CZephonView;
 class Palette;
+struct ParEntry;
 
 // Sent to the first view after a change its tool windows must show.
 inline constexpr int UWM_REFRESH_TOOL_WINDOWS = 0x502;
@@ -106,6 +109,11 @@ class CZephonDoc : public framework::ui::Document {
   // shell sets both before it creates the document.
   static void SetActiveDocumentSource(std::function<CZephonDoc*()> source);
   static void SetNewDocumentKind(NewDocumentKind kind);
+  // Picks the entry of a parameter file to open (path, its entries); nothing
+  // cancels the open. Null restores the "Select Parameter Set" dialog.
+  using ParEntryChooser = std::function<std::optional<ParEntry>(
+      const std::string& path, const std::vector<ParEntry>& entries)>;
+  static void SetParEntryChooser(ParEntryChooser chooser);
 
   bool OnNewDocument() override;
   bool OnOpenDocument(const std::string& path) override;
@@ -208,6 +216,8 @@ class CZephonDoc : public framework::ui::Document {
   // *explained: the reader has said why the file could not be opened.
   bool ReadAnyFile(const std::string& path, bool* bitmapLoaded, double* seconds, bool* explained);
   bool ReadBitmapFile(const std::string& path, bool* read, double* seconds, bool* explained);
+  // The entry of a parameter file the user picks, on the classic formula.
+  bool ImportParameterEntry(const std::string& path, bool* explained);
   // Asks the first view to refresh its tool windows once the present
   // change is through (a posted UWM_REFRESH_TOOL_WINDOWS).
   void PostRefreshToolWindows();

@@ -224,7 +224,7 @@ TEST_F(DocumentFiles, OpenOrderByExtensionThenContent) {
     const char* message;  // part of the one message shown, or null for none
   };
   const Case cases[] = {
-      {"source.PAR", document, false, DocumentSource::kNone, "Parameter files cannot be opened"},
+      {"source.PAR", document, false, DocumentSource::kNone, "It is not a parameter file"},
       {"document.bin", document, true, DocumentSource::kDocument, nullptr},
       {"plain.bmp", "", true, DocumentSource::kPicture, nullptr},
       {"movie.kvz", ZoomMovieBytes(blockBytes, 3, 2), true, DocumentSource::kZoomMovie, nullptr},
