@@ -152,6 +152,9 @@ void CZephonApp::AddCommands() {
     state.Enable(MovieWindows::Instance() && !IterMovie::LastMoviePath().empty());
   });
   OnCommand(+Cmd::kHelpTopics, [] { ShowHelpTopic(""); });
+  OnCommand(+Cmd::kCheckForNewVersion, [this] {
+    if (versionCheck_) versionCheck_(true);
+  });
   // The main frame's help commands, all to the same help.
   for (Cmd help :
        {Cmd::kHelpIndex, Cmd::kHelpUsing, Cmd::kContextHelp, Cmd::kHelp, Cmd::kDefaultHelp})
@@ -214,6 +217,7 @@ bool CZephonApp::InitInstance(const CommandLine& commandLine) {
   mainFrame_->show();
 
   const bool splashShowing = state.splashAllowed && hooks_.showSplash && hooks_.showSplash();
+  if (engine::ProgramSettings().checkForUpdates && versionCheck_) versionCheck_(false);
 
   if (!commandLine.paths.empty()) {
     for (const std::string& path : commandLine.paths) {

@@ -53,6 +53,12 @@ class CZephonApp : public framework::ui::Application {
   void SetDocumentFactories(framework::ui::DocTemplate::DocumentFactory makeDocument,
                             framework::ui::DocTemplate::ViewFactory makeView);
   void SetHooks(Hooks hooks) { hooks_ = std::move(hooks); }
+  // Asks the maker's server for a newer version: interactive on "&Check for
+  // New Version", quietly at start-up when "CheckForUpdates" is on. Without
+  // one nothing is asked.
+  void SetVersionCheck(std::function<void(bool interactive)> check) {
+    versionCheck_ = std::move(check);
+  }
 
   // Builds the template and the main frame, shows it and opens the named
   // documents or a new one. False when the main window cannot be made.
@@ -102,6 +108,7 @@ class CZephonApp : public framework::ui::Application {
   void OnFileOpen();
 
   Hooks hooks_;
+  std::function<void(bool interactive)> versionCheck_;
   CommandLine commandLine_;
   framework::ui::DocTemplate::DocumentFactory makeDocument_;
   framework::ui::DocTemplate::ViewFactory makeView_;

@@ -2,6 +2,7 @@
 // its documents to the running explorer and ends, or this one becomes it.
 #include <QCoreApplication>
 #include <QDir>
+#include <QPointer>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -9,12 +10,14 @@
 #include <vector>
 
 #include "app/AppContext.h"
+#include "app/CMainFrame.h"
 #include "app/CZephonApp.h"
 #include "app/CZephonDoc.h"
 #include "app/CZephonView.h"
 #include "app/CommandLine.h"
 #include "app/OptionalHelper.h"
 #include "app/SingleInstance.h"
+#include "app/tools/VersionCheck.h"
 #include "engine/ColourTables.h"
 #include "engine/Notifier.h"
 #include "framework/VerticalBlank.h"
@@ -78,6 +81,12 @@ int main(int argc, char** argv) {
     app::CZephonApp::Hooks hooks;
     hooks.chooseNewFractal = &app::CZephonApp::RunNewFractalChooser;
     application.SetHooks(std::move(hooks));
+    // Made on first use over the main window, and gone with it.
+    QPointer<app::VersionCheck> versionCheck;
+    application.SetVersionCheck([&](bool interactive) {
+      if (!versionCheck) versionCheck = new app::VersionCheck(application.MainFrame());
+      versionCheck->Start(interactive);
+    });
     if (application.InitInstance(commandLine)) result = application.exec();
     application.ExitInstance();
     engine::SetNotifier(nullptr);

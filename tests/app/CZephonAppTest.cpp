@@ -37,6 +37,7 @@
 #include "app/StartupState.h"
 #include "app/ToolWindows.h"
 #include "engine/CalcThreadPool.h"
+#include "engine/VariousSettings.h"
 #include "framework/BmpFile.h"
 #include "framework/FileHelpers.h"
 #include "framework/MemIOFile.h"
@@ -160,6 +161,23 @@ TEST_F(ShellTest, EmbeddingStartShowsNeitherSplashNorTip) {
   App().SetHooks({});
 }
 
+TEST_F(ShellTest, VersionCheckRunsQuietlyAtStartWhenOnAndAnswersFromItsCommand) {
+  std::vector<bool> checks;
+  App().SetVersionCheck([&](bool interactive) { checks.push_back(interactive); });
+  Start();
+  EXPECT_EQ(checks, std::vector<bool>{false});
+  App().Actions()->Action(+Cmd::kCheckForNewVersion)->trigger();
+  EXPECT_EQ(checks, (std::vector<bool>{false, true}));
+  App().ExitInstance();
+
+  checks.clear();
+  engine::ProgramSettings().checkForUpdates = false;
+  Start();
+  EXPECT_TRUE(checks.empty());
+  engine::ProgramSettings() = engine::VariousSettings{};
+  App().SetVersionCheck({});
+}
+
 TEST_F(ShellTest, AboutBoxShowsVersionAndBuildDate) {
   Start();
   CAboutDlg about(frame_);
@@ -267,10 +285,11 @@ TEST_F(ShellTest, UpdateRulesFollowWhatExists) {
   // Says so when the player is not installed.
   EXPECT_TRUE(Enabled(Cmd::kPlayZoomMovie));
   EXPECT_TRUE(Enabled(Cmd::kPreferences));
+  EXPECT_TRUE(Enabled(Cmd::kCheckForNewVersion));
   // Commands whose windows and tools are not part of the program yet.
   for (Cmd id : {Cmd::kDuplicate, Cmd::kDuplicateAsJulia, Cmd::kViewLocation,
                  Cmd::kShowLocationsAll, Cmd::kPrintSetup, Cmd::kFavouriteSpots, Cmd::kTipOfTheDay,
-                 Cmd::kPlayIterationMovie, Cmd::kCheckForNewVersion, Cmd::kOnTheWeb})
+                 Cmd::kPlayIterationMovie, Cmd::kOnTheWeb})
     EXPECT_FALSE(Enabled(id)) << CommandTextOf(id);
 
   frame_->GetActiveFrame()->close();
