@@ -22,6 +22,7 @@
 #include "app/StartupState.h"
 #include "app/ZoomHandOver.h"
 #include "app/tools/MovieWindows.h"
+#include "app/tools/TipOfTheDay.h"
 #include "engine/VariousSettings.h"
 #include "framework/FileHelpers.h"
 #include "framework/ui/CommandActions.h"
@@ -152,6 +153,7 @@ void CZephonApp::AddCommands() {
     state.Enable(MovieWindows::Instance() && !IterMovie::LastMoviePath().empty());
   });
   OnCommand(+Cmd::kHelpTopics, [] { ShowHelpTopic(""); });
+  OnCommand(+Cmd::kTipOfTheDay, [this] { ShowTipOfTheDay(); });
   OnCommand(+Cmd::kCheckForNewVersion, [this] {
     if (versionCheck_) versionCheck_(true);
   });
@@ -238,6 +240,7 @@ bool CZephonApp::InitInstance(const CommandLine& commandLine) {
 }
 
 void CZephonApp::ExitInstance() {
+  tipDialog_.reset();
   delete openServer_;
   openServer_ = nullptr;
   if (mainFrame_) {
@@ -329,6 +332,12 @@ void CZephonApp::RunDeferredStartup() {
   state.deferredStartup = false;
   FileNew();
   ShowStartupTip();
+}
+
+void CZephonApp::ShowTipOfTheDay() {
+  if (!tipDialog_) tipDialog_ = std::make_unique<CTipDlg>(mainFrame_);
+  tipDialog_->modeless = true;
+  tipDialog_->Create();
 }
 
 void CZephonApp::ShowStartupTip() {

@@ -24,6 +24,7 @@ class RecentFileList;
 namespace app {
 
 class CMainFrame;
+class CTipDlg;
 class CZephonDoc;
 class SingleInstanceServer;
 enum class Cmd : int;
@@ -89,6 +90,9 @@ class CZephonApp : public framework::ui::Application {
   static bool RunNewFractalChooser(QWidget* parent);
   // When the splash closes: what start-up left for it.
   void RunDeferredStartup();
+  // "&Tip of the Day...": the tip dialog, built on first use, shown
+  // modelessly or brought forward.
+  void ShowTipOfTheDay();
 
   // The application's own commands first; what it does not handle goes to
   // the palette editor while its window exists.
@@ -118,6 +122,7 @@ class CZephonApp : public framework::ui::Application {
   CMainFrame* mainFrame_ = nullptr;
   framework::ui::CommandActions* actions_ = nullptr;
   SingleInstanceServer* openServer_ = nullptr;
+  std::unique_ptr<CTipDlg> tipDialog_;
 };
 
 // Shows a help page ("html/SetLocationwindow.htm") of the help folder beside

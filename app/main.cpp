@@ -17,6 +17,8 @@
 #include "app/CommandLine.h"
 #include "app/OptionalHelper.h"
 #include "app/SingleInstance.h"
+#include "app/tools/SplashWindow.h"
+#include "app/tools/TipOfTheDay.h"
 #include "app/tools/VersionCheck.h"
 #include "engine/ColourTables.h"
 #include "engine/Notifier.h"
@@ -80,6 +82,13 @@ int main(int argc, char** argv) {
         [](framework::ui::Document* document) { return new app::CZephonView(document); });
     app::CZephonApp::Hooks hooks;
     hooks.chooseNewFractal = &app::CZephonApp::RunNewFractalChooser;
+    hooks.showSplash = [&application] {
+      return app::CSplashWnd::ShowSplashScreen(
+          application.MainFrame(), [&application] { application.RunDeferredStartup(); });
+    };
+    hooks.showStartupTip = [&application] {
+      if (app::TipsShowAtStartup()) application.ShowTipOfTheDay();
+    };
     application.SetHooks(std::move(hooks));
     // Made on first use over the main window, and gone with it.
     QPointer<app::VersionCheck> versionCheck;

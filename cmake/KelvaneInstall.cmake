@@ -1,5 +1,5 @@
 # What `cmake --install` puts where. The programs look for their plug-ins
-# ("Plugins64/") and help ("help/") beside their own file, so they live
+# ("Plugins64/"), help ("help/") and tips beside their own file, so they live
 # together in a program folder below the library folder, with a link in the
 # folder of commands; libfixmath.so and its header go where outside callers
 # look for libraries and headers. Included once every target exists.
@@ -12,6 +12,8 @@ get_property(KELVANE_SHIPPED_PLUGINS GLOBAL PROPERTY KELVANE_SHIPPED_PLUGINS)
 install(TARGETS ${KELVANE_SHIPPED_PLUGINS}
         LIBRARY DESTINATION ${KELVANE_INSTALL_PROGRAM_DIR}/Plugins64)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/app/help/ DESTINATION ${KELVANE_INSTALL_PROGRAM_DIR}/help)
+install(FILES ${PROJECT_SOURCE_DIR}/app/tools/Kelvanetips.txt
+        DESTINATION ${KELVANE_INSTALL_PROGRAM_DIR})
 
 # The command: a relative link, so that the installed tree can be moved
 # (DESTDIR staging, a scratch prefix) and the program still finds its folder

@@ -69,6 +69,7 @@ def check_layout(prefix, build):
         fail("the command link is absolute, so the tree cannot be moved")
     expected = [os.path.join(folder, "Plugins64", name + ".so") for name in PLUGINS]
     expected += [os.path.join(folder, "help", "index.htm"),
+                 os.path.join(folder, "Kelvanetips.txt"),
                  os.path.join(folder, "help", "html", "NewFractaldialogbox.htm"),
                  os.path.join(prefix, "include", "Fixmath.h"),
                  os.path.join(prefix, "share", "applications", "kelvane.desktop"),
@@ -106,6 +107,16 @@ def main():
     tools = os.path.join(scratch, "tools")
     for path in (home, runtime, tools):
         os.makedirs(path, mode=0o700)
+    # A start as a user's first, except that it asks no server for a newer
+    # version and shows no tip over the windows the test works with.
+    settings = os.path.join(home, ".config", "VarlowSoftware")
+    os.makedirs(settings, mode=0o700)
+    with open(os.path.join(settings, "registry.reg"), "w") as registry:
+        registry.write('KVREG 1\n'
+                       '[Software\\VarlowSoftware\\Kelvane\\VariousSettings]\n'
+                       '"CheckForUpdates"="False"\n'
+                       '[Software\\VarlowSoftware\\Kel Vane\\Tip]\n'
+                       '"StartUp"=dword:00000001\n')
     opened = os.path.join(scratch, "opened.txt")
     # The desktop's opener, as Qt finds it on PATH: notes what it is given.
     with open(os.path.join(tools, "xdg-open"), "w") as stand_in:
