@@ -21,6 +21,7 @@
 #include "app/SingleInstance.h"
 #include "app/StartupState.h"
 #include "app/ZoomHandOver.h"
+#include "app/tools/FavouriteSpots.h"
 #include "app/tools/MovieWindows.h"
 #include "app/tools/TipOfTheDay.h"
 #include "engine/VariousSettings.h"
@@ -154,6 +155,7 @@ void CZephonApp::AddCommands() {
   });
   OnCommand(+Cmd::kHelpTopics, [] { ShowHelpTopic(""); });
   OnCommand(+Cmd::kTipOfTheDay, [this] { ShowTipOfTheDay(); });
+  OnCommand(+Cmd::kFavouriteSpots, [this] { ShowFavouriteSpots(); });
   OnCommand(+Cmd::kCheckForNewVersion, [this] {
     if (versionCheck_) versionCheck_(true);
   });
@@ -241,6 +243,7 @@ bool CZephonApp::InitInstance(const CommandLine& commandLine) {
 
 void CZephonApp::ExitInstance() {
   tipDialog_.reset();
+  favourites_.reset();
   delete openServer_;
   openServer_ = nullptr;
   if (mainFrame_) {
@@ -338,6 +341,14 @@ void CZephonApp::ShowTipOfTheDay() {
   if (!tipDialog_) tipDialog_ = std::make_unique<CTipDlg>(mainFrame_);
   tipDialog_->modeless = true;
   tipDialog_->Create();
+}
+
+void CZephonApp::ShowFavouriteSpots() {
+  if (!favourites_) {
+    favourites_ = std::make_unique<FavouriteSpots>(
+        mainFrame_, [this](const std::string& path) { OpenDocumentFile(path); });
+  }
+  favourites_->DoModal();
 }
 
 void CZephonApp::ShowStartupTip() {

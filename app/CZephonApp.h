@@ -25,6 +25,7 @@ namespace app {
 
 class CMainFrame;
 class CTipDlg;
+class FavouriteSpots;
 class CZephonDoc;
 class SingleInstanceServer;
 enum class Cmd : int;
@@ -93,6 +94,8 @@ class CZephonApp : public framework::ui::Application {
   // "&Tip of the Day...": the tip dialog, built on first use, shown
   // modelessly or brought forward.
   void ShowTipOfTheDay();
+  // "&Favourite Spots...": the browser, built on first use, run modally.
+  void ShowFavouriteSpots();
 
   // The application's own commands first; what it does not handle goes to
   // the palette editor while its window exists.
@@ -123,6 +126,7 @@ class CZephonApp : public framework::ui::Application {
   framework::ui::CommandActions* actions_ = nullptr;
   SingleInstanceServer* openServer_ = nullptr;
   std::unique_ptr<CTipDlg> tipDialog_;
+  std::unique_ptr<FavouriteSpots> favourites_;
 };
 
 // Shows a help page ("html/SetLocationwindow.htm") of the help folder beside

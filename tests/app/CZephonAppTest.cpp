@@ -285,12 +285,12 @@ TEST_F(ShellTest, UpdateRulesFollowWhatExists) {
   // Says so when the player is not installed.
   EXPECT_TRUE(Enabled(Cmd::kPlayZoomMovie));
   EXPECT_TRUE(Enabled(Cmd::kPreferences));
-  for (Cmd id : {Cmd::kCheckForNewVersion, Cmd::kTipOfTheDay})
+  for (Cmd id : {Cmd::kCheckForNewVersion, Cmd::kTipOfTheDay, Cmd::kFavouriteSpots})
     EXPECT_TRUE(Enabled(id)) << CommandTextOf(id);
   // Commands whose windows and tools are not part of the program yet.
-  for (Cmd id : {Cmd::kDuplicate, Cmd::kDuplicateAsJulia, Cmd::kViewLocation,
-                 Cmd::kShowLocationsAll, Cmd::kPrintSetup, Cmd::kFavouriteSpots,
-                 Cmd::kPlayIterationMovie, Cmd::kOnTheWeb})
+  for (Cmd id :
+       {Cmd::kDuplicate, Cmd::kDuplicateAsJulia, Cmd::kViewLocation, Cmd::kShowLocationsAll,
+        Cmd::kPrintSetup, Cmd::kPlayIterationMovie, Cmd::kOnTheWeb})
     EXPECT_FALSE(Enabled(id)) << CommandTextOf(id);
 
   frame_->GetActiveFrame()->close();
