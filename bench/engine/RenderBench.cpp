@@ -13,8 +13,10 @@
 // limits in kFrames.
 //
 // Counters: computed and guessed cells; idle, the share of the workers' time
-// spent without a processor during the frame (1 - the process's processor
-// time / (workers x wall time)), which a busy machine raises too.
+// in the frame spent neither running nor waiting to run (sleeping on a lock
+// or for work), which the hand-out of work decides; queued, the share spent
+// runnable but waiting for a processor, which a busy machine decides. Both
+// come from the kernel's per-thread scheduling counters.
 //
 // Peers, on request: --direct adds every cell calculated one by one on one
 // thread through the same Calculator; --mpfr a plain per-pixel MPFR renderer
@@ -27,7 +29,7 @@
 #include <benchmark/benchmark.h>
 #include <gmp.h>
 #include <mpfr.h>
-#include <time.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -189,25 +191,47 @@ double Now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-double ProcessorSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+// Seconds the process's other threads (the workers) have run and have waited
+// to run, summed; the calling thread, which only waits for the frame, would
+// count the reading itself.
+struct SchedulerTimes {
+  double running = 0;
+  double queued = 0;
+};
+
+SchedulerTimes ReadSchedulerTimes() {
+  SchedulerTimes times;
+  const std::string self = std::to_string(gettid());
+  std::error_code error;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+    if (task.path().filename() == self) continue;
+    FILE* file = std::fopen((task.path() / "schedstat").c_str(), "r");
+    if (file == nullptr) continue;
+    unsigned long long running = 0, queued = 0;
+    if (std::fscanf(file, "%llu %llu", &running, &queued) == 2) {
+      times.running += 1e-9 * double(running);
+      times.queued += 1e-9 * double(queued);
+    }
+    std::fclose(file);
+  }
+  return times;
 }
 
 void Pool(benchmark::State& state, const Frame& frame, bool guessing, int workers) {
   Document document(frame, guessing, workers);
   CalcThreadPool pool(workers);
   pool.StartThreads();
-  double wall = 0, processor = 0;
+  double wall = 0, running = 0, queued = 0;
   for (auto _ : state) {
     document.Restart();
-    const double startProcessor = ProcessorSeconds();
+    const SchedulerTimes before = ReadSchedulerTimes();
     const double start = Now();
     pool.AssignHomeWork(&document.work, false, 1.0);
     document.view.Wait();
     const double seconds = Now() - start;
-    processor += ProcessorSeconds() - startProcessor;
+    const SchedulerTimes after = ReadSchedulerTimes();
+    running += after.running - before.running;
+    queued += after.queued - before.queued;
     wall += seconds;
     state.SetIterationTime(seconds);
     pool.StopHomeWork(&document.work);
@@ -217,7 +241,8 @@ void Pool(benchmark::State& state, const Frame& frame, bool guessing, int worker
   document.holder.Current()->Statistics(&sum, &calculated, &guessed);
   state.counters["computed"] = calculated - guessed;
   state.counters["guessed"] = guessed;
-  state.counters["idle"] = 1.0 - processor / (workers * wall);
+  state.counters["idle"] = 1.0 - (running + queued) / (workers * wall);
+  state.counters["queued"] = queued / (workers * wall);
   state.counters["limit"] = static_cast<IterDataBase*>(document.holder.Current())->EffectiveLimit();
 }
 

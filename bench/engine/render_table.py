@@ -14,6 +14,13 @@ little, with every frame calculated whole:
     QT_QPA_PLATFORM=offscreen xaos -render xaos/frames.xaf -size 1024x768 \\
         -renderframerate 1 -basename OUT -threads T -alwaysrecalc
 
+On a machine that other work keeps busy, run the whole table at a real-time
+priority, which the benchmark's workers and XaoS inherit, so that both have
+the processors to themselves (the queued column shows what they still
+waited):
+
+    chrt -f 1 bench/engine/render_table.py --runs 3
+
 One frame takes (time of frames.xaf - time of default.xpf) / 10, which leaves
 out its start-up but includes writing each frame as a PNG file. When perf is
 at hand, the share of XaoS's processor time spent in libpng and zlib gives the
@@ -49,7 +56,8 @@ def run_bench(binary, threads, pattern):
             continue
         name = b["name"].split("/min_time")[0].split("/manual_time")[0]
         rows.setdefault(name, []).append({
-            "ms": b["real_time"], "idle": b.get("idle", 0.0), "computed": b.get("computed", 0),
+            "ms": b["real_time"], "idle": b.get("idle", 0.0), "queued": b.get("queued", 0.0),
+            "computed": b.get("computed", 0),
             "guessed": b.get("guessed", 0), "limit": b.get("limit", 0)})
     return rows
 
@@ -136,16 +144,18 @@ def main():
         return [r["ms"] for r in rows.get(row, [])]
 
     print("\nTimes in ms, min and median of the runs (%d runs of the benchmark; frames of "
-          "milliseconds repeat within each); idle: the workers' idle share (median); gain: no "
-          "guessing over guessing (medians); speed-up: one worker over this many (medians)."
-          % args.runs)
+          "milliseconds repeat within each); idle: the share of the workers' time spent "
+          "waiting for work (median); queued: the share spent waiting for a processor, which "
+          "only a busy machine causes (largest); gain: no guessing over guessing (medians); "
+          "speed-up: one worker over this many (medians)." % args.runs)
     header = ("frame     limit  workers |  noguess min   median  idle  speed-up |"
-              "  guess min   median  idle  speed-up |  gain")
+              "  guess min   median  idle  speed-up |  gain | queued")
     print(header)
     print("-" * len(header))
     for frame in frames:
         for t in workers:
             cells = []
+            queued = 0.0
             for mode in ("noguess", "guess"):
                 row = "%s/%s/%d" % (frame, mode, t)
                 one = "%s/%s/%d" % (frame, mode, workers[0])
@@ -153,13 +163,15 @@ def main():
                     cells.append("%35s" % "")
                     continue
                 idle = statistics.median([r["idle"] for r in rows[row]])
+                queued = max([queued] + [r["queued"] for r in rows[row]])
                 speedup = statistics.median(times(one)) / statistics.median(times(row))
                 cells.append("%s %5.1f%% %8.2fx" % (fmt(times(row)), 100 * idle, speedup))
             noguess = times("%s/noguess/%d" % (frame, t))
             guess = times("%s/guess/%d" % (frame, t))
             gain = statistics.median(noguess) / statistics.median(guess) if noguess and guess else 0
             limit = rows.get("%s/noguess/%d" % (frame, t), [{}])[0].get("limit", 0)
-            print("%-9s %5d %8d | %s | %s | %5.2fx" % (frame, limit, t, cells[0], cells[1], gain))
+            print("%-9s %5d %8d | %s | %s | %5.2fx | %5.1f%%" % (frame, limit, t, cells[0], cells[1],
+                                                                gain, 100 * queued))
 
     if args.no_xaos or not shutil.which("xaos"):
         return
