@@ -119,9 +119,18 @@ void HomeWork::DoWork(const std::atomic<bool>* cancelFlag, const std::atomic<int
           break;
         case SingleCellResult::kCell: {
           const int cap = static_cast<IterDataBase*>(grid)->Cap();
-          calculator->CalcGridPixel(*gridHolder, *location, x, y, location->precisionBits, cap);
-          grid->PaintRect(GridRect{x, y, x + 1, y + 1}, 1, displayBitmap, nullptr, true);
-          grid->SingleCellDone(x, y);
+          for (bool more = true; more;) {
+            calculator->CalcGridPixel(*gridHolder, *location, x, y, location->precisionBits, cap);
+            grid->PaintRect(GridRect{x, y, x + 1, y + 1}, 1, displayBitmap, nullptr, true);
+            // The cells this one unsettled are followed here while the turn
+            // lasts; a stopped or ending turn leaves them to the queue.
+            if (cancelFlag->load(std::memory_order_acquire) || turn.GetElapsed() > kTurnSeconds) {
+              grid->SingleCellDone(x, y);
+              more = false;
+            } else {
+              more = grid->SingleCellDoneAndNext(x, y, &x, &y);
+            }
+          }
           grid->ReleaseBlock(nullptr, 0, entry, false);
           break;
         }

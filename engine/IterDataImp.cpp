@@ -406,18 +406,15 @@ void IterDataImp<T>::ScanSingleCellBand(const GridRect& area, int band, int band
       }
     }
   }
-  singleCells_.BandScanned(found.data(), found.size());
-  workSignal_.Notify();
+  if (singleCells_.BandScanned(found.data(), found.size())) workSignal_.Notify();
 }
 
 template <class T>
 SingleCellResult IterDataImp<T>::NextSingleCell(int* x, int* y) {
   if (!guessing_) return SingleCellResult::kFinished;
   const int last = entryCount_ - 1;
-  {
-    std::lock_guard lock(blockLock_);
-    if (!states_ || last < 0 || states_[last] == 3) return SingleCellResult::kFinished;
-  }
+  // The block table is rebuilt only while no worker holds the grid.
+  if (!states_ || last < 0 || IsComplete()) return SingleCellResult::kFinished;
   const GridRect area = SingleCellArea();
   const int rows = area.bottom - area.top;
   const bool empty = !cells_ || rows <= 0 || area.left >= area.right;
@@ -432,8 +429,7 @@ SingleCellResult IterDataImp<T>::NextSingleCell(int* x, int* y) {
           *y = item.value / width_;
           return SingleCellResult::kCell;
         }
-        singleCells_.Drop(item.value);
-        workSignal_.Notify();
+        if (singleCells_.Drop(item.value)) workSignal_.Notify();
         break;
       case SingleCellQueue::Kind::kBand:
         ScanSingleCellBand(area, item.value, bands);
@@ -454,6 +450,27 @@ SingleCellResult IterDataImp<T>::NextSingleCell(int* x, int* y) {
 
 template <class T>
 void IterDataImp<T>::SingleCellDone(int x, int y) {
+  FinishSingleCell(x, y, nullptr);
+}
+
+template <class T>
+bool IterDataImp<T>::SingleCellDoneAndNext(int x, int y, int* nextX, int* nextY) {
+  int next = -1;
+  FinishSingleCell(x, y, &next);
+  if (next < 0) return false;
+  // Checked again as a cell taken from the queue is: a neighbour finished
+  // meanwhile may have settled it.
+  if (!NeedsSingleCell(next % width_, next / width_)) {
+    if (singleCells_.Drop(next)) workSignal_.Notify();
+    return false;
+  }
+  *nextX = next % width_;
+  *nextY = next / width_;
+  return true;
+}
+
+template <class T>
+void IterDataImp<T>::FinishSingleCell(int x, int y, int* next) {
   MirrorBlockCells(GridRect{x, y, x + 1, y + 1}, 1);
   // Ordered after every other cell finished before it, so that of two
   // neighbours finished at once the later one looks at both new values.
@@ -479,8 +496,7 @@ void IterDataImp<T>::SingleCellDone(int x, int y) {
   if (r >= 0 && (type == 1 || type == 3)) around(x, 2 * r - y);
   if (c >= 0 && (type == 2 || type == 3)) around(2 * c - x, y);
   if (r >= 0 && c >= 0 && (type == 3 || type == 4)) around(2 * c - x, 2 * r - y);
-  singleCells_.CellDone(int(Index(x, y)), found, count);
-  workSignal_.Notify();
+  if (singleCells_.CellDone(int(Index(x, y)), found, count, next)) workSignal_.Notify();
 }
 
 }  // namespace engine

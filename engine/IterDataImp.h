@@ -42,6 +42,7 @@ class IterDataImp final : public IterDataBase {
   bool IsCellComputed(int x, int y) const override;
 
   void SingleCellDone(int x, int y) override;
+  bool SingleCellDoneAndNext(int x, int y, int* nextX, int* nextY) override;
   SingleCellResult NextSingleCell(int* x, int* y) override;
   void GuessPass(GridRect rect, int step, int xOffset, int yOffset) override;
 
@@ -110,6 +111,9 @@ class IterDataImp final : public IterDataBase {
   // A guessed cell whose neighbourhood is not uniform, even with every
   // inside value and every count at or above the cap taken as one.
   bool NeedsSingleCell(int x, int y) const;
+  // Mirrors a finished single cell and queues the neighbours it unsettled;
+  // with `next`, hands the caller the first of them (see SingleCellQueue).
+  void FinishSingleCell(int x, int y, int* next);
   // Queues the cells of band `band` of `bands` of the area that need work.
   void ScanSingleCellBand(const GridRect& area, int band, int bands);
 

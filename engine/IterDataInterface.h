@@ -136,6 +136,11 @@ class IterDataInterface {
   virtual void ResetWork() = 0;
   // Mirrors one finished cell of the single-cell phase.
   virtual void SingleCellDone(int x, int y) = 0;
+  // The same, and hands the worker its next cell when the finished one
+  // unsettled a neighbour no one else holds (true): a chain of cells is then
+  // followed by one worker, as it would be alone, without passing through the
+  // queue. A cell handed out this way is finished like any other.
+  virtual bool SingleCellDoneAndNext(int x, int y, int* nextX, int* nextY) = 0;
   // Every cell of every row of the rectangle, at the step across, calculated.
   virtual bool BlockComputed(const GridRect& rect, int step) const = 0;
   // Hands out the next block (step > 0) or the single-cell phase (step 0);

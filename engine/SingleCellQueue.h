@@ -12,12 +12,15 @@
 // no cell is out.
 //
 // lock_ guards everything here; it is the grid's single-cell lock, a leaf
-// (nothing is called while it is held).
+// (nothing is called while it is held), held for a few instructions.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <mutex>
 #include <vector>
+
+#include "engine/SpinLock.h"
 
 namespace engine {
 
@@ -41,24 +44,38 @@ class SingleCellQueue {
   // is calculated twice at once. `bands` is how many bands the area is cut
   // into, read by the first call of a phase.
   Item Next(int bands);
+  // The three calls below return whether workers told to wait should look
+  // again: candidates can be handed out now, or the phase is over.
+  //
   // A candidate taken that needs no work after all.
-  void Drop(int cell);
+  bool Drop(int cell);
   // The candidates a band held.
-  void BandScanned(const int* cells, size_t count);
+  bool BandScanned(const int* cells, size_t count);
   // A cell out is finished; `cells` are the neighbours its value unsettled.
-  void CellDone(int cell, const int* cells, size_t count);
+  // With `next`, the first of them not out is handed to the caller at once
+  // (-1 when none is), so that a chain of cells, each unsettled by the one
+  // before, stays with one worker instead of passing through the queue.
+  bool CellDone(int cell, const int* cells, size_t count, int* next = nullptr);
 
  private:
   void Append(const int* cells, size_t count);
   void RemoveOut(int cell);
+  bool IsOut(int cell) const;
+  // Whether Next would give a cell or the end now; lock_ held.
+  bool CellsOrEndLocked();
+  void UpdateHintLocked();
 
-  std::mutex lock_;
+  SpinLock lock_;
   std::vector<int> candidates_;  // a queue: taken from head_
   size_t head_ = 0;
   std::vector<int> out_;  // cells out, at most one per worker
   int bands_ = -1;        // -1 until the phase begins
   int nextBand_ = 0;
   int bandsScanning_ = 0;
+  // Set when every band is scanned, no candidate is queued and cells are out:
+  // Next would say wait. Written under lock_; whatever clears it returns
+  // true, and its caller wakes the waiters after it.
+  std::atomic<bool> nothingToTake_{false};
 };
 
 }  // namespace engine

@@ -6,6 +6,8 @@
 // Moving it on costs one atomic increment while nobody waits.
 #pragma once
 
+#include <x86intrin.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -17,6 +19,8 @@ namespace engine {
 class WorkSignal {
  public:
   static constexpr auto kForever = std::chrono::steady_clock::duration::max();
+  // How long a waiter spins before it sleeps: some 20 microseconds.
+  static constexpr uint64_t kSpinCycles = 50000;
 
   // Any thread.
   uint64_t Generation() const { return generation_.load(std::memory_order_seq_cst); }
@@ -35,6 +39,14 @@ class WorkSignal {
   // passed (never for kForever); false in that case.
   bool Wait(uint64_t seen, std::chrono::steady_clock::duration limit) {
     const auto moved = [&] { return generation_.load(std::memory_order_seq_cst) != seen; };
+    // Work mostly comes back within microseconds (a cell finished, a part of
+    // a block taken back), sooner than a sleep and a wake-up through the
+    // kernel take; a notifier that finds no sleeper makes no system call.
+    const uint64_t spinEnd = __rdtsc() + kSpinCycles;
+    do {
+      if (moved()) return true;
+      _mm_pause();
+    } while (__rdtsc() < spinEnd);
     waiters_.fetch_add(1, std::memory_order_seq_cst);
     bool result = true;
     {

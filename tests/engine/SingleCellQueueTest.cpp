@@ -58,6 +58,33 @@ TEST(SingleCellQueue, BandsThenCandidatesInOrderAndNoCellOutTwice) {
   EXPECT_EQ(queue.Next(0).kind, Kind::kFinished);
 }
 
+TEST(SingleCellQueue, AFinishedCellHandsItsWorkerTheFirstNeighbourNoOneHolds) {
+  SingleCellQueue queue;
+  queue.Reset();
+  EXPECT_EQ(queue.Next(1).kind, Kind::kBand);
+  const int found[] = {1, 2};
+  EXPECT_TRUE(queue.BandScanned(found, 2));
+  EXPECT_EQ(queue.Next(1).value, 1);
+  EXPECT_EQ(queue.Next(1).value, 2);
+  // Nothing queued, cells out: workers told to wait need not look again.
+  EXPECT_EQ(queue.Next(1).kind, Kind::kWait);
+  // 1 unsettles 2 (out), 8 and 9: 8 goes to its worker at once, 9 is queued.
+  const int unsettled[] = {2, 8, 9};
+  int next = -1;
+  EXPECT_TRUE(queue.CellDone(1, unsettled, 3, &next));
+  EXPECT_EQ(next, 8);
+  SingleCellQueue::Item item = queue.Next(1);
+  EXPECT_EQ(item.kind, Kind::kCell);
+  EXPECT_EQ(item.value, 9);
+  // Nothing left to hand on, and 8 and 9 still out: nobody to wake.
+  EXPECT_FALSE(queue.CellDone(2, nullptr, 0, &next));
+  EXPECT_EQ(next, -1);
+  EXPECT_FALSE(queue.Drop(9));
+  // The last cell back ends the phase, which waiting workers must learn.
+  EXPECT_TRUE(queue.CellDone(8, unsettled, 0, &next));
+  EXPECT_EQ(queue.Next(1).kind, Kind::kFinished);
+}
+
 // Workers scan bands of a line of cells, take each cell and, the first time
 // it is finished, unsettle its two neighbours. Every cell must be finished,
 // none held by two workers at once, and every worker must see the end.
@@ -68,7 +95,8 @@ TEST(SingleCellQueueConcurrent, EveryCellFinishedOnceAtATimeAndEveryWorkerSeesTh
     queue.Reset();
     std::vector<std::atomic<int>> holders(kCells), finished(kCells);
     std::atomic<int> clashes{0}, ended{0};
-    auto worker = [&] {
+    // Odd workers follow the cells they unsettle, as the program's do.
+    auto worker = [&](bool follow) {
       for (;;) {
         const SingleCellQueue::Item item = queue.Next(kBands);
         if (item.kind == Kind::kFinished) break;
@@ -85,20 +113,23 @@ TEST(SingleCellQueueConcurrent, EveryCellFinishedOnceAtATimeAndEveryWorkerSeesTh
           queue.BandScanned(found.data(), found.size());
           continue;
         }
-        const int cell = item.value;
-        if (holders[cell].fetch_add(1) != 0) clashes.fetch_add(1);
-        std::vector<int> unsettled;
-        if (finished[cell].fetch_add(1) == 0) {
-          if (cell > 0) unsettled.push_back(cell - 1);
-          if (cell + 1 < kCells) unsettled.push_back(cell + 1);
+        for (int cell = item.value; cell >= 0;) {
+          if (holders[cell].fetch_add(1) != 0) clashes.fetch_add(1);
+          std::vector<int> unsettled;
+          if (finished[cell].fetch_add(1) == 0) {
+            if (cell > 0) unsettled.push_back(cell - 1);
+            if (cell + 1 < kCells) unsettled.push_back(cell + 1);
+          }
+          holders[cell].fetch_sub(1);
+          int next = -1;
+          queue.CellDone(cell, unsettled.data(), unsettled.size(), follow ? &next : nullptr);
+          cell = next;
         }
-        holders[cell].fetch_sub(1);
-        queue.CellDone(cell, unsettled.data(), unsettled.size());
       }
       ended.fetch_add(1);
     };
     std::vector<std::thread> workers;
-    for (int i = 0; i < kWorkers; ++i) workers.emplace_back(worker);
+    for (int i = 0; i < kWorkers; ++i) workers.emplace_back(worker, i % 2 == 1);
     for (std::thread& t : workers) t.join();
     EXPECT_EQ(clashes.load(), 0);
     EXPECT_EQ(ended.load(), kWorkers);
