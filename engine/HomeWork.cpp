@@ -181,9 +181,11 @@ bool HomeWork::WorkBlock(IterDataInterface* grid, int share, int entry, const Gr
 void HomeWork::FinishBlock(IterDataInterface* grid, int entry, const GridRect& rect, int step,
                            bool complete) {
   if (complete) {
-    // Releasing mirrors the cells, which painting then mirrors in the bitmap.
-    grid->ReleaseBlock(&rect, step, entry, true);
+    // Painted before it counts as done, so that no finer block, which waits
+    // for it, paints before it: the finished picture then needs no repaint
+    // whole. Painting mirrors the bitmap, releasing the cells.
     grid->PaintRect(rect, step, displayBitmap, view, true);
+    grid->ReleaseBlock(&rect, step, entry, true);
   } else {
     // Shown as far as it got; the block is handed out again later.
     grid->PaintRect(rect, step, displayBitmap, view, false);

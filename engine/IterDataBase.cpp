@@ -436,6 +436,12 @@ int IterDataBase::GetNextBlock(GridRect* rect, int* step) {
       // The single-cell phase checks guesses against finished neighbours, so
       // it starts only once every block before it is done.
       if (i == last && donePrefix_.load(std::memory_order_relaxed) < last) return -1;
+      // A block guesses from the cells of the coarser passes around it; begun
+      // before they are all there, it calculates what it would have guessed.
+      if (guessing_ &&
+          LevelOfEntry(i) < LevelOfEntry(donePrefix_.load(std::memory_order_relaxed))) {
+        return -1;
+      }
       if (i < last) states_[i] = 1;
     }
     const int level = LevelOfEntry(i);

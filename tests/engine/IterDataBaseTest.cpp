@@ -6,13 +6,12 @@
 
 #include <vector>
 
+#include "TestSettingsStore.h"
 #include "engine/IterDataHolder.h"
 #include "engine/VariousSettings.h"
-#include "TestSettingsStore.h"
 
 namespace engine {
 namespace {
-
 
 const std::string kGuessingOff =
     "KVREG 1\n"
@@ -176,10 +175,15 @@ TEST_F(IterDataPasses, ResetPassKindsRestartAtTheirLevels) {
 
 TEST_F(IterDataPasses, SingleCellPhaseWaitsForEveryBlock) {
   auto* g = Make(40, 30);
+  // Held: the first block of the last pass.
   GridRect held;
   int heldStep = 0;
-  const int heldEntry = g->GetNextBlock(&held, &heldStep);
+  int heldEntry;
+  while ((heldEntry = g->GetNextBlock(&held, &heldStep)) >= 0 && heldStep > 1) {
+    g->ReleaseBlock(&held, heldStep, heldEntry, true);
+  }
   ASSERT_GE(heldEntry, 0);
+  ASSERT_EQ(heldStep, 1);
   GridRect r;
   int step = 0;
   int entry;
@@ -191,6 +195,44 @@ TEST_F(IterDataPasses, SingleCellPhaseWaitsForEveryBlock) {
   entry = g->GetNextBlock(&r, &step);
   EXPECT_EQ(entry, g->EntryCount() - 1);
   EXPECT_EQ(step, 0);
+}
+
+// A block guesses from the coarser passes' cells around it, so with guessing
+// a pass begins only once the pass before it is done; without, passes
+// overlap and no worker waits.
+TEST(IterDataPassOrder, WithGuessingAPassWaitsForThePassBefore) {
+  ProgramSettings() = VariousSettings{};
+  for (const bool guessing : {true, false}) {
+    SCOPED_TRACE(guessing ? "guessing" : "no guessing");
+    TestSettingsStore store(guessing ? std::string() : kGuessingOff);
+    IterDataHolder holder;
+    holder.Create(400);
+    holder.Current()->Resize(64, 48);
+    holder.Current()->SetSymmetry(0, -1, -1, nullptr);
+    IterDataBase* g = holder.ShortGrid();
+    GridRect held;
+    int heldStep = 0;
+    const int heldEntry = g->GetNextBlock(&held, &heldStep);
+    ASSERT_GE(heldEntry, 0);
+    const int level = g->CurrentPassLevel();
+    GridRect r;
+    int step = 0;
+    int entry;
+    while ((entry = g->GetNextBlock(&r, &step)) >= 0 && step == heldStep) {
+      g->ReleaseBlock(&r, step, entry, true);
+    }
+    if (guessing) {
+      EXPECT_LT(entry, 0) << "a finer block while the coarser pass was out";
+      g->ReleaseBlock(&held, heldStep, heldEntry, true);
+      entry = g->GetNextBlock(&r, &step);
+      ASSERT_GE(entry, 0);
+      EXPECT_EQ(g->CurrentPassLevel(), level - 1);
+    } else {
+      ASSERT_GE(entry, 0);
+      EXPECT_EQ(step, heldStep / 2);
+      EXPECT_EQ(g->CurrentPassLevel(), level);
+    }
+  }
 }
 
 TEST(IterDataSingleCells, WithGuessingOffThePhaseEndsAtOnce) {
