@@ -36,6 +36,18 @@ int ParseEditIntClamped(std::string_view text, int min, int max) {
   return Clamp(value, min, max);
 }
 
+std::optional<int> ParseEditInt(std::string_view text, size_t maxBytes) {
+  int value = 0;
+  if (!ParseInt(text.substr(0, maxBytes), &value)) return std::nullopt;
+  return value;
+}
+
+std::optional<double> ParseEditNumber(std::string_view text, size_t maxBytes) {
+  double value = 0;
+  if (!ParseDouble(text.substr(0, maxBytes), &value)) return std::nullopt;
+  return value;
+}
+
 int StepEditIntValue(std::string_view text, int delta, int min, int max) {
   int parsed = 0;
   const int64_t value = ParseInt(Head(text), &parsed) ? int64_t(parsed) + delta : delta;

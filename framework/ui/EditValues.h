@@ -4,6 +4,7 @@
 // always lies inside its limits.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,16 @@ double ParseEditDouble(std::string_view text, double min, double max);
 // The edit's integer clamped to min..max; min when no digits start the text.
 // A number beyond int counts as the nearest int limit.
 int ParseEditIntClamped(std::string_view text, int min, int max);
+
+// The edit's integer by the "%d" rules from the first maxBytes bytes of the
+// text; a number beyond int saturates to the nearest int limit. Nothing when
+// no digits start the text. For edits whose own rules follow (an unchanged
+// value does nothing, the receiver clamps).
+std::optional<int> ParseEditInt(std::string_view text, size_t maxBytes = kEditNumberLength);
+
+// The edit's number by the "%lf" rules from the first maxBytes bytes of the
+// text; nothing when no finite number starts it.
+std::optional<double> ParseEditNumber(std::string_view text, size_t maxBytes = kEditNumberLength);
 
 // The edit's integer plus delta, or delta alone when the text holds none,
 // clamped to min..max.

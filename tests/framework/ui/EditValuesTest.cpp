@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
 
 namespace framework::ui {
 namespace {
@@ -25,6 +26,29 @@ TEST(EditValues, IntegersAreClampedAndNeverOverflow) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(ParseEditIntClamped(c.text, c.min, c.max), c.expected) << c.text;
+}
+
+TEST(EditValues, OptionalReadsSaturateAndReportNoNumber) {
+  const struct {
+    const char* text;
+    size_t maxBytes;
+    std::optional<int> expected;
+  } cases[] = {
+      {"1000001", 30, 1000001},
+      {"  -7 apples", 30, -7},
+      {"letters", 30, std::nullopt},
+      {"", 30, std::nullopt},
+      {"-", 30, std::nullopt},
+      {"99999999999999999999", 30, INT32_MAX},  // saturates, never wraps
+      {"-99999999999999999999", 30, INT32_MIN},
+      {"12345", 3, 123},  // only the first bytes are read
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParseEditInt(c.text, c.maxBytes), c.expected) << c.text;
+
+  EXPECT_EQ(ParseEditNumber("12.5 zooms", 29), 12.5);
+  EXPECT_EQ(ParseEditNumber("-90", 29), -90.0);
+  for (const char* text : {"-inf", "inf", "nan", "1e999", "x", ""})
+    EXPECT_EQ(ParseEditNumber(text, 29), std::nullopt) << text;
 }
 
 TEST(EditValues, NonFiniteNumbersNeverPass) {
