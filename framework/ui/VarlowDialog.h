@@ -7,6 +7,7 @@
 // keyboard accelerators.
 #pragma once
 
+#include <QDialog>
 #include <QFontMetrics>
 #include <QKeySequence>
 #include <QPointer>
@@ -17,8 +18,6 @@
 #include <vector>
 
 #include "framework/ui/WidgetDialogProcessor.h"
-
-class QDialog;
 
 namespace framework::ui {
 
