@@ -1,6 +1,7 @@
 #include "app/AppContext.h"
 
 #include "app/MouseActionTable.h"
+#include "app/tools/ProgramTools.h"
 
 namespace app {
 
@@ -12,8 +13,12 @@ AppContext::Settings::~Settings() {
   SaveProgramSettings();
 }
 
-AppContext::AppContext() = default;
+AppContext::AppContext() : tools_(std::make_unique<ProgramTools>()) {
+  SetToolWindows(tools_.get());
+}
 
-AppContext::~AppContext() = default;
+AppContext::~AppContext() {
+  SetToolWindows(nullptr);
+}
 
 }  // namespace app

@@ -10,6 +10,8 @@
 
 namespace app {
 
+class ProgramTools;
+
 class AppContext {
  public:
   AppContext();
@@ -30,6 +32,8 @@ class AppContext {
   Settings settings_;
   framework::Stopwatch stopwatch_;
   MovieWindows movies_;
+  // Installed behind the tool-window seam while the context lives.
+  std::unique_ptr<ProgramTools> tools_;
 };
 
 }  // namespace app

@@ -440,6 +440,10 @@ void CZephonApp::BuildMenusAndToolBar() {
   actions_->WatchMenu(view);
 
   QMenu* tools = bar->addMenu(QStringLiteral("&Tools"));
+  for (Cmd id : {Cmd::kStatusWindow, Cmd::kIterationControl, Cmd::kSetLocation, Cmd::kSetJuliaSeed,
+                 Cmd::kFractalSize})
+    item(tools, id);
+  tools->addSeparator();
   for (Cmd id : {Cmd::kFavouriteSpots, Cmd::kMakeZoomMovie, Cmd::kPlayZoomMovie,
                  Cmd::kMakeIterationMovie, Cmd::kPlayIterationMovie})
     item(tools, id);

@@ -178,7 +178,9 @@ CZephonView::CZephonView(framework::ui::Document* document, QWidget* parent)
     : framework::ui::View(document, parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::StrongFocus);
-  setMouseTracking(false);
+  // Moves without a button reach the view too: the status window shows the
+  // point and count under the mouse.
+  setMouseTracking(true);
   AllViews().push_back(this);
   if (CZephonDoc* doc = GetDocument()) {
     doc->SetViewHooks(this);

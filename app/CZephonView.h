@@ -94,6 +94,9 @@ class CZephonView : public framework::ui::View, public DocumentViewHooks, public
   // A key that moves the picture; false for any other key.
   bool OnKeyboardMove(int key, bool keypad, int count, Qt::KeyboardModifiers modifiers);
   int CurrentMouseAction() const { return mouseAction_; }
+  // The mouse in picture pixels as the view last saw it; (-1, -1) once it
+  // has left the window.
+  QPoint CursorPoint() const { return cursorInside_ ? cursor_ : QPoint(-1, -1); }
   const std::vector<QPoint>& PathPoints() const { return pathPoints_; }
 
   // The messages.
@@ -176,6 +179,7 @@ class CZephonView : public framework::ui::View, public DocumentViewHooks, public
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
@@ -295,6 +299,7 @@ class CZephonView : public framework::ui::View, public DocumentViewHooks, public
   QPoint juliaCursor_;
   // The last mouse position the view was told of, in view pixels.
   QPoint cursor_;
+  bool cursorInside_ = false;
   std::vector<QPoint> pathPoints_;
   int wheelRemainder_ = 0;
   // The seed of the bound Julia document at the press of a seed drag.

@@ -29,6 +29,7 @@
 #include "app/tools/MovieWindows.h"
 #include "app/tools/Posters.h"
 #include "app/tools/ProjectSettings.h"
+#include "app/tools/SetWindowSize.h"
 #include "engine/IterDataBase.h"
 #include "engine/VariousSettings.h"
 #include "framework/EventTrace.h"
@@ -409,8 +410,15 @@ void CZephonView::mouseMoveEvent(QMouseEvent* event) {
     const QPoint p = event->position().toPoint();
     framework::EtwWriteMouseMove(InputFlags(event->modifiers()), p.x(), p.y());
   }
+  cursorInside_ = true;
   OnMouseMove(ToPicture(event->position()), event->modifiers());
   framework::ui::View::mouseMoveEvent(event);
+}
+
+void CZephonView::leaveEvent(QEvent* event) {
+  cursorInside_ = false;
+  Tools().StatusUpdateCursorInfo();
+  framework::ui::View::leaveEvent(event);
 }
 
 void CZephonView::wheelEvent(QWheelEvent* event) {
@@ -669,6 +677,48 @@ void CZephonView::AddCommands() {
   });
   OnCommand(+Cmd::kResetZoom, [this] { OnResetZoom(); });
   OnCommand(+Cmd::kCancelMouseAction, [this] { CancelMouseAction(); });
+
+  OnCommand(+Cmd::kIterationControl, [this] {
+    CZephonDoc* doc = GetDocument();
+    if (!doc) return;
+    Tools().AttachIterationDialog(this, Base(doc->Grid())->RequestedMaximum(), &displayBitmap_,
+                                  &doc->Grids());
+    Tools().OpenIterationDialog();
+  });
+  OnCommand(+Cmd::kStatusWindow, [this] {
+    CZephonDoc* doc = GetDocument();
+    if (!doc) return;
+    engine::FractalLocation& location = doc->Location();
+    Tools().StatusSetSource(this, &location, &doc->GetCalculator(), &doc->Grids(),
+                            &doc->GetHomeWork(), doc->IsPaused());
+    Tools().OpenStatusWindow();
+    StatusSetRotation(location.rotation);
+  });
+
+  OnCommand(+Cmd::kSetLocation, [this] {
+    CZephonDoc* doc = GetDocument();
+    if (!doc) return;
+    engine::FractalLocation& location = doc->Location();
+    Tools().LocationBind(this, &location);
+    Tools().LocationUpdateLocation(0);
+    Tools().OpenLocationWindow();
+    StatusSetRotation(location.rotation);
+  });
+  OnCommand(+Cmd::kSetJuliaSeed, [this] {
+    CZephonDoc* doc = GetDocument();
+    if (!doc || !IsJulia(*doc)) return;
+    Tools().JuliaSeedBind(this, doc);
+    if (Tools().JuliaSeedWindowExists()) Tools().JuliaSeedRefresh();
+    Tools().JuliaSeedOpen();
+  });
+  OnUpdate(+Cmd::kSetJuliaSeed, [this](framework::ui::CommandState& state) {
+    CZephonDoc* doc = GetDocument();
+    state.Enable(doc && IsJulia(*doc));
+  });
+  OnCommand(+Cmd::kFractalSize, [this] {
+    SetWindowSize dialog(this, displayBitmap_.width, displayBitmap_.height, this);
+    dialog.DoModal();
+  });
 
   OnCommand(+Cmd::kPause, [this] {
     CZephonDoc* doc = GetDocument();

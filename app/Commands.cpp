@@ -50,6 +50,11 @@ constexpr std::array kTexts{
     CommandText{Cmd::kPrintPreview, "Print Pre&view"},
     CommandText{Cmd::kMakePoster, "Make P&oster"},
     CommandText{Cmd::kAdvancedSettings, "A&dvanced Settings"},
+    CommandText{Cmd::kIterationControl, "&Iteration Control\tCtrl+I"},
+    CommandText{Cmd::kStatusWindow, "St&atus Window\tCtrl+A"},
+    CommandText{Cmd::kSetLocation, "Set &Location..."},
+    CommandText{Cmd::kSetJuliaSeed, "Set &Julia Seed...\tCtrl+J"},
+    CommandText{Cmd::kFractalSize, "&Fractal Size"},
 };
 
 }  // namespace

@@ -65,6 +65,12 @@ enum class Cmd : int {
   kPrintPreview = 57609,
   kMakePoster = 32860,
   kAdvancedSettings = 32825,
+  // The view's tool windows.
+  kIterationControl = 32781,
+  kStatusWindow = 32787,
+  kSetLocation = 40023,
+  kSetJuliaSeed = 40025,
+  kFractalSize = 32827,
 };
 
 constexpr int operator+(Cmd cmd) {

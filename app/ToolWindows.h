@@ -33,6 +33,8 @@ class ToolWindows {
   virtual void AttachIterationDialog(CZephonView* /*view*/, int /*maxIterations*/,
                                      framework::AbstractBitmap* /*bitmap*/,
                                      engine::IterDataHolder* /*grids*/) {}
+  // Shows the window (or brings it forward).
+  virtual void OpenIterationDialog() {}
 
   // Status window.
   virtual void StatusSetSource(CZephonView* /*view*/, engine::FractalLocation* /*location*/,
@@ -45,11 +47,15 @@ class ToolWindows {
   virtual void StatusUpdateWindowSize() {}
   virtual void StatusUpdateProgress() {}
   virtual void StatusSetPaused(bool /*paused*/) {}
+  // Shows the window (or brings it forward).
+  virtual void OpenStatusWindow() {}
 
   // Location window.
   virtual void LocationBind(CZephonView* /*view*/, engine::FractalLocation* /*location*/) {}
   virtual void LocationUpdateLocation(double /*pendingZoom*/) {}
   virtual void LocationUpdateRotation(double /*radians*/) {}
+  // Shows the window (or brings it forward).
+  virtual void OpenLocationWindow() {}
 
   // Julia-seed window: the view and document it edits the seed of.
   virtual void JuliaSeedBind(CZephonView* /*view*/, CZephonDoc* /*document*/) {}
