@@ -25,6 +25,7 @@
 #include "DocumentTestSupport.h"
 #include "ScriptedFileDialogs.h"
 #include "ScriptedUserMessages.h"
+#include "ShellTestFixture.h"
 #include "TempFolder.h"
 #include "TestSettingsStore.h"
 #include "app/AppEvents.h"
@@ -56,65 +57,6 @@ namespace {
 
 using framework::ui::Document;
 using framework::ui::MessageAnswer;
-
-// A document that opens any file that exists and notes the zoom change the
-// application handed it.
-class TestDocument : public Document {
- public:
-  bool OnOpenDocument(const std::string& path) override {
-    seenZoomChange = Startup().pendingZoomChange;
-    return std::filesystem::exists(path);
-  }
-  bool OnSaveDocument(const std::string&) override { return true; }
-  double seenZoomChange = 1.0;
-};
-
-// A view that counts the sizing messages it receives.
-class TestView : public framework::ui::View {
- public:
-  explicit TestView(Document* document) : View(document) {}
-  QSize sizeHint() const override { return {320, 240}; }
-  int enters = 0, exits = 0;
-
- protected:
-  bool event(QEvent* event) override {
-    if (event->type() == kUwmEnterSizeMove) ++enters;
-    if (event->type() == kUwmExitSizeMove) ++exits;
-    return View::event(event);
-  }
-};
-
-CZephonApp& App() {
-  return *CZephonApp::Instance();
-}
-
-class ShellTest : public testing::Test {
- protected:
-  void Start(CommandLine line = {}) {
-    App().SetDocumentFactories([] { return std::make_unique<TestDocument>(); },
-                               [](Document* document) { return new TestView(document); });
-    ASSERT_TRUE(App().InitInstance(line));
-    frame_ = App().MainFrame();
-  }
-  void TearDown() override {
-    App().ExitInstance();
-    Startup() = StartupState{};
-  }
-  std::string MakeFile(const std::string& name) {
-    const std::string path = folder_.Path() + "/" + name;
-    std::ofstream(path) << "x";
-    return path;
-  }
-  int FrameCount() const { return int(frame_->GetMdiArea()->subWindowList().size()); }
-  bool Enabled(Cmd id) {
-    App().Actions()->UpdateAll();
-    return App().Actions()->Action(+id)->isEnabled();
-  }
-
-  TestSettingsStore store_;
-  TempFolder folder_{"shell"};
-  CMainFrame* frame_ = nullptr;
-};
 
 TEST_F(ShellTest, StartWithoutDocumentsMakesANewOneAndClearsTheHandOver) {
   {
@@ -430,8 +372,6 @@ TEST_F(ShellTest, MainWindowPlaceIsKeptAcrossRuns) {
   EXPECT_EQ(frame_->size(), QSize(700, 500));
 }
 
-// The program as it runs: documents are the explorer's own, calculated on the
-// main frame's pool.
 TEST_F(ShellTest, WindowsCarryTheProgramsNameAndIcon) {
   Start();
   EXPECT_EQ(QApplication::applicationDisplayName(), "Kel Vane");
@@ -508,24 +448,6 @@ TEST_F(HelpTest, TheChoosersHelpButtonOpensItsPage) {
   EXPECT_EQ(desktop_.opened, QList<QUrl>{Page("html/NewFractaldialogbox.htm")});
   chooser.DestroyWindow();
 }
-
-class ExplorerTest : public ShellTest {
- protected:
-  void StartExplorer(CommandLine line = {}, CZephonApp::Hooks hooks = {}) {
-    App().SetHooks(std::move(hooks));
-    App().SetDocumentFactories([] { return std::make_unique<CZephonDoc>(); },
-                               [](Document* document) { return new TestView(document); });
-    ASSERT_TRUE(App().InitInstance(line));
-    frame_ = App().MainFrame();
-  }
-  void TearDown() override {
-    ShellTest::TearDown();
-    App().SetHooks({});
-  }
-  CZephonDoc* Active() { return dynamic_cast<CZephonDoc*>(frame_->GetActiveDocument()); }
-
-  ScriptedUserMessages messages_;
-};
 
 TEST_F(ExplorerTest, SavedDocumentOpensWithItsLocationAndFormula) {
   const std::string path = folder_.Path() + "/saved.kv";
