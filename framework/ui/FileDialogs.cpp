@@ -2,12 +2,24 @@
 
 #include <QFileDialog>
 #include <QStringList>
+#include <filesystem>
+
+#include "platform/StandardPaths.h"
 
 namespace framework::ui {
 
 namespace {
 
 FileDialogs* routedDialogs = nullptr;
+
+// The folder of the file the user chose last in this run; user-interface
+// thread only.
+std::string lastChosenFolder;
+
+bool IsFolder(const std::string& path) {
+  std::error_code error;
+  return !path.empty() && std::filesystem::is_directory(path, error);
+}
 
 std::vector<std::string> SplitAt(const std::string& text, char separator) {
   std::vector<std::string> parts;
@@ -108,10 +120,27 @@ void SplitInitialPath(const std::string& path, std::string* folder, std::string*
   *fileName = path.substr(slash + 1);
 }
 
+std::string DefaultDialogFolder() {
+  for (const std::string& folder :
+       {lastChosenFolder, platform::DocumentsFolder(), platform::HomeFolder()})
+    if (IsFolder(folder)) return folder;
+  return {};
+}
+
 std::optional<std::string> RunFileDialog(FileDialogs& dialogs, FileDialogRequest request) {
   const std::string path = request.fileName;
   SplitInitialPath(path, &request.initialFolder, &request.fileName);
-  return dialogs.Run(request);
+  // Without a folder of its own the dialog would open in the working folder,
+  // which means nothing to the user.
+  if (request.initialFolder.empty() || request.initialFolder.front() != '/')
+    request.initialFolder = DefaultDialogFolder();
+  std::optional<std::string> chosen = dialogs.Run(request);
+  if (chosen) {
+    std::string folder, name;
+    SplitInitialPath(*chosen, &folder, &name);
+    if (!folder.empty() && folder.front() == '/') lastChosenFolder = folder;
+  }
+  return chosen;
 }
 
 }  // namespace framework::ui

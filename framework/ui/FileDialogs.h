@@ -58,8 +58,14 @@ std::vector<std::string> ConvertFileFilter(const std::string& filter);
 // the folder is empty.
 void SplitInitialPath(const std::string& path, std::string* folder, std::string* fileName);
 
+// Where a dialog opens when the caller names no folder: the folder of the
+// file chosen last in a dialog of this run, else the documents folder, else
+// the home folder (each only while it exists); empty when none does.
+std::string DefaultDialogFolder();
+
 // Runs the dialog with request.fileName taken as the initial path: its folder
-// becomes the initial folder and the rest the file name.
+// becomes the initial folder and the rest the file name. A path without an
+// absolute folder opens in DefaultDialogFolder().
 std::optional<std::string> RunFileDialog(FileDialogs& dialogs, FileDialogRequest request);
 
 }  // namespace framework::ui

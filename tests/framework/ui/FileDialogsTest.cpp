@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+#include <QtGlobal>
+#include <filesystem>
+
 #include "ScriptedFileDialogs.h"
+#include "TempFolder.h"
 
 namespace framework::ui {
 namespace {
@@ -52,6 +57,42 @@ TEST(FileDialogs, TheDefaultServiceCanBeRouted) {
   EXPECT_EQ(script.requests.at(0).initialFolder, "/pics");
   SetDefaultFileDialogs(nullptr);
   EXPECT_NE(&DefaultFileDialogs(), &script);
+}
+
+// A dialog whose caller names no folder opens where the user last chose a
+// file, or in the documents folder, or at home; never in the working folder.
+TEST(FileDialogs, WithoutAFolderTheDialogStartsWhereTheUserWorks) {
+  TempFolder home("dialogs");
+  const std::string documents = home / "Documents", pictures = home / "pictures";
+  std::filesystem::create_directories(documents);
+  std::filesystem::create_directories(pictures);
+  const QByteArray savedHome = qgetenv("HOME"), savedConfig = qgetenv("XDG_CONFIG_HOME");
+  qputenv("HOME", QByteArray::fromStdString(home.Path()));
+  qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(home / ".config"));
+
+  ScriptedFileDialogs script;
+  FileDialogRequest request;
+  request.fileName = "/elsewhere/a.kv";
+  script.Answer(pictures + "/chosen.kv");
+  RunFileDialog(script, request);
+  EXPECT_EQ(script.requests.back().initialFolder, "/elsewhere");  // the caller's own
+  for (const char* name : {"Untitled.kv", "", "relative/b.kv"}) {
+    request.fileName = name;
+    RunFileDialog(script, request);
+    EXPECT_EQ(script.requests.back().initialFolder, pictures) << name;
+    EXPECT_EQ(script.requests.back().fileName,
+              std::string(name).substr(std::string(name).rfind('/') + 1));
+  }
+  request.fileName = "Untitled.kv";
+  std::filesystem::remove(pictures);
+  RunFileDialog(script, request);
+  EXPECT_EQ(script.requests.back().initialFolder, documents);
+  std::filesystem::remove(documents);
+  RunFileDialog(script, request);
+  EXPECT_EQ(script.requests.back().initialFolder, home.Path());
+
+  qputenv("HOME", savedHome);
+  qputenv("XDG_CONFIG_HOME", savedConfig);
 }
 
 }  // namespace
