@@ -9,6 +9,8 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 
 #include "app/CalculatorHandOver.h"
 #include "app/FormulaList.h"
@@ -19,8 +21,6 @@
 #include "framework/ui/WidgetDialogProcessor.h"
 
 namespace app {
-
-namespace {}  // namespace
 
 NewProj::NewProj(QWidget* parent, const engine::Calculator* active)
     : VarlowDialog(kTemplateId, parent), active_(active) {}
@@ -95,8 +95,27 @@ bool NewProj::OnInitDialog() {
   // The document's Calculator is not needed past this point, and may go.
   active_ = nullptr;
   const bool built = VarlowDialog::OnInitDialog();
+  WidenForNames();
   OnSelectionChange();
   return built;
+}
+
+void NewProj::WidenForNames() {
+  QDialog* window = GetWindow();
+  if (!window || !list_) return;
+  // The list stretches with the window; until the window is shown it has
+  // its template width and the window the size it will show at.
+  const int listWidth = list_->width() + window->width() - clientWidth;
+  const int wanted = list_->sizeHintForColumn(0) + 2 * list_->frameWidth() +
+                     list_->verticalScrollBar()->sizeHint().width();
+  if (wanted <= listWidth) return;
+  int width = window->width() + wanted - listWidth;
+  // A name wider than the screen is scrolled to rather than shown whole.
+  if (const QScreen* screen = window->screen()) {
+    const int frame = window->frameGeometry().width() - window->width();
+    width = std::min(width, std::max(window->width(), screen->availableSize().width() - frame));
+  }
+  window->resize(width, window->height());
 }
 
 void NewProj::OnDestroy() {

@@ -59,6 +59,8 @@ class NewProj : public framework::ui::VarlowDialog {
   QSize GetTemplateSize() const override { return {234, 188}; }
 
  private:
+  // Makes the window wide enough for the list to show every name whole.
+  void WidenForNames();
   engine::Calculator* CalculatorAt(int index) const;
   int SelectedEntry() const;
 

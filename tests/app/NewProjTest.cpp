@@ -10,12 +10,14 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 #include <cstdlib>
 #include <fstream>
 #include <set>
 
 #include "PluginTestFolder.h"
+#include "TestSettingsStore.h"
 #include "app/CalculatorHandOver.h"
 #include "engine/Calculator.h"
 #include "engine/PluginInfo.h"
@@ -243,6 +245,22 @@ TEST(NewProj, ResizingWidensTheListAndDescriptionAndMovesTheButtons) {
   EXPECT_EQ(item(framework::ui::IDOK), ok.translated(30, 0));
   EXPECT_EQ(item(NewProj::kImageId), image.translated(30, 0));
   EXPECT_EQ(item(NewProj::kPromptId), prompt.translated(0, 20));
+}
+
+// The list shows every name whole: the window widens for a long one rather
+// than cutting it off.
+TEST(NewProj, TheListIsWideEnoughForEveryName) {
+  const TestSettingsStore store;  // no size kept from an earlier showing
+  PluginTestFolder folder(true);
+  folder.Link(engine::plugintest::TestPluginFile("Minimal"),
+              folder.Folder() + "A formula with a name far wider than the list.so");
+  OpenChooser chooser;
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(chooser.window));
+  QCoreApplication::processEvents();  // the list lays its items out later
+  ASSERT_EQ(chooser.list->count(), 6);
+  EXPECT_EQ(chooser.Names()[0], "A formula with a name far wider than the list");
+  EXPECT_GE(chooser.list->viewport()->width(), chooser.list->sizeHintForColumn(0));
+  EXPECT_EQ(chooser.list->horizontalScrollBar()->maximum(), 0);
 }
 
 // On a real X server (run by xvfb-run): what a person sees, saved as a
