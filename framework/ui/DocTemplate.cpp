@@ -8,6 +8,7 @@
 #include "framework/ui/MainFrame.h"
 #include "framework/ui/RecentFileList.h"
 #include "framework/ui/View.h"
+#include "framework/ui/WaitCursor.h"
 
 namespace framework::ui {
 
@@ -45,7 +46,10 @@ Document* DocTemplate::OpenDocumentFile(const std::string& path, bool makeVisibl
     ready = document->OnNewDocument();
     if (ready) ++untitledCount_;
   } else {
-    ready = document->OnOpenDocument(path);
+    {
+      const WaitCursor wait;
+      ready = document->OnOpenDocument(path);
+    }
     if (ready) {
       document->SetModifiedFlag(false);
       document->SetPathName(path);

@@ -10,6 +10,7 @@
 #include "framework/ui/RecentFileList.h"
 #include "framework/ui/UserMessages.h"
 #include "framework/ui/View.h"
+#include "framework/ui/WaitCursor.h"
 
 namespace framework::ui {
 
@@ -101,7 +102,12 @@ bool Document::DoFileSave() {
 bool Document::DoSave(std::string path) {
   if (path.empty()) path = ChooseSavePath();
   if (path.empty()) return false;
-  if (!OnSaveDocument(path)) return false;
+  bool saved;
+  {
+    const WaitCursor wait;
+    saved = OnSaveDocument(path);
+  }
+  if (!saved) return false;
   SetModifiedFlag(false);
   SetPathName(path);
   return true;

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "framework/ui/WaitCursor.h"
+
 namespace framework::ui {
 namespace {
 
@@ -34,6 +36,7 @@ class MessageBoxes final : public UserMessages {
     QMessageBox box(kIcons[int(icon)], QApplication::applicationDisplayName(),
                     QString::fromUtf8(text), offered, owner);
     box.setEscapeButton(escape);
+    const NormalCursor arrow;
     switch (box.exec()) {
       case QMessageBox::Ok:
         return MessageAnswer::kOk;

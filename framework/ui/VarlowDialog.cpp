@@ -11,6 +11,7 @@
 
 #include "framework/ui/QtWindowGeometry.h"
 #include "framework/ui/UserMessages.h"
+#include "framework/ui/WaitCursor.h"
 #include "platform/AsciiCase.h"
 
 namespace framework::ui {
@@ -135,6 +136,7 @@ int VarlowDialog::DoModal() {
   if (!BuildWindow()) return -1;
   QPointer<QDialog> window = window_;
   inModalLoop_ = true;
+  const NormalCursor arrow;
   const int result = window->exec();
   inModalLoop_ = false;
   if (window && window_ == window) DestroyWindow();

@@ -23,4 +23,23 @@ class WaitCursor {
   bool shown_;
 };
 
+// The ordinary arrow while the object lives, when a wait cursor is on: a
+// question or a dialog during a long job waits for the user, not the job.
+class NormalCursor {
+ public:
+  NormalCursor()
+      : shown_(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr &&
+               QGuiApplication::overrideCursor() != nullptr) {
+    if (shown_) QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+  }
+  ~NormalCursor() {
+    if (shown_) QGuiApplication::restoreOverrideCursor();
+  }
+  NormalCursor(const NormalCursor&) = delete;
+  NormalCursor& operator=(const NormalCursor&) = delete;
+
+ private:
+  bool shown_;
+};
+
 }  // namespace framework::ui

@@ -287,6 +287,25 @@ TEST_F(ShellTest, ShortcutsRunOnlyAvailableCommands) {
   EXPECT_EQ(FrameCount(), 2);
 }
 
+TEST_F(ShellTest, DocumentsOpenAndSaveUnderTheWaitCursor) {
+  Start();
+  frame_->activateWindow();
+  QApplication::setActiveWindow(frame_);
+  framework::ui::ScriptedFileDialogs dialogs;
+  framework::ui::SetDefaultFileDialogs(&dialogs);
+  const std::string picture = MakeFile("waited.kv");
+  dialogs.Answer(picture);
+  QTest::keyClick(frame_, Qt::Key_O, Qt::ControlModifier);
+  ASSERT_EQ(FrameCount(), 2);
+  auto* opened = static_cast<TestDocument*>(frame_->GetActiveDocument());
+  EXPECT_EQ(opened->openCursor, Qt::WaitCursor);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  QTest::keyClick(frame_, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(opened->saveCursor, Qt::WaitCursor);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  framework::ui::SetDefaultFileDialogs(nullptr);
+}
+
 TEST_F(ShellTest, ExitAsksAboutModifiedDocumentsAndCancelKeepsThem) {
   Start();
   App().FileNew();

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDeadlineTimer>
+#include <QGuiApplication>
 #include <QMdiArea>
 #include <filesystem>
 #include <fstream>
@@ -33,16 +35,28 @@ namespace app {
 using framework::ui::Document;
 using framework::ui::MessageAnswer;
 
+// The cursor the program shows over its windows now.
+inline Qt::CursorShape ShownCursor() {
+  const QCursor* cursor = QGuiApplication::overrideCursor();
+  return cursor ? cursor->shape() : Qt::ArrowCursor;
+}
+
 // A document that opens any file that exists and notes the zoom change the
-// application handed it.
+// application handed it and the cursor shown while it reads or writes.
 class TestDocument : public Document {
  public:
   bool OnOpenDocument(const std::string& path) override {
     seenZoomChange = Startup().pendingZoomChange;
+    openCursor = ShownCursor();
     return std::filesystem::exists(path);
   }
-  bool OnSaveDocument(const std::string&) override { return true; }
+  bool OnSaveDocument(const std::string&) override {
+    saveCursor = ShownCursor();
+    return true;
+  }
   double seenZoomChange = 1.0;
+  Qt::CursorShape openCursor = Qt::BlankCursor;
+  Qt::CursorShape saveCursor = Qt::BlankCursor;
 };
 
 // A view that counts the sizing messages it receives.

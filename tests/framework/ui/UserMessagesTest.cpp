@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "UiTestApplication.h"
+#include "framework/ui/WaitCursor.h"
 
 namespace framework::ui {
 namespace {
@@ -52,6 +53,27 @@ TEST(UserMessages, MessageBoxesReturnTheButtonTheUserChose) {
         << int(c.buttons) << " " << int(c.press);
     EXPECT_EQ(shownText.toStdString(), "Save changes to /a b.kv?");
   }
+}
+
+// A question during a long job waits for the user: the box shows the arrow,
+// and the wait cursor is back once it is answered.
+TEST(UserMessages, MessageBoxesShowTheArrowOverAWaitCursor) {
+  UiTestApplication();
+  const WaitCursor wait;
+  Qt::CursorShape shown = Qt::BlankCursor;
+  QTimer answerer;
+  QObject::connect(&answerer, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    answerer.stop();
+    shown = QGuiApplication::overrideCursor()->shape();
+    QTest::keyClick(box, Qt::Key_Escape);
+  });
+  answerer.start(10);
+  ShowMessage("Couldn't load file '/a.kv'\nFile does not exist.");
+  EXPECT_EQ(shown, Qt::ArrowCursor);
+  ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
 }
 
 }  // namespace
