@@ -69,8 +69,11 @@ int ClampLimit(int64_t n) {
   return int(std::clamp<int64_t>(n, 0, CZephonView::kMaxIterationLimit));
 }
 
+// Shift as it was for the input being handled (the key or click that runs a
+// command), not as it is now: a quick "+" has let go of Shift before its
+// shortcut runs.
 bool ShiftDown() {
-  return QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
+  return QGuiApplication::keyboardModifiers() & Qt::ShiftModifier;
 }
 
 bool IsJulia(CZephonDoc& doc) {
@@ -876,21 +879,22 @@ void CZephonView::AddViewShortcuts() {
   if (!actions) return;
   // Bare keys act only while the view has the focus, so that text fields
   // elsewhere keep them.
+  //
+  // A key press matches every sequence the keyboard layout can read it as:
+  // Shift+"=" is both "+" and Shift+"=", Shift+"-" both "_" and Shift+"-",
+  // and the keypad's keys are also their plain ones. Two shortcuts matching
+  // one press are ambiguous and neither runs, so no two sequences here may
+  // be readings of the same press. The zoom commands read Shift themselves.
   const struct {
     Cmd id;
     QKeySequence key;
   } keys[] = {
       {Cmd::kZoomIn, QKeySequence(Qt::Key_Equal)},
-      {Cmd::kZoomIn, QKeySequence(Qt::SHIFT | Qt::Key_Equal)},
       {Cmd::kZoomIn, QKeySequence(Qt::Key_Plus)},
+      // The keypad's "+" with Shift (the main keyboard's Shift+"=" is "+").
       {Cmd::kZoomIn, QKeySequence(Qt::SHIFT | Qt::Key_Plus)},
-      {Cmd::kZoomIn, QKeySequence(QKeyCombination(Qt::KeypadModifier, Qt::Key_Plus))},
-      {Cmd::kZoomIn,
-       QKeySequence(QKeyCombination(Qt::ShiftModifier | Qt::KeypadModifier, Qt::Key_Plus))},
       {Cmd::kZoomOut, QKeySequence(Qt::Key_Minus)},
-      {Cmd::kZoomOut, QKeySequence(Qt::SHIFT | Qt::Key_Minus)},
       {Cmd::kZoomOut, QKeySequence(Qt::Key_Underscore)},
-      {Cmd::kZoomOut, QKeySequence(Qt::SHIFT | Qt::Key_Underscore)},
       {Cmd::kZoomOutKey, QKeySequence(Qt::Key_O)},
       {Cmd::kZoomOutKey, QKeySequence(Qt::SHIFT | Qt::Key_O)},
       {Cmd::kZoomInAtCursor, QKeySequence(Qt::Key_I)},

@@ -1,0 +1,171 @@
+// Every key of the explorer typed on a real X server (run by xvfb-run) as a
+// person types it: xdotool presses the keys, the X server and the keyboard
+// layout turn them into the events Qt reads, and the main window's shortcuts
+// carry the commands out. A layout reads one press as several keys ("+" is
+// also Shift+"="), so only a real server shows whether two shortcuts match
+// one press and so cancel each other.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QImage>
+#include <QPrintDialog>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "ScriptedFileDialogs.h"
+#include "ShellTestFixture.h"
+#include "app/CZephonView.h"
+#include "engine/IterDataInterface.h"
+#include "engine/PluginInfo.h"
+#include "framework/ui/ChildFrame.h"
+#include "framework/ui/FileDialogs.h"
+
+namespace app {
+namespace {
+
+// Where the desktop would be asked to open a help page.
+class UrlRecorder : public QObject {
+  Q_OBJECT
+ public:
+  int opened = 0;
+ public slots:
+  void Open(const QUrl&) { ++opened; }
+};
+
+class KeysOnADesktop : public ShellTest {
+ protected:
+  void SetUp() override {
+    const char* display = std::getenv("KELVANE_TEST_DISPLAY");
+    if (!display || std::string(display) != "x11") GTEST_SKIP() << "needs an X server";
+    xdotool_ = QStandardPaths::findExecutable("xdotool");
+    ASSERT_FALSE(xdotool_.isEmpty()) << "xdotool types the keys";
+    App().SetDocumentFactories([] { return std::make_unique<CZephonDoc>(); },
+                               [](Document* document) { return new CZephonView(document); });
+    ASSERT_TRUE(App().InitInstance({}));
+    frame_ = App().MainFrame();
+    frame_->resize(700, 560);
+    frame_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame_));
+    View()->setFocus();
+    framework::ui::SetDefaultFileDialogs(&dialogs_);
+    QDesktopServices::setUrlHandler("file", &urls_, "Open");
+    // A modal dialog a key opens (the print dialog) is noted and closed.
+    QObject::connect(&closer_, &QTimer::timeout, [this] {
+      if (QWidget* modal = QApplication::activeModalWidget()) {
+        if (qobject_cast<QPrintDialog*>(modal)) ++printDialogs_;
+        modal->close();
+      }
+    });
+    closer_.start(20);
+  }
+  void TearDown() override {
+    closer_.stop();
+    QDesktopServices::unsetUrlHandler("file");
+    framework::ui::SetDefaultFileDialogs(nullptr);
+    if (frame_) ShellTest::TearDown();
+  }
+
+  CZephonDoc* Doc() const { return dynamic_cast<CZephonDoc*>(frame_->GetActiveDocument()); }
+  CZephonView* View() const { return dynamic_cast<CZephonView*>(frame_->GetActiveView()); }
+  double Zooms() const { return Doc()->Location().zoomCount; }
+  double CentreX() const {
+    engine::FixedNumber x, y;
+    Doc()->Location().GetCentre(&x, &y);
+    return x.ToDouble();
+  }
+
+  // Has xdotool do what a person does with the keyboard and the mouse.
+  bool XDo(const QStringList& arguments) { return QProcess::execute(xdotool_, arguments) == 0; }
+  // Types keys (xdotool's names) into the window with the focus, then lets
+  // the program work until done() holds.
+  bool Type(const char* keys, const std::function<bool()>& done) {
+    return XDo({"key", QString::fromLatin1(keys)}) && SpinUntil(done, 10000);
+  }
+
+  QString xdotool_;
+  framework::ui::ScriptedFileDialogs dialogs_;
+  ScriptedUserMessages messages_;
+  UrlRecorder urls_;
+  QTimer closer_;
+  int printDialogs_ = 0;
+};
+
+TEST_F(KeysOnADesktop, EveryKeyRunsItsCommandOnce) {
+  // The view's bare keys: the zooms (Shift doubles the step), Pause, the
+  // moves and Esc.
+  const struct {
+    const char* keys;
+    double zooms;
+  } zoomKeys[] = {
+      {"equal", 1},        {"shift+equal", 2},  {"KP_Add", 1}, {"shift+KP_Add", 2}, {"minus", -1},
+      {"shift+minus", -2}, {"KP_Subtract", -1}, {"o", -1},     {"shift+o", -2},     {"i", 1},
+      {"shift+i", 2},
+  };
+  for (const auto& k : zoomKeys) {
+    const double before = Zooms();
+    EXPECT_TRUE(Type(k.keys, [&] { return std::abs(Zooms() - (before + k.zooms)) < 1e-6; }))
+        << k.keys << ": " << before << " became " << Zooms();
+  }
+  for (bool paused : {true, false})
+    EXPECT_TRUE(Type("p", [&] { return Doc()->IsPaused() == paused; })) << paused;
+  for (const char* move : {"Left", "Home", "Next", "KP_Left"}) {
+    const double before = CentreX();
+    EXPECT_TRUE(Type(move, [&] { return CentreX() != before; })) << move;
+  }
+  // Esc ends a drag: the button is held down on the view meanwhile.
+  const QPoint middle = View()->mapToGlobal(View()->rect().center());
+  ASSERT_TRUE(XDo(
+      {"mousemove", QString::number(middle.x()), QString::number(middle.y()), "mousedown", "1"}));
+  ASSERT_TRUE(SpinUntil([&] { return View()->CurrentMouseAction() == CZephonView::kMove; }));
+  EXPECT_TRUE(Type("Escape", [&] { return View()->CurrentMouseAction() == CZephonView::kIdle; }));
+  ASSERT_TRUE(XDo({"mouseup", "1"}));
+
+  // The menus' keys.
+  const auto step = [&] { return Doc()->Location().undoCurrent; };
+  const int32_t latest = step();
+  EXPECT_TRUE(Type("ctrl+z", [&] { return step() == latest - 1; }));
+  EXPECT_TRUE(Type("ctrl+shift+z", [&] { return step() == latest; }));
+  EXPECT_TRUE(Type("ctrl+r", [&] { return std::abs(Zooms()) < 0.01; }));
+  for (const char* toggle : {"ctrl+l", "ctrl+g", "ctrl+e"}) {
+    const auto state = [&] {
+      return std::string(toggle) == "ctrl+l"   ? Doc()->ShowsLocation()
+             : std::string(toggle) == "ctrl+g" ? Doc()->ShowsCoordinateGrid()
+                                               : Doc()->Grid()->IsEdges();
+    };
+    const bool before = state();
+    EXPECT_TRUE(Type(toggle, [&] { return state() != before; })) << toggle;
+  }
+  QApplication::clipboard()->clear();
+  EXPECT_TRUE(Type("ctrl+c", [&] { return !QApplication::clipboard()->image().isNull(); }));
+  for (const char* save : {"ctrl+o", "ctrl+s"}) {
+    const size_t asked = dialogs_.requests.size();
+    EXPECT_TRUE(Type(save, [&] { return dialogs_.requests.size() == asked + 1; })) << save;
+  }
+  EXPECT_TRUE(Type("ctrl+p", [&] { return printDialogs_ == 1; }));
+  // The help opens, or says that its page is missing.
+  EXPECT_TRUE(Type("F1", [&] { return urls_.opened + int(messages_.shown.size()) == 1; }));
+
+  const auto frames = [&] { return FrameCount(); };
+  const int mode = Doc()->GetCalculator().info->mode;
+  ASSERT_TRUE(Doc()->GetCalculator().info->HasJulia());
+  EXPECT_TRUE(Type("ctrl+n", [&] { return frames() == 2; }));
+  EXPECT_TRUE(Type("ctrl+d", [&] { return frames() == 3; }));
+  EXPECT_TRUE(Type("ctrl+shift+d", [&] { return frames() == 4; }));
+  EXPECT_EQ(Doc()->GetCalculator().info->mode, mode ^ 1);
+  EXPECT_TRUE(Type("ctrl+shift+l", [&] { return frames() == 5; }));
+  EXPECT_TRUE(Doc()->ShowsLocation());
+}
+
+}  // namespace
+}  // namespace app
+
+#include "KeysOnADesktopTest.moc"
