@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 
 #include "app/CAboutDlg.h"
@@ -238,6 +239,8 @@ bool CZephonApp::InitInstance(const CommandLine& commandLine) {
   if (!state.deferredStartup) ShowStartupTip();
   // Shown normally first so that the normal place is known, then maximised.
   if (mainFrame_->WasMaximised()) mainFrame_->showMaximized();
+  // Opens handed over before the main window existed.
+  CarryOutWaitingOpens();
   return true;
 }
 
@@ -246,6 +249,8 @@ void CZephonApp::ExitInstance() {
   favourites_.reset();
   delete openServer_;
   openServer_ = nullptr;
+  ForgetOpenBlocker();
+  waitingOpens_.clear();
   if (mainFrame_) {
     if (recentFiles_) recentFiles_->WriteList();
     // No worker may still be inside a document's calculation when it goes.
@@ -273,14 +278,78 @@ framework::ui::Document* CZephonApp::OpenDocumentFile(const std::string& path) {
 }
 
 void CZephonApp::OnOpenRequest(const std::string& path) {
-  if (!mainFrame_ || !mainFrame_->isEnabled() || activeModalWidget()) return;
+  waitingOpens_.push_back(path);
+  CarryOutWaitingOpens();
+  // The user is shown what holds the document back.
+  if (QWidget* blocker = openBlocker_) {
+    if (blocker->isMinimized()) blocker->showNormal();
+    blocker->raise();
+    blocker->activateWindow();
+  }
+}
+
+QWidget* CZephonApp::OpenBlocker() const {
+  if (QWidget* modal = activeModalWidget()) return modal;
+  if (mainFrame_ && !mainFrame_->isEnabled()) return mainFrame_;
+  return nullptr;
+}
+
+void CZephonApp::CarryOutWaitingOpens() {
+  // An open that runs a dialog lets later requests in; the loop below takes
+  // them in their turn.
+  if (carryingOutOpens_ || !mainFrame_) return;
+  carryingOutOpens_ = true;
+  while (!waitingOpens_.empty()) {
+    if (QWidget* blocker = OpenBlocker()) {
+      if (blocker != openBlocker_) WatchOpenBlocker(blocker);
+      break;
+    }
+    const std::string path = std::move(waitingOpens_.front());
+    waitingOpens_.pop_front();
+    OpenHandedOver(path);
+  }
+  carryingOutOpens_ = false;
+}
+
+void CZephonApp::OpenHandedOver(const std::string& path) {
   StartupState& state = Startup();
   state.pendingZoomChange = ReadZoomHandOver(path);
   OpenDocumentFile(path);
   state.pendingZoomChange = 0.0;
+  if (!mainFrame_) return;
   if (mainFrame_->isMinimized()) mainFrame_->showNormal();
   mainFrame_->raise();
   mainFrame_->activateWindow();
+}
+
+void CZephonApp::WatchOpenBlocker(QWidget* blocker) {
+  ForgetOpenBlocker();
+  openBlocker_ = blocker;
+  blocker->installEventFilter(this);
+  // A window deleted while shown never hides.
+  blockerGone_ = connect(blocker, &QObject::destroyed, this, [this] { OpenBlockerGone(); });
+}
+
+void CZephonApp::ForgetOpenBlocker() {
+  if (openBlocker_) openBlocker_->removeEventFilter(this);
+  disconnect(blockerGone_);
+  openBlocker_ = nullptr;
+}
+
+void CZephonApp::OpenBlockerGone() {
+  ForgetOpenBlocker();
+  // Once the window's own handling has finished: a modal loop ends only
+  // after its window has hidden.
+  QTimer::singleShot(0, this, [this] { CarryOutWaitingOpens(); });
+}
+
+bool CZephonApp::eventFilter(QObject* watched, QEvent* event) {
+  // A minimised window still blocks.
+  if (watched == openBlocker_ &&
+      ((event->type() == QEvent::Hide && !openBlocker_->isMinimized()) ||
+       (event->type() == QEvent::EnabledChange && openBlocker_->isEnabled())))
+    OpenBlockerGone();
+  return framework::ui::Application::eventFilter(watched, event);
 }
 
 bool CZephonApp::ListenForOpens(const QString& name) {

@@ -3,7 +3,9 @@
 // commands that need no document, and the main frame's end before the rest.
 #pragma once
 
+#include <QPointer>
 #include <QString>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -73,7 +75,9 @@ class CZephonApp : public framework::ui::Application {
   framework::ui::Document* OpenDocumentFile(const std::string& path);
   // An open handed over by a later start: taken with the player's zoom
   // change, then the change is dropped whether the open worked or not. While
-  // a modal window is up it is dropped, so that no document opens under it.
+  // a modal window is up, or the main window is disabled, no document may
+  // open under it: the open waits, and the waiting opens are carried out in
+  // the order they came once it has gone.
   void OnOpenRequest(const std::string& path);
   // Listens for opens from later starts on name; false when it cannot.
   bool ListenForOpens(const QString& name);
@@ -113,6 +117,16 @@ class CZephonApp : public framework::ui::Application {
   void BuildMenusAndToolBar();
   void ShowStartupTip();
   void OnFileOpen();
+  // The window that keeps handed-over opens waiting now, or null.
+  QWidget* OpenBlocker() const;
+  // Opens what waits, in order, until a window blocks them again; then
+  // waits for that window to go.
+  void CarryOutWaitingOpens();
+  void OpenHandedOver(const std::string& path);
+  void WatchOpenBlocker(QWidget* blocker);
+  void ForgetOpenBlocker();
+  void OpenBlockerGone();
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
   Hooks hooks_;
   std::function<void(bool interactive)> versionCheck_;
@@ -127,6 +141,12 @@ class CZephonApp : public framework::ui::Application {
   SingleInstanceServer* openServer_ = nullptr;
   std::unique_ptr<CTipDlg> tipDialog_;
   std::unique_ptr<FavouriteSpots> favourites_;
+  // Handed-over opens not yet carried out, oldest first, and the window
+  // they wait for.
+  std::deque<std::string> waitingOpens_;
+  QPointer<QWidget> openBlocker_;
+  QMetaObject::Connection blockerGone_;
+  bool carryingOutOpens_ = false;
 };
 
 // Shows a help page ("html/SetLocationwindow.htm") of the help folder beside

@@ -14,9 +14,11 @@
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <filesystem>
 #include <fstream>
@@ -174,12 +176,57 @@ TEST_F(ShellTest, HandedOverOpenDropsTheZoomChangeEvenWhenItFails) {
   ASSERT_EQ(FrameCount(), 2);
   EXPECT_EQ(static_cast<TestDocument*>(frame_->GetActiveDocument())->seenZoomChange, 0.0);
   EXPECT_EQ(App().RecentFiles()->Entries().front(), other);
+}
 
-  // Not while the main window is disabled (a modal meter runs).
+// A second start hands two documents over while the chooser (or any modal
+// window) is up: they wait for it and then open in the order they came.
+TEST_F(ShellTest, OpensHandedOverUnderAModalWindowWaitAndKeepTheirOrder) {
+  Start();
+  const std::string run = folder_.Path() + "/run";
+  std::filesystem::create_directories(run + "/kelvane");
+  std::filesystem::permissions(run, std::filesystem::perms::owner_all);
+  std::filesystem::permissions(run + "/kelvane", std::filesystem::perms::owner_all);
+  ASSERT_TRUE(App().ListenForOpens(QString::fromStdString(run + "/kelvane/instance")));
+  const std::string first = MakeFile("first.kv"), second = MakeFile("second.kv");
+
+  QProcess secondStart;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(run));
+  secondStart.setProcessEnvironment(environment);
+  QDialog modal(frame_);
+  int framesWhileModal = -1;
+  QTimer::singleShot(0, &modal, [&] {
+    secondStart.start(KELVANE_PROGRAM,
+                      {"-nologo", QString::fromStdString(first), QString::fromStdString(second)});
+    SpinUntil([&] { return secondStart.state() == QProcess::NotRunning; }, 30000);
+    // Whatever the event loop had for this window has run.
+    QCoreApplication::processEvents();
+    framesWhileModal = FrameCount();
+    modal.reject();
+  });
+  modal.exec();
+  EXPECT_EQ(secondStart.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(secondStart.exitCode(), 0) << secondStart.readAllStandardError().toStdString();
+  EXPECT_EQ(framesWhileModal, 1);
+  ASSERT_TRUE(SpinUntil([&] { return FrameCount() == 3; }));
+  const auto documents = App().Template()->GetDocuments();
+  EXPECT_EQ(documents[1]->GetPathName(), first);
+  EXPECT_EQ(documents[2]->GetPathName(), second);
+}
+
+// A disabled main window (a meter runs) keeps opens waiting as well.
+TEST_F(ShellTest, OpensHandedOverWaitWhileTheMainWindowIsDisabled) {
+  Start();
+  const std::string first = MakeFile("first.kv"), second = MakeFile("second.kv");
   frame_->setEnabled(false);
-  App().OnOpenRequest(other);
+  App().OnOpenRequest(first);
+  App().OnOpenRequest(second);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(FrameCount(), 1);
   frame_->setEnabled(true);
-  EXPECT_EQ(FrameCount(), 2);
+  ASSERT_TRUE(SpinUntil([&] { return FrameCount() == 3; }));
+  EXPECT_EQ(App().Template()->GetDocuments()[1]->GetPathName(), first);
+  EXPECT_EQ(App().Template()->GetDocuments()[2]->GetPathName(), second);
 }
 
 TEST_F(ShellTest, DroppedFilesOpenAsDocuments) {
