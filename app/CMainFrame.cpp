@@ -95,12 +95,14 @@ CMainFrame::CMainFrame(QWidget* parent) : framework::ui::MainFrame("Kel Vane", p
   connect(&percentTimer_, &QTimer::timeout, this, [this] { OnPercentTimer(); });
   percentTimer_.start();
 
+  GetMdiArea()->installEventFilter(this);
   sizeMoveEnd_.setSingleShot(true);
   sizeMoveEnd_.setInterval(kSizeMoveEndMs);
   connect(&sizeMoveEnd_, &QTimer::timeout, this, [this] { EndSizeMove(); });
 }
 
 CMainFrame::~CMainFrame() {
+  GetMdiArea()->removeEventFilter(this);
   percentTimer_.stop();
   ShutDownCalcPool();
   // Documents outlive this window only to be closed; they keep no palette.
@@ -229,15 +231,27 @@ framework::ui::View* CMainFrame::MaximisedActiveView() const {
 // first resize of a burst starts it, a pause ends it.
 void CMainFrame::resizeEvent(QResizeEvent* event) {
   framework::ui::MainFrame::resizeEvent(event);
-  if (!isVisible()) return;
-  if (!inSizeMove_ && !isMinimized()) {
-    if (framework::ui::View* view = MaximisedActiveView()) {
-      inSizeMove_ = true;
-      QEvent enter(kUwmEnterSizeMove);
-      QCoreApplication::sendEvent(view, &enter);
-    }
-  }
+  BeginSizeMove();
+  sizeSeen_ = size();
   if (inSizeMove_) sizeMoveEnd_.start();
+}
+
+// This window's layout resizes the work area, and with it a maximised
+// child's view, before this window hears of its own new size: the view must
+// be told that sizing started before that first resize reaches it.
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == GetMdiArea() && event->type() == QEvent::Resize && size() != sizeSeen_)
+    BeginSizeMove();
+  return framework::ui::MainFrame::eventFilter(watched, event);
+}
+
+void CMainFrame::BeginSizeMove() {
+  if (inSizeMove_ || !isVisible() || isMinimized()) return;
+  if (framework::ui::View* view = MaximisedActiveView()) {
+    inSizeMove_ = true;
+    QEvent enter(kUwmEnterSizeMove);
+    QCoreApplication::sendEvent(view, &enter);
+  }
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {

@@ -90,10 +90,12 @@ class CMainFrame : public framework::ui::MainFrame, public PaletteHost {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
  private:
+  void BeginSizeMove();
   void EndSizeMove();
   framework::ui::View* MaximisedActiveView() const;
   void SaveBarState() const;
@@ -105,6 +107,8 @@ class CMainFrame : public framework::ui::MainFrame, public PaletteHost {
   QTimer percentTimer_;
   QTimer sizeMoveEnd_;
   bool inSizeMove_ = false;
+  // The size the last resize event reported.
+  QSize sizeSeen_;
   bool wasMaximised_ = false;
   bool ownsSharedPalette_ = false;
   int lastPercent_ = 0;

@@ -401,16 +401,17 @@ TEST_F(ShellTest, ChildFrameTellsItsViewWhenSizingStartsAndEnds) {
   QTest::mouseRelease(frame, Qt::LeftButton, {}, title);
   EXPECT_EQ(view->exits, 1);
 
-  // The main window tells only a maximised child's view.
+  // The main window tells only a maximised child's view, before the first
+  // resize of a burst reaches the view: the grid is resized once, at the end.
   frame_->resize(frame_->width() + 10, frame_->height());
   EXPECT_EQ(view->enters, 1);
   frame->showMaximized();
-  frame_->resize(frame_->width() + 10, frame_->height());
+  const int outside = view->resizesOutsideSizing;
+  for (int k = 0; k < 3; ++k) frame_->resize(frame_->width() + 10, frame_->height() + 5);
   EXPECT_EQ(view->enters, 2);
-  frame_->resize(frame_->width() + 10, frame_->height());
+  EXPECT_EQ(view->resizesOutsideSizing, outside);
+  ASSERT_TRUE(SpinUntil([&] { return view->exits == 2; }));
   EXPECT_EQ(view->enters, 2);
-  QTest::qWait(CMainFrame::kSizeMoveEndMs + 200);
-  EXPECT_EQ(view->exits, 2);
 }
 
 // A view computes what it shows, also when it and the main window are both

@@ -59,17 +59,20 @@ class TestDocument : public Document {
   Qt::CursorShape saveCursor = Qt::BlankCursor;
 };
 
-// A view that counts the sizing messages it receives.
+// A view that counts the sizing messages it receives, and the resizes that
+// reach it outside a sizing (each of which resizes a real view's grid).
 class TestView : public framework::ui::View {
  public:
   explicit TestView(Document* document) : View(document) {}
   QSize sizeHint() const override { return {320, 240}; }
   int enters = 0, exits = 0;
+  int resizesOutsideSizing = 0;
 
  protected:
   bool event(QEvent* event) override {
     if (event->type() == kUwmEnterSizeMove) ++enters;
     if (event->type() == kUwmExitSizeMove) ++exits;
+    if (event->type() == QEvent::Resize && enters == exits) ++resizesOutsideSizing;
     return View::event(event);
   }
 };
