@@ -131,16 +131,20 @@ void CZephonApp::SetDocumentFactories(framework::ui::DocTemplate::DocumentFactor
 void CZephonApp::AddCommands() {
   OnCommand(+Cmd::kFileNew, [this] { FileNew(); });
   OnCommand(+Cmd::kFileOpen, [this] { OnFileOpen(); });
-  for (Cmd command : {Cmd::kDuplicate, Cmd::kDuplicateAsJulia, Cmd::kViewLocation}) {
+  // Without an active document Duplicate and View Location make a plain new
+  // one (no chooser); a Julia duplicate needs a formula with a Julia form.
+  for (Cmd command : {Cmd::kDuplicate, Cmd::kDuplicateAsJulia, Cmd::kViewLocation})
     OnCommand(+command, [this, command] { NewFromActive(command); });
-    OnUpdate(+command, [this, command](framework::ui::CommandState& state) {
-      const CZephonDoc* active = ActiveZephonDoc();
-      bool supported = active && active->IsReady();
-      if (supported && command == Cmd::kDuplicateAsJulia)
-        supported = const_cast<CZephonDoc*>(active)->GetCalculator().info->HasJulia();
-      state.Enable(supported);
-    });
-  }
+  OnUpdate(+Cmd::kDuplicateAsJulia, [this](framework::ui::CommandState& state) {
+    CZephonDoc* active = ActiveZephonDoc();
+    const engine::PluginInfo* info = active ? active->GetCalculator().info.get() : nullptr;
+    state.Enable(info && active->IsReady() && info->HasJulia());
+    if (info)
+      state.SetText((info->mode & 1) ? "Duplicate as Not &Julia\tCtrl+Shift+D"
+                                     : "Duplicate as &Julia\tCtrl+Shift+D");
+  });
+  OnCommand(+Cmd::kShowLocationsAll, [this] { ShowAllLocations(true); });
+  OnCommand(+Cmd::kShowLocationsNone, [this] { ShowAllLocations(false); });
   OnCommand(+Cmd::kAppAbout, [this] { CAboutDlg(mainFrame_).DoModal(); });
   OnCommand(+Cmd::kPlayZoomMovie, [] {
     const MovieWindows* movies = MovieWindows::Instance();
@@ -368,8 +372,18 @@ CZephonDoc* CZephonApp::ActiveZephonDoc() const {
   return mainFrame_ ? dynamic_cast<CZephonDoc*>(mainFrame_->GetActiveDocument()) : nullptr;
 }
 
+void CZephonApp::ShowAllLocations(bool show) {
+  if (!template_) return;
+  for (framework::ui::Document* document : template_->GetDocuments())
+    if (auto* doc = dynamic_cast<CZephonDoc*>(document)) doc->SetShowLocation(show);
+  if (mainFrame_) mainFrame_->InvalidateAllChildren();
+}
+
 framework::ui::Document* CZephonApp::NewFromActive(Cmd command) {
-  if (!template_ || !ActiveZephonDoc()) return nullptr;
+  if (!template_) return nullptr;
+  // A Julia duplicate needs a document to start from; the others are a
+  // plain new document without one.
+  if (command == Cmd::kDuplicateAsJulia && !ActiveZephonDoc()) return nullptr;
   StartupState& state = Startup();
   state.newDocDuplicate = command == Cmd::kDuplicate || command == Cmd::kDuplicateAsJulia;
   state.newDocJulia = command == Cmd::kDuplicateAsJulia;

@@ -87,6 +87,9 @@ class CZephonApp : public framework::ui::Application {
   // A new document started from the active one as the start-up flags of
   // Duplicate, Duplicate As Julia or View Location say; no chooser.
   framework::ui::Document* NewFromActive(Cmd command);
+  // "&All" and "&None" under Show Locations: every document's windows show
+  // the others' locations, or none does.
+  void ShowAllLocations(bool show);
   // The active window's document when it is the explorer's own.
   CZephonDoc* ActiveZephonDoc() const;
   // The new-fractal chooser over parent, offering the active document's

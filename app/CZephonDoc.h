@@ -193,6 +193,9 @@ class CZephonDoc : public framework::ui::Document {
   engine::HomeWork& GetHomeWork() { return *homework_; }
   bool IsReady() const { return ready_; }
   bool ShowsLocation() const { return showLocation_; }
+  // Sets whether the windows draw the other documents' locations; the
+  // caller repaints.
+  void SetShowLocation(bool show) { showLocation_ = show; }
   bool ShowsCoordinateGrid() const { return coordinateGrid_; }
   // Cleared while Edges repaints: the view then draws no overlays.
   bool OverlaysAllowed() const { return overlaysAllowed_; }

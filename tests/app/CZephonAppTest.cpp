@@ -276,10 +276,14 @@ TEST_F(ShellTest, UpdateRulesFollowWhatExists) {
   EXPECT_TRUE(Enabled(Cmd::kPreferences));
   for (Cmd id : {Cmd::kCheckForNewVersion, Cmd::kTipOfTheDay, Cmd::kFavouriteSpots})
     EXPECT_TRUE(Enabled(id)) << CommandTextOf(id);
-  // Commands whose windows and tools are not part of the program yet.
+  // A plain new document when there is nothing to copy.
   for (Cmd id :
-       {Cmd::kDuplicate, Cmd::kDuplicateAsJulia, Cmd::kViewLocation, Cmd::kShowLocationsAll,
-        Cmd::kPrintSetup, Cmd::kPlayIterationMovie, Cmd::kOnTheWeb})
+       {Cmd::kDuplicate, Cmd::kViewLocation, Cmd::kShowLocationsAll, Cmd::kShowLocationsNone})
+    EXPECT_TRUE(Enabled(id)) << CommandTextOf(id);
+  // No document of the explorer's own is active to take a Julia form from.
+  EXPECT_FALSE(Enabled(Cmd::kDuplicateAsJulia));
+  // Commands whose windows and tools are not part of the program yet.
+  for (Cmd id : {Cmd::kPrintSetup, Cmd::kPlayIterationMovie, Cmd::kOnTheWeb})
     EXPECT_FALSE(Enabled(id)) << CommandTextOf(id);
 
   frame_->GetActiveFrame()->close();
@@ -329,8 +333,8 @@ TEST_F(ShellTest, ShortcutsRunOnlyAvailableCommands) {
   QApplication::setActiveWindow(frame_);
   QTest::keyClick(frame_, Qt::Key_N, Qt::ControlModifier);
   EXPECT_EQ(FrameCount(), 2);
-  // Duplicate is not available: its key does nothing.
-  QTest::keyClick(frame_, Qt::Key_D, Qt::ControlModifier);
+  // Duplicate As Julia is not available: its key does nothing.
+  QTest::keyClick(frame_, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(FrameCount(), 2);
 }
 
