@@ -34,14 +34,15 @@ void CChildFrame::mousePressEvent(QMouseEvent* event) {
 // A new window takes most of the work area, as new windows of the desktop's
 // own do, unless its view asks for a size.
 void CChildFrame::showEvent(QShowEvent* event) {
-  framework::ui::ChildFrame::showEvent(event);
-  if (shown_) return;
-  shown_ = true;
   const QMdiArea* area = mdiArea();
   const QWidget* view = widget();
-  if (!area || (view && view->sizeHint().isValid()) || isMaximized()) return;
-  const QSize room = area->viewport()->size();
-  resize(room.width() * 3 / 4, room.height() * 3 / 4);
+  if (!shown_ && area && !(view && view->sizeHint().isValid()) && !isMaximized()) {
+    const QSize room = area->viewport()->size();
+    resize(room.width() * 3 / 4, room.height() * 3 / 4);
+  }
+  shown_ = true;
+  // Placed in the work area with its size known.
+  framework::ui::ChildFrame::showEvent(event);
 }
 
 void CChildFrame::mouseReleaseEvent(QMouseEvent* event) {

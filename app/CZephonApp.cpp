@@ -534,6 +534,12 @@ void CZephonApp::BuildMenusAndToolBar() {
   item(tools, Cmd::kPreferences);
   actions_->WatchMenu(tools);
 
+  QMenu* window = bar->addMenu(QStringLiteral("&Window"));
+  item(window, Cmd::kWindowCascade);
+  item(window, Cmd::kWindowTile);
+  actions_->WatchMenu(window);
+  mainFrame_->AddWindowList(window);
+
   QMenu* help = bar->addMenu(QStringLiteral("&Help"));
   for (Cmd id : {Cmd::kHelpTopics, Cmd::kTipOfTheDay, Cmd::kCheckForNewVersion, Cmd::kOnTheWeb})
     item(help, id);

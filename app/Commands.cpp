@@ -47,6 +47,8 @@ constexpr std::array kTexts{
     CommandText{Cmd::kSaveAsWallpaper, "Save As &Wallpaper"},
     CommandText{Cmd::kPluginSetup, "Plug-In &Setup"},
     CommandText{Cmd::kPluginAbout, "Plug-In &About"},
+    CommandText{Cmd::kWindowCascade, "&Cascade"},
+    CommandText{Cmd::kWindowTile, "&Tile"},
     CommandText{Cmd::kPrintPreview, "Print Pre&view"},
     CommandText{Cmd::kMakePoster, "Make P&oster"},
     CommandText{Cmd::kAdvancedSettings, "A&dvanced Settings"},

@@ -5,6 +5,8 @@
 
 #include <span>
 
+#include "framework/ui/CommandIds.h"
+
 namespace app {
 
 enum class Cmd : int {
@@ -33,10 +35,12 @@ enum class Cmd : int {
   kDefaultHelp = 57671,
   kOnTheWeb = 32859,
   // The framework's document and frame commands, on the same menus.
-  kFileClose = 57602,
-  kFileSave = 57603,
-  kFileSaveAs = 57604,
-  kAppExit = 57665,
+  kFileClose = framework::ui::kCmdFileClose,
+  kFileSave = framework::ui::kCmdFileSave,
+  kFileSaveAs = framework::ui::kCmdFileSaveAs,
+  kAppExit = framework::ui::kCmdAppExit,
+  kWindowCascade = framework::ui::kCmdWindowCascade,
+  kWindowTile = framework::ui::kCmdWindowTile,
   // The view's, reached from the tool bar.
   kEditCopy = 57634,
   kFilePrint = 57607,

@@ -1,6 +1,9 @@
 #include "framework/ui/ChildFrame.h"
 
 #include <QCloseEvent>
+#include <QMdiArea>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 
 #include "framework/ui/Document.h"
 #include "framework/ui/MainFrame.h"
@@ -22,6 +25,35 @@ void ChildFrame::OnUpdateFrameTitle() {
   const Document* document = view_ ? view_->GetDocument() : nullptr;
   const QString title = document ? QString::fromUtf8(document->GetFrameTitle()) : QString();
   if (windowTitle() != title) setWindowTitle(title);
+}
+
+QPoint NewWindowPlace(QSize area, std::optional<QPoint> previous, QSize size, int step) {
+  if (!previous) return {0, 0};
+  const QPoint place = *previous + QPoint(step, step);
+  const bool fits = place.x() >= 0 && place.y() >= 0 && place.x() + size.width() <= area.width() &&
+                    place.y() + size.height() <= area.height();
+  return fits ? place : QPoint(0, 0);
+}
+
+void ChildFrame::showEvent(QShowEvent* event) {
+  QMdiSubWindow::showEvent(event);
+  if (placed_) return;
+  placed_ = true;
+  QMdiArea* area = mdiArea();
+  if (!area || isMaximized() || isMinimized()) return;
+  std::optional<QPoint> previous;
+  const QList<QMdiSubWindow*> history = area->subWindowList(QMdiArea::ActivationHistoryOrder);
+  for (auto it = history.rbegin(); it != history.rend(); ++it) {
+    const QMdiSubWindow* other = *it;
+    if (other == this || !other->isVisible()) continue;
+    // A maximised or minimised window has no place of its own to step from.
+    if (!other->isMaximized() && !other->isMinimized()) previous = other->pos();
+    break;
+  }
+  QStyleOptionTitleBar options;
+  options.initFrom(this);
+  const int step = style()->pixelMetric(QStyle::PM_TitleBarHeight, &options, this);
+  move(NewWindowPlace(area->viewport()->size(), previous, size(), step));
 }
 
 void ChildFrame::changeEvent(QEvent* event) {

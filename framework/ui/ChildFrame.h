@@ -3,12 +3,19 @@
 #pragma once
 
 #include <QMdiSubWindow>
+#include <optional>
 
 #include "framework/ui/CommandTarget.h"
 
 namespace framework::ui {
 
 class View;
+
+// Where a new window of size goes in a work area of the size area: a step
+// down and to the right of the window before it (previous: its top-left
+// corner), or at the top-left corner when there is none or the window would
+// not lie whole inside the area there.
+QPoint NewWindowPlace(QSize area, std::optional<QPoint> previous, QSize size, int step);
 
 class ChildFrame : public QMdiSubWindow, public CommandTarget {
  public:
@@ -23,12 +30,17 @@ class ChildFrame : public QMdiSubWindow, public CommandTarget {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
+  // The first time: the frame goes inside the work area, a step from the
+  // window that was active (the work area's own choice may lie outside).
+  // A derived frame that sizes itself on its first show does so before.
+  void showEvent(QShowEvent* event) override;
 
  private:
   friend class Document;
   View* view_ = nullptr;
   // Set when the document closes its frames: no second question.
   bool closingWithDocument_ = false;
+  bool placed_ = false;
 };
 
 }  // namespace framework::ui

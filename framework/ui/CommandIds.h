@@ -11,5 +11,8 @@ inline constexpr int kCmdFileSaveAs = 57604;
 inline constexpr int kCmdFileRecentFirst = 57616;
 inline constexpr int kCmdFileRecentLast = 57631;
 inline constexpr int kCmdAppExit = 57665;
+// The Window menu of the main frame.
+inline constexpr int kCmdWindowCascade = 57650;
+inline constexpr int kCmdWindowTile = 57651;
 
 }  // namespace framework::ui

@@ -3,6 +3,8 @@
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QPointer>
 #include <algorithm>
 
 #include "framework/ui/ChildFrame.h"
@@ -26,6 +28,13 @@ MainFrame::MainFrame(std::string appTitle, QWidget* parent)
   OnUpdateRange(kCmdFileRecentFirst, kCmdFileRecentLast, [this](int id, CommandState& state) {
     UpdateRecentFile(id - kCmdFileRecentFirst, state);
   });
+  OnCommand(kCmdWindowCascade, [this] { mdiArea_->cascadeSubWindows(); });
+  OnCommand(kCmdWindowTile, [this] { mdiArea_->tileSubWindows(); });
+  const auto anyWindow = [this](CommandState& state) {
+    state.Enable(!mdiArea_->subWindowList().isEmpty());
+  };
+  OnUpdate(kCmdWindowCascade, anyWindow);
+  OnUpdate(kCmdWindowTile, anyWindow);
 }
 
 MainFrame::~MainFrame() {
@@ -98,6 +107,37 @@ void MainFrame::OnUpdateFrameTitle() {
   }
   const QString text = QString::fromUtf8(title);
   if (windowTitle() != text) setWindowTitle(text);
+}
+
+void MainFrame::AddWindowList(QMenu* menu) {
+  connect(menu, &QMenu::aboutToShow, this, [this, menu] { FillWindowList(menu); });
+}
+
+void MainFrame::FillWindowList(QMenu* menu) {
+  for (QAction* entry : windowEntries_) delete entry;
+  windowEntries_.clear();
+  const QList<QMdiSubWindow*> frames = mdiArea_->subWindowList(QMdiArea::CreationOrder);
+  if (frames.isEmpty()) return;
+  windowEntries_.push_back(menu->addSeparator());
+  const QMdiSubWindow* active = mdiArea_->activeSubWindow();
+  for (qsizetype i = 0; i < frames.size(); ++i) {
+    QMdiSubWindow* frame = frames[i];
+    QString title = frame->windowTitle();
+    title.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    // Only one digit can be an entry's key.
+    const QString number = i < 9 ? QStringLiteral("&%1").arg(i + 1) : QString::number(i + 1);
+    QAction* entry = menu->addAction(number + QLatin1Char(' ') + title);
+    entry->setCheckable(true);
+    entry->setChecked(frame == active);
+    entry->setStatusTip(QStringLiteral("Bring this window to the front."));
+    const QPointer<QMdiSubWindow> target(frame);
+    connect(entry, &QAction::triggered, this, [this, target] {
+      if (!target) return;
+      if (target->isMinimized()) target->showNormal();
+      mdiArea_->setActiveSubWindow(target);
+    });
+    windowEntries_.push_back(entry);
+  }
 }
 
 void MainFrame::closeEvent(QCloseEvent* event) {

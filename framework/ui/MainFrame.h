@@ -1,7 +1,8 @@
 // The program's main window: child frames of the documents in its work
 // area, the title with the active document's, and the close that asks about
 // every modified document first. It knows the route a command takes, and
-// carries out "E&xit" and the recent-file entries of the File menu.
+// carries out "E&xit", the recent-file entries of the File menu and the
+// Window menu (arranging the frames, the list of open windows).
 #pragma once
 
 #include <QMainWindow>
@@ -11,7 +12,9 @@
 
 #include "framework/ui/CommandTarget.h"
 
+class QAction;
 class QMdiArea;
+class QMenu;
 
 namespace framework::ui {
 
@@ -50,6 +53,11 @@ class MainFrame : public QMainWindow, public CommandTarget {
   // the document's frames mark it.
   void OnUpdateFrameTitle();
 
+  // Ends menu with the list of the open windows, brought up to date each
+  // time it opens: "&1 <title>" and so on in the order they were opened,
+  // the active one checked; choosing one activates it.
+  void AddWindowList(QMenu* menu);
+
  protected:
   void closeEvent(QCloseEvent* event) override;
 
@@ -60,10 +68,13 @@ class MainFrame : public QMainWindow, public CommandTarget {
   // leaves the list.
   void OpenRecentFile(int index);
   void UpdateRecentFile(int index, CommandState& state) const;
+  void FillWindowList(QMenu* menu);
 
   DocTemplate* docTemplate_ = nullptr;
   CommandTarget* application_ = nullptr;
   OpenDocumentHandler openDocument_;
+  // The window list's entries in the menu, replaced each time it opens.
+  std::vector<QAction*> windowEntries_;
 };
 
 }  // namespace framework::ui

@@ -1,7 +1,8 @@
 // The explorer's windows as the user works them, on the offscreen platform,
-// with keys through the main window's shortcuts and menus: the Show
-// Locations commands, the Julia duplicate's text and the commands that start
-// from the active document when there is none.
+// with keys through the main window's shortcuts and menus: where new windows
+// go, the Window menu, the Show Locations commands, the Julia duplicate's
+// text and the commands that start from the active document when there is
+// none.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -10,6 +11,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QTest>
+#include <optional>
+#include <set>
 #include <utility>
 
 #include "ShellTestFixture.h"
@@ -33,6 +36,129 @@ void Activate(QWidget* window) {
 // The menu that the last key opened, or null.
 QMenu* OpenMenu() {
   return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+}
+
+QAction* ActionTitled(QMenu* menu, const QString& text) {
+  for (QAction* action : menu->actions())
+    if (action->text() == text) return action;
+  return nullptr;
+}
+
+QRect WorkArea(const CMainFrame* frame) {
+  return QRect(QPoint(0, 0), frame->GetMdiArea()->viewport()->size());
+}
+
+TEST_F(ExplorerTest, NewWindowsOpenInsideTheWorkAreaOneStepFromTheLast) {
+  StartExplorer();
+  // Room for a few steps, not for all.
+  frame_->resize(640, 520);
+  Activate(frame_);
+  ASSERT_TRUE(Active()->GetCalculator().info->HasJulia());
+  const QRect area = WorkArea(frame_);
+  const struct {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+  } keys[] = {{Qt::Key_N, Qt::ControlModifier},
+              {Qt::Key_D, Qt::ControlModifier},
+              {Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier},
+              {Qt::Key_N, Qt::ControlModifier},
+              {Qt::Key_D, Qt::ControlModifier},
+              {Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier},
+              {Qt::Key_D, Qt::ControlModifier},
+              {Qt::Key_N, Qt::ControlModifier},
+              {Qt::Key_D, Qt::ControlModifier}};
+  int wrapped = 0;
+  for (const auto& k : keys) {
+    SCOPED_TRACE(QKeySequence(k.key | k.modifiers).toString().toStdString());
+    const QMdiSubWindow* before = frame_->GetMdiArea()->activeSubWindow();
+    const int frames = FrameCount();
+    Press(frame_, k.key, k.modifiers);
+    ASSERT_EQ(FrameCount(), frames + 1);
+    const QMdiSubWindow* made = frame_->GetMdiArea()->activeSubWindow();
+    ASSERT_NE(made, before);
+    EXPECT_TRUE(area.contains(made->geometry()))
+        << made->geometry().x() << "," << made->geometry().y() << " " << made->geometry().width()
+        << "x" << made->geometry().height();
+    // A title bar's height on from the window before, or back at the corner
+    // once the next step would leave the area.
+    const QPoint step = made->pos() - before->pos();
+    if (made->pos() == QPoint(0, 0)) {
+      ++wrapped;
+    } else {
+      EXPECT_EQ(step.x(), step.y());
+      EXPECT_GT(step.x(), 0);
+    }
+  }
+  EXPECT_GE(wrapped, 1);
+}
+
+TEST(NewWindowPlace, StepsFromThePreviousWindowAndStaysInside) {
+  const QSize area(800, 600), size(400, 300);
+  const struct {
+    std::optional<QPoint> previous;
+    QPoint expected;
+  } cases[] = {
+      {std::nullopt, {0, 0}},         {QPoint(0, 0), {20, 20}},
+      {QPoint(380, 280), {400, 300}},  // just fits
+      {QPoint(381, 100), {0, 0}},      // the right edge would leave
+      {QPoint(100, 281), {0, 0}},      // the bottom edge would leave
+      {QPoint(-50, -50), {0, 0}},      // dragged partly outside
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(framework::ui::NewWindowPlace(area, c.previous, size, 20), c.expected)
+        << (c.previous ? c.previous->x() : -1);
+  // Larger than the area: its title bar at the corner.
+  EXPECT_EQ(framework::ui::NewWindowPlace(area, QPoint(0, 0), QSize(900, 700), 20), QPoint(0, 0));
+}
+
+TEST_F(ShellTest, WindowMenuListsTheWindowsAndArrangesThem) {
+  Start();
+  App().FileNew();
+  App().FileNew();
+  ASSERT_EQ(FrameCount(), 3);
+  frame_->resize(900, 700);
+  Activate(frame_);
+  const QList<QMdiSubWindow*> frames = frame_->GetMdiArea()->subWindowList(QMdiArea::CreationOrder);
+
+  Press(frame_, Qt::Key_W, Qt::AltModifier);
+  QMenu* menu = OpenMenu();
+  ASSERT_NE(menu, nullptr);
+  for (int i = 0; i < 3; ++i) {
+    QAction* entry = ActionTitled(menu, QString("&%1 Untitled%1").arg(i + 1));
+    ASSERT_NE(entry, nullptr) << i;
+    EXPECT_EQ(entry->isChecked(), frames[i] == frame_->GetMdiArea()->activeSubWindow()) << i;
+  }
+  Press(menu, Qt::Key_1);
+  EXPECT_EQ(frame_->GetMdiArea()->activeSubWindow(), frames[0]);
+  Press(frame_, Qt::Key_W, Qt::AltModifier);
+  ASSERT_NE(OpenMenu(), nullptr);
+  EXPECT_TRUE(ActionTitled(OpenMenu(), "&1 Untitled1")->isChecked());
+  EXPECT_FALSE(ActionTitled(OpenMenu(), "&3 Untitled3")->isChecked());
+
+  // Cascade: every window inside the area, each title below the one before.
+  Press(OpenMenu(), Qt::Key_C);
+  const QRect area = WorkArea(frame_);
+  std::set<int> tops;
+  for (const QMdiSubWindow* frame : frames) {
+    EXPECT_TRUE(area.intersects(frame->geometry()));
+    tops.insert(frame->y());
+  }
+  EXPECT_EQ(tops.size(), 3u);
+
+  // Tile: side by side, none over another.
+  Press(frame_, Qt::Key_W, Qt::AltModifier);
+  ASSERT_NE(OpenMenu(), nullptr);
+  Press(OpenMenu(), Qt::Key_T);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(area.contains(frames[i]->geometry())) << i;
+    for (int j = i + 1; j < 3; ++j)
+      EXPECT_FALSE(frames[i]->geometry().intersects(frames[j]->geometry())) << i << " " << j;
+  }
+
+  // With no window the arranging commands have nothing to do.
+  for (QMdiSubWindow* frame : frames) frame->close();
+  EXPECT_FALSE(Enabled(Cmd::kWindowCascade));
+  EXPECT_FALSE(Enabled(Cmd::kWindowTile));
 }
 
 TEST_F(ExplorerTest, ShowLocationsAllAndNoneReachEveryDocument) {
