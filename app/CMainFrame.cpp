@@ -77,6 +77,10 @@ CMainFrame::CMainFrame(QWidget* parent) : framework::ui::MainFrame("Kel Vane", p
   addToolBar(Qt::TopToolBarArea, toolBar_);
 
   QStatusBar* bar = statusBar();
+  // Pane 0: the idle text, covered by the prompt of whatever menu item or
+  // button the pointer is on (and by the view's messages).
+  idlePane_ = new QLabel(QString::fromUtf8(kIdlePrompt), bar);
+  bar->addWidget(idlePane_, 1);
   panes_[0] = MakePane(bar, kPercentPaneSizing);
   panes_[1] = MakePane(bar, kZoomsPaneSizing);
   panes_[2] = MakePane(bar, kSizePaneSizing);
@@ -198,6 +202,10 @@ void CMainFrame::ShowPausedPane() {
 }
 
 QString CMainFrame::PaneText(int pane) const {
+  if (pane == 0) {
+    const QString message = statusBar()->currentMessage();
+    return message.isEmpty() ? idlePane_->text() : message;
+  }
   return pane >= 1 && pane <= 3 ? panes_[pane - 1]->text() : QString();
 }
 

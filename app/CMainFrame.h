@@ -62,7 +62,7 @@ class CMainFrame : public framework::ui::MainFrame, public PaletteHost {
   void ShowAnglePane(double radians);
   // The size pane reads "Paused" while the active document is.
   void ShowPausedPane();
-  // Panes 1 to 3.
+  // What pane 0 to 3 shows.
   QString PaneText(int pane) const;
 
   // The area a view's grid should cover: its client area, or the work area
@@ -103,6 +103,7 @@ class CMainFrame : public framework::ui::MainFrame, public PaletteHost {
   void RestoreBarState();
 
   QToolBar* toolBar_;
+  QLabel* idlePane_;
   QLabel* panes_[3];
   QTimer percentTimer_;
   QTimer sizeMoveEnd_;

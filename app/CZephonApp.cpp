@@ -456,9 +456,12 @@ void CZephonApp::BuildMenusAndToolBar() {
   });
   actions_ = new framework::ui::CommandActions(*router_, mainFrame_);
   for (const CommandText& entry : CommandTexts()) {
-    actions_->Add(+entry.id, QString::fromUtf8(entry.text));
     const QString text = QString::fromUtf8(entry.text);
+    QAction* action = actions_->Add(+entry.id, text);
+    action->setStatusTip(QString::fromUtf8(entry.prompt));
     const qsizetype tab = text.indexOf(QLatin1Char('\t'));
+    // A button's tip is the item's name without its key and underline.
+    action->setToolTip(QString(text.left(tab < 0 ? text.size() : tab)).remove(QLatin1Char('&')));
     if (tab < 0) continue;
     const QKeySequence key(text.mid(tab + 1));
     // A bare key ("=", "P") belongs to the view that has the focus, which
@@ -469,7 +472,8 @@ void CZephonApp::BuildMenusAndToolBar() {
     actions_->AddShortcut(+entry.id, key, mainFrame_);
   }
   for (int i = 0; i < kRecentFiles; ++i)
-    actions_->Add(framework::ui::kCmdFileRecentFirst + i, QString());
+    actions_->Add(framework::ui::kCmdFileRecentFirst + i, QString())
+        ->setStatusTip(QStringLiteral("Open this fractal."));
 
   QMenuBar* bar = mainFrame_->menuBar();
   auto item = [this](QMenu* menu, Cmd id) { menu->addAction(actions_->Action(+id)); };

@@ -84,11 +84,17 @@ constexpr int operator+(Cmd cmd) {
 struct CommandText {
   Cmd id;
   const char* text;  // as the menu shows it: what follows the tab is the key
+  // What the status bar says while the pointer is on the item or its
+  // tool-bar button.
+  const char* prompt;
 };
 
 // Every command with a menu item, in no particular order.
 std::span<const CommandText> CommandTexts();
 // The menu text of a command; empty for one without a menu item.
 const char* CommandTextOf(Cmd id);
+
+// What the status bar's first pane says while nothing is pointed at.
+inline constexpr const char* kIdlePrompt = "Ready";
 
 }  // namespace app

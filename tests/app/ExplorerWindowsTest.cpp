@@ -1,8 +1,7 @@
 // The explorer's windows as the user works them, on the offscreen platform,
 // with keys through the main window's shortcuts and menus: where new windows
 // go, the Window menu, the Show Locations commands, the Julia duplicate's
-// text and the commands that start from the active document when there is
-// none.
+// text and the prompts of the status bar.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -10,7 +9,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QStatusBar>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 #include <optional>
 #include <set>
 #include <utility>
@@ -238,6 +240,31 @@ TEST_F(ExplorerTest, DuplicateAndViewLocationWithoutADocumentMakeAPlainOne) {
   // A Julia duplicate needs a formula to take the form from.
   Press(frame_, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(FrameCount(), 0);
+}
+
+TEST_F(ShellTest, StatusBarShowsThePromptOfWhatThePointerIsOn) {
+  Start();
+  Activate(frame_);
+  const QString idle = QString::fromUtf8(kIdlePrompt);
+  EXPECT_EQ(frame_->PaneText(0), idle);
+
+  Press(frame_, Qt::Key_F, Qt::AltModifier);
+  QMenu* menu = OpenMenu();
+  ASSERT_NE(menu, nullptr);
+  QAction* duplicate = App().Actions()->Action(+Cmd::kDuplicate);
+  QTest::mouseMove(menu, menu->actionGeometry(duplicate).center());
+  EXPECT_EQ(frame_->PaneText(0).toStdString(),
+            "Open a copy of the active fractal in a new window.");
+  Press(menu, Qt::Key_Escape);
+  EXPECT_EQ(frame_->PaneText(0), idle);
+
+  QWidget* button = frame_->ToolBar()->widgetForAction(App().Actions()->Action(+Cmd::kFileOpen));
+  ASSERT_NE(button, nullptr);
+  QTest::mouseMove(button, button->rect().center());
+  EXPECT_EQ(frame_->PaneText(0).toStdString(), "Open a saved fractal or zoom movie.");
+  EXPECT_EQ(button->toolTip().toStdString(), "Open...");
+  QTest::mouseMove(frame_->GetMdiArea()->viewport(), QPoint(5, 5));
+  EXPECT_EQ(frame_->PaneText(0), idle);
 }
 
 }  // namespace
