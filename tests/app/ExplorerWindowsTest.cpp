@@ -213,7 +213,7 @@ TEST_F(ExplorerTest, DuplicateAsJuliaNamesTheFormItMakes) {
 }
 
 // With no document to start from, Duplicate and View Location make a plain
-// new one (no chooser), as New without its chooser would.
+// new one (no chooser): the default formula on the default frame.
 TEST_F(ExplorerTest, DuplicateAndViewLocationWithoutADocumentMakeAPlainOne) {
   int choosers = 0;
   StartExplorer({}, {.showSplash = {},
@@ -232,6 +232,10 @@ TEST_F(ExplorerTest, DuplicateAndViewLocationWithoutADocumentMakeAPlainOne) {
   for (const auto& k : plainNew) {
     Press(frame_, k.key, k.modifiers);
     ASSERT_EQ(FrameCount(), 1);
+    const engine::PluginInfo& formula = *Active()->GetCalculator().info;
+    EXPECT_EQ(formula.pluginName, engine::PluginInfo::kBuiltInName);
+    EXPECT_EQ(formula.label, engine::PluginInfo::kBuiltInName);
+    EXPECT_EQ(formula.mode, 0);
     EXPECT_FALSE(Active()->ShowsLocation());
     EXPECT_LT(Active()->Location().zoomCount, 0.5);
     frame_->GetActiveFrame()->close();
