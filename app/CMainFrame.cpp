@@ -227,7 +227,12 @@ QRect CMainFrame::GetCalcClientRect(const framework::ui::View* view) const {
 }
 
 void CMainFrame::InvalidateAllChildren() {
-  for (QMdiSubWindow* frame : GetMdiArea()->subWindowList()) frame->update();
+  for (QMdiSubWindow* frame : GetMdiArea()->subWindowList()) {
+    frame->update();
+    // The view paints its whole area itself, so the frame's repaint leaves
+    // it out.
+    if (QWidget* view = frame->widget()) view->update();
+  }
 }
 
 framework::ui::View* CMainFrame::MaximisedActiveView() const {

@@ -69,7 +69,7 @@ class CMainFrame : public framework::ui::MainFrame, public PaletteHost {
   // for a frame that will open maximised.
   QRect GetCalcClientRect(const framework::ui::View* view) const;
 
-  // Repaints every child frame in the work area.
+  // Repaints every child frame in the work area, with its view.
   void InvalidateAllChildren();
 
   QToolBar* ToolBar() const { return toolBar_; }

@@ -46,6 +46,18 @@ QAction* ActionTitled(QMenu* menu, const QString& text) {
   return nullptr;
 }
 
+// Notes which of the widgets it watches have painted.
+class PaintWatcher : public QObject {
+ public:
+  std::set<QObject*> painted;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) painted.insert(watched);
+    return false;
+  }
+};
+
 QRect WorkArea(const CMainFrame* frame) {
   return QRect(QPoint(0, 0), frame->GetMdiArea()->viewport()->size());
 }
@@ -163,11 +175,20 @@ TEST_F(ShellTest, WindowMenuListsTheWindowsAndArrangesThem) {
   EXPECT_FALSE(Enabled(Cmd::kWindowTile));
 }
 
+// Every document's flag changes and every window shows it: a frame's
+// repaint alone does not reach the view inside, which paints its whole area.
 TEST_F(ExplorerTest, ShowLocationsAllAndNoneReachEveryDocument) {
+  realViews_ = true;
   StartExplorer();
   App().FileNew();
   App().FileNew();
+  frame_->resize(900, 700);
+  frame_->show();
   Activate(frame_);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_));
+  PaintWatcher watcher;
+  const QList<QMdiSubWindow*> frames = frame_->GetMdiArea()->subWindowList();
+  for (QMdiSubWindow* frame : frames) frame->widget()->installEventFilter(&watcher);
   const auto documents = App().Template()->GetDocuments();
   ASSERT_EQ(documents.size(), 3u);
   const auto showing = [&] {
@@ -186,8 +207,18 @@ TEST_F(ExplorerTest, ShowLocationsAllAndNoneReachEveryDocument) {
     ASSERT_NE(OpenMenu(), nullptr);
     Press(OpenMenu(), Qt::Key_L);  // Show &Locations
     ASSERT_NE(OpenMenu(), nullptr);
+    // The pictures are complete: nothing else repaints the windows.
+    ASSERT_TRUE(SpinUntil([&] {
+      for (Document* document : documents)
+        if (!static_cast<CZephonDoc*>(document)->Grid()->IsComplete()) return false;
+      return true;
+    }));
+    QCoreApplication::processEvents();
+    watcher.painted.clear();
     Press(OpenMenu(), choice.key);
     EXPECT_EQ(showing(), choice.expected);
+    EXPECT_TRUE(SpinUntil([&] { return watcher.painted.size() == size_t(frames.size()); }, 2000))
+        << watcher.painted.size() << " of " << frames.size() << " windows repainted";
   }
 }
 

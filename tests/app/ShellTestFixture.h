@@ -24,6 +24,7 @@
 #include "app/CMainFrame.h"
 #include "app/CZephonApp.h"
 #include "app/CZephonDoc.h"
+#include "app/CZephonView.h"
 #include "app/Commands.h"
 #include "app/StartupState.h"
 #include "framework/ui/CommandActions.h"
@@ -126,7 +127,10 @@ class ExplorerTest : public ShellTest {
   void StartExplorer(CommandLine line = {}, CZephonApp::Hooks hooks = {}) {
     App().SetHooks(std::move(hooks));
     App().SetDocumentFactories([] { return std::make_unique<CZephonDoc>(); },
-                               [](Document* document) { return new TestView(document); });
+                               [this](Document* document) -> framework::ui::View* {
+                                 if (realViews_) return new CZephonView(document);
+                                 return new TestView(document);
+                               });
     ASSERT_TRUE(App().InitInstance(line));
     frame_ = App().MainFrame();
   }
@@ -134,6 +138,9 @@ class ExplorerTest : public ShellTest {
     ShellTest::TearDown();
     App().SetHooks({});
   }
+  // The explorer's own views (which paint their whole area themselves) in
+  // place of the counting ones; set before StartExplorer.
+  bool realViews_ = false;
   CZephonDoc* Active() { return dynamic_cast<CZephonDoc*>(frame_->GetActiveDocument()); }
 
   ScriptedUserMessages messages_;
