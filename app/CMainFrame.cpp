@@ -188,7 +188,9 @@ void CMainFrame::ShowZoomsPane(double zooms) {
 
 void CMainFrame::ShowSizePane(int width, int height) {
   panes_[2]->setText(QString::fromStdString(SizePaneText(width, height)));
-  panes_[2]->repaint();
+  // Not painted at once, unlike the other panes: it changes while windows
+  // are being sized, and a paint then leaves pieces of their old places.
+  panes_[2]->update();
 }
 
 void CMainFrame::ShowAnglePane(double radians) {

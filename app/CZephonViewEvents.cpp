@@ -355,12 +355,10 @@ void CZephonView::resizeEvent(QResizeEvent* event) {
   resizePending_ = true;
   pendingWidth_ = width;
   pendingHeight_ = height;
-  if (!inSizingLoop_) {
-    inSizingLoop_ = true;
-    RepaintNow();
-    inSizingLoop_ = false;
-    SetGridSize(pendingWidth_, pendingHeight_);
-  }
+  // No paint here: a window painted while the frames around it are being
+  // moved and sized leaves pieces of their old places on the screen. The
+  // new picture paints once the resize is over.
+  if (!inSizingLoop_) SetGridSize(pendingWidth_, pendingHeight_);
   if (CMainFrame* frame = CMainFrame::Instance()) {
     const QSize shown = SizeShown(width, height);
     frame->ShowSizePane(shown.width(), shown.height());

@@ -10,8 +10,11 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QImage>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPrintDialog>
 #include <QProcess>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
@@ -163,6 +166,56 @@ TEST_F(KeysOnADesktop, EveryKeyRunsItsCommandOnce) {
   EXPECT_EQ(Doc()->GetCalculator().info->mode, mode ^ 1);
   EXPECT_TRUE(Type("ctrl+shift+l", [&] { return frames() == 5; }));
   EXPECT_TRUE(Doc()->ShowsLocation());
+}
+
+// Windows that shrink and move (the Window menu's Tile) leave nothing of
+// their old places behind: the screen shows the work area as the windows
+// paint it now.
+TEST_F(KeysOnADesktop, TiledWindowsLeaveNoPiecesOfTheirOldPlacesBehind) {
+  frame_->resize(900, 640);
+  for (const char* keys : {"ctrl+d", "ctrl+d", "ctrl+d"}) {
+    const int before = FrameCount();
+    ASSERT_TRUE(Type(keys, [&] { return FrameCount() == before + 1; })) << keys;
+  }
+  QMdiArea* area = frame_->GetMdiArea();
+  const QList<QMdiSubWindow*> frames = area->subWindowList();
+  const auto tiled = [&] {
+    for (const QMdiSubWindow* frame : frames)
+      if (frame->pos() == QPoint(0, 0) && frame->width() < area->viewport()->width() / 2 + 10)
+        return true;
+    return false;
+  };
+  ASSERT_TRUE(XDo({"key", "alt+w"}));
+  ASSERT_TRUE(SpinUntil([] { return QApplication::activePopupWidget() != nullptr; }));
+  ASSERT_TRUE(Type("t", tiled));
+  // Every window has finished its picture and shown it.
+  ASSERT_TRUE(SpinUntil([&] {
+    for (Document* document : App().Template()->GetDocuments())
+      if (!static_cast<CZephonDoc*>(document)->Grid()->IsComplete()) return false;
+    return true;
+  }));
+  // What the X server shows against what the windows paint now; the last
+  // paints may still be on their way to the server.
+  QWidget* viewport = area->viewport();
+  QPoint first;
+  const auto stalePixels = [&] {
+    const QPoint origin = viewport->mapToGlobal(QPoint(0, 0));
+    const QImage shown =
+        QGuiApplication::primaryScreen()
+            ->grabWindow(0, origin.x(), origin.y(), viewport->width(), viewport->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    const QImage painted = viewport->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (shown.size() != painted.size()) return -1;
+    int stale = 0;
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width(); ++x)
+        if (shown.pixel(x, y) != painted.pixel(x, y) && stale++ == 0) first = QPoint(x, y);
+    return stale;
+  };
+  SpinUntil([&] { return stalePixels() == 0; }, 3000);
+  const int stale = stalePixels();
+  EXPECT_EQ(stale, 0) << stale << " pixels differ, the first at " << first.x() << "," << first.y();
 }
 
 }  // namespace
