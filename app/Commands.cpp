@@ -44,7 +44,7 @@ constexpr std::array kTexts{
     CommandText{Cmd::kPlayIterationMovie, "Play Iteration &Movie",
                 "Play the iteration movie made last."},
     CommandText{Cmd::kMakeIterationMovie, "Make &Iteration Movie...",
-                "Make a movie of the picture as the iteration limit grows."},
+                "Make a movie of the picture as its iteration limit changes."},
     CommandText{Cmd::kPreferences, "Pre&ferences", "Change how Kel Vane zooms, drags and starts."},
     CommandText{Cmd::kHelpTopics, "&Help Topics\tF1", "Show the help."},
     CommandText{Cmd::kTipOfTheDay, "&Tip of the Day...", "Show a tip about Kel Vane."},
