@@ -6,7 +6,13 @@ namespace framework {
 
 PaletteEntry IdentityPalette[256];
 
+std::mutex& IdentityPaletteLock() {
+  static std::mutex lock;
+  return lock;
+}
+
 bool GetIdentityColourTable(ColourTableEntry table[256]) {
+  std::lock_guard guard(IdentityPaletteLock());
   for (int i = 0; i < 256; ++i) {
     const PaletteEntry& entry = IdentityPalette[i];
     table[i] = {entry.blue, entry.green, entry.red, 0};
@@ -23,6 +29,7 @@ void BuildIdentityPalette(PaletteEntry logicalPalette[256]) {
   }
   logicalPalette[0] = {0, 0, 0, 0};
   logicalPalette[255] = {255, 255, 255, 0};
+  std::lock_guard guard(IdentityPaletteLock());
   std::memcpy(IdentityPalette, logicalPalette, sizeof IdentityPalette);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 
 #include "framework/ColourTableEntry.h"
 
@@ -24,7 +25,15 @@ inline constexpr uint8_t kPaletteNoCollapse = 0x04;
 // on the user-interface thread only.
 extern PaletteEntry IdentityPalette[256];
 
-// The IdentityPalette as a colour table (blue, green, red, 0); always true.
+// Painting workers copy the IdentityPalette while the user-interface thread
+// may rewrite it (a palette edit repaints the views only after the writes):
+// every write holds this lock, and every copy is taken under it, so a worker
+// never sees a table half rewritten. Reads on the user-interface thread need
+// not take it; no write calls out while holding it.
+std::mutex& IdentityPaletteLock();
+
+// The IdentityPalette as a colour table (blue, green, red, 0), copied under
+// the IdentityPaletteLock; always true.
 bool GetIdentityColourTable(ColourTableEntry table[256]);
 
 // Makes the palette the display uses from the IdentityPalette and writes it
