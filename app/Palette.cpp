@@ -13,6 +13,7 @@
 #include "engine/VariousSettings.h"
 #include "framework/BmpFile.h"
 #include "framework/ChunkList.h"
+#include "framework/FileHelpers.h"
 #include "framework/MemIOFile.h"
 #include "framework/ReplacingFile.h"
 #include "framework/StreamIOFile.h"
@@ -115,21 +116,29 @@ void Palette::SetDefaults() {
 void Palette::LoadPreset(int preset) {
   if (preset < 1 || preset > kPresetCount) return;
   const PalettePreset& p = PalettePresets[preset - 1];
-  // The interior and edge-fill colours and the unused entries after them.
-  for (int i = kInteriorEntry; i <= kLastUnusedEntry; ++i) {
-    PaletteEntries[i] = {0, 0, 0, framework::kPaletteReserved};
+  {
+    std::lock_guard entries(framework::IdentityPaletteLock());
+    // The interior and edge-fill colours and the unused entries after them.
+    for (int i = kInteriorEntry; i <= kLastUnusedEntry; ++i) {
+      PaletteEntries[i] = {0, 0, 0, framework::kPaletteReserved};
+    }
+    PaletteEntries[kInteriorEntry].red = p.interior[0];
+    PaletteEntries[kInteriorEntry].green = p.interior[1];
+    PaletteEntries[kInteriorEntry].blue = p.interior[2];
   }
   stripes = p.stripes;
-  PaletteEntries[kInteriorEntry].red = p.interior[0];
-  PaletteEntries[kInteriorEntry].green = p.interior[1];
-  PaletteEntries[kInteriorEntry].blue = p.interior[2];
   for (int c = 0; c < kCurveCount; ++c) LoadCurve(&curves[c], p.curves[c]);
+}
+
+void Palette::NoteEdited() {
+  host_->PaletteEdited();
 }
 
 void Palette::BuildPaletteEntries() {
   uint8_t values[kCurveCount][kCurvePositions];
   const int used = stripes ? kCurveCount : 3;
   for (int c = 0; c < used; ++c) curves[c].EvaluateAll(values[c]);
+  std::lock_guard entries(framework::IdentityPaletteLock());
   for (int p = 0; p < kCurvePositions; ++p) {
     const int set = (stripes && p % 2 == 1) ? 3 : 0;
     PaletteEntries[kFirstCurveEntry + p] = {values[set][p], values[set + 1][p], values[set + 2][p],
@@ -160,7 +169,11 @@ void Palette::UpdatePalette(int step) {
   // The colour at position k moves to position (k + step) mod 228.
   const int right = ((step % kCurvePositions) + kCurvePositions) % kCurvePositions;
   framework::PaletteEntry* first = &PaletteEntries[kFirstCurveEntry];
-  std::rotate(first, first + (kCurvePositions - right) % kCurvePositions, first + kCurvePositions);
+  {
+    std::lock_guard entries(framework::IdentityPaletteLock());
+    std::rotate(first, first + (kCurvePositions - right) % kCurvePositions,
+                first + kCurvePositions);
+  }
   if (SharedPalette->size() < 256) SharedPalette->resize(256);
   for (int i = kFirstCurveEntry; i < kFirstCurveEntry + kCurvePositions; ++i) {
     (*SharedPalette)[i] = ToRgb(PaletteEntries[i]);
@@ -193,8 +206,11 @@ void Palette::CycleTick() {
 void Palette::StartCycling() {
   using framework::ui::SharedPalette;
   cycling = true;
-  for (int i = kFirstCurveEntry; i < kFirstCurveEntry + kCurvePositions; ++i) {
-    PaletteEntries[i].flags = framework::kPaletteReserved;
+  {
+    std::lock_guard entries(framework::IdentityPaletteLock());
+    for (int i = kFirstCurveEntry; i < kFirstCurveEntry + kCurvePositions; ++i) {
+      PaletteEntries[i].flags = framework::kPaletteReserved;
+    }
   }
   if (SharedPalette) {
     SharedPalette->resize(256);
@@ -245,8 +261,10 @@ void Palette::ReadChunkFields(Chunk* chunk, bool olderChunk) {
     chunk->ReadInt(&colours, kMinColourCount, kMaxColourCount);
     for (int k = 0; k < colours; ++k) {
       uint8_t bytes[4];
-      if (chunk->Read(bytes, 4) && k < 2)
+      if (chunk->Read(bytes, 4) && k < 2) {
+        std::lock_guard entries(framework::IdentityPaletteLock());
         std::memcpy(&PaletteEntries[kInteriorEntry + k], bytes, 4);
+      }
     }
   }
   for (CurveEdit& curve : curves) curve.ReadPoints(chunk);
@@ -302,6 +320,7 @@ bool Palette::ReadPaletteFile(const std::string& path) {
     if (list.valid) {
       if (!ReadPaletteChunk(&list, true)) return false;
       paletteFilePath = path;
+      NoteEdited();
       return true;
     }
   }
@@ -312,7 +331,9 @@ bool Palette::ReadPaletteFile(const std::string& path) {
   if (!framework::ReadBmpStream(&file, nullptr, &block) || block.empty()) return false;
   framework::MemIOFile memory(block.data(), block.size());
   ChunkList list(&memory, kDocumentRootTag, true);
-  return list.valid && ReadPaletteChunk(&list, true);
+  if (!list.valid || !ReadPaletteChunk(&list, true)) return false;
+  NoteEdited();
+  return true;
 }
 
 bool Palette::WritePaletteFile(const std::string& path) {
@@ -328,7 +349,11 @@ bool Palette::WritePaletteFile(const std::string& path) {
     saved = list.Write(kOlderPaletteTag);
   }
   saved = saved ? file.Close() : (file.Discard(), false);
-  if (!saved) framework::ui::ShowMessage("Couldn't save the palette file '" + path + "'.");
+  if (!saved) {
+    std::string text = "Couldn't save the palette file '" + path + "'.";
+    if (file.systemError != 0) text += "\n" + framework::DescribeFileError(file.systemError, true);
+    framework::ui::ShowMessage(text);
+  }
   return saved;
 }
 

@@ -71,6 +71,9 @@ class PaletteHost {
   virtual void RealiseFramePalette() {}
   // Tells every window below the main frame that the colours changed.
   virtual void BroadcastPaletteChanged() {}
+  // The user changed the palette: every open document saves it, so each now
+  // holds a change that Save would write.
+  virtual void PaletteEdited() {}
 };
 
 class Palette {
@@ -112,6 +115,10 @@ class Palette {
   // back and the editor's "Load" step is withdrawn; a read never fails
   // outright. True when a chunk was read.
   bool ReadPaletteChunk(framework::ChunkList* list, bool force);
+
+  // The user changed the model (an editor step, a palette file read); the
+  // host hears of it. Palettes that documents bring along are not edits.
+  void NoteEdited();
 
   // The palette file commands.
   void OpenPaletteFile();

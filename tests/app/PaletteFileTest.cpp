@@ -7,6 +7,7 @@
 #include <csignal>
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 
@@ -16,6 +17,7 @@
 #include "app/Palette.h"
 #include "framework/Bitmap.h"
 #include "framework/BmpFile.h"
+#include "framework/FileHelpers.h"
 
 namespace app {
 namespace {
@@ -123,7 +125,8 @@ bool SaveFailsOnAFullDisk(Palette* palette, const std::string& path, rlim_t limi
     const bool failedAndSaid =
         !palette->WritePaletteFile(path) &&
         messages.Texts() ==
-            std::vector<std::string>{"Couldn't save the palette file '" + path + "'."};
+            std::vector<std::string>{"Couldn't save the palette file '" + path + "'.\n" +
+                                     framework::DescribeFileError(EFBIG, true)};
     _exit(failedAndSaid ? 0 : 1);
   }
   int status = 0;
@@ -147,8 +150,9 @@ TEST(PaletteFile, AFailedSaveSaysSoAndKeepsThePreviousFile) {
   ScriptedUserMessages messages;
   const std::string nowhere = folder / "no/such/folder.kvp";
   EXPECT_FALSE(palette.WritePaletteFile(nowhere));
-  EXPECT_EQ(messages.Texts(),
-            std::vector<std::string>{"Couldn't save the palette file '" + nowhere + "'."});
+  // The message names the cause, as a document's save does.
+  EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Couldn't save the palette file '" +
+                                                       nowhere + "'.\nThe folder does not exist."});
 }
 
 TEST(PaletteFile, SaveAsksForANameOnceAndThenKeepsIt) {
