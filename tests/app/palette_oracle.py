@@ -6,7 +6,12 @@
                                    entry equals the curves' interpolation below.
   palette_oracle.py kvp FILE       Reads a palette file and prints its fields:
                                    one "name value" line each, curves as "x:y" lists.
+  palette_oracle.py entries KVP FILE
+                                   FILE holds the 228 entries "r,g,b" the program
+                                   built, blank-separated; exit 0 when they equal the
+                                   curves (and stripes) of the palette file KVP.
 """
+import builtins
 import struct
 import sys
 
@@ -97,7 +102,7 @@ def check_presets(path):
     return 1 if bad else 0
 
 
-def read_kvp(path):
+def read_kvp(path, show=True):
     data = open(path, "rb").read()
     root, zero = struct.unpack_from("<4sI", data, 0)
     assert root == b"PALT" and zero == 0, "not a palette file"
@@ -112,6 +117,8 @@ def read_kvp(path):
     c = chunks[0][1]
     version, cycling, stripes, scroll, backwards, speed, colours = struct.unpack_from("<iBiiBii", c, 0)
     at = struct.calcsize("<iBiiBii")
+    fields = {"stripes": stripes, "curves": []}
+    print = builtins.print if show else (lambda *a: None)
     print("size", len(data))
     print("version", version)
     print("cycling", cycling)
@@ -130,10 +137,24 @@ def read_kvp(path):
             pts.append("%d:%d" % struct.unpack_from("<hh", c, at))
             at += 4
         print("curve", " ".join(pts))
+        fields["curves"].append(" ".join(pts))
     assert at == len(c), "bytes left in the chunk"
+    return fields
+
+
+def check_entries(kvp, path):
+    fields = read_kvp(kvp, show=False)
+    want = preset_entries(fields["stripes"], fields["curves"])
+    ours = [tuple(int(v) for v in e.split(",")) for e in open(path).read().split()]
+    bad = [p for p in range(228) if p >= len(ours) or ours[p] != want[p]]
+    for p in bad[:10]:
+        print(f"position {p}: program {ours[p] if p < len(ours) else None}, oracle {want[p]}")
+    return 1 if bad or len(ours) != 228 else 0
 
 
 if __name__ == "__main__":
     if sys.argv[1] == "presets":
         sys.exit(check_presets(sys.argv[2]))
+    if sys.argv[1] == "entries":
+        sys.exit(check_entries(sys.argv[2], sys.argv[3]))
     read_kvp(sys.argv[2])
