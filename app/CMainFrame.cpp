@@ -68,6 +68,8 @@ CMainFrame::CMainFrame(QWidget* parent) : framework::ui::MainFrame("Kel Vane", p
   if (!calcPool_->StartThreads()) calcPool_.reset();
   palette_ = std::make_unique<Palette>();
   palette_->SetHost(this);
+  tools_ = std::make_unique<ProgramToolWindows>(*palette_);
+  SetToolWindows(tools_.get());
   CZephonDoc::SetCalcPool(calcPool_.get());
   CZephonDoc::SetSharedPalette(palette_.get());
   setAcceptDrops(true);
@@ -108,6 +110,8 @@ CMainFrame::CMainFrame(QWidget* parent) : framework::ui::MainFrame("Kel Vane", p
 CMainFrame::~CMainFrame() {
   GetMdiArea()->removeEventFilter(this);
   percentTimer_.stop();
+  // Views that go after this window find no tool windows to tell.
+  if (&Tools() == tools_.get()) SetToolWindows(nullptr);
   ShutDownCalcPool();
   // Documents outlive this window only to be closed; they keep no palette.
   CZephonDoc::SetSharedPalette(nullptr);
@@ -130,6 +134,14 @@ void CMainFrame::BroadcastPaletteChanged() {
   for (QMdiSubWindow* frame : GetMdiArea()->subWindowList()) {
     QEvent changed(kUwmPaletteChanged);
     if (QWidget* view = frame->widget()) QCoreApplication::sendEvent(view, &changed);
+  }
+}
+
+void CMainFrame::PaletteEdited() {
+  for (QMdiSubWindow* frame : GetMdiArea()->subWindowList()) {
+    auto* view = dynamic_cast<framework::ui::View*>(frame->widget());
+    if (auto* document = view ? dynamic_cast<CZephonDoc*>(view->GetDocument()) : nullptr)
+      document->NoteUnsavedChange();
   }
 }
 

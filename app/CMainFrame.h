@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "app/Palette.h"
+#include "app/tools/ProgramToolWindows.h"
 #include "framework/ui/MainFrame.h"
 
 namespace engine {
@@ -87,6 +88,9 @@ class CMainFrame : public framework::ui::MainFrame, public PaletteHost {
   // when it closes.
   void SetOpenChooser(NewProj* chooser) { chooser_ = chooser; }
   void BroadcastPaletteChanged() override;
+  void PaletteEdited() override;
+  // The tool windows the views call through Tools() while this window lives.
+  ProgramToolWindows& ToolWindowSet() { return *tools_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -117,6 +121,8 @@ class CMainFrame : public framework::ui::MainFrame, public PaletteHost {
   DropHandler drop_;
   std::unique_ptr<engine::CalcThreadPool> calcPool_;
   std::unique_ptr<Palette> palette_;
+  // After the palette, which its editor edits, so that it goes first.
+  std::unique_ptr<ProgramToolWindows> tools_;
   NewProj* chooser_ = nullptr;
   // Built on the first "Pre&ferences" and kept for the rest of the run.
   std::unique_ptr<Preferences> preferences_;

@@ -535,6 +535,9 @@ void CZephonApp::BuildMenusAndToolBar() {
                  Cmd::kMakeIterationMovie, Cmd::kPlayIterationMovie})
     item(tools, id);
   tools->addSeparator();
+  item(tools, Cmd::kColourPalette);
+  item(tools, Cmd::kColourMapping);
+  tools->addSeparator();
   item(tools, Cmd::kPreferences);
   actions_->WatchMenu(tools);
 

@@ -36,6 +36,7 @@
 #include "framework/ui/BitmapDrawing.h"
 #include "framework/ui/ChildFrame.h"
 #include "framework/ui/CommandActions.h"
+#include "framework/ui/DisplayPalette.h"
 
 namespace app {
 
@@ -788,6 +789,12 @@ void CZephonView::AddCommands() {
   OnCommand(+Cmd::kFilePrint, [this] { RunPrintDialog(*this); });
   OnCommand(+Cmd::kPrintPreview, [this] { RunPrintPreview(*this); });
 
+  // The program-wide colour tools, opened for this view.
+  OnCommand(+Cmd::kColourPalette, [] { Tools().OpenPaletteEditor(); });
+  OnUpdate(+Cmd::kColourPalette, [](framework::ui::CommandState& state) {
+    state.Enable(framework::ui::GetDisplayBitsPerPixel() > 7);
+  });
+  OnCommand(+Cmd::kColourMapping, [this] { Tools().OpenColourMapping(this); });
   OnCommand(+Cmd::kPluginAbout, [this] {
     if (CZephonDoc* doc = GetDocument())
       doc->GetCalculator().ShowAbout(static_cast<QWidget*>(this));

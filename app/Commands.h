@@ -66,6 +66,8 @@ enum class Cmd : int {
   kSaveAsWallpaper = 32829,
   kPluginSetup = 40056,
   kPluginAbout = 32838,
+  kColourPalette = 32782,
+  kColourMapping = 32785,
   kPrintPreview = 57609,
   kMakePoster = 32860,
   kAdvancedSettings = 32825,

@@ -66,6 +66,8 @@ class ToolWindows {
   // Shows the window bound last (or brings it forward).
   virtual void JuliaSeedOpen() {}
 
+  // Palette editor: shows its window (or brings it forward).
+  virtual void OpenPaletteEditor() {}
   // Palette editor: marks the palette index under the cursor.
   virtual void PaletteShowColourIndex(int /*index*/) {}
   virtual void PaletteClearColourIndex() {}
@@ -74,7 +76,8 @@ class ToolWindows {
   // there, so that its keys work while a view is active.
   virtual framework::ui::CommandTarget* PaletteEditorCommands() { return nullptr; }
 
-  // Colour mapping window.
+  // Colour mapping window; opening binds it to the view first.
+  virtual void OpenColourMapping(CZephonView* /*view*/) {}
   virtual void ColourMappingRefreshFromDocument(CZephonDoc* /*document*/) {}
   virtual void ColourMappingBind(CZephonView* /*view*/) {}
 

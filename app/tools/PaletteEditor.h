@@ -103,7 +103,8 @@ class PaletteEditor : public framework::ui::VarlowDialog,
 
   // PaletteEditorHooks.
   bool HasWindow() override { return GetWindow() != nullptr; }
-  void PushLoadStep() override { PushUndo("Load", false); }
+  // A palette that came with a document is no edit of the user's.
+  void PushLoadStep() override { undo_.Push(palette_, "Load", false); }
   void WithdrawLoadStep() override { undo_.Withdraw(); }
   void RefreshControls() override;
   void RealisePalette() override;

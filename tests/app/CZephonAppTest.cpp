@@ -39,9 +39,11 @@
 #include "app/NewProj.h"
 #include "app/StartupState.h"
 #include "app/ToolWindows.h"
+#include "app/tools/PaletteEditor.h"
 #include "engine/CalcThreadPool.h"
 #include "engine/VariousSettings.h"
 #include "framework/BmpFile.h"
+#include "framework/ChunkList.h"
 #include "framework/FileHelpers.h"
 #include "framework/MemIOFile.h"
 #include "framework/SettingsKeys.h"
@@ -628,6 +630,45 @@ TEST_F(ExplorerTest, DuplicateCommandsStartFromTheActiveDocument) {
   EXPECT_EQ(Active()->ShowsLocation(), showsLocation);
   EXPECT_FALSE(Active()->Location().SameAs(source->Location()));
   EXPECT_TRUE(Startup().newDocDuplicate == false && Startup().newDocViewLocation == false);
+}
+
+// Every document saves the program's palette, so an edit in the palette
+// editor leaves each holding a change that Save would write; a palette a
+// document brings along when it opens is no edit.
+TEST_F(ExplorerTest, PaletteEditsMarkEveryOpenDocumentModified) {
+  StartExplorer();
+  CZephonDoc* first = Active();
+  App().FileNew();
+  CZephonDoc* second = Active();
+  ASSERT_TRUE(first && second && first != second);
+  EXPECT_FALSE(first->IsModified() || second->IsModified());
+  PaletteEditor& editor = frame_->ToolWindowSet().Editor();
+  frame_->ToolWindowSet().OpenPaletteEditor();
+  ASSERT_TRUE(editor.GetWindow());
+  EXPECT_EQ(editor.GetWindow()->parentWidget(), frame_);
+  EXPECT_EQ(Tools().PaletteEditorCommands(), editor.Commands());
+  editor.RunCommand(PaletteEditor::kPresets[1]);
+  EXPECT_TRUE(first->IsModified());
+  EXPECT_TRUE(second->IsModified());
+  first->MarkSaved();
+  second->MarkSaved();
+  framework::MemIOFile stored;
+  {
+    framework::ChunkList list(&stored, framework::MakeTag("MAND"), false);
+    frame_->ProgramPalette()->WritePaletteChunk(&list);
+    ASSERT_TRUE(list.Write(framework::MakeTag("MAND")));
+  }
+  framework::MemIOFile reading(stored.GetBuffer(), stored.GetSize());
+  framework::ChunkList list(&reading, framework::MakeTag("MAND"), true);
+  ASSERT_TRUE(frame_->ProgramPalette()->ReadPaletteChunk(&list, false));
+  EXPECT_FALSE(first->IsModified() || second->IsModified());
+
+  // The last view to go closes the tool windows.
+  frame_->ToolWindowSet().OpenColourMapping(nullptr);
+  ASSERT_TRUE(frame_->ToolWindowSet().Mapping().GetWindow());
+  Tools().ReleaseView(nullptr, true);
+  EXPECT_FALSE(editor.GetWindow());
+  EXPECT_FALSE(frame_->ToolWindowSet().Mapping().GetWindow());
 }
 
 // Only our own documents are saved over. Save, and the close and exit

@@ -5,10 +5,12 @@
 // painting worker while the editor rewrites them.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
@@ -21,6 +23,8 @@
 
 #include "PaletteTestSupport.h"
 #include "TestSettingsStore.h"
+#include "app/tools/ColourMapping.h"
+#include "app/tools/IterMovieFrames.h"
 #include "app/tools/PaletteEditor.h"
 #include "app/tools/SetColour.h"
 #include "engine/IterDataHolder.h"
@@ -281,6 +285,96 @@ TEST(SetColourDialog, SlidersSetTheEntryLiveAndCancelRestoresItsFourBytes) {
   const framework::PaletteEntry e = PaletteEntries[kEdgeFillEntry];
   EXPECT_EQ(std::vector<int>({e.red, e.green, e.blue, e.flags}), std::vector<int>({10, 20, 30, 5}));
   EXPECT_EQ(rebuilds, 3);
+}
+
+TEST(ColourMappingDialog, SpeedSliderScale) {
+  const struct {
+    double speed;
+    int position;
+  } cases[] = {{1.0, 311}, {0.1, 0}, {30.0, 1000}, {29.0, 989}};
+  for (const auto& c : cases) EXPECT_EQ(SpeedToSlider(c.speed), c.position) << c.speed;
+  EXPECT_DOUBLE_EQ(SliderToSpeed(0), 0.1);
+  EXPECT_NEAR(SliderToSpeed(1000), 30.0, 1e-12);
+}
+
+TEST(ColourMappingDialog, EditsClampAndResetShowsTheDefaults) {
+  TestSettingsStore store;
+  ColourMapping mapping;
+  mapping.Open();
+  ASSERT_TRUE(mapping.GetWindow());
+  const auto type = [&](int id, const char* text) {
+    auto* edit = static_cast<QLineEdit*>(mapping.GetItem(id));
+    edit->setFocus();
+    edit->setText(text);
+    mapping.GetItem(ColourMapping::kInterpolate)->setFocus();
+  };
+  const auto slider = [&](int id) { return static_cast<QSlider*>(mapping.GetItem(id))->value(); };
+  mapping.GetWindow()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(mapping.GetWindow()));
+  type(ColourMapping::kOffsetEdit, "45");
+  EXPECT_EQ(mapping.Values().offset, 45);
+  type(ColourMapping::kOffsetEdit, "450");
+  EXPECT_EQ(mapping.Values().offset, 227);
+  EXPECT_EQ(slider(ColourMapping::kOffsetSlider), 227);
+  type(ColourMapping::kOffsetEdit, "abc");
+  EXPECT_EQ(Text(mapping.GetItem(ColourMapping::kOffsetEdit)), "0");
+  type(ColourMapping::kAccelerationEdit, "2.5");
+  EXPECT_EQ(slider(ColourMapping::kAccelerationSlider), 250);
+  EXPECT_EQ(Text(mapping.GetItem(ColourMapping::kAccelerationEdit)), "2.500");
+  type(ColourMapping::kSpeedEdit, "nan");
+  EXPECT_EQ(Text(mapping.GetItem(ColourMapping::kSpeedEdit)), "0.100");
+  static_cast<QSlider*>(mapping.GetItem(ColourMapping::kSpeedSlider))->setValue(1000);
+  EXPECT_EQ(Text(mapping.GetItem(ColourMapping::kSpeedEdit)), "30.000");
+  QTest::mouseClick(mapping.GetItem(ColourMapping::kInterpolate), Qt::LeftButton);
+  EXPECT_TRUE(mapping.Values().interpolate);
+
+  QTest::mouseClick(mapping.GetItem(ColourMapping::kReset), Qt::LeftButton);
+  EXPECT_EQ(Text(mapping.GetItem(ColourMapping::kOffsetEdit)), "0");
+  EXPECT_EQ(Text(mapping.GetItem(ColourMapping::kSpeedEdit)), "1.000");
+  EXPECT_EQ(Text(mapping.GetItem(ColourMapping::kAccelerationEdit)), "1.000");
+  EXPECT_FALSE(static_cast<QCheckBox*>(mapping.GetItem(ColourMapping::kInterpolate))->isChecked());
+  EXPECT_EQ(slider(ColourMapping::kSpeedSlider), 311);
+}
+
+// Every label, check box and button of the colour windows is as wide as its
+// text needs, and lies inside its window.
+int CheckNoTextClipped(QDialog* window) {
+  int checked = 0;
+  for (QWidget* control : window->findChildren<QWidget*>()) {
+    const auto* label = qobject_cast<QLabel*>(control);
+    const auto* button = qobject_cast<QAbstractButton*>(control);
+    if ((!label && !button) || control->parentWidget() != window) continue;
+    const std::string text = (label ? label->text() : button->text()).toStdString();
+    if (text.empty()) continue;
+    ++checked;
+    // A push button's hint includes the style's least button width.
+    const int needs =
+        qobject_cast<const QPushButton*>(control)
+            ? control->fontMetrics().horizontalAdvance(QString::fromStdString(text).remove('&')) + 6
+            : control->sizeHint().width();
+    EXPECT_GE(control->width(), needs) << text;
+    EXPECT_TRUE(window->rect().contains(control->geometry())) << text;
+  }
+  return checked;
+}
+
+TEST(ColourWindows, NoTextIsClipped) {
+  TestSettingsStore store;
+  SharedPaletteScope shared;
+  Palette palette;
+  PaletteEditor editor(palette);
+  ColourMapping mapping;
+  editor.Open();
+  mapping.Open();
+  ASSERT_TRUE(editor.GetWindow() && mapping.GetWindow());
+  EXPECT_GE(CheckNoTextClipped(editor.GetWindow()), 7);
+  EXPECT_GE(CheckNoTextClipped(mapping.GetWindow()), 7);
+  SetColour setColour(nullptr, kInteriorEntry, "Set Interior Colour", [] {});
+  QTimer::singleShot(0, [&] {
+    EXPECT_GE(CheckNoTextClipped(setColour.GetWindow()), 6);
+    setColour.OnCancel();
+  });
+  EXPECT_NE(setColour.DoModal(), IDOK);
 }
 
 // A worker paints a true-colour picture from the program's colours again and

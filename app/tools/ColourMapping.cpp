@@ -1,0 +1,232 @@
+#include "app/tools/ColourMapping.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <cmath>
+#include <vector>
+
+#include "app/CZephonDoc.h"
+#include "app/tools/ControlCallback.h"
+#include "app/tools/IterMovieFrames.h"
+#include "engine/IterDataInterface.h"
+#include "framework/ui/EditValues.h"
+#include "framework/ui/WidgetDialogProcessor.h"
+
+namespace app {
+
+using framework::ui::ControlNotification;
+
+namespace {
+
+constexpr int kSpeedSteps = 1000;
+
+// A trackbar with tick marks at chosen positions rather than at even steps.
+class TickedSlider : public QSlider {
+ public:
+  TickedSlider(QWidget* parent, std::vector<int> ticks)
+      : QSlider(Qt::Horizontal, parent), ticks_(std::move(ticks)) {}
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QSlider::paintEvent(event);
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    const QRect groove =
+        style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
+    const QRect handle =
+        style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+    const int span = groove.width() - handle.width();
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::WindowText));
+    for (int tick : ticks_) {
+      const int x = groove.left() + handle.width() / 2 +
+                    QStyle::sliderPositionFromValue(minimum(), maximum(), tick, span);
+      painter.drawLine(x, height() - 4, x, height() - 1);
+    }
+  }
+
+ private:
+  std::vector<int> ticks_;
+};
+
+std::string Fixed3(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%1.3f", value);
+  return text;
+}
+
+}  // namespace
+
+ColourMapping::ColourMapping() : VarlowDialog(kTemplateId) {}
+
+ColourMapping::~ColourMapping() {
+  DestroyWindow();
+}
+
+void ColourMapping::Open() {
+  modeless = true;
+  Create();
+}
+
+void ColourMapping::CreateContent(QDialog* window) {
+  window->setWindowTitle(QStringLiteral("Colour Mapping"));
+  window->setSizeGripEnabled(true);
+  const QFontMetrics metrics(window->font());
+  const auto place = [&](QWidget* control, int id, int x, int y, int width, int height) {
+    control->setGeometry(framework::ui::DialogUnitsToPixels(metrics, x, y, width, height));
+    if (id) RegisterItem(id, control);
+    return control;
+  };
+  std::vector<int> ticks;
+  for (int speed = 1; speed <= 29; ++speed) ticks.push_back(SpeedToSlider(speed));
+  const struct {
+    const char* label;
+    int edit, slider;
+    QSlider* control;
+  } rows[] = {
+      {"O&ffset:", kOffsetEdit, kOffsetSlider, new QSlider(Qt::Horizontal, window)},
+      {"&Speed:", kSpeedEdit, kSpeedSlider, new TickedSlider(window, ticks)},
+      {"&Acceleration:", kAccelerationEdit, kAccelerationSlider,
+       new QSlider(Qt::Horizontal, window)},
+  };
+  int y = 8;
+  for (const auto& row : rows) {
+    auto* label = new QLabel(QString::fromUtf8(row.label), window);
+    place(label, 0, 7, y + 2, 54, 8);
+    auto* edit = new QLineEdit(window);
+    place(edit, row.edit, 62, y, 29, 12);
+    label->setBuddy(edit);
+    place(row.control, row.slider, 94, y - 1, 117, 15);
+    y += 22;
+  }
+  place(new QCheckBox(QStringLiteral("&Interpolate colours"), window), kInterpolate, 7, 74, 100,
+        10);
+  place(new QPushButton(QStringLiteral("&Reset"), window), kReset, 7, 92, 50, 14);
+  place(new QPushButton(QStringLiteral("Close"), window), framework::ui::IDCANCEL, 107, 92, 50, 14);
+  place(new QPushButton(QStringLiteral("&Help"), window), framework::ui::kHelpCommand, 161, 92, 50,
+        14);
+  // The sliders widen with the window; the buttons keep to its bottom.
+  layout = {{kOffsetSlider, 1, 2},
+            {kSpeedSlider, 1, 2},
+            {kAccelerationSlider, 1, 2},
+            {kInterpolate, 2, 0},
+            {kReset, 2, 0},
+            {framework::ui::IDCANCEL, 0, 0},
+            {framework::ui::kHelpCommand, 0, 0}};
+}
+
+bool ColourMapping::OnInitDialog() {
+  for (int id : {kOffsetSlider, kSpeedSlider, kAccelerationSlider}) {
+    AddHandler(new ControlCallback(ControlNotification::kSlid,
+                                   [this, id](int position) { OnSlider(id, position); }),
+               id);
+  }
+  for (int id : {kOffsetEdit, kSpeedEdit, kAccelerationEdit}) {
+    AddHandler(
+        new ControlCallback(ControlNotification::kFocusOut, [this, id](int) { OnEdited(id); }), id);
+  }
+  VarlowDialog::OnInitDialog();
+  SetSliderRange(kOffsetSlider, 0, kMaxOffset);
+  SetSliderRange(kSpeedSlider, 0, kSpeedSteps);
+  SetSliderRange(kAccelerationSlider, AccelerationToSlider(kMinAcceleration),
+                 AccelerationToSlider(kMaxAcceleration));
+  ShowValues();
+  return true;
+}
+
+void ColourMapping::ShowValues() {
+  if (!GetWindow()) return;
+  SetItemInt(kOffsetEdit, values_.offset);
+  SetSliderPosition(kOffsetSlider, values_.offset);
+  SetItemText(kSpeedEdit, Fixed3(values_.speed));
+  SetSliderPosition(kSpeedSlider, SpeedToSlider(values_.speed));
+  SetItemText(kAccelerationEdit, Fixed3(values_.acceleration));
+  SetSliderPosition(kAccelerationSlider, AccelerationToSlider(values_.acceleration));
+  SetItemChecked(kInterpolate, values_.interpolate);
+}
+
+void ColourMapping::OnEdited(int id) {
+  const std::string text = GetItemText(id);
+  if (id == kOffsetEdit) {
+    values_.offset = framework::ui::ParseEditIntClamped(text, 0, kMaxOffset);
+  } else if (id == kSpeedEdit) {
+    values_.speed = framework::ui::ParseEditDouble(text, kMinSpeed, kMaxSpeed);
+  } else {
+    values_.acceleration = framework::ui::ParseEditDouble(text, kMinAcceleration, kMaxAcceleration);
+  }
+  ShowValues();
+  TellDocument();
+}
+
+void ColourMapping::OnSlider(int id, int position) {
+  if (id == kSpeedSlider) {
+    values_.speed = SliderToSpeed(position);
+    SetItemText(kSpeedEdit, Fixed3(values_.speed));
+  } else if (id == kAccelerationSlider) {
+    values_.acceleration = SliderToAcceleration(position);
+    SetItemText(kAccelerationEdit, Fixed3(values_.acceleration));
+  } else {
+    values_.offset = position;
+    SetItemInt(kOffsetEdit, values_.offset);
+  }
+  TellDocument();
+}
+
+void ColourMapping::OnCommand(int id) {
+  if (id == kInterpolate) {
+    values_.interpolate = !values_.interpolate;
+    SetItemChecked(kInterpolate, values_.interpolate);
+    TellDocument();
+  } else if (id == kReset) {
+    Reset();
+  } else {
+    VarlowDialog::OnCommand(id);
+  }
+}
+
+void ColourMapping::Reset() {
+  values_.offset = 0;
+  values_.speed = 1.0;
+  values_.acceleration = 1.0;
+  values_.interpolate = false;
+  ShowValues();
+  TellDocument();
+}
+
+void ColourMapping::RefreshFromDocument(CZephonDoc* document) {
+  document_ = document;
+  if (document_ && document_->Grid()) {
+    engine::ColourMapParams mapping;
+    document_->Grid()->GetColourMapping(&mapping);
+    values_.offset = mapping.offset;
+    values_.acceleration = mapping.acceleration;
+    values_.speed = mapping.speed;
+    values_.interpolate = mapping.interpolate;
+  }
+  ShowValues();
+}
+
+void ColourMapping::ForgetDocument(const CZephonDoc* document) {
+  if (document_ == document) document_ = nullptr;
+}
+
+void ColourMapping::TellDocument() {
+  if (!document_ || !document_->Grid()) return;
+  engine::ColourMapParams mapping;
+  document_->Grid()->GetColourMapping(&mapping);
+  mapping.offset = values_.offset;
+  mapping.acceleration = values_.acceleration;
+  mapping.speed = values_.speed;
+  mapping.interpolate = values_.interpolate;
+  document_->OnColoursChanged(mapping);
+}
+
+}  // namespace app
