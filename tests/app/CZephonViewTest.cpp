@@ -15,6 +15,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QTest>
 #include <QWheelEvent>
 #include <algorithm>
 #include <atomic>
@@ -37,6 +38,7 @@
 #include "app/Commands.h"
 #include "app/MouseActionTable.h"
 #include "app/ToolWindows.h"
+#include "app/tools/PaletteEditor.h"
 #include "engine/CalcThreadPool.h"
 #include "engine/IterDataBase.h"
 #include "engine/VariousSettings.h"
@@ -45,6 +47,7 @@
 #include "framework/ui/BitmapDrawing.h"
 #include "framework/ui/CommandRouter.h"
 #include "framework/ui/CommandTarget.h"
+#include "framework/ui/DisplayPalette.h"
 #include "framework/ui/VarlowDialog.h"
 #include "platform/SharedLibrary.h"
 
@@ -1634,6 +1637,78 @@ TEST_F(ViewTest, ConcurrentWorkersInvalidateWhileTheViewPaintsStopsAndRestarts) 
   go = false;
   for (std::thread& thread : threads) thread.join();
   ASSERT_TRUE(WaitComplete());
+}
+
+// A palette edit recolours the picture from the cells it holds, 8-bit and
+// true colour alike: the grid stays complete and no calculation runs.
+class ViewPaletteTest : public ViewTest, public PaletteHost {
+ protected:
+  // What the main frame does: every view hears that the colours changed.
+  void BroadcastPaletteChanged() override {
+    if (!view_) return;
+    QEvent changed(kUwmPaletteChanged);
+    QApplication::sendEvent(view_.get(), &changed);
+  }
+};
+
+TEST_F(ViewPaletteTest, DraggingACurveRecoloursEightBitAndTrueColourPicturesWithoutRecalculating) {
+  framework::ui::LogicalPalette shared(256);
+  framework::ui::SharedPalette = &shared;
+  Palette palette;
+  palette.SetHost(this);
+  PaletteEditor editor(palette);
+  for (bool trueColour : {false, true}) {
+    SCOPED_TRACE(trueColour ? "true colour" : "8-bit");
+    palette.LoadPreset(1);
+    palette.UpdatePalette(0);
+    Open(64, 48);
+    // The last view to close took the tool windows with it.
+    editor.Open();
+    ASSERT_TRUE(editor.GetWindow());
+    if (trueColour) {
+      view_->StopCalculation();
+      doc_->SetTrueColour(true);
+      view_->SetBitmapDepth();
+      doc_->Grid()->Clear();
+      doc_->RestartCalculation(false, 1.0);
+    }
+    ASSERT_TRUE(WaitComplete());
+    ASSERT_EQ(view_->DisplayBitmap().bytesPerPixel, trueColour ? 4 : 1);
+    const int completions = done_;
+    // Every red point selected and dragged to the bottom: no colour keeps
+    // any red, while green and blue stay.
+    CurveEditWindow* red = editor.CurveWindow(0);
+    red->ContextCommand(CurveEditWindow::kSelectAll);
+    const QPoint from(red->Plot().PositionToPixel(red->Curve()->x[1]),
+                      red->Plot().ValueToPixel(red->Curve()->y[1]));
+    QTest::mousePress(red, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(red, from + QPoint(0, red->Plot().height));
+    EXPECT_TRUE(doc_->Grid()->IsComplete());
+    QTest::mouseRelease(red, Qt::LeftButton, Qt::NoModifier, from + QPoint(0, red->Plot().height));
+    EXPECT_TRUE(doc_->Grid()->IsComplete());
+    QApplication::processEvents();
+    EXPECT_EQ(done_, completions);  // no calculation ran to completion again
+    EXPECT_TRUE(doc_->Grid()->IsComplete());
+
+    const QImage shown = view_->grab().toImage();
+    int outside = 0;
+    for (int y = 0; y < 48; y += 3) {
+      for (int x = 0; x < 64; x += 3) {
+        const int index = doc_->Grid()->PaletteIndexAt(x, y);
+        if (index < kFirstCurveEntry || index >= kFirstCurveEntry + kCurvePositions) continue;
+        ++outside;
+        const framework::PaletteEntry& e = PaletteEntries[index];
+        ASSERT_EQ(e.red, 0);
+        ASSERT_EQ(shown.pixel(x, y), qRgb(0, e.green, e.blue)) << x << "," << y;
+      }
+    }
+    EXPECT_GT(outside, 50);
+    view_.reset();
+    doc_.reset();
+  }
+  editor.DestroyWindow();
+  palette.SetHost(nullptr);
+  framework::ui::SharedPalette = nullptr;
 }
 
 }  // namespace
