@@ -46,6 +46,7 @@ void ProgramToolWindows::ColourMappingBind(CZephonView* view) {
 }
 
 void ProgramToolWindows::ReleaseView(CZephonView* view, bool lastView) {
+  ProgramTools::ReleaseView(view, lastView);
   if (view) mapping_.ForgetDocument(view->GetDocument());
   if (mapping_.attachedView == view) {
     mapping_.attachedView = nullptr;

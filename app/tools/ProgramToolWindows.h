@@ -1,9 +1,11 @@
 // The program's tool windows behind the ToolWindows seam the views and
-// documents call: each window object lives as long as the main frame, its
-// window comes and goes. User-interface thread only.
+// documents call while the main frame lives: the status, iteration,
+// location and Julia-seed windows of ProgramTools and the colour tools. Each
+// window object lives as long as the main frame, its window comes and goes.
+// User-interface thread only.
 #pragma once
 
-#include "app/ToolWindows.h"
+#include "app/tools/ProgramTools.h"
 #include "app/tools/ColourMapping.h"
 #include "app/tools/PaletteEditor.h"
 
@@ -11,7 +13,7 @@ namespace app {
 
 class Palette;
 
-class ProgramToolWindows : public ToolWindows {
+class ProgramToolWindows : public ProgramTools {
  public:
   // The palette editor edits that palette, which must outlive this.
   explicit ProgramToolWindows(Palette& palette);
