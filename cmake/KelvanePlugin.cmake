@@ -6,11 +6,14 @@
 # its file name) in the plug-in folder beside the explorer, to be installed
 # with it, or in OUTPUT_DIRECTORY (for plug-ins that tests load). Only the
 # exports declared in engine/PluginExport.h are visible, and they must be
-# defined in SOURCES: every symbol of the static LIBS is hidden, so that the
-# copies of the shared code in each plug-in never bind to the explorer's or to
-# one another's, and -Bsymbolic binds the plug-in's own calls to its own definitions. Double results
-# must be bit-exact, so nothing may fuse or reorder floating-point operations.
-# Each plug-in carries its link time (kelvane_link_stamp).
+# defined in SOURCES: every symbol of the static LIBS (the shell, the
+# arithmetic, the formula's own code) is hidden, so that those copies in each
+# plug-in never bind to the explorer's or to one another's, and -Bsymbolic
+# binds the plug-in's own calls to its own definitions. The framework comes
+# from the explorer's shared libraries (kelvane_add_shared_library), found
+# beside the plug-in folder. Double results must be bit-exact, so nothing may
+# fuse or reorder floating-point operations. Each plug-in carries its link
+# time (kelvane_link_stamp).
 function(kelvane_add_plugin name)
   cmake_parse_arguments(ARG "" "OUTPUT_DIRECTORY" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_OUTPUT_DIRECTORY)
@@ -30,7 +33,8 @@ function(kelvane_add_plugin name)
     SUFFIX ".so"
     LIBRARY_OUTPUT_DIRECTORY ${ARG_OUTPUT_DIRECTORY}
     CXX_VISIBILITY_PRESET hidden
-    VISIBILITY_INLINES_HIDDEN ON)
+    VISIBILITY_INLINES_HIDDEN ON
+    INSTALL_RPATH "$ORIGIN/..")
   target_compile_options(${name} PRIVATE -ffp-contract=off -fno-fast-math)
   target_link_options(${name} PRIVATE
     -Wl,--exclude-libs,ALL -Wl,-Bsymbolic -Wl,--no-undefined)

@@ -65,6 +65,16 @@ function(kelvane_add_export_test target)
                    "-DEXPECTED=${ARGN}" -P ${PROJECT_SOURCE_DIR}/cmake/CheckExports.cmake)
 endfunction()
 
+# kelvane_add_shared_framework_test(<plug-in target>): the plug-in defines no
+# static data of the framework or the platform layer (a settings store, a
+# message seam, a table of its own) and so uses the one copy the program
+# loaded.
+function(kelvane_add_shared_framework_test target)
+  add_test(NAME ${target}_shares_the_framework
+           COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DLIBRARY=$<TARGET_FILE:${target}>
+                   -P ${PROJECT_SOURCE_DIR}/cmake/CheckSharedFramework.cmake)
+endfunction()
+
 # kelvane_add_xvfb_test(<name> SCREEN <width>x<height> TIMEOUT <s>
 #                       [ENVIRONMENT <vars...>] COMMAND <command...>)
 # A test that runs on a real X server (xvfb-run) with a 24-bit screen of that

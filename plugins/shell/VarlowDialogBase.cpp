@@ -12,7 +12,6 @@
 
 #include "framework/ui/EditValues.h"
 #include "framework/ui/QtWindowGeometry.h"
-#include "platform/Registry.h"
 
 namespace pluginshell {
 namespace {
@@ -31,27 +30,15 @@ double UnitY(const QWidget* window) {
   return QFontMetrics(window->font()).height() / 8.0;
 }
 
-// The settings store of this plug-in's window places. The settings code
-// keeps its per-user store on the heap for the life of the process; the copy
-// of that code inside a plug-in goes when the plug-in is unloaded and would
-// leave its store behind at every unload. A store of the plug-in's own,
-// destroyed with it, reads and writes the same file.
-void UsePluginStore() {
-  static platform::Registry store(platform::Registry::DefaultFilePath());
-  platform::Registry::SetInstance(&store);
-}
-
 }  // namespace
 
 bool RestorePluginWindowPosition(QWidget* window, const char* key, double widthScale,
                                  double heightScale) {
-  UsePluginStore();
   return framework::ui::RestoreWindowPosition(window, key, widthScale, heightScale,
                                               kPluginSettingsKey);
 }
 
 void SavePluginWindowPosition(QWidget* window, const char* key) {
-  UsePluginStore();
   framework::ui::SaveWindowPosition(window, key, kPluginSettingsKey);
 }
 

@@ -68,6 +68,9 @@ def check_layout(prefix, build):
     if os.path.isabs(os.readlink(command)):
         fail("the command link is absolute, so the tree cannot be moved")
     expected = [os.path.join(folder, "Plugins64", name + ".so") for name in PLUGINS]
+    # The libraries the program shares with its plug-ins, beside it.
+    expected += [os.path.join(folder, f"libkelvane_{name}.so")
+                 for name in ("platform", "framework", "framework_ui")]
     expected += [os.path.join(folder, "help", "index.htm"),
                  os.path.join(folder, "Kelvanetips.txt"),
                  os.path.join(folder, "help", "html", "NewFractaldialogbox.htm"),
@@ -86,7 +89,7 @@ def check_layout(prefix, build):
         if "Icon=kelvane\n" not in entry.read():
             fail("the desktop entry names no icon")
     # Nothing installed may look for libraries in the build tree.
-    for binary in [program_dir[0], fixmath[0]] + expected[:len(PLUGINS)]:
+    for binary in [program_dir[0], fixmath[0]] + expected[:len(PLUGINS) + 3]:
         dynamic = run("readelf", "-d", binary)
         for line in dynamic.splitlines():
             if ("RUNPATH" in line or "RPATH" in line) and os.path.realpath(build) in line:

@@ -1,5 +1,6 @@
 #include "framework/EventTrace.h"
 
+#include <dlfcn.h>
 #include <printf.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "framework/Stopwatch.h"
+#include "platform/TraceProbes.h"
 
 using namespace framework;
 
@@ -341,11 +343,12 @@ TEST_F(EventTrace, EnvironmentSwitchEnablesProvidersAtStart) {
 
 // The program carries a note per probe, each naming its semaphore.
 TEST(EventTraceProbes, ProgramCarriesTheProbeNotes) {
-  char self[4096];
-  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-  ASSERT_GT(length, 0);
-  self[length] = '\0';
-  FILE* readelf = popen(("readelf -n '" + std::string(self) + "'").c_str(), "r");
+  // The probes come with the program's platform library, which a tracer
+  // attached to the program sees with it.
+  Dl_info module{};
+  ASSERT_NE(dladdr(reinterpret_cast<const void*>(&platform::FireMainBegin), &module), 0);
+  ASSERT_NE(module.dli_fname, nullptr);
+  FILE* readelf = popen(("readelf -n '" + std::string(module.dli_fname) + "'").c_str(), "r");
   ASSERT_NE(readelf, nullptr);
   std::map<std::string, std::string> semaphores;  // "provider:name" -> semaphore address
   std::string provider, name;

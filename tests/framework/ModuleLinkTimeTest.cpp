@@ -46,7 +46,8 @@ TEST(ModuleLinkTime, LinkTimeOfOurOwnProgramOnly) {
   // This test program carries its stamp (kelvane_link_stamp).
   const std::string text = GetProgramLinkTime();
   EXPECT_TRUE(HasShape(text, "Ull Dd dd:dd:dd dddd GMT (hhhhhhhh)")) << text;
-  EXPECT_EQ(GetModuleLinkTime(reinterpret_cast<const void*>(&GetProgramLinkTime)), text);
+  // Any address of the program's own code: HasShape is this test's.
+  EXPECT_EQ(GetModuleLinkTime(reinterpret_cast<const void*>(&HasShape)), text);
   int local = 0;
   EXPECT_EQ(GetModuleLinkTime(&local), "");  // the stack is no module
   EXPECT_EQ(GetModuleLinkTime(nullptr), "");

@@ -3,47 +3,34 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QDialog>
 #include <QTimer>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 
-// The plug-ins keep their own copy of the settings store, which no test can
-// reroute: they write the per-user store under XDG_CONFIG_HOME. Each test
-// process gives them a fresh folder of its own, before any plug-in opens the
-// store, and reads their file back from there.
+#include "TestSettingsStore.h"
+
+// The plug-ins' dialogs keep their places in the settings store the host
+// installed: each test process routes it to a file of its own, before any
+// plug-in opens it, and reads it back from there.
+inline TestSettingsStore& PluginSettings() {
+  static TestSettingsStore store;
+  return store;
+}
+
 inline std::string PluginSettingsFolder() {
-  static const std::string folder = [] {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/plugin-settings-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    setenv("XDG_CONFIG_HOME", pattern.c_str(), 1);
-    static const std::string removed = pattern;
-    std::atexit([] { std::filesystem::remove_all(removed); });
-    return pattern;
-  }();
-  return folder;
+  return PluginSettings().Folder();
 }
 
 inline std::string PluginSettingsText() {
-  std::ifstream file(PluginSettingsFolder() + "/VarlowSoftware/registry.reg");
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
+  return PluginSettings().Text();
 }
 
-// Writes the per-user store the plug-ins read (call PluginSettingsFolder first).
+// Writes the store the plug-ins read.
 inline void SetPluginSettingsText(const std::string& text) {
-  const std::string folder = PluginSettingsFolder() + "/VarlowSoftware";
-  std::system(("mkdir -p '" + folder + "'").c_str());
-  std::ofstream(folder + "/registry.reg") << text;
+  WriteFileText(PluginSettings().FilePath(), text);
 }
 
 // Runs `show` (which opens a modal dialog and returns when it closed) with
