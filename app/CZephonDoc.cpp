@@ -196,11 +196,11 @@ void CZephonDoc::NoteUnsavedChange() {
 }
 
 void CZephonDoc::UpdateModifiedFlag() {
-  SetModifiedFlag(unsavedChange_ || location_.undoCurrent != location_.undoSaved);
+  SetModifiedFlag(unsavedChange_ || !location_.IsAtSaved());
 }
 
 void CZephonDoc::MarkSaved() {
-  location_.undoSaved = location_.undoCurrent;
+  location_.MarkSaved();
   unsavedChange_ = false;
   SetModifiedFlag(false);
 }
@@ -525,21 +525,20 @@ void CZephonDoc::TogglePause() {
 // Undo and redo
 
 bool CZephonDoc::CanUndo() const {
-  return location_.undoBottom < location_.undoCurrent;
+  return location_.CanUndo();
 }
 bool CZephonDoc::CanRedo() const {
-  return location_.undoCurrent < location_.undoTop;
+  return location_.CanRedo();
 }
 
 std::string CZephonDoc::UndoLabel() const {
-  if (!CanUndo()) return {};
-  return location_.undoRing[(location_.undoCurrent - 1) % engine::FractalLocation::kUndoSteps]
-      .label;
+  const char* label = location_.UndoLabel();
+  return label ? label : "";
 }
 
 std::string CZephonDoc::RedoLabel() const {
-  if (!CanRedo()) return {};
-  return location_.undoRing[location_.undoCurrent % engine::FractalLocation::kUndoSteps].label;
+  const char* label = location_.RedoLabel();
+  return label ? label : "";
 }
 
 void CZephonDoc::ShowRestoredStep() {
@@ -557,18 +556,14 @@ void CZephonDoc::OnEditUndo() {
   // A stale shortcut may still ask after the last step is gone.
   if (!CanUndo()) return;
   StopCalculation();
-  --location_.undoCurrent;
-  location_.SwapUndoState(
-      location_.undoRing[location_.undoCurrent % engine::FractalLocation::kUndoSteps]);
+  location_.StepBack();
   ShowRestoredStep();
 }
 
 void CZephonDoc::OnEditRedo() {
   if (!CanRedo()) return;
   StopCalculation();
-  location_.SwapUndoState(
-      location_.undoRing[location_.undoCurrent % engine::FractalLocation::kUndoSteps]);
-  ++location_.undoCurrent;
+  location_.StepForward();
   ShowRestoredStep();
 }
 

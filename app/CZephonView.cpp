@@ -502,8 +502,7 @@ void CZephonView::SetBitmapDepth() {
 // Mouse actions
 
 void CZephonView::PushPressStep(engine::FractalLocation& location, const char* label) {
-  location.PushUndo(label, false);
-  pressStep_ = location.undoCurrent - 1;
+  pressStep_ = location.PushUndo(label, false);
   pressLabel_ = label;
 }
 
@@ -515,13 +514,13 @@ void CZephonView::WithdrawUndoStep(CZephonDoc* doc) {
   if (!location.WithdrawUndoStep(pressStep_, pressLabel_)) return;
   pressLabel_ = nullptr;
   // A restart during the drag marked the document after the push.
-  doc->SetModifiedFlag(location.undoCurrent != location.undoSaved);
+  doc->SetModifiedFlag(!location.IsAtSaved());
 }
 
 CZephonDoc* CZephonView::SeedDragDocument() const {
   if (!savedSeed_ || !seedView_) return nullptr;
   CZephonDoc* doc = seedView_->GetDocument();
-  return doc && doc->Location().undoCurrent == seedStep_ ? doc : nullptr;
+  return doc && doc->Location().CurrentStep() == seedStep_ ? doc : nullptr;
 }
 
 void CZephonView::BeginMouseAction(QPoint point, bool right, Qt::KeyboardModifiers modifiers) {
@@ -567,7 +566,7 @@ void CZephonView::BeginMouseAction(QPoint point, bool right, Qt::KeyboardModifie
       if (bound && bound->GetDocument()) {
         engine::FractalLocation& seedLocation = bound->GetDocument()->Location();
         PushPressStep(seedLocation, engine::kUndoJuliaSeed);
-        seedStep_ = seedLocation.undoCurrent;
+        seedStep_ = seedLocation.CurrentStep();
         seedView_ = bound;
         savedSeedX_ = seedLocation.juliaX;
         savedSeedY_ = seedLocation.juliaY;

@@ -69,13 +69,13 @@ void FinishCell(double column, double row, int& columnOut, int& rowOut) {
 
 }  // namespace
 
-FractalLocation::FractalLocation() : undoRing(std::make_unique<LocationUndoStep[]>(kUndoSteps)) {
+FractalLocation::FractalLocation() : undoRing_(std::make_unique<LocationUndoStep[]>(kUndoSteps)) {
   FixedNumber* numbers[] = {&upperLeftX,   &upperLeftY, &upperRightX, &upperRightY, &bottomRightX,
                             &bottomRightY, &juliaX,     &juliaY,      &columnStepX, &columnStepY,
                             &rowStepX,     &rowStepY,   &snapOffsetX, &snapOffsetY};
   for (FixedNumber* number : numbers) number->SetZero();
   for (int i = 0; i < kUndoSteps; ++i) {
-    LocationUndoStep& step = undoRing[i];
+    LocationUndoStep& step = undoRing_[i];
     for (FixedNumber* number :
          {&step.centreX, &step.centreY, &step.topMidX, &step.topMidY, &step.juliaX, &step.juliaY}) {
       number->SetZero();
@@ -253,7 +253,7 @@ void FractalLocation::CopyFrom(const FractalLocation& other) {
   snapOffsetY.SetZero();
   if (gridWidth != other.gridWidth || gridHeight != other.gridHeight) ComputeSteps();
   FindSymmetryLines();
-  undoTop = undoCurrent = undoBottom = 0;
+  undoTop_ = undoCurrent_ = undoBottom_ = 0;
 }
 
 bool FractalLocation::SameAs(const FractalLocation& other) const {

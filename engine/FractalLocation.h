@@ -131,17 +131,37 @@ class FractalLocation {
 
   // Records the present state as a new undo step before a change; with merge,
   // a step of the same label directly before it already holds the state.
-  void PushUndo(const char* label, bool merge);
+  // Returns the number of the step that holds it.
+  std::int32_t PushUndo(const char* label, bool merge);
   // Takes back step `step` (pushed with `label`) by a change that then changed
   // nothing, wherever steps pushed since have put it: they captured the same
   // state. False, with nothing changed, when that step was undone, replaced
   // or has left the ring.
   bool WithdrawUndoStep(std::int32_t step, const char* label);
+  bool CanUndo() const { return undoBottom_ < undoCurrent_; }
+  bool CanRedo() const { return undoCurrent_ < undoTop_; }
+  // The labels of the steps that undo and redo would take; null when there
+  // is none.
+  const char* UndoLabel() const;
+  const char* RedoLabel() const;
+  // Undo and redo: each exchanges the present state with the step's. Nothing
+  // happens when there is no such step.
+  void StepBack();
+  void StepForward();
+  // The present position is what the document's file holds.
+  void MarkSaved() { undoSaved_ = undoCurrent_; }
+  bool IsAtSaved() const { return undoCurrent_ == undoSaved_; }
+  // Positions in the history: steps are numbered from the first ever pushed,
+  // and the present position is the number the next step pushed would get.
+  // UndoBottom() <= CurrentStep() <= UndoTop(), UndoTop() - UndoBottom() <=
+  // kUndoSteps; SavedStep() is -1 once the saved position is unreachable.
+  std::int32_t UndoBottom() const { return undoBottom_; }
+  std::int32_t CurrentStep() const { return undoCurrent_; }
+  std::int32_t UndoTop() const { return undoTop_; }
+  std::int32_t SavedStep() const { return undoSaved_; }
   void CaptureState(LocationUndoStep& step) const;
   // Rebuilds seed, steps and corners from a step for the present grid.
   void ApplyState(const LocationUndoStep& step);
-  // Stores the present state into the step and applies what it held.
-  void SwapUndoState(LocationUndoStep& step);
 
   // Appends the "KVPL" chunk (nothing when the list cannot add one).
   void WriteChunk(ChunkList& list) const;
@@ -177,24 +197,28 @@ class FractalLocation {
   FixedNumber rowStepX, rowStepY;  // downward
   double approximations[kApproximations] = {};
   FixedNumber snapOffsetX, snapOffsetY;
-  // Step k lives in slot k mod kUndoSteps. undoBottom <= undoCurrent <= undoTop,
-  // undoTop - undoBottom <= kUndoSteps; undoSaved is -1 once unreachable.
-  std::int32_t undoBottom = 0;
-  std::int32_t undoTop = 0;
-  std::int32_t undoCurrent = 0;
-  std::int32_t undoSaved = 0;
-  // About 3 MB: on the heap, so that a location fits any thread's stack.
-  std::unique_ptr<LocationUndoStep[]> undoRing;
   std::int32_t gridWidth = 0;
   std::int32_t gridHeight = 0;
   std::int32_t symmetryRow = -1;     // grid row on the real axis
   std::int32_t symmetryColumn = -1;  // grid column on the imaginary axis
 
  private:
+  LocationUndoStep& Slot(std::int32_t step) const { return undoRing_[step % kUndoSteps]; }
+  // Stores the present state into the step and applies what it held.
+  void SwapUndoState(LocationUndoStep& step);
   // UL, UR and BR about the centre (cx, cy) from the steps and the grid size.
   void RebuildCorners(const FixedNumber& cx, const FixedNumber& cy);
   bool IsUpright() const;
   bool SetPartFromText(std::string_view text, double& zoomChange, bool real);
+
+  // Step k lives in Slot(k); the positions keep the invariants stated at
+  // CurrentStep().
+  std::int32_t undoBottom_ = 0;
+  std::int32_t undoTop_ = 0;
+  std::int32_t undoCurrent_ = 0;
+  std::int32_t undoSaved_ = 0;
+  // About 3 MB: on the heap, so that a location fits any thread's stack.
+  std::unique_ptr<LocationUndoStep[]> undoRing_;
 };
 
 // Splits "a|b" (or "a/b", "a:b") into its midpoint and width; a text without

@@ -5,34 +5,50 @@ namespace engine {
 
 using namespace fixedarithmetic;
 
-void FractalLocation::PushUndo(const char* label, bool merge) {
-  if (merge && undoCurrent > undoBottom &&
-      undoRing[(undoCurrent - 1) % kUndoSteps].label == label) {
-    return;  // the step before already holds the state to return to
+std::int32_t FractalLocation::PushUndo(const char* label, bool merge) {
+  if (merge && CanUndo() && Slot(undoCurrent_ - 1).label == label) {
+    return undoCurrent_ - 1;  // the step before already holds the state to return to
   }
-  LocationUndoStep& step = undoRing[undoCurrent % kUndoSteps];
+  LocationUndoStep& step = Slot(undoCurrent_);
   step.label = label;
   CaptureState(step);
   // The saved state lay among the redo steps, which are gone now.
-  if (undoSaved > undoCurrent) undoSaved = -1;
-  ++undoCurrent;
-  undoTop = undoCurrent;
-  if (undoCurrent - undoBottom > kUndoSteps) undoBottom = undoCurrent - kUndoSteps;
+  if (undoSaved_ > undoCurrent_) undoSaved_ = -1;
+  ++undoCurrent_;
+  undoTop_ = undoCurrent_;
+  if (undoCurrent_ - undoBottom_ > kUndoSteps) undoBottom_ = undoCurrent_ - kUndoSteps;
+  return undoCurrent_ - 1;
 }
 
 bool FractalLocation::WithdrawUndoStep(std::int32_t step, const char* label) {
-  if (step < undoBottom || step >= undoCurrent || undoRing[step % kUndoSteps].label != label) {
-    return false;
-  }
-  for (std::int32_t k = step; k + 1 < undoCurrent; ++k) {
-    undoRing[k % kUndoSteps] = undoRing[(k + 1) % kUndoSteps];
-  }
-  --undoCurrent;
-  undoTop = undoCurrent;
+  if (step < undoBottom_ || step >= undoCurrent_ || Slot(step).label != label) return false;
+  for (std::int32_t k = step; k + 1 < undoCurrent_; ++k) Slot(k) = Slot(k + 1);
+  --undoCurrent_;
+  undoTop_ = undoCurrent_;
   // A saved position after the step comes one nearer with it; the two
   // positions around the step held the same state.
-  if (undoSaved > step) --undoSaved;
+  if (undoSaved_ > step) --undoSaved_;
   return true;
+}
+
+const char* FractalLocation::UndoLabel() const {
+  return CanUndo() ? Slot(undoCurrent_ - 1).label : nullptr;
+}
+
+const char* FractalLocation::RedoLabel() const {
+  return CanRedo() ? Slot(undoCurrent_).label : nullptr;
+}
+
+void FractalLocation::StepBack() {
+  if (!CanUndo()) return;
+  --undoCurrent_;
+  SwapUndoState(Slot(undoCurrent_));
+}
+
+void FractalLocation::StepForward() {
+  if (!CanRedo()) return;
+  SwapUndoState(Slot(undoCurrent_));
+  ++undoCurrent_;
 }
 
 void FractalLocation::CaptureState(LocationUndoStep& step) const {

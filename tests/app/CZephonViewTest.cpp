@@ -114,7 +114,7 @@ class RecordingToolWindows : public ToolWindows {
 };
 
 int UndoSteps(const engine::FractalLocation& location) {
-  return location.undoCurrent - location.undoBottom;
+  return location.CurrentStep() - location.UndoBottom();
 }
 
 class ViewTest : public ::testing::Test {
@@ -902,7 +902,7 @@ TEST_F(ViewTest, StaleUndoNeverLeavesTheRing) {
   EXPECT_FALSE(router.Execute(+Cmd::kEditUndo));
   // Even a handler reached directly does nothing without a step.
   doc_->OnEditUndo();
-  EXPECT_EQ(location.undoCurrent, location.undoBottom);
+  EXPECT_EQ(location.CurrentStep(), location.UndoBottom());
   EXPECT_TRUE(router.Update(+Cmd::kZoomIn).enabled);
   EXPECT_TRUE(router.Execute(+Cmd::kZoomIn));
   EXPECT_TRUE(router.Execute(+Cmd::kEditUndo));

@@ -405,7 +405,7 @@ int main(int argc, char** argv) {
   }
   {
     const engine::FractalLocation& location = explorer.Doc()->Location();
-    Check(location.undoCurrent - location.undoBottom == 6 && location.rotation == 0.0,
+    Check(location.CurrentStep() - location.UndoBottom() == 6 && location.rotation == 0.0,
           "two undos leave six steps and an upright frame");
     Check(std::abs(location.zoomCount - (zoomBeforeRotation - 1)) < 1e-9,
           "the undone wheel notch takes one doubling back");

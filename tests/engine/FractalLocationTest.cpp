@@ -318,16 +318,16 @@ TEST(FractalLocation, FractalLocation_CentreSizeAndCopies) {
   // A copy for another grid keeps the centre and the height; its undo ring starts empty.
   l.PushUndo(kUndoMove, false);
   auto copy = MakeLocation(480, 480);
-  copy->PushUndo(kUndoMove, false);
-  copy->undoSaved = 3;
+  for (int k = 0; k < 3; ++k) copy->PushUndo(kUndoMove, false);
+  copy->MarkSaved();
   copy->CopyFrom(l);
   FixedNumber copyX;
   copy->GetCentre(&copyX, nullptr);
   EXPECT_TRUE(copyX.IsNearlyEqual(cx));
   EXPECT_NEAR(copy->zoomCount, l.zoomCount, 1e-12);
-  EXPECT_EQ(copy->undoCurrent, 0);
-  EXPECT_EQ(copy->undoTop, 0);
-  EXPECT_EQ(copy->undoSaved, 3);
+  EXPECT_EQ(copy->CurrentStep(), 0);
+  EXPECT_EQ(copy->UndoTop(), 0);
+  EXPECT_EQ(copy->SavedStep(), 3);
   EXPECT_FALSE(copy->SameAs(l));
   auto same = MakeLocation(640, 480);
   same->CopyFrom(l);

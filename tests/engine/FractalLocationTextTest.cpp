@@ -60,8 +60,8 @@ TEST(CoordinateText, CoordinateText_RealAndImaginaryParts) {
   EXPECT_TRUE(l.SetRealFromText("-0.75", zoom));
   EXPECT_EQ(zoom, 0);
   EXPECT_EQ(CentreX(l), -0.75);
-  EXPECT_EQ(l.undoCurrent, 1);
-  EXPECT_EQ(l.undoRing[0].label, kUndoChangedReal);
+  EXPECT_EQ(l.CurrentStep(), 1);
+  EXPECT_EQ(l.UndoLabel(), kUndoChangedReal);
 
   const double before = l.zoomCount;
   EXPECT_TRUE(l.SetRealFromText("-2|1", zoom));
@@ -71,16 +71,16 @@ TEST(CoordinateText, CoordinateText_RealAndImaginaryParts) {
   EXPECT_TRUE(l.SetImaginaryFromText("0.25:0.5", zoom));
   EXPECT_EQ(CentreY(l), 0.375);
   EXPECT_NEAR(zoom, std::log2(4.201 / 0.25) - before, 1e-12);
-  EXPECT_EQ(l.undoRing[2].label, kUndoChangedImaginary);
+  EXPECT_EQ(l.UndoLabel(), kUndoChangedImaginary);
 
   // Four values typed into the real part set both parts and the zoom from
   // the imaginary range.
-  const int steps = l.undoCurrent;
+  const int steps = l.CurrentStep();
   EXPECT_TRUE(l.SetRealFromText("1.0|2.0|-0.5|0.5", zoom));
   EXPECT_EQ(CentreX(l), 1.5);
   EXPECT_EQ(CentreY(l), 0);
   EXPECT_NEAR(zoom, std::log2(4.201 / 1) - before, 1e-12);
-  EXPECT_EQ(l.undoCurrent, steps + 2);
+  EXPECT_EQ(l.CurrentStep(), steps + 2);
 
   // Rejected texts change nothing and push no step.
   const std::string frame = FrameText(l);
@@ -88,7 +88,7 @@ TEST(CoordinateText, CoordinateText_RealAndImaginaryParts) {
     EXPECT_FALSE(l.SetRealFromText(text, zoom)) << text;
     EXPECT_EQ(FrameText(l), frame) << text;
   }
-  EXPECT_EQ(l.undoCurrent, steps + 2);
+  EXPECT_EQ(l.CurrentStep(), steps + 2);
 }
 
 TEST(CoordinateText, CoordinateText_TheDisplayedValueIsNoChange) {
@@ -104,7 +104,7 @@ TEST(CoordinateText, CoordinateText_TheDisplayedValueIsNoChange) {
   double zoom = 5;
   EXPECT_FALSE(l.SetRealFromText(shownX, zoom));
   EXPECT_FALSE(l.SetImaginaryFromText(shownY, zoom));
-  EXPECT_EQ(l.undoCurrent, 0);
+  EXPECT_EQ(l.CurrentStep(), 0);
   EXPECT_EQ(zoom, 5);
 }
 
@@ -129,21 +129,20 @@ TEST(CoordinateText, CoordinateText_JuliaSeed) {
   EXPECT_DOUBLE_EQ(l.approximations[FractalLocation::kJuliaX], -0.8);
   const FixedNumber seedY = FromText("0.156");
   EXPECT_TRUE(l.SetJuliaSeed(nullptr, &seedY, true));
-  EXPECT_EQ(l.undoCurrent, 1) << "successive seed changes make one step";
-  EXPECT_EQ(l.undoRing[0].label, kUndoJuliaSeed);
+  EXPECT_EQ(l.CurrentStep(), 1) << "successive seed changes make one step";
+  EXPECT_EQ(l.UndoLabel(), kUndoJuliaSeed);
   // Nearly equal: no change, no step.
   FixedNumber close = seed;
   close.words[0] ^= 1;
   EXPECT_FALSE(l.SetJuliaSeed(&close, &seedY, true));
   EXPECT_FALSE(l.SetJuliaSeed(nullptr, nullptr, true));
-  EXPECT_EQ(l.undoCurrent, 1);
+  EXPECT_EQ(l.CurrentStep(), 1);
   // Without asking for a step, none is pushed.
   const FixedNumber other = FromText("0.3");
   EXPECT_TRUE(l.SetJuliaSeed(&other, &other, false));
-  EXPECT_EQ(l.undoCurrent, 1);
+  EXPECT_EQ(l.CurrentStep(), 1);
   // Undo returns to the seed before the first change.
-  --l.undoCurrent;
-  l.SwapUndoState(l.undoRing[0]);
+  l.StepBack();
   EXPECT_EQ(l.juliaX.Sign(), 0);
   EXPECT_EQ(l.juliaY.Sign(), 0);
 

@@ -19,30 +19,8 @@ static_assert(sizeof(FractalLocation) < 64 * 1024);
 static_assert(!std::is_copy_constructible_v<FractalLocation>);
 static_assert(!std::is_copy_assignable_v<FractalLocation>);
 
-bool CanUndo(const FractalLocation& l) {
-  return l.undoBottom < l.undoCurrent;
-}
-
-bool CanRedo(const FractalLocation& l) {
-  return l.undoCurrent < l.undoTop;
-}
-
-const char* UndoLabel(const FractalLocation& l) {
-  return l.undoRing[(l.undoCurrent - 1) % FractalLocation::kUndoSteps].label;
-}
-
-void Undo(FractalLocation& l) {
-  --l.undoCurrent;
-  l.SwapUndoState(l.undoRing[l.undoCurrent % FractalLocation::kUndoSteps]);
-}
-
-void Redo(FractalLocation& l) {
-  l.SwapUndoState(l.undoRing[l.undoCurrent % FractalLocation::kUndoSteps]);
-  ++l.undoCurrent;
-}
-
 bool Modified(const FractalLocation& l) {
-  return l.undoCurrent != l.undoSaved;
+  return !l.IsAtSaved();
 }
 
 // The same frame within the last word: the frame rebuilt from a state is
@@ -65,13 +43,13 @@ TEST(LocationUndo, LocationUndo_KeepsTheNewest500Steps) {
     l.PushUndo(kUndoZoomIn, false);
     l.ZoomRect(10, 10, 10, 10, 2);
   }
-  EXPECT_EQ(l.undoBottom, 100);
-  EXPECT_EQ(l.undoCurrent, 600);
-  EXPECT_EQ(l.undoTop, 600);
+  EXPECT_EQ(l.UndoBottom(), 100);
+  EXPECT_EQ(l.CurrentStep(), 600);
+  EXPECT_EQ(l.UndoTop(), 600);
   int undone = 0;
-  while (CanUndo(l)) {
-    EXPECT_EQ(UndoLabel(l), kUndoZoomIn);
-    Undo(l);
+  while (l.CanUndo()) {
+    EXPECT_EQ(l.UndoLabel(), kUndoZoomIn);
+    l.StepBack();
     ++undone;
   }
   EXPECT_EQ(undone, 500);
@@ -86,22 +64,22 @@ TEST(LocationUndo, LocationUndo_MergesOnlyWithTheNewestStepOfTheSameLabel) {
   l.Scroll(1, 0);
   l.PushUndo(kUndoKeyboardMove, true);
   l.Scroll(1, 0);
-  EXPECT_EQ(l.undoCurrent, 1);
+  EXPECT_EQ(l.CurrentStep(), 1);
   l.PushUndo(kUndoZoomIn, true);
   l.PushUndo(kUndoKeyboardMove, true);
-  EXPECT_EQ(l.undoCurrent, 3);
+  EXPECT_EQ(l.CurrentStep(), 3);
   // Labels are compared by address, not by their characters.
   static const char kLookalike[] = "Keyboard Move";
   l.PushUndo(kLookalike, true);
-  EXPECT_EQ(l.undoCurrent, 4);
+  EXPECT_EQ(l.CurrentStep(), 4);
   // The merged step returns to the state before the first move.
   auto start = MakeLocation(64, 48);
-  Undo(l);
-  Undo(l);
-  Undo(l);
-  Undo(l);
+  l.StepBack();
+  l.StepBack();
+  l.StepBack();
+  l.StepBack();
   EXPECT_TRUE(SameFrame(l, *start));
-  EXPECT_FALSE(CanUndo(l));
+  EXPECT_FALSE(l.CanUndo());
 }
 
 TEST(LocationUndo, LocationUndo_UndoAndRedoExchangeStates) {
@@ -113,13 +91,13 @@ TEST(LocationUndo, LocationUndo_UndoAndRedoExchangeStates) {
   l.ZoomRect(30, 40, 320, 240, 3);
   auto after = MakeLocation(640, 480);
   after->CopyFrom(l);
-  Undo(l);
-  Undo(l);
+  l.StepBack();
+  l.StepBack();
   EXPECT_TRUE(SameFrame(l, *MakeLocation(640, 480)));
-  EXPECT_TRUE(CanRedo(l));
-  Redo(l);
-  Redo(l);
-  EXPECT_FALSE(CanRedo(l));
+  EXPECT_TRUE(l.CanRedo());
+  l.StepForward();
+  l.StepForward();
+  EXPECT_FALSE(l.CanRedo());
   EXPECT_TRUE(SameFrame(l, *after));
 }
 
@@ -130,20 +108,20 @@ TEST(LocationUndo, LocationUndo_ANewStepDropsTheRedoStepsAndAnUnreachableSave) {
   l.PushUndo(kUndoMove, false);
   l.Scroll(2, 2);
   EXPECT_TRUE(Modified(l));
-  Undo(l);
+  l.StepBack();
   EXPECT_FALSE(Modified(l));
 
   l.PushUndo(kUndoMove, false);
   l.PushUndo(kUndoMove, false);
-  l.undoSaved = l.undoCurrent;  // saved here
-  Undo(l);
-  Undo(l);
+  l.MarkSaved();  // saved here
+  l.StepBack();
+  l.StepBack();
   EXPECT_TRUE(Modified(l));
   l.PushUndo(kUndoReset, false);  // the saved state lay among the redo steps
-  EXPECT_EQ(l.undoSaved, -1);
-  EXPECT_EQ(l.undoTop, l.undoCurrent);
-  EXPECT_FALSE(CanRedo(l));
-  Undo(l);
+  EXPECT_EQ(l.SavedStep(), -1);
+  EXPECT_EQ(l.UndoTop(), l.CurrentStep());
+  EXPECT_FALSE(l.CanRedo());
+  l.StepBack();
   EXPECT_TRUE(Modified(l));
 }
 
@@ -151,8 +129,8 @@ TEST(LocationUndo, LocationUndo_WithdrawsItsOwnStepWhereverItLies) {
   auto location = MakeLocation(64, 48);
   FractalLocation& l = *location;
   l.PushUndo(kUndoMove, false);  // a drag's press, which then moves nothing
-  const int press = l.undoCurrent - 1;
-  l.undoSaved = l.undoCurrent;  // saved meanwhile: the same state
+  const int press = l.CurrentStep() - 1;
+  l.MarkSaved();  // saved meanwhile: the same state
   l.PushUndo(kUndoZoomIn, false);
   l.ZoomRect(10, 10, 10, 10, 2);
   auto zoomed = MakeLocation(64, 48);
@@ -160,20 +138,20 @@ TEST(LocationUndo, LocationUndo_WithdrawsItsOwnStepWhereverItLies) {
 
   EXPECT_FALSE(l.WithdrawUndoStep(press, kUndoZoom)) << "another label is another step";
   ASSERT_TRUE(l.WithdrawUndoStep(press, kUndoMove));
-  EXPECT_EQ(l.undoCurrent, 1);
-  EXPECT_EQ(l.undoTop, 1);
-  EXPECT_EQ(UndoLabel(l), kUndoZoomIn);
-  EXPECT_EQ(l.undoSaved, 0);
+  EXPECT_EQ(l.CurrentStep(), 1);
+  EXPECT_EQ(l.UndoTop(), 1);
+  EXPECT_EQ(l.UndoLabel(), kUndoZoomIn);
+  EXPECT_EQ(l.SavedStep(), 0);
   EXPECT_TRUE(SameFrame(l, *zoomed)) << "the zoom stays";
-  Undo(l);
+  l.StepBack();
   EXPECT_TRUE(SameFrame(l, *MakeLocation(64, 48)));
   EXPECT_FALSE(Modified(l));
 
   // A step undone meanwhile is no longer there to withdraw.
   l.PushUndo(kUndoRotate, false);
-  Undo(l);
+  l.StepBack();
   EXPECT_FALSE(l.WithdrawUndoStep(0, kUndoRotate));
-  EXPECT_TRUE(CanRedo(l));
+  EXPECT_TRUE(l.CanRedo());
 }
 
 TEST(LocationUndo, LocationUndo_AStateRebuildsTheFrameForAnotherGrid) {
