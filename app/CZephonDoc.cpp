@@ -272,7 +272,7 @@ bool CZephonDoc::SetGridSize(int width, int height) {
 }
 
 void CZephonDoc::SyncGridSize() {
-  const auto* grid = static_cast<const engine::IterDataBase*>(Grid());
+  const engine::IterDataBase* grid = Grid();
   const int width = grid->Width();
   const int height = grid->Height();
   if (width == location_.gridWidth && height == location_.gridHeight) return;
@@ -310,8 +310,8 @@ void CZephonDoc::RestartCalculation(bool resume, double scale) {
                           location_.symmetryColumn, displayBitmap_);
       if (calcPool) {
         // With several workers the grid repaints on demand.
-        for (engine::IterDataBase* grid : {static_cast<engine::IterDataBase*>(grids_.ShortGrid()),
-                                           static_cast<engine::IterDataBase*>(grids_.IntGrid())}) {
+        engine::IterDataBase* const grids[] = {grids_.ShortGrid(), grids_.IntGrid()};
+        for (engine::IterDataBase* grid : grids) {
           if (grid) grid->SetWorkerCount(calcPool->ThreadCount());
         }
         calcPool->AssignHomeWork(homework_.get(), resume, scale);
@@ -344,7 +344,7 @@ void CZephonDoc::StartFrom(CZephonDoc& source, NewDocumentKind kind) {
     paused_ = source.paused_;
     location_.CopyFrom(source.location_);
     UpdatePrecision(true);
-    const auto* theirGrid = static_cast<const engine::IterDataBase*>(source.Grid());
+    const engine::IterDataBase* theirGrid = source.Grid();
     const int limit = std::clamp(theirGrid->EffectiveLimit(), 0, kMaxIterationLimit);
     engine::SetMaxIterationsAndRecolour(limit, displayBitmap_, Grid(), false);
     engine::PluginInfo& ours = *calculator_->info;
@@ -363,8 +363,8 @@ void CZephonDoc::StartFrom(CZephonDoc& source, NewDocumentKind kind) {
     location_.SetJuliaSeed(&x, &y, false);
   }
   UpdatePrecision(true);
-  const auto* theirGrid = static_cast<const engine::IterDataBase*>(source.Grid());
-  const auto* ourGrid = static_cast<const engine::IterDataBase*>(Grid());
+  const engine::IterDataBase* theirGrid = source.Grid();
+  const engine::IterDataBase* ourGrid = Grid();
   if (calculator_->info->mode == source.calculator_->info->mode &&
       calculator_->info->IsSame(*source.calculator_->info) && location_.SameAs(source.location_) &&
       ourGrid->EffectiveLimit() == theirGrid->EffectiveLimit() &&
@@ -410,13 +410,13 @@ bool CZephonDoc::OnNewDocument() {
 // Changes of location
 
 int CZephonDoc::CellX(int x) const {
-  const auto* grid = static_cast<const engine::IterDataBase*>(Grid());
+  const engine::IterDataBase* grid = Grid();
   const int width = std::max(displayBitmap_->width, 1);
   return int(int64_t(x) * grid->Width() / width);
 }
 
 int CZephonDoc::CellY(int y) const {
-  const auto* grid = static_cast<const engine::IterDataBase*>(Grid());
+  const engine::IterDataBase* grid = Grid();
   const int height = std::max(displayBitmap_->height, 1);
   return int(int64_t(y) * grid->Height() / height);
 }
@@ -479,7 +479,7 @@ bool CZephonDoc::SetJuliaSeed(const engine::FixedNumber& x, const engine::FixedN
 }
 
 bool CZephonDoc::CanToggleEdges() const {
-  const auto* grid = static_cast<const engine::IterDataBase*>(Grid());
+  const engine::IterDataBase* grid = Grid();
   return !grid->VirtualScreen() && grid->GetAntialias() == 1;
 }
 

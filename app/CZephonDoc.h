@@ -188,7 +188,7 @@ class CZephonDoc : public framework::ui::Document {
 
   engine::FractalLocation& Location() { return location_; }
   engine::IterDataHolder& Grids() { return grids_; }
-  engine::IterDataInterface* Grid() const { return grids_.Current(); }
+  engine::IterDataBase* Grid() const { return grids_.Current(); }
   engine::Calculator& GetCalculator() { return *calculator_; }
   engine::HomeWork& GetHomeWork() { return *homework_; }
   bool IsReady() const { return ready_; }

@@ -55,10 +55,6 @@ std::vector<CZephonView*>& AllViews() {
 int axisLock = 0;
 QRect previousPathRect;
 
-engine::IterDataBase* Base(engine::IterDataInterface* grid) {
-  return static_cast<engine::IterDataBase*>(grid);
-}
-
 int ActionIndex(Qt::KeyboardModifiers modifiers) {
   return (modifiers & Qt::AltModifier ? 4 : 0) + (modifiers & Qt::ControlModifier ? 2 : 0) +
          (modifiers & Qt::ShiftModifier ? 1 : 0);
@@ -232,7 +228,7 @@ CZephonDoc* CZephonView::GetDocument() const {
   return static_cast<CZephonDoc*>(framework::ui::View::GetDocument());
 }
 
-engine::IterDataInterface* CZephonView::Grid() const {
+engine::IterDataBase* CZephonView::Grid() const {
   const CZephonDoc* doc = GetDocument();
   return doc ? doc->Grid() : nullptr;
 }
@@ -249,7 +245,7 @@ QPoint CZephonView::Centre() const {
 
 QSize CZephonView::PictureSizeFor(int width, int height) const {
   const CZephonDoc* doc = GetDocument();
-  const engine::IterDataBase* grid = doc ? Base(doc->Grid()) : nullptr;
+  const engine::IterDataBase* grid = doc ? doc->Grid() : nullptr;
   if (!grid || !grid->VirtualScreen() || width <= 0 || height <= 0) return QSize(width, height);
   const int64_t gridWidth = std::max(grid->Width(), 1);
   const int64_t gridHeight = std::max(grid->Height(), 1);
@@ -438,7 +434,7 @@ void CZephonView::StatusSetRotation(double radians) {
 void CZephonView::RefreshToolWindows() {
   CZephonDoc* doc = GetDocument();
   if (!doc) return;
-  Tools().AttachIterationDialog(this, Base(doc->Grid())->RequestedMaximum(), &displayBitmap_,
+  Tools().AttachIterationDialog(this, doc->Grid()->RequestedMaximum(), &displayBitmap_,
                                 &doc->Grids());
   Tools().StatusUpdateZoomInfo(0);
   Tools().LocationUpdateLocation(0);
@@ -480,13 +476,12 @@ void CZephonView::SetGridSize(int width, int height) {
     doc->RestartCalculation(true, 1.0);
     return;
   }
-  const int gridWidth = Base(doc->Grid())->Width();
-  const int gridHeight = Base(doc->Grid())->Height();
+  const int gridWidth = doc->Grid()->Width();
+  const int gridHeight = doc->Grid()->Height();
   RecreateBitmap(width, height, depth);
   doc->SetGridSize(width, height);
   // A fixed virtual screen keeps its cells and with them the time spent.
-  const bool sameGrid =
-      Base(doc->Grid())->Width() == gridWidth && Base(doc->Grid())->Height() == gridHeight;
+  const bool sameGrid = doc->Grid()->Width() == gridWidth && doc->Grid()->Height() == gridHeight;
   update();
   doc->RestartCalculation(sameGrid, 1.0);
   RefreshToolWindows();
@@ -588,8 +583,8 @@ void CZephonView::BeginMouseAction(QPoint point, bool right, Qt::KeyboardModifie
   int index = 0;
   if (displayBitmap_.IsValid() && point.x() >= 0 && point.y() >= 0 &&
       point.x() < displayBitmap_.width && point.y() < displayBitmap_.height) {
-    const int gx = int(int64_t(point.x()) * Base(doc->Grid())->Width() / displayBitmap_.width);
-    const int gy = int(int64_t(point.y()) * Base(doc->Grid())->Height() / displayBitmap_.height);
+    const int gx = int(int64_t(point.x()) * doc->Grid()->Width() / displayBitmap_.width);
+    const int gy = int(int64_t(point.y()) * doc->Grid()->Height() / displayBitmap_.height);
     index = doc->Grid()->PaletteIndexAt(gx, gy);
     if (index < 0) {
       index = displayBitmap_.bytesPerPixel == 1 ? displayBitmap_.GetPixelIndex(point.x(), point.y())
@@ -848,8 +843,8 @@ void CZephonView::OnJuliaTimer() {
   const QPoint cursor = CursorInBitmap();
   if (cursor == juliaCursor_) return;
   juliaCursor_ = cursor;
-  const int gx = int(int64_t(cursor.x()) * Base(doc->Grid())->Width() / displayBitmap_.width);
-  const int gy = int(int64_t(cursor.y()) * Base(doc->Grid())->Height() / displayBitmap_.height);
+  const int gx = int(int64_t(cursor.x()) * doc->Grid()->Width() / displayBitmap_.width);
+  const int gy = int(int64_t(cursor.y()) * doc->Grid()->Height() / displayBitmap_.height);
   engine::FixedNumber x, y;
   doc->Location().PixelToComplex(gx, gy, x, y);
   InvalidateJuliaSeedMarkers();
@@ -870,8 +865,8 @@ void CZephonView::TraceCalcPath(QPoint point) {
   const engine::PluginInfo& info = *doc->GetCalculator().info;
   const int width = displayBitmap_.width;
   const int height = displayBitmap_.height;
-  const int gridWidth = std::max(Base(doc->Grid())->Width(), 1);
-  const int gridHeight = std::max(Base(doc->Grid())->Height(), 1);
+  const int gridWidth = std::max(doc->Grid()->Width(), 1);
+  const int gridHeight = std::max(doc->Grid()->Height(), 1);
   const int gx = int(int64_t(point.x()) * gridWidth / width);
   const int gy = int(int64_t(point.y()) * gridHeight / height);
   using A = engine::FractalLocation;

@@ -260,7 +260,7 @@ class CZephonView : public framework::ui::View, public DocumentViewHooks, public
   void ShowPaneText(const QString& text);
   void ShowSizeOrPaused();
   void StatusSetRotation(double radians);
-  engine::IterDataInterface* Grid() const;
+  engine::IterDataBase* Grid() const;
   double MaxZoomCount() const;
   QPoint CursorInBitmap() const;
   QPoint Centre() const;

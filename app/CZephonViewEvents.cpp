@@ -62,10 +62,6 @@ void TraceButton(framework::EtwEventId id, const QMouseEvent& event, bool double
   framework::EtwWriteMouseButton(id, type, InputFlags(event.modifiers()), p.x(), p.y());
 }
 
-engine::IterDataBase* Base(engine::IterDataInterface* grid) {
-  return static_cast<engine::IterDataBase*>(grid);
-}
-
 int ClampLimit(int64_t n) {
   return int(std::clamp<int64_t>(n, 0, CZephonView::kMaxIterationLimit));
 }
@@ -86,8 +82,8 @@ ViewGeometry GeometryOf(CZephonView& view) {
   geometry.width = view.DisplayBitmap().width;
   geometry.height = view.DisplayBitmap().height;
   if (CZephonDoc* doc = view.GetDocument()) {
-    geometry.gridWidth = Base(doc->Grid())->Width();
-    geometry.gridHeight = Base(doc->Grid())->Height();
+    geometry.gridWidth = doc->Grid()->Width();
+    geometry.gridHeight = doc->Grid()->Height();
   }
   return geometry;
 }
@@ -486,13 +482,13 @@ void CZephonView::OnCalculationDone() {
 
 void CZephonView::SetIterationLimit(qint64 limit) {
   CZephonDoc* doc = GetDocument();
-  if (!doc || limit == Base(doc->Grid())->RequestedMaximum()) return;
+  if (!doc || limit == doc->Grid()->RequestedMaximum()) return;
   if (!StopCalculation()) return;
-  const int before = Base(doc->Grid())->RequestedMaximum();
+  const int before = doc->Grid()->RequestedMaximum();
   const bool recoloured =
       engine::SetMaxIterationsAndRecolour(ClampLimit(limit), &displayBitmap_, doc->Grid(), false);
   // The limit is saved with the document, and not on the undo path.
-  if (Base(doc->Grid())->RequestedMaximum() != before) doc->NoteUnsavedChange();
+  if (doc->Grid()->RequestedMaximum() != before) doc->NoteUnsavedChange();
   if (recoloured) {
     EndPreview();
     RepaintNow();
@@ -517,7 +513,7 @@ void CZephonView::OnPaletteChanged() {
   CZephonDoc* doc = GetDocument();
   if (!doc || displayBitmap_.bytesPerPixel != 4) return;
   if (!StopCalculation()) return;
-  const int limit = ClampLimit(Base(doc->Grid())->RequestedMaximum());
+  const int limit = ClampLimit(doc->Grid()->RequestedMaximum());
   if (engine::SetMaxIterationsAndRecolour(limit, &displayBitmap_, doc->Grid(), true)) {
     EndPreview();
     RepaintNow();
@@ -545,7 +541,7 @@ void CZephonView::OnActivateView() {
     tools.JuliaSeedBind(this, doc);
     if (tools.JuliaSeedWindowExists()) tools.JuliaSeedRefresh();
   }
-  tools.AttachIterationDialog(this, Base(doc->Grid())->RequestedMaximum(), &displayBitmap_,
+  tools.AttachIterationDialog(this, doc->Grid()->RequestedMaximum(), &displayBitmap_,
                               &doc->Grids());
   tools.StatusSetSource(this, &location, &doc->GetCalculator(), &doc->Grids(), &doc->GetHomeWork(),
                         doc->IsPaused());
@@ -625,17 +621,17 @@ void CZephonView::RepaintFirstView() {
 
 int CZephonView::GridWidth() const {
   const CZephonDoc* doc = GetDocument();
-  return doc ? Base(doc->Grid())->Width() : 0;
+  return doc ? doc->Grid()->Width() : 0;
 }
 
 int CZephonView::GridHeight() const {
   const CZephonDoc* doc = GetDocument();
-  return doc ? Base(doc->Grid())->Height() : 0;
+  return doc ? doc->Grid()->Height() : 0;
 }
 
 bool CZephonView::VirtualScreen() const {
   const CZephonDoc* doc = GetDocument();
-  return doc && Base(doc->Grid())->VirtualScreen();
+  return doc && doc->Grid()->VirtualScreen();
 }
 
 void CZephonView::Draw(QPainter& painter) {
@@ -737,7 +733,7 @@ void CZephonView::AddCommands() {
   OnCommand(+Cmd::kAntialiased, [this] {
     CZephonDoc* doc = GetDocument();
     // A stale shortcut may ask while the virtual screen is on.
-    if (!doc || Base(doc->Grid())->VirtualScreen()) return;
+    if (!doc || doc->Grid()->VirtualScreen()) return;
     StopCalculation();
     // Every cell of the new grid is new, so its clock starts at 0, also when
     // the resize below restarts the calculation keeping the time (a
@@ -758,7 +754,7 @@ void CZephonView::AddCommands() {
   OnUpdate(+Cmd::kAntialiased, [this](framework::ui::CommandState& state) {
     const CZephonDoc* doc = GetDocument();
     state.SetCheck(doc && doc->Grid()->GetAntialias() != 1 ? 1 : 0);
-    state.Enable(doc && !Base(doc->Grid())->VirtualScreen());
+    state.Enable(doc && !doc->Grid()->VirtualScreen());
   });
 
   OnCommand(+Cmd::kMakeZoomMovie, [this] { MakeZoomMovie(); });

@@ -90,11 +90,10 @@ std::string ProposedBitmapName(const std::string& remembered, const std::string&
   return path;
 }
 
-bool SaveGridBitmap(const std::string& path, engine::IterDataInterface& grid,
+bool SaveGridBitmap(const std::string& path, engine::IterDataBase& grid,
                     framework::AbstractBitmap& displayBitmap, bool compress) {
-  const auto& base = static_cast<const engine::IterDataBase&>(grid);
-  const int width = base.Width();
-  const int height = base.Height();
+  const int width = grid.Width();
+  const int height = grid.Height();
   framework::BMPSaver saver;
   if (!saver.SetSize(width, height, 1)) return false;
   framework::ColourTableEntry colours[256];
@@ -154,8 +153,8 @@ void SaveBitmapOnly(QWidget* parent, CZephonDoc& document,
   bool saved = false;
   {
     framework::ui::WaitCursor wait;
-    engine::IterDataInterface* grid = document.Grid();
-    if (grid && static_cast<const engine::IterDataBase*>(grid)->VirtualScreen()) {
+    engine::IterDataBase* grid = document.Grid();
+    if (grid && grid->VirtualScreen()) {
       saved = SaveGridBitmap(*path, *grid, displayBitmap, compress);
     } else {
       framework::Bitmap snapshot;

@@ -12,7 +12,7 @@
 class QWidget;
 
 namespace engine {
-class IterDataInterface;
+class IterDataBase;
 }
 
 namespace app {
@@ -36,7 +36,7 @@ std::string ProposedBitmapName(const std::string& remembered, const std::string&
 // Writes the grid, a cell a pixel at the grid's size, as an 8-bit BMP with
 // the bitmap's colour table, run-length coded when compress is set. For the
 // virtual screen, whose grid is larger than the picture shown.
-bool SaveGridBitmap(const std::string& path, engine::IterDataInterface& grid,
+bool SaveGridBitmap(const std::string& path, engine::IterDataBase& grid,
                     framework::AbstractBitmap& displayBitmap, bool compress);
 
 // "Save &Bitmap Only...": asks for the file and writes the picture, or with

@@ -142,7 +142,7 @@ int Calculator::CalcGridPixel(IterDataHolder& holder, const FractalLocation& loc
 bool Calculator::CalcBlockRows(IterDataHolder& holder, const FractalLocation& location,
                                const GridRect& block, int step,
                                const std::atomic<bool>* cancel) const {
-  auto* grid = static_cast<IterDataBase*>(holder.Current());
+  IterDataBase* grid = holder.Current();
   if (grid == nullptr || step < 1) return true;
   GuessBlock(holder, location, block, step);
   const BlockParts parts(block, step, grid->Height());
@@ -162,7 +162,7 @@ void Calculator::GuessBlock(IterDataHolder& holder, const FractalLocation& locat
 bool Calculator::CalcBlockPart(IterDataHolder& holder, const FractalLocation& location,
                                const BlockPart& part, int step, const std::atomic<bool>* cancel,
                                BlockClock& clock) const {
-  auto* grid = static_cast<IterDataBase*>(holder.Current());
+  IterDataBase* grid = holder.Current();
   const int cap = grid->Cap();
   for (int x = part.left; grid->NextCellNeedingWork(&x, part.row, part.right, step); x += step) {
     CalcGridPixel(holder, location, x, part.row, location.precisionBits, cap);

@@ -78,7 +78,7 @@ void HomeWork::SetElapsedPaused(double seconds) {
 
 void HomeWork::DoWork(const std::atomic<bool>* cancelFlag, const std::atomic<int>* pendingWorks) {
   framework::Stopwatch turn;
-  IterDataInterface* grid = gridHolder->Current();
+  IterDataBase* grid = gridHolder->Current();
   // Waits for work here; with other documents pending, only briefly before
   // the worker goes round to them. False when the turn is to end.
   auto waitForWork = [&](uint64_t seen) {
@@ -118,7 +118,7 @@ void HomeWork::DoWork(const std::atomic<bool>* cancelFlag, const std::atomic<int
           if (!waitForWork(seen)) return;
           break;
         case SingleCellResult::kCell: {
-          const int cap = static_cast<IterDataBase*>(grid)->Cap();
+          const int cap = grid->Cap();
           for (bool more = true; more;) {
             calculator->CalcGridPixel(*gridHolder, *location, x, y, location->precisionBits, cap);
             grid->PaintRect(GridRect{x, y, x + 1, y + 1}, 1, displayBitmap, nullptr, true);
@@ -151,10 +151,9 @@ void HomeWork::DoWork(const std::atomic<bool>* cancelFlag, const std::atomic<int
   }
 }
 
-bool HomeWork::WorkBlock(IterDataInterface* grid, int share, int entry, const GridRect& rect,
-                         int step, const std::atomic<bool>* cancelFlag) {
-  const BlockParts alone(share < 0 ? rect : GridRect{}, step,
-                         static_cast<IterDataBase*>(grid)->Height());
+bool HomeWork::WorkBlock(IterDataBase* grid, int share, int entry, const GridRect& rect, int step,
+                         const std::atomic<bool>* cancelFlag) {
+  const BlockParts alone(share < 0 ? rect : GridRect{}, step, grid->Height());
   int nextAlone = 0;
   auto take = [&](BlockPart* part) {
     if (share >= 0) return grid->TakeBlockPart(share, part);
@@ -178,7 +177,7 @@ bool HomeWork::WorkBlock(IterDataInterface* grid, int share, int entry, const Gr
   return !stopped;
 }
 
-void HomeWork::FinishBlock(IterDataInterface* grid, int entry, const GridRect& rect, int step,
+void HomeWork::FinishBlock(IterDataBase* grid, int entry, const GridRect& rect, int step,
                            bool complete) {
   if (complete) {
     // Painted before it counts as done, so that no finer block, which waits

@@ -25,7 +25,7 @@ namespace engine {
 class Calculator;
 class FractalLocation;
 class IterDataHolder;
-class IterDataInterface;
+class IterDataBase;
 class ViewSink;
 struct GridRect;
 
@@ -69,11 +69,10 @@ class HomeWork : public framework::VarlowNode {
   // Takes parts of a block until none is left or this worker stops; the last
   // participant releases and paints the block. share -1: the whole block
   // alone. False when this worker stopped early.
-  bool WorkBlock(IterDataInterface* grid, int share, int entry, const GridRect& rect, int step,
+  bool WorkBlock(IterDataBase* grid, int share, int entry, const GridRect& rect, int step,
                  const std::atomic<bool>* cancelFlag);
   // Releases a block, done when complete, and paints it.
-  void FinishBlock(IterDataInterface* grid, int entry, const GridRect& rect, int step,
-                   bool complete);
+  void FinishBlock(IterDataBase* grid, int entry, const GridRect& rect, int step, bool complete);
 
   std::mutex clockLock_;  // a leaf: taken last, held briefly
   framework::Stopwatch clock_;

@@ -123,13 +123,13 @@ void IterDataBase::SetIterationBase(int limit) {
   RebuildColourTables();
 }
 
-IterDataInterface* SetMaxIterations(int limit, IterDataInterface* grid) {
+IterDataBase* SetMaxIterations(int limit, IterDataInterface* grid) {
   auto* g = static_cast<IterDataBase*>(grid);
   limit = ClampLimit(limit);
   g->requestedMaximum_ = limit;
   g->cap_ = RoundedCap(limit);
   g->highWaterCap_ = std::max(g->highWaterCap_, g->cap_);
-  IterDataInterface* inUse = grid;
+  IterDataBase* inUse = g;
   const bool toInt = !grid->IsInt() && g->highWaterCap_ > kMaxShortCap;
   const bool toShort = grid->IsInt() && g->highWaterCap_ <= kShortCapAgain;
   if ((toInt || toShort) && g->holder_) {
@@ -137,8 +137,8 @@ IterDataInterface* SetMaxIterations(int limit, IterDataInterface* grid) {
     const int h = g->height_ / g->antialias_;
     // Without a size there are no cells to lose; the first Resize switches.
     if (w != 0 && h != 0) {
-      grid->FreeBuffers();
-      inUse = grid->SwitchImplementation();
+      g->FreeBuffers();
+      inUse = g->SwitchImplementation();
       inUse->Resize(w, h);
       inUse->ApplyIterationLimit(true);
       inUse->BuildBlocks();
@@ -153,8 +153,7 @@ void IterDataBase::SetPrecision(int precisionBits, int extraBits, bool fixedPoin
   fixedPoint_ = fixedPoint;
   precisionSteps_ = std::max(precisionBits - 6, 0);
   if (!lockIterationCount_ && apply) ApplyIterationLimit(false);
-  auto* g = static_cast<IterDataBase*>(SetMaxIterations(effectiveLimit_, this));
-  g->RestartUnlessCompleteAtLimit();
+  SetMaxIterations(effectiveLimit_, this)->RestartUnlessCompleteAtLimit();
 }
 
 void IterDataBase::RestartUnlessCompleteAtLimit() {
@@ -187,8 +186,8 @@ void IterDataBase::CopySettingsFrom(const IterDataInterface& otherGrid) {
   fixedPoint_ = other.fixedPoint_;
 }
 
-IterDataInterface* IterDataBase::SwitchImplementation() {
-  IterDataInterface* other = holder_ ? holder_->SwitchFrom(this) : nullptr;
+IterDataBase* IterDataBase::SwitchImplementation() {
+  IterDataBase* other = holder_ ? holder_->SwitchFrom(this) : nullptr;
   if (!other) return this;
   other->CopySettingsFrom(*this);
   return other;

@@ -63,7 +63,7 @@ class IterDataBase : public IterDataInterface {
   void SetPrecision(int precisionBits, int extraBits, bool fixedPoint, bool apply) override;
   void CopySettingsFrom(const IterDataInterface& other) override;
   void Clear() override;
-  IterDataInterface* SwitchImplementation() override;
+  IterDataBase* SwitchImplementation() override;
   void FreeBuffers() override;
   void ApplyIterationLimit(bool full) override;
   void SetIterationBase(int limit) override;
@@ -163,7 +163,7 @@ class IterDataBase : public IterDataInterface {
 
   // Sets the requested maximum and the cap; switches the cell width when the
   // high-water cap asks for it; returns the grid in use from then on.
-  friend IterDataInterface* SetMaxIterations(int limit, IterDataInterface* grid);
+  friend IterDataBase* SetMaxIterations(int limit, IterDataInterface* grid);
 
  protected:
   // The settings of "ProjectSettings", then Reset. The implementations call
@@ -278,7 +278,7 @@ class IterDataBase : public IterDataInterface {
   void BuildPassTable();
 };
 
-IterDataInterface* SetMaxIterations(int limit, IterDataInterface* grid);
+IterDataBase* SetMaxIterations(int limit, IterDataInterface* grid);
 // SetMaxIterations with the limit clamped, then RecolourTrueColour on the grid
 // in use, whose result it returns.
 bool SetMaxIterationsAndRecolour(int limit, framework::AbstractBitmap* bitmap,

@@ -17,9 +17,9 @@ void IterDataHolder::Destroy() {
   current_ = nullptr;
 }
 
-IterDataInterface* IterDataHolder::SwitchFrom(const IterDataInterface* grid) {
-  IterDataInterface* other = grid == short_.get() ? static_cast<IterDataInterface*>(int_.get())
-                                                  : static_cast<IterDataInterface*>(short_.get());
+IterDataBase* IterDataHolder::SwitchFrom(const IterDataInterface* grid) {
+  IterDataBase* other = grid == short_.get() ? static_cast<IterDataBase*>(int_.get())
+                                             : static_cast<IterDataBase*>(short_.get());
   if (other) current_ = other;
   return other;
 }

@@ -22,16 +22,16 @@ class IterDataHolder {
   void Create(int startCount);
   void Destroy();
 
-  IterDataInterface* Current() const { return current_; }
+  IterDataBase* Current() const { return current_; }
   IterDataImp<short>* ShortGrid() const { return short_.get(); }
   IterDataImp<int>* IntGrid() const { return int_.get(); }
   // The implementation that is not `grid`; it becomes current.
-  IterDataInterface* SwitchFrom(const IterDataInterface* grid);
+  IterDataBase* SwitchFrom(const IterDataInterface* grid);
 
  private:
   std::unique_ptr<IterDataImp<short>> short_;
   std::unique_ptr<IterDataImp<int>> int_;
-  IterDataInterface* current_ = nullptr;
+  IterDataBase* current_ = nullptr;
 };
 
 }  // namespace engine

@@ -281,9 +281,9 @@ void ReadIterationChunk(framework::ChunkList* list, IterDataInterface* grid) {
   int maximum = 0;
   chunk->ReadInt(&version, 1, chunk_detail::kVersion);
   chunk->ReadInt(&maximum, 0, kMaxIterationLimit);
-  IterDataInterface* g = SetMaxIterations(maximum, grid);
+  IterDataBase* g = SetMaxIterations(maximum, grid);
   g->ReadChunk(list);
-  IterDataHolder* holder = static_cast<IterDataBase*>(g)->Holder();
+  IterDataHolder* holder = g->Holder();
   if (holder && holder->Current() != g) holder->Current()->ReadChunk(list);
 }
 
