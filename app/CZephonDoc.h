@@ -35,9 +35,6 @@ class CZephonView;
 class Palette;
 struct ParEntry;
 
-// Sent to the first view after a change its tool windows must show.
-inline constexpr int UWM_REFRESH_TOOL_WINDOWS = 0x502;
-
 inline constexpr int kMaxCommentLength = 20000;
 // The largest picture a document has: what one view can show, as much as
 // its grid may have. A file whose picture is larger is refused before
@@ -222,7 +219,7 @@ class CZephonDoc : public framework::ui::Document {
   // The entry of a parameter file the user picks, on the classic formula.
   bool ImportParameterEntry(const std::string& path, bool* explained);
   // Asks the first view to refresh its tool windows once the present
-  // change is through (a posted UWM_REFRESH_TOOL_WINDOWS).
+  // change is through (a posted kUwmRefreshToolWindows).
   void PostRefreshToolWindows();
   // Binds the Julia-seed window to the first view and this document and
   // shows it.

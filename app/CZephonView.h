@@ -35,21 +35,6 @@ namespace app {
 
 class DoneAction;
 
-// The view's private messages, as event types with their numbers.
-inline constexpr QEvent::Type kUwmRealisePalette = QEvent::Type(0x500);
-inline constexpr QEvent::Type kUwmCalculationDone = QEvent::Type(0x501);
-inline constexpr QEvent::Type kUwmSetIterationLimit = QEvent::Type(0x1401);
-inline constexpr QEvent::Type kUwmShowIterationLimit = QEvent::Type(0x1407);
-
-// A message with its two arguments (0x1401 and 0x1407).
-class ViewMessage : public QEvent {
- public:
-  ViewMessage(QEvent::Type type, qint64 wParam, qint64 lParam = 0)
-      : QEvent(type), wParam(wParam), lParam(lParam) {}
-  qint64 wParam;
-  qint64 lParam;
-};
-
 class CZephonView : public framework::ui::View, public DocumentViewHooks, public PrintSource {
  public:
   // The mouse action in progress.

@@ -22,9 +22,6 @@ namespace engine {
 
 class HomeWork;
 
-// The message type a view receives when its grid is complete.
-inline constexpr int UWM_CALCULATION_DONE = 0x501;
-
 // One worker: its node in the pool's list and its thread.
 class CalcThread : public framework::VarlowNode {
  public:

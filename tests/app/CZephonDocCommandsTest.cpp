@@ -338,7 +338,6 @@ TEST_F(DocumentCommands, UndoRedoAndNewCentrePostTheToolWindowRefresh) {
     EXPECT_TRUE(view.events.empty()) << name;
     QCoreApplication::sendPostedEvents(&view);
     EXPECT_EQ(view.events, std::vector<int>{0x502}) << name;
-    EXPECT_EQ(int(kUwmRefreshToolWindows), UWM_REFRESH_TOOL_WINDOWS);
   }
 }
 
