@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include "engine/PluginInfo.h"
 
@@ -33,7 +35,8 @@ PluginTestFolder::PluginTestFolder(bool withClassic) {
 PluginTestFolder::~PluginTestFolder() {
   SetNotifier(nullptr);
   SetPluginFolder("");
-  [[maybe_unused]] int ignored = std::system(("rm -rf '" + parent_ + "'").c_str());
+  std::error_code ignored;
+  std::filesystem::remove_all(parent_, ignored);
 }
 
 void PluginTestFolder::Link(const std::string& library, const std::string& path) const {
