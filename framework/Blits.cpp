@@ -33,6 +33,104 @@ void ClearRows(AbstractBitmap* bitmap, int64_t first, int64_t last) {
   for (int64_t y = first; y < last; ++y) std::memset(bitmap->GetRow(int(y)), 0, bytes);
 }
 
+// An edge of the parallelogram from one corner down to the next, with the
+// source corners at its ends; the steps per row are 16.16 and need a
+// positive number of rows.
+struct Edge {
+  PixelPoint from, to;
+  PixelPoint sourceFrom, sourceTo;
+
+  int64_t Rows() const { return to.y - from.y; }
+  int64_t XPerRow() const { return (to.x - from.x) * kOne / Rows(); }
+  int64_t UPerRow() const { return (sourceTo.x - sourceFrom.x) * kOne / Rows(); }
+  int64_t VPerRow() const { return (sourceTo.y - sourceFrom.y) * kOne / Rows(); }
+};
+
+// An affine blit's parallelogram: its corners round the edge (top left, top
+// right, bottom right, bottom left), each with the source corner it shows.
+struct Quad {
+  PixelPoint corner[4];
+  PixelPoint source[4];
+
+  Edge EdgeOf(int from, int to) const {
+    return Edge{corner[from], corner[to], source[from], source[to]};
+  }
+};
+
+// Every corner is its source corner moved by the same offset.
+bool IsTranslation(const Quad& quad) {
+  const PixelPoint offset = quad.corner[0];  // source[0] is the origin
+  for (int i = 0; i < 4; ++i) {
+    if (quad.corner[i] != PixelPoint{quad.source[i].x + offset.x, quad.source[i].y + offset.y}) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Two chains of corner indexes from the top corner down to the bottom: each
+// row of the parallelogram runs from an edge of the left chain to an edge of
+// the right one.
+struct Chains {
+  int top = 0;
+  int left[4] = {};
+  int right[4] = {};
+  int leftCount = 0;
+  int rightCount = 0;
+};
+
+Chains ChainCorners(const PixelPoint corner[4]) {
+  Chains chains;
+  int& top = chains.top;
+  for (int i = 1; i < 4; ++i) {
+    if (corner[i].y < corner[top].y) top = i;
+  }
+  const int opposite = (top + 2) % 4;
+  const int next = (top + 1) % 4;
+  const int previous = (top + 3) % 4;
+  if (corner[opposite].y >= corner[next].y && corner[opposite].y >= corner[previous].y) {
+    const int nearer = corner[previous].x < corner[next].x ? previous : next;
+    const int farther = nearer == next ? previous : next;
+    chains.left[0] = chains.right[0] = top;
+    chains.left[1] = nearer;
+    chains.right[1] = farther;
+    chains.left[2] = chains.right[2] = opposite;
+    chains.leftCount = chains.rightCount = 3;
+    return chains;
+  }
+  // Rounding has put a neighbour below the opposite corner.
+  int lowest = 0;
+  for (int i = 1; i < 4; ++i) {
+    if (corner[i].y > corner[lowest].y) lowest = i;
+  }
+  chains.left[0] = top;
+  chains.left[1] = lowest;
+  chains.leftCount = 2;
+  chains.right[0] = top;
+  chains.right[1] = next;
+  chains.right[2] = opposite;
+  chains.right[3] = lowest;
+  chains.rightCount = 4;
+  return chains;
+}
+
+// The source step per destination pixel along a row, in the source
+// coordinate `axis` (16.16), taken once from the first band, one row below
+// its corners: the source distance between the edges over their distance
+// apart there.
+int64_t SourceStep(const Edge& left, const Edge& right, int PixelPoint::*axis) {
+  const double span =
+      double((right.from.x - left.from.x) * kOne - left.XPerRow() + right.XPerRow()) / double(kOne);
+  const int64_t leftRow = axis == &PixelPoint::x ? left.UPerRow() : left.VPerRow();
+  const int64_t rightRow = axis == &PixelPoint::x ? right.UPerRow() : right.VPerRow();
+  const double numerator =
+      double((right.sourceFrom.*axis - left.sourceFrom.*axis) * kOne - leftRow + rightRow);
+  const double value = numerator / span;
+  // A degenerate parallelogram has no width to step across.
+  if (!std::isfinite(value)) return 0;
+  return int64_t(std::clamp(value, double(-kMaxStep), double(kMaxStep)));
+}
+
 int64_t FloorDiv(int64_t a, int64_t b) {
   const int64_t q = a / b;
   return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
@@ -133,115 +231,55 @@ void AbstractBitmap::AffineBlit(AbstractBitmap* destination, PixelPoint topLeft,
   if (!IsValid() || !destination || !destination->IsValid() || !SameFormat(*this, *destination)) {
     return;
   }
-  // The corners as a cycle, with the source corners they come from.
-  const PixelPoint corner[4] = {topLeft, topRight, bottomRight, bottomLeft};
-  const PixelPoint source[4] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
-  bool translation = true;
-  for (int i = 0; i < 4; ++i) {
-    translation =
-        translation && corner[i] == PixelPoint{source[i].x + topLeft.x, source[i].y + topLeft.y};
-  }
-  if (translation) {
+  const Quad quad{{topLeft, topRight, bottomRight, bottomLeft}, {{0, 0}, {w, 0}, {w, h}, {0, h}}};
+  if (IsTranslation(quad)) {
     CopyRect(destination, topLeft.x, topLeft.y, width, height, 0, 0);
     return;
   }
+  const Chains chains = ChainCorners(quad.corner);
+  const int top = chains.top;
+  ClearRows(destination, 0, quad.corner[top].y);
 
-  int top = 0;
-  for (int i = 1; i < 4; ++i) {
-    if (corner[i].y < corner[top].y) top = i;
-  }
-  const int opposite = (top + 2) % 4;
-  const int next = (top + 1) % 4;
-  const int previous = (top + 3) % 4;
-  ClearRows(destination, 0, corner[top].y);
-
-  // Two chains of corners from the top down to the bottom, bounding each row.
-  int left[4], right[4];
-  int leftCount, rightCount;
-  if (corner[opposite].y >= corner[next].y && corner[opposite].y >= corner[previous].y) {
-    const int nearer = corner[previous].x < corner[next].x ? previous : next;
-    const int farther = nearer == next ? previous : next;
-    left[0] = right[0] = top;
-    left[1] = nearer;
-    right[1] = farther;
-    left[2] = right[2] = opposite;
-    leftCount = rightCount = 3;
-  } else {
-    // Rounding has put a neighbour below the opposite corner.
-    int lowest = 0;
-    for (int i = 1; i < 4; ++i) {
-      if (corner[i].y > corner[lowest].y) lowest = i;
-    }
-    left[0] = top;
-    left[1] = lowest;
-    leftCount = 2;
-    right[0] = top;
-    right[1] = next;
-    right[2] = opposite;
-    right[3] = lowest;
-    rightCount = 4;
-  }
-
+  // Down the rows, band by band between the corners of the two chains.
   int li = 0, ri = 0;  // the current corner of each chain
-  int64_t leftX = corner[top].x * kOne;
+  int64_t leftX = quad.corner[top].x * kOne;
   int64_t rightX = leftX;
-  int64_t u = source[top].x * kOne;
-  int64_t v = source[top].y * kOne;
-  int64_t k = corner[top].y;
+  int64_t u = quad.source[top].x * kOne;
+  int64_t v = quad.source[top].y * kOne;
+  int64_t k = quad.corner[top].y;
   bool haveStep = false;
   int64_t du = 0, dv = 0;
   const int rows = destination->height;
-  while (li < leftCount - 1 && ri < rightCount - 1 && k < rows) {
-    const PixelPoint leftCorner = corner[left[li]];
-    const PixelPoint leftNext = corner[left[li + 1]];
-    const PixelPoint rightCorner = corner[right[ri]];
-    const PixelPoint rightNext = corner[right[ri + 1]];
+  while (li < chains.leftCount - 1 && ri < chains.rightCount - 1 && k < rows) {
+    const Edge left = quad.EdgeOf(chains.left[li], chains.left[li + 1]);
+    const Edge right = quad.EdgeOf(chains.right[ri], chains.right[ri + 1]);
     // ">=" rather than "==": an edge that rounding has turned upward is
     // passed over instead of stalling the walk.
-    if (k >= leftNext.y) {
+    if (k >= left.to.y) {
       ++li;
-      leftX = leftNext.x * kOne;
-      u = source[left[li]].x * kOne;
-      v = source[left[li]].y * kOne;
+      leftX = left.to.x * kOne;
+      u = left.sourceTo.x * kOne;
+      v = left.sourceTo.y * kOne;
       continue;
     }
-    if (k >= rightNext.y) {
+    if (k >= right.to.y) {
       ++ri;
-      rightX = rightNext.x * kOne;
+      rightX = right.to.x * kOne;
       continue;
     }
     // Each current corner lies at or above row k, each next one below it.
-    const PixelPoint leftSource = source[left[li]];
-    const PixelPoint leftNextSource = source[left[li + 1]];
-    const int64_t leftRows = leftNext.y - leftCorner.y;
-    const int64_t duRow = (leftNextSource.x - leftSource.x) * kOne / leftRows;
-    const int64_t dvRow = (leftNextSource.y - leftSource.y) * kOne / leftRows;
-    const int64_t leftXRow = (leftNext.x - leftCorner.x) * kOne / leftRows;
-    const int64_t rightRows = rightNext.y - rightCorner.y;
-    const int64_t rightXRow = (rightNext.x - rightCorner.x) * kOne / rightRows;
+    const int64_t duRow = left.UPerRow();
+    const int64_t dvRow = left.VPerRow();
+    const int64_t leftXRow = left.XPerRow();
+    const int64_t rightXRow = right.XPerRow();
     if (!haveStep) {
-      // The source step per pixel, taken once, one row below the corners:
-      // the source distance between the edges over their distance apart.
       haveStep = true;
-      const PixelPoint rightSource = source[right[ri]];
-      const PixelPoint rightNextSource = source[right[ri + 1]];
-      const double span =
-          double((rightCorner.x - leftCorner.x) * kOne - leftXRow + rightXRow) / double(kOne);
-      auto step = [&](int64_t leftValue, int64_t rightValue, int64_t leftRow,
-                      int64_t rightEdgeDifference) -> int64_t {
-        const double numerator = double((rightValue - leftValue) * kOne - leftRow +
-                                        rightEdgeDifference * kOne / rightRows);
-        const double value = numerator / span;
-        // A degenerate parallelogram has no width to step across.
-        if (!std::isfinite(value)) return 0;
-        return int64_t(std::clamp(value, double(-kMaxStep), double(kMaxStep)));
-      };
-      du = step(leftSource.x, rightSource.x, duRow, rightNextSource.x - rightSource.x);
-      dv = step(leftSource.y, rightSource.y, dvRow, rightNextSource.y - rightSource.y);
+      du = SourceStep(left, right, &PixelPoint::x);
+      dv = SourceStep(left, right, &PixelPoint::y);
     }
     if (dvRow < 0) v -= 1;
     if (duRow < 0) u -= 1;
-    const int64_t bandEnd = std::min<int64_t>(leftNext.y, rightNext.y);
+    const int64_t bandEnd = std::min<int64_t>(left.to.y, right.to.y);
     if (k < 0) {
       // Rows above the destination: step over them in one go.
       const int64_t skip = std::min<int64_t>(bandEnd, 0) - k;
