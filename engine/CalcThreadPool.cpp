@@ -1,6 +1,5 @@
 #include "engine/CalcThreadPool.h"
 
-#include <cassert>
 #include <chrono>
 #include <climits>
 #include <thread>
@@ -11,6 +10,7 @@
 #include "framework/Bitmap.h"
 #include "framework/CrashReport.h"
 #include "framework/EventTrace.h"
+#include "platform/Assert.h"
 
 namespace engine {
 
@@ -67,7 +67,8 @@ CalcThreadPool::~CalcThreadPool() {
 void CalcThreadPool::AssignHomeWork(HomeWork* work, bool resume, double scale) {
   framework::EtwScope trace("Assigning homework");
   std::lock_guard lock(lock_);
-  assert(!work->IsLinked() && "a HomeWork is assigned only while idle");
+  KELVANE_ASSERT(work != nullptr && work->gridHolder != nullptr);
+  KELVANE_ASSERT(!work->IsLinked() && "a HomeWork is assigned only while idle");
   work->ResetClock(resume, scale);
   // At the head, so that a restarted document gets the next free worker:
   // appended, then the others rotated behind it.
@@ -147,7 +148,7 @@ void CalcThreadPool::StopHomeWork(HomeWork* work) {
   bool retiredHere = false;
   {
     std::lock_guard lock(lock_);
-    assert(work->IsLinked() && "StopHomeWork needs an assignment since the last stop");
+    KELVANE_ASSERT(work->IsLinked() && "StopHomeWork needs an assignment since the last stop");
     if (work->owner == &pending_ && work->workers == 0) {
       RetireLocked(work, false);
       retiredHere = true;

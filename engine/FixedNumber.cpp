@@ -12,6 +12,7 @@
 #include "fixmath/ThreeWordProducts.h"
 #include "fixmath/WordArrayPrimitives.h"
 #include "framework/AbstractFile.h"
+#include "platform/Assert.h"
 
 namespace engine {
 
@@ -29,6 +30,16 @@ static_assert(std::endian::native == std::endian::little);
 namespace {
 
 constexpr int kMaxWords = FixedNumber::kMaxWords;
+
+// The kernels check nothing: a word count within their tables, and a second
+// operand that does not begin two or more words below the first and reach
+// into it.
+void ExpectKernelCall(int n, const Word* a, const Word* b) {
+  KELVANE_ASSERT(n >= fixmath::kMinKernelWords && n <= fixmath::kMaxKernelWords);
+  const auto first = reinterpret_cast<std::uintptr_t>(a);
+  const auto second = reinterpret_cast<std::uintptr_t>(b);
+  KELVANE_ASSERT(second + sizeof(Word) >= first || second + n * sizeof(Word) <= first);
+}
 constexpr Word kTopBit = Word(1) << 63;
 constexpr double kLn2 = 0.6931471805599453;
 
@@ -362,7 +373,9 @@ namespace {
   if (unit < 0) ClearBelowValue(x);
   const unsigned char* bytes = ValueBytes(x);
   alignas(16) Word square[kMaxWords];
-  fixmath::FixedSquareKernelTable[n](square, reinterpret_cast<const Word*>(bytes + 2 * unit));
+  const auto* source = reinterpret_cast<const Word*>(bytes + 2 * unit);
+  ExpectKernelCall(n, square, source);
+  fixmath::FixedSquareKernelTable[n](square, source);
   PlaceTimesEight(BytesOf(square), n, 4 * n0 + 4 - 4 * n - 2 * i, x.Value(), n0, false);
 }
 
@@ -389,11 +402,13 @@ namespace {
   Word* product;
   if (otherValue != copy && unitB >= 0 && i >= 4) {
     product = windowA;
-    fixmath::FixedMultiplyKernelTable[n](
-        product, reinterpret_cast<const Word*>(BytesOf(otherValue) + 2 * unitB));
+    const auto* other = reinterpret_cast<const Word*>(BytesOf(otherValue) + 2 * unitB);
+    ExpectKernelCall(n, product, other);
+    fixmath::FixedMultiplyKernelTable[n](product, other);
   } else {
     if (otherValue != copy) CopyWords(otherValue, copy, n0);
     product = reinterpret_cast<Word*>(BytesOf(copy) + 2 * unitB);
+    ExpectKernelCall(n, product, windowA);
     fixmath::FixedMultiplyKernelTable[n](product, windowA);
   }
   PlaceTimesEight(BytesOf(product), n, 4 * n0 - 4 * n - d, x.Value(), n0, negative);

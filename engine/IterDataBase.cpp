@@ -7,6 +7,7 @@
 #include "framework/Bitmap.h"
 #include "framework/EventTrace.h"
 #include "framework/SettingsKeys.h"
+#include "platform/Assert.h"
 
 namespace engine {
 
@@ -547,6 +548,7 @@ BlockLeaving IterDataBase::LeaveBlock(int share) {
 }
 
 void IterDataBase::Guess(const GridRect& rect, int step) {
+  KELVANE_ASSERT(step >= 1);
   if (!guessing_) return;
   GuessPass(rect, step, xPassOffset_, yPassOffset_);
 }

@@ -9,6 +9,7 @@
 
 #include "engine/IterDataHolder.h"
 #include "engine/NeighbourhoodScan.h"
+#include "platform/Assert.h"
 
 namespace engine {
 namespace {
@@ -242,11 +243,13 @@ bool IterDataImp<T>::HasFirstCell() const {
 
 template <class T>
 bool IterDataImp<T>::IsCellComputed(int x, int y) const {
+  KELVANE_ASSERT(cells_ && Inside(x, y));
   return IsKnownValue(Value(x, y));
 }
 
 template <class T>
 bool IterDataImp<T>::NextCellNeedingWork(int* x, int row, int end, int step) const {
+  KELVANE_ASSERT(step >= 1);
   for (int column = *x; column < end; column += step) {
     if (!IsCellComputed(column, row)) {
       *x = column;
@@ -258,6 +261,7 @@ bool IterDataImp<T>::NextCellNeedingWork(int* x, int row, int end, int step) con
 
 template <class T>
 void IterDataImp<T>::SetCell(int x, int y, int count) {
+  KELVANE_ASSERT(cells_ && Inside(x, y));
   Store(Index(x, y), static_cast<T>(static_cast<uint32_t>(count) << 1));
 }
 
@@ -308,6 +312,7 @@ void IterDataImp<T>::MirrorCellRows(const GridRect& rect, int step) {
 
 template <class T>
 void IterDataImp<T>::MirrorBlockCells(const GridRect& rect, int step) {
+  KELVANE_ASSERT(step >= 1);
   if (!cells_) return;
   const int type = symmetryType_;
   const int r = symmetryRow_;
