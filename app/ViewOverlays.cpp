@@ -9,11 +9,14 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/FixedArithmetic.h"
 #include "fixmath/WordArrayPrimitives.h"
 
 namespace app {
 
 using engine::FixedNumber;
+using engine::fixedarithmetic::WithCount;
+using engine::fixedarithmetic::WrappingTimesWord;
 
 namespace {
 
@@ -38,32 +41,10 @@ QPen CosmeticPen(const QColor& colour) {
   return pen;
 }
 
-// The number with another word count: shortening drops the low words,
-// lengthening brings in zero words below the value.
-FixedNumber WithCount(const FixedNumber& number, int count) {
-  FixedNumber result;
-  result.SetZero();
-  result.count = count;
-  if (count <= number.count) {
-    std::copy(number.Value() + number.count - count, number.Value() + number.count, result.Value());
-  } else {
-    std::fill(result.Value(), result.Value() + count - number.count, 0);
-    std::copy(number.Value(), number.Value() + number.count, result.Value() + count - number.count);
-  }
-  return result;
-}
-
 FixedNumber FromText(const char* text, int count) {
   FixedNumber result;
   result.count = count;
   result.Parse(text);
-  return result;
-}
-
-FixedNumber TimesWord(const FixedNumber& number, fixmath::Word factor) {
-  FixedNumber result;
-  result.count = number.count;
-  fixmath::FixedMultiplyByWord(number.Value(), result.Value(), factor, number.count);
   return result;
 }
 
@@ -133,15 +114,15 @@ FixedNumber GridSpacing(const FixedNumber& distance) {
   const int count = distance.count;
   FixedNumber u = FromText("1000000", count);
   if (Exceeds(FromText("1", count), distance)) {
-    const FixedNumber scaled = TimesWord(distance, 1000000000);
+    const FixedNumber scaled = WrappingTimesWord(distance, 1000000000);
     // Each division loses the remainder, so a zero distance ends at zero.
     while (Exceeds(u, scaled)) DivideByWord(u, 1000000000);
   }
-  const FixedNumber tenfold = TimesWord(distance, 10);
+  const FixedNumber tenfold = WrappingTimesWord(distance, 10);
   while (Exceeds(u, tenfold)) DivideByWord(u, 10);
-  if (!Exceeds(u, TimesWord(distance, 2))) {
+  if (!Exceeds(u, WrappingTimesWord(distance, 2))) {
     DivideByWord(u, 2);
-  } else if (!Exceeds(u, TimesWord(distance, 5))) {
+  } else if (!Exceeds(u, WrappingTimesWord(distance, 5))) {
     DivideByWord(u, 5);
   } else {
     DivideByWord(u, 10);
@@ -169,7 +150,7 @@ GridLabel FormatGridLabel(const FixedNumber& value, int digits) {
 FixedNumber RoundGridValue(const FixedNumber& value, const FixedNumber& spacing, int digits) {
   FixedNumber start;
   start.count = value.count;
-  const bool coarse = Exceeds(TimesWord(spacing, 10), FromText("1", value.count));
+  const bool coarse = Exceeds(WrappingTimesWord(spacing, 10), FromText("1", value.count));
   if (coarse) {
     // Counting up or down from 0 one spacing at a time ends on the same
     // multiple as this (fixed-point sums are exact); the jump only saves the

@@ -132,10 +132,10 @@ double FractalLocation::UpdateDerived() {
 }
 
 void FractalLocation::RebuildCorners(const FixedNumber& cx, const FixedNumber& cy) {
-  const FixedNumber columnsX = Times(columnStepX, gridWidth);
-  const FixedNumber columnsY = Times(columnStepY, gridWidth);
-  const FixedNumber rowsX = Times(rowStepX, gridHeight);
-  const FixedNumber rowsY = Times(rowStepY, gridHeight);
+  const FixedNumber columnsX = WrappingTimesInt(columnStepX, gridWidth);
+  const FixedNumber columnsY = WrappingTimesInt(columnStepY, gridWidth);
+  const FixedNumber rowsX = WrappingTimesInt(rowStepX, gridHeight);
+  const FixedNumber rowsY = WrappingTimesInt(rowStepY, gridHeight);
   upperLeftX = Sum(cx, Half(Difference(Negative(columnsX), rowsX)));
   upperLeftY = Sum(cy, Half(Difference(Negative(columnsY), rowsY)));
   upperRightX = Sum(cx, Half(Difference(columnsX, rowsX)));
@@ -171,7 +171,7 @@ void FractalLocation::FindSymmetryLines() {
     const double r = Difference(upperLeftY, Half(rowStepY)).RatioTo(step) + 0.0001;
     if (r >= 0 && r < gridHeight) {
       symmetryRow = int(r);
-      snapOffsetY = Sum(upperLeftY, Times(rowStepY, symmetryRow));
+      snapOffsetY = Sum(upperLeftY, WrappingTimesInt(rowStepY, symmetryRow));
       upperLeftY.Subtract(snapOffsetY);
       upperRightY.Subtract(snapOffsetY);
       bottomRightY.Subtract(snapOffsetY);
@@ -181,7 +181,7 @@ void FractalLocation::FindSymmetryLines() {
     const double r = Sum(Negative(upperLeftX), Half(columnStepX)).RatioTo(columnStepX) + 0.0001;
     if (r >= 0 && r < gridWidth) {
       symmetryColumn = int(r);
-      snapOffsetX = Sum(upperLeftX, Times(columnStepX, symmetryColumn));
+      snapOffsetX = Sum(upperLeftX, WrappingTimesInt(columnStepX, symmetryColumn));
       upperLeftX.Subtract(snapOffsetX);
       upperRightX.Subtract(snapOffsetX);
       bottomRightX.Subtract(snapOffsetX);
@@ -290,12 +290,14 @@ void FractalLocation::ZoomRect(int a, int b, int c, int d, double factor) {
   for (FixedNumber* step : {&columnStepX, &columnStepY, &rowStepX, &rowStepY}) {
     step->ScaleBy(scale);
   }
-  upperLeftX = Difference(Difference(px, Times(columnStepX, c)), Times(rowStepX, d));
-  upperLeftY = Difference(Difference(py, Times(columnStepY, c)), Times(rowStepY, d));
-  upperRightX = Sum(upperLeftX, Times(columnStepX, gridWidth));
-  upperRightY = Sum(upperLeftY, Times(columnStepY, gridWidth));
-  bottomRightX = Sum(upperRightX, Times(rowStepX, gridHeight));
-  bottomRightY = Sum(upperRightY, Times(rowStepY, gridHeight));
+  upperLeftX =
+      Difference(Difference(px, WrappingTimesInt(columnStepX, c)), WrappingTimesInt(rowStepX, d));
+  upperLeftY =
+      Difference(Difference(py, WrappingTimesInt(columnStepY, c)), WrappingTimesInt(rowStepY, d));
+  upperRightX = Sum(upperLeftX, WrappingTimesInt(columnStepX, gridWidth));
+  upperRightY = Sum(upperLeftY, WrappingTimesInt(columnStepY, gridWidth));
+  bottomRightX = Sum(upperRightX, WrappingTimesInt(rowStepX, gridHeight));
+  bottomRightY = Sum(upperRightY, WrappingTimesInt(rowStepY, gridHeight));
   FindSymmetryLines();
 }
 
@@ -330,8 +332,8 @@ void FractalLocation::ChangeZoomCount(double power, bool aboutOrigin) {
 }
 
 void FractalLocation::Scroll(int dx, int dy) {
-  const FixedNumber moveX = Sum(Times(columnStepX, dx), Times(rowStepX, dy));
-  const FixedNumber moveY = Sum(Times(columnStepY, dx), Times(rowStepY, dy));
+  const FixedNumber moveX = Sum(WrappingTimesInt(columnStepX, dx), WrappingTimesInt(rowStepX, dy));
+  const FixedNumber moveY = Sum(WrappingTimesInt(columnStepY, dx), WrappingTimesInt(rowStepY, dy));
   for (FixedNumber* x : {&upperLeftX, &upperRightX, &bottomRightX}) x->Subtract(moveX);
   for (FixedNumber* y : {&upperLeftY, &upperRightY, &bottomRightY}) y->Subtract(moveY);
   FindSymmetryLines();
@@ -345,8 +347,8 @@ void FractalLocation::Rotate(double angle) {
       {&upperLeftX, &upperLeftY}, {&upperRightX, &upperRightY}, {&bottomRightX, &bottomRightY}};
   for (auto [x, y] : corners) {
     const FixedNumber vx = Difference(*x, cx), vy = Difference(*y, cy);
-    *x = Sum(Difference(Scaled(vx, c), Scaled(vy, s)), cx);
-    *y = Sum(Sum(Scaled(vx, s), Scaled(vy, c)), cy);
+    *x = Sum(Difference(TimesDouble(vx, c), TimesDouble(vy, s)), cx);
+    *y = Sum(Sum(TimesDouble(vx, s), TimesDouble(vy, c)), cy);
   }
   // The quantised sine and cosine never land exactly on level again: a top
   // edge within five cell widths of level is made level.
@@ -379,12 +381,12 @@ void FractalLocation::PixelToComplex(int a, int b, FixedNumber& x, FixedNumber& 
   if (a == symmetryColumn) {
     x.SetZero();
   } else {
-    x = Sum(Sum(upperLeftX, Times(columnStepX, a)), Times(rowStepX, b));
+    x = Sum(Sum(upperLeftX, WrappingTimesInt(columnStepX, a)), WrappingTimesInt(rowStepX, b));
   }
   if (b == symmetryRow) {
     y.SetZero();
   } else {
-    y = Sum(Sum(upperLeftY, Times(columnStepY, a)), Times(rowStepY, b));
+    y = Sum(Sum(upperLeftY, WrappingTimesInt(columnStepY, a)), WrappingTimesInt(rowStepY, b));
   }
 }
 

@@ -63,9 +63,9 @@ void FractalLocation::ApplyState(const LocationUndoStep& step) {
   juliaX = step.juliaX;
   juliaY = step.juliaY;
   // From the top midpoint to the centre is half the frame height.
-  rowStepX = Times(Difference(step.centreX, step.topMidX), 2);
+  rowStepX = WrappingTimesInt(Difference(step.centreX, step.topMidX), 2);
   rowStepX.DivideInt(gridHeight);
-  rowStepY = Times(Difference(step.centreY, step.topMidY), 2);
+  rowStepY = WrappingTimesInt(Difference(step.centreY, step.topMidY), 2);
   rowStepY.DivideInt(gridHeight);
   columnStepX = Negative(rowStepY);
   columnStepY = rowStepX;
@@ -73,14 +73,14 @@ void FractalLocation::ApplyState(const LocationUndoStep& step) {
   // rounded to whole cells: the frame's centre and top midpoint are then the
   // step's to the last bit, so that capturing the state again gives the very
   // state applied and a saved location reads back and saves as the same bytes.
-  const FixedNumber halfWidthX = Half(Times(columnStepX, gridWidth));
-  const FixedNumber halfWidthY = Half(Times(columnStepY, gridWidth));
+  const FixedNumber halfWidthX = Half(WrappingTimesInt(columnStepX, gridWidth));
+  const FixedNumber halfWidthY = Half(WrappingTimesInt(columnStepY, gridWidth));
   upperLeftX = Difference(step.topMidX, halfWidthX);
   upperLeftY = Difference(step.topMidY, halfWidthY);
   upperRightX = Sum(step.topMidX, halfWidthX);
   upperRightY = Sum(step.topMidY, halfWidthY);
-  bottomRightX = Difference(Times(step.centreX, 2), upperLeftX);
-  bottomRightY = Difference(Times(step.centreY, 2), upperLeftY);
+  bottomRightX = Difference(WrappingTimesInt(step.centreX, 2), upperLeftX);
+  bottomRightY = Difference(WrappingTimesInt(step.centreY, 2), upperLeftY);
   FindSymmetryLines();
 }
 

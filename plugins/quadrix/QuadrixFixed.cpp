@@ -19,7 +19,7 @@ struct FixedCoefficient {
 
 // sum += u * q / 10, the product exact, the quotient truncated toward zero.
 void AddTenths(FixedNumber& sum, const FixedNumber& u, int q) {
-  FixedNumber t = pluginshell::TimesInt(u, q);
+  FixedNumber t = pluginshell::WrappingTimesInt(u, q);
   t.DivideInt(10);
   sum.Add(t);
 }

@@ -5,85 +5,9 @@
 #include "fixmath/WordArrayPrimitives.h"
 
 namespace pluginshell {
-namespace {
 
+using engine::fixedarithmetic::Copy;
 using fixmath::Word;
-constexpr int kTop = FixedNumber::kMaxWords - 1;
-constexpr Word kOne = Word(1) << 61;  // 1.0 in the word below the top
-
-// Only the used words move: a whole FixedNumber is nearly a kilobyte, more
-// than a short multiply costs.
-FixedNumber CopyOf(const FixedNumber& a) {
-  FixedNumber result;
-  result.count = a.count;
-  std::memcpy(result.Value(), a.Value(), sizeof(Word) * a.count);
-  return result;
-}
-
-// The integer part and the top fraction bits lie in the top two words at
-// every count, so adding or taking one touches nothing else.
-void AddOneToTop(FixedNumber& a) {
-  const Word low = a.words[kTop - 1] + kOne;
-  a.words[kTop] += low < kOne;
-  a.words[kTop - 1] = low;
-}
-
-void SubtractOneFromTop(FixedNumber& a) {
-  const Word old = a.words[kTop - 1];
-  a.words[kTop - 1] = old - kOne;
-  a.words[kTop] -= old < kOne;
-}
-
-}  // namespace
-
-FixedNumber TimesInt(const FixedNumber& a, int k) {
-  FixedNumber result = CopyOf(a);
-  const Word magnitude = std::uint32_t(k < 0 ? 0u - std::uint32_t(k) : std::uint32_t(k));
-  fixmath::FixedMultiplyByWord(result.Value(), result.Value(), magnitude, result.count);
-  if (k < 0) fixmath::FixedNegateInPlace(result.Value(), result.count);
-  return result;
-}
-
-FixedNumber Times(const FixedNumber& a, const FixedNumber& b) {
-  FixedNumber result = CopyOf(a);
-  if (&b == &a) {
-    result.Multiply(result);
-  } else {
-    result.Multiply(b);
-  }
-  return result;
-}
-
-FixedNumber TimesDouble(const FixedNumber& a, double d) {
-  FixedNumber result = CopyOf(a);
-  result.ScaleBy(d);
-  return result;
-}
-
-FixedNumber PlusOne(const FixedNumber& a) {
-  FixedNumber result = CopyOf(a);
-  AddOneToTop(result);
-  return result;
-}
-
-FixedNumber MinusOne(const FixedNumber& a) {
-  FixedNumber result = CopyOf(a);
-  SubtractOneFromTop(result);
-  return result;
-}
-
-FixedNumber Twice(const FixedNumber& a) {
-  FixedNumber result = CopyOf(a);
-  fixmath::FixedMultiplyByWord(result.Value(), result.Value(), 2, result.count);
-  return result;
-}
-
-FixedNumber OneMinus(const FixedNumber& a) {
-  FixedNumber result = CopyOf(a);
-  SubtractOneFromTop(result);
-  fixmath::FixedNegateInPlace(result.Value(), result.count);
-  return result;
-}
 
 void Assign(FixedPair& self, const FixedPair& other) {
   self.x.CopyFrom(other.x);
@@ -105,9 +29,9 @@ FixedPair Plus(const FixedPair& a, const FixedPair& b) {
   // Add aligns an operand of another count at its top word, so a shorter b is
   // never read past its own words.
   FixedPair result;
-  result.x = CopyOf(a.x);
+  result.x = Copy(a.x);
   result.x.Add(b.x);
-  result.y = CopyOf(a.y);
+  result.y = Copy(a.y);
   result.y.Add(b.y);
   return result;
 }
@@ -120,20 +44,20 @@ FixedPair Times(const FixedPair& a, const FixedPair& b) {
     result.y.CopyFrom(a.x);
     result.y.Multiply(a.y);
     fixmath::FixedMultiplyByWord(result.y.Value(), result.y.Value(), 2, result.y.count);
-    FixedNumber x2 = CopyOf(a.x);
+    FixedNumber x2 = Copy(a.x);
     x2.Multiply(x2);
-    FixedNumber y2 = CopyOf(a.y);
+    FixedNumber y2 = Copy(a.y);
     y2.Multiply(y2);
     fixmath::FixedSubtract3(x2.Value(), y2.Value(), result.x.Value(), n);
     return result;
   }
-  FixedNumber xy = CopyOf(a.x);
+  FixedNumber xy = Copy(a.x);
   xy.Multiply(b.y);
-  FixedNumber yx = CopyOf(a.y);
+  FixedNumber yx = Copy(a.y);
   yx.Multiply(b.x);
-  FixedNumber xx = CopyOf(a.x);
+  FixedNumber xx = Copy(a.x);
   xx.Multiply(b.x);
-  FixedNumber yy = CopyOf(a.y);
+  FixedNumber yy = Copy(a.y);
   yy.Multiply(b.y);
   result.y.count = n;
   fixmath::FixedAdd3(xy.Value(), yx.Value(), result.y.Value(), n);

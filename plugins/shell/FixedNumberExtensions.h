@@ -1,20 +1,15 @@
-// The formula plug-ins' arithmetic beyond FixedNumber's own: value-returning
-// operations on FixedNumber and FixedPair, and the store of five constants
-// held to the full 120 words.
+// The formula plug-ins' arithmetic beyond FixedNumber's own: the engine's
+// value-returning operations (engine/FixedArithmetic.h, with their rules of
+// count, wrapping and saturation), the same on FixedPair, and the store of
+// five constants held to the full 120 words.
 //
-// Every operation leaves its operands unchanged and returns a new value with
-// the count of its first operand (for a pair, the counts of its two parts;
-// pair operations work at the count of x). Only the words a result's count
-// covers are written; the words below stay undefined. Nothing here allocates
+// Pair operations work at the count of x; Plus wraps, Times and
+// TimesComplex saturate as Times and TimesDouble do. Nothing here allocates
 // or keeps state, apart from the constant store, which is filled once before
 // its first reader sees it and never changes afterwards.
-//
-// TimesInt, Twice, PlusOne, MinusOne, OneMinus and Plus wrap modulo
-// 2^(64*count); Times, TimesDouble, and the pair's Times and TimesComplex go
-// through FixedNumber::Multiply and FixedNumber::ScaleBy and saturate as
-// those do.
 #pragma once
 
+#include "engine/FixedArithmetic.h"
 #include "engine/FixedNumber.h"
 
 namespace pluginshell {
@@ -22,18 +17,13 @@ namespace pluginshell {
 using engine::FixedNumber;
 using engine::FixedPair;
 
-// a * k: the magnitude of k as an unsigned 32-bit factor, then the sign.
-FixedNumber TimesInt(const FixedNumber& a, int k);
-// a * b, truncated toward zero; a * a (the squaring path) when b is the very
-// object a. An operand equal in value but stored apart takes the general path.
-FixedNumber Times(const FixedNumber& a, const FixedNumber& b);
-// a * d, d taking effect rounded to a multiple of 2^-24.
-FixedNumber TimesDouble(const FixedNumber& a, double d);
-FixedNumber PlusOne(const FixedNumber& a);
-FixedNumber MinusOne(const FixedNumber& a);
-FixedNumber Twice(const FixedNumber& a);
-// 1 - a.
-FixedNumber OneMinus(const FixedNumber& a);
+using engine::fixedarithmetic::Times;
+using engine::fixedarithmetic::TimesDouble;
+using engine::fixedarithmetic::WrappingMinusOne;
+using engine::fixedarithmetic::WrappingOneMinus;
+using engine::fixedarithmetic::WrappingPlusOne;
+using engine::fixedarithmetic::WrappingTimesInt;
+using engine::fixedarithmetic::WrappingTwice;
 
 // self = other, both parts (count and used words).
 void Assign(FixedPair& self, const FixedPair& other);

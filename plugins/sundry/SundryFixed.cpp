@@ -47,8 +47,8 @@ void BarnsleyShift(int index, FixedPair& z, const FixedPair& c) {
 void Barnsley3(FixedPair& z, const FixedPair& c) {
   FixedNumber x2 = Times(z.x, z.x);
   x2.Subtract(Times(z.y, z.y));
-  FixedNumber nx = pluginshell::MinusOne(x2);
-  FixedNumber ny = pluginshell::Twice(Times(z.x, z.y));
+  FixedNumber nx = pluginshell::WrappingMinusOne(x2);
+  FixedNumber ny = pluginshell::WrappingTwice(Times(z.x, z.y));
   if (z.x.Sign() <= 0) {
     nx.Add(Times(z.x, c.x));
     ny.Add(Times(z.x, c.y));

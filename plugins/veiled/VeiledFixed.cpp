@@ -20,10 +20,10 @@ int VeiledIterateFixed(int maxIterations, const FixedPair& start, const FixedPai
     sum.Add(y2);
     if (!sum.IsLess(bailout)) break;
     // s = (2x)y, the doubling exact.
-    const FixedNumber s = Times(pluginshell::Twice(z.x), z.y);
+    const FixedNumber s = Times(pluginshell::WrappingTwice(z.x), z.y);
     FixedNumber sine;
     pluginshell::FixedSine(sine, s);
-    FixedNumber ny = Times(pluginshell::OneMinus(sine), s);
+    FixedNumber ny = Times(pluginshell::WrappingOneMinus(sine), s);
     ny.Add(c.y);
     z.x.CopyFrom(x2);
     z.x.Subtract(y2);

@@ -12,25 +12,13 @@
 namespace zpower {
 namespace {
 
+using engine::fixedarithmetic::Difference;
+using engine::fixedarithmetic::Sum;
 using pluginshell::Times;
-using pluginshell::TimesInt;
-using pluginshell::Twice;
+using pluginshell::WrappingTimesInt;
+using pluginshell::WrappingTwice;
 
 constexpr std::int64_t kNeverRefresh = 2147483647;
-
-FixedNumber Difference(const FixedNumber& a, const FixedNumber& b) {
-  FixedNumber result;
-  result.CopyFrom(a);
-  result.Subtract(b);
-  return result;
-}
-
-FixedNumber Sum(const FixedNumber& a, const FixedNumber& b) {
-  FixedNumber result;
-  result.CopyFrom(a);
-  result.Add(b);
-  return result;
-}
 
 // a + c over a's counts; a c of fewer words is read with zero words below
 // (after a zero logarithm a is at 120 words while c keeps the request's count).
@@ -126,15 +114,15 @@ struct ComplexStep {
 FixedPair Square(const FixedPair& z) {
   const FixedNumber& x = z.x;
   const FixedNumber& y = z.y;
-  return {Difference(Times(x, x), Times(y, y)), Twice(Times(x, y))};
+  return {Difference(Times(x, x), Times(y, y)), WrappingTwice(Times(x, y))};
 }
 
 FixedPair Cube(const FixedPair& z) {
   const FixedNumber& x = z.x;
   const FixedNumber& y = z.y;
   const FixedNumber x2 = Times(x, x), y2 = Times(y, y);
-  return {Difference(Times(x2, x), Times(TimesInt(x, 3), y2)),
-          Difference(Times(TimesInt(x2, 3), y), Times(y2, y))};
+  return {Difference(Times(x2, x), Times(WrappingTimesInt(x, 3), y2)),
+          Difference(Times(WrappingTimesInt(x2, 3), y), Times(y2, y))};
 }
 
 FixedPair Fourth(const FixedPair& z) {
@@ -142,7 +130,7 @@ FixedPair Fourth(const FixedPair& z) {
   const FixedNumber& y = z.y;
   const FixedNumber xy = Times(x, y);
   const FixedPair w{Difference(Times(x, x), Times(y, y)), Sum(xy, xy)};
-  return {Difference(Times(w.x, w.x), Times(w.y, w.y)), Twice(Times(w.x, w.y))};
+  return {Difference(Times(w.x, w.x), Times(w.y, w.y)), WrappingTwice(Times(w.x, w.y))};
 }
 
 }  // namespace

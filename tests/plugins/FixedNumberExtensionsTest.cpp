@@ -81,12 +81,12 @@ TEST(FixedNumberExtensions, WrappingOperationsAgreeWithGmp) {
     operands.push_back(mpz_class(1) << (64 * n - 2));  // 2^65: doubling wraps to the sign
     for (const mpz_class& w : operands) {
       const FixedNumber a = MakeNumber(w, n);
-      EXPECT_EQ(ValueOf(PlusOne(a)), Wrapped(w + one, n));
-      EXPECT_EQ(ValueOf(MinusOne(a)), Wrapped(w - one, n));
-      EXPECT_EQ(ValueOf(OneMinus(a)), Wrapped(one - w, n));
-      EXPECT_EQ(ValueOf(Twice(a)), Wrapped(2 * w, n));
+      EXPECT_EQ(ValueOf(WrappingPlusOne(a)), Wrapped(w + one, n));
+      EXPECT_EQ(ValueOf(WrappingMinusOne(a)), Wrapped(w - one, n));
+      EXPECT_EQ(ValueOf(WrappingOneMinus(a)), Wrapped(one - w, n));
+      EXPECT_EQ(ValueOf(WrappingTwice(a)), Wrapped(2 * w, n));
       for (int k : {0, 1, -1, 3, -7, INT_MAX, INT_MIN}) {
-        EXPECT_EQ(ValueOf(TimesInt(a, k)), Wrapped(w * k, n)) << k;
+        EXPECT_EQ(ValueOf(WrappingTimesInt(a, k)), Wrapped(w * k, n)) << k;
       }
       const FixedNumber b = MakeNumber(w / 3 + one, n);
       const FixedPair p = MakeFixedPair(a, b);
@@ -109,7 +109,7 @@ TEST(FixedNumberExtensions, WrappingOperationsAgreeWithGmp) {
   }
   // -1 plus one is exactly zero: the carry out of the word below the top
   // clears the all-ones top word.
-  EXPECT_EQ(ValueOf(PlusOne(MakeNumber(-(mpz_class(1) << 189), 4))), 0);
+  EXPECT_EQ(ValueOf(WrappingPlusOne(MakeNumber(-(mpz_class(1) << 189), 4))), 0);
 }
 
 // Times squares exactly when its operand is the very object; a copy of equal
