@@ -93,7 +93,7 @@ void CZephonView::EndMovie() {
 bool CZephonView::CanMakeIterationMovie() const {
   const CZephonDoc* doc = GetDocument();
   if (!doc || !MovieWindows::Instance() || doneAction_) return false;
-  const auto* grid = static_cast<const engine::IterDataBase*>(doc->Grid());
+  const engine::IterDataBase* grid = doc->Grid();
   return grid->FractionDone() == 1.0 && grid->HasFirstCell() && grid->EffectiveLimit() > 0;
 }
 

@@ -133,8 +133,8 @@ void IterMovie::CreateContent(QDialog* window) {
 
 bool IterMovie::OnInitDialog() {
   if (!VarlowDialog::OnInitDialog()) return false;
-  engine::IterDataInterface* grid = grids_ ? grids_->Current() : nullptr;
-  const int limit = grid ? static_cast<engine::IterDataBase*>(grid)->EffectiveLimit() : 0;
+  engine::IterDataBase* grid = grids_ ? grids_->Current() : nullptr;
+  const int limit = grid ? grid->EffectiveLimit() : 0;
   if (grid) {
     grid->Histogram(&histogram_.smallest, &histogram_.bucketWidth, histogram_.buckets.data(),
                     kIterMovieBuckets);

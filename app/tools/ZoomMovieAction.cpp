@@ -192,7 +192,7 @@ void ZoomMovieAction::ComputeAnchor(framework::AbstractBitmap& bitmap, CZephonDo
     const engine::FractalLocation& location = doc.Location();
     int column = 0, row = 0;
     location.ComplexToPixel(targetX_, targetY_, column, row);
-    const auto* grid = static_cast<const engine::IterDataBase*>(doc.Grid());
+    const engine::IterDataBase* grid = doc.Grid();
     const int64_t gridWidth = std::max(grid->Width(), 1);
     const int64_t gridHeight = std::max(grid->Height(), 1);
     outerX = int(int64_t(display->width) * column / gridWidth);

@@ -161,7 +161,7 @@ int DifferentPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b
 }
 
 std::vector<int> CellValues(CZephonDoc& doc) {
-  const auto* grid = static_cast<const engine::IterDataBase*>(doc.Grid());
+  const engine::IterDataBase* grid = doc.Grid();
   std::vector<int> values;
   values.reserve(size_t(grid->Width()) * size_t(grid->Height()));
   for (int y = 0; y < grid->Height(); ++y) {
@@ -332,7 +332,7 @@ void OpenOnly(benchmark::State& state, const std::string* path, bool opens) {
       return;
     }
     state.SetIterationTime(seconds);
-    const auto* grid = static_cast<const engine::IterDataBase*>(opened.doc.Grid());
+    const engine::IterDataBase* grid = opened.doc.Grid();
     cells = int64_t(grid->Width()) * grid->Height();
     fixture->messages.shown.clear();
   }

@@ -185,7 +185,7 @@ void StartupEngineOnly(benchmark::State& state) {
     bitmap.Create(kWidth, kHeight, 1);
     holder.Current()->SetSymmetry(calculator.info->reflectTypes[0], location.symmetryRow,
                                   location.symmetryColumn, &bitmap);
-    static_cast<engine::IterDataBase*>(holder.Current())->SetWorkerCount(pool.ThreadCount());
+    holder.Current()->SetWorkerCount(pool.ThreadCount());
     DoneSink sink;
     engine::HomeWork work;
     work.gridHolder = &holder;

@@ -158,8 +158,8 @@ struct Document {
     holder.Current()->SetPrecision(bits, info.extraBits, calculator.UsesFixedPoint(bits), true);
     if (frame.limit > 0) SetMaxIterations(frame.limit, holder.Current());
     bitmap.Create(frame.width, frame.height, 4);
-    for (IterDataBase* grid : {static_cast<IterDataBase*>(holder.ShortGrid()),
-                               static_cast<IterDataBase*>(holder.IntGrid())}) {
+    IterDataBase* const grids[] = {holder.ShortGrid(), holder.IntGrid()};
+    for (IterDataBase* grid : grids) {
       grid->SetWorkerCount(workers);
     }
     work.gridHolder = &holder;
