@@ -679,7 +679,7 @@ void CZephonView::AddCommands() {
   OnCommand(+Cmd::kIterationControl, [this] {
     CZephonDoc* doc = GetDocument();
     if (!doc) return;
-    Tools().AttachIterationDialog(this, Base(doc->Grid())->RequestedMaximum(), &displayBitmap_,
+    Tools().AttachIterationDialog(this, doc->Grid()->RequestedMaximum(), &displayBitmap_,
                                   &doc->Grids());
     Tools().OpenIterationDialog();
   });
@@ -829,7 +829,7 @@ bool CZephonView::HasHandler(int id) const {
 }
 
 void CZephonView::RunAdvancedSettings(CZephonDoc& doc) {
-  engine::IterDataBase* grid = Base(doc.Grid());
+  engine::IterDataBase* grid = doc.Grid();
   engine::PluginInfo& plugin = *doc.GetCalculator().info;
   ProjectSettings dialog(this);
   dialog.extraBits = plugin.extraBits;

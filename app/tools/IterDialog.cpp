@@ -136,8 +136,7 @@ bool IterDialog::OnInitDialog() {
 }
 
 engine::IterDataBase* IterDialog::Grid() const {
-  return grids_ && grids_->Current() ? static_cast<engine::IterDataBase*>(grids_->Current())
-                                     : nullptr;
+  return grids_ ? grids_->Current() : nullptr;
 }
 
 void IterDialog::Attach(CZephonView* view, int limit, framework::AbstractBitmap* bitmap,

@@ -47,8 +47,8 @@ PosterSource PosterSourceOf(CZephonDoc& doc) {
   PosterSource source;
   source.calculator = &doc.GetCalculator();
   source.location = &doc.Location();
-  engine::IterDataInterface* grid = doc.Grid();
-  auto* base = static_cast<engine::IterDataBase*>(grid);
+  engine::IterDataBase* grid = doc.Grid();
+  engine::IterDataBase* base = grid;
   source.grid = grid;
   source.gridWidth = base->Width();
   source.gridHeight = base->Height();

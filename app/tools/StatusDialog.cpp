@@ -268,7 +268,7 @@ void StatusDialog::OnPaletteChanged() {
   if (QWidget* image = GetItem(kRotationId)) image->update();
 }
 
-engine::IterDataInterface* StatusDialog::Grid() const {
+engine::IterDataBase* StatusDialog::Grid() const {
   return grids_ ? grids_->Current() : nullptr;
 }
 
@@ -302,9 +302,8 @@ void StatusDialog::Refresh() {
 
 void StatusDialog::UpdateZoomInfo(double pendingZoom) {
   if (!view_ || !GetWindow() || !location_) return;
-  if (engine::IterDataInterface* grid = Grid()) {
-    const auto* base = static_cast<const engine::IterDataBase*>(grid);
-    SetItemText(kMaxIterationsId, StatusMaxIterationsText(base->RequestedMaximum(), grid->IsInt()));
+  if (engine::IterDataBase* grid = Grid()) {
+    SetItemText(kMaxIterationsId, StatusMaxIterationsText(grid->RequestedMaximum(), grid->IsInt()));
   }
   SetItemText(kZoomsId, StatusZoomText(location_->zoomCount + pendingZoom));
   UpdateCursorInfo();
@@ -314,7 +313,7 @@ void StatusDialog::UpdateZoomInfo(double pendingZoom) {
 
 bool StatusDialog::CellUnder(QPoint point, int* gx, int* gy) const {
   const MandBitmap& picture = view_->DisplayBitmap();
-  const auto* grid = static_cast<const engine::IterDataBase*>(Grid());
+  const engine::IterDataBase* grid = Grid();
   if (!grid || picture.width <= 0 || picture.height <= 0) return false;
   if (point.x() < 0 || point.y() < 0 || point.x() >= picture.width || point.y() >= picture.height)
     return false;
@@ -417,7 +416,7 @@ void StatusDialog::OnTimer() {
   QPoint point = view_->CursorPoint();
   // Against the grid's size here, the picture's in UpdateCursorInfo: the two
   // differ with antialiasing or a virtual screen.
-  const auto* grid = static_cast<const engine::IterDataBase*>(Grid());
+  const engine::IterDataBase* grid = Grid();
   if (point.x() < 0 || point.y() < 0 || !grid || point.x() >= grid->Width() ||
       point.y() >= grid->Height())
     point = QPoint(-1, -1);

@@ -20,6 +20,7 @@ class Calculator;
 class FractalLocation;
 class HomeWork;
 class IterDataHolder;
+class IterDataBase;
 class IterDataInterface;
 }  // namespace engine
 
@@ -114,7 +115,7 @@ class StatusDialog : public framework::ui::VarlowDialog {
 
  private:
   void ApplyInfoMode();
-  engine::IterDataInterface* Grid() const;
+  engine::IterDataBase* Grid() const;
   // The grid cell under a picture point, or nothing outside the picture.
   bool CellUnder(QPoint point, int* gx, int* gy) const;
 

@@ -133,7 +133,7 @@ TEST_F(KeysOnADesktop, EveryKeyRunsItsCommandOnce) {
   ASSERT_TRUE(XDo({"mouseup", "1"}));
 
   // The menus' keys.
-  const auto step = [&] { return Doc()->Location().undoCurrent; };
+  const auto step = [&] { return Doc()->Location().CurrentStep(); };
   const int32_t latest = step();
   EXPECT_TRUE(Type("ctrl+z", [&] { return step() == latest - 1; }));
   EXPECT_TRUE(Type("ctrl+shift+z", [&] { return step() == latest; }));

@@ -256,11 +256,11 @@ TEST_F(ToolWindowsTest, LocationWindowTakesZoomRotationAndCentre) {
   // The angle shown, or one within 0.1 degree of it, or a turn away from
   // it, changes nothing: no undo step, no new picture.
   const double rotation = location.rotation;
-  const int steps = location.undoCurrent;
+  const int steps = location.CurrentStep();
   for (const char* same : {"270.0", "270.05", "-90", "630"}) {
     Type(dialog, SetLocationDialog::kRotationId, same);
     EXPECT_EQ(location.rotation, rotation) << same;
-    EXPECT_EQ(location.undoCurrent, steps) << same;
+    EXPECT_EQ(location.CurrentStep(), steps) << same;
   }
 
   Type(dialog, SetLocationDialog::kRealId, "-0.75");
@@ -287,12 +287,12 @@ TEST_F(ToolWindowsTest, JuliaSeedWindowSetsTheSeedOnlyWhenTyped) {
             location.juliaX.Format(location.precisionBits + 36, true));
 
   // Passing through an edit sets nothing and pushes no undo step.
-  const int steps = location.undoCurrent;
+  const int steps = location.CurrentStep();
   auto* edit = qobject_cast<QLineEdit*>(seed.GetItem(JuliaSeed::kSeedXId));
   QApplication::setActiveWindow(seed.GetWindow());
   edit->setFocus();
   QTest::keyClick(edit, Qt::Key_Tab);
-  EXPECT_EQ(location.undoCurrent, steps);
+  EXPECT_EQ(location.CurrentStep(), steps);
 
   Type(seed, JuliaSeed::kSeedXId, "0.25");
   engine::FixedNumber expected;
