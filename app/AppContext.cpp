@@ -1,7 +1,6 @@
 #include "app/AppContext.h"
 
 #include "app/MouseActionTable.h"
-#include "app/tools/ProgramTools.h"
 
 namespace app {
 
@@ -13,12 +12,8 @@ AppContext::Settings::~Settings() {
   SaveProgramSettings();
 }
 
-AppContext::AppContext() : tools_(std::make_unique<ProgramTools>()) {
-  SetToolWindows(tools_.get());
-}
+AppContext::AppContext() = default;
 
-AppContext::~AppContext() {
-  SetToolWindows(nullptr);
-}
+AppContext::~AppContext() = default;
 
 }  // namespace app

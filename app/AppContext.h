@@ -3,14 +3,11 @@
 // order) and destroyed in the reverse one (their settings written so).
 #pragma once
 
-#include <memory>
 
 #include "app/tools/MovieWindows.h"
 #include "framework/Stopwatch.h"
 
 namespace app {
-
-class ProgramTools;
 
 class AppContext {
  public:
@@ -32,8 +29,6 @@ class AppContext {
   Settings settings_;
   framework::Stopwatch stopwatch_;
   MovieWindows movies_;
-  // Installed behind the tool-window seam while the context lives.
-  std::unique_ptr<ProgramTools> tools_;
 };
 
 }  // namespace app
