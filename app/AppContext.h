@@ -3,7 +3,6 @@
 // order) and destroyed in the reverse one (their settings written so).
 #pragma once
 
-
 #include "app/tools/MovieWindows.h"
 #include "framework/Stopwatch.h"
 

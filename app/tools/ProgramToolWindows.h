@@ -5,9 +5,9 @@
 // User-interface thread only.
 #pragma once
 
-#include "app/tools/ProgramTools.h"
 #include "app/tools/ColourMapping.h"
 #include "app/tools/PaletteEditor.h"
+#include "app/tools/ProgramTools.h"
 
 namespace app {
 
