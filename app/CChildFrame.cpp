@@ -32,11 +32,12 @@ void CChildFrame::mousePressEvent(QMouseEvent* event) {
 }
 
 // A new window takes most of the work area, as new windows of the desktop's
-// own do, unless its view asks for a size.
+// own do, unless its document or view asks for a size.
 void CChildFrame::showEvent(QShowEvent* event) {
   const QMdiArea* area = mdiArea();
   const QWidget* view = widget();
-  if (!shown_ && area && !(view && view->sizeHint().isValid()) && !isMaximized()) {
+  if (!shown_ && area && !HasChosenSize() && !(view && view->sizeHint().isValid()) &&
+      !isMaximized()) {
     const QSize room = area->viewport()->size();
     resize(room.width() * 3 / 4, room.height() * 3 / 4);
   }

@@ -141,6 +141,9 @@ class CZephonView : public framework::ui::View, public DocumentViewHooks, public
   void BuildCoordinateGrid() override { BuildGrid(); }
   engine::ViewSink* Sink() override { return &sink_; }
   void RefreshToolWindows() override;
+  bool GetFrameSize(int* width, int* height) override;
+  bool IsFrameMaximisedOrMinimised() override;
+  void SetFrameSize(int width, int height) override;
 
   // Commands go to the view, then its document, then the palette editor
   // while its window exists.

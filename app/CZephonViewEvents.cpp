@@ -595,6 +595,32 @@ void CZephonView::SetViewClientSize(int width, int height) {
   }
 }
 
+bool CZephonView::GetFrameSize(int* width, int* height) {
+  const framework::ui::ChildFrame* frame = GetParentFrame();
+  if (!frame) return false;
+  *width = frame->width();
+  *height = frame->height();
+  return true;
+}
+
+bool CZephonView::IsFrameMaximisedOrMinimised() {
+  const framework::ui::ChildFrame* frame = GetParentFrame();
+  return frame && (frame->isMaximized() || frame->isMinimized());
+}
+
+void CZephonView::SetFrameSize(int width, int height) {
+  framework::ui::ChildFrame* frame = GetParentFrame();
+  if (!frame) return;
+  frame->SetFrameSize(QSize(width, height));
+  if (frame->isVisible()) return;
+  // A hidden frame lays nothing out: the grid takes the client area the
+  // frame will leave, so that a new document can take over its source's
+  // picture; the first show corrects it if the guess was off.
+  const QSize client = (QSize(width, height) - FrameDecorations(*frame)).expandedTo(QSize(1, 1));
+  resize(client);
+  SetGridSize(client.width(), client.height());
+}
+
 QSize CZephonView::sizeHint() const {
   return wantedSize_.isValid() ? wantedSize_ : framework::ui::View::sizeHint();
 }

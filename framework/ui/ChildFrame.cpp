@@ -27,6 +27,11 @@ void ChildFrame::OnUpdateFrameTitle() {
   if (windowTitle() != title) setWindowTitle(title);
 }
 
+void ChildFrame::SetFrameSize(QSize size) {
+  sizeChosen_ = true;
+  resize(size);
+}
+
 QPoint NewWindowPlace(QSize area, std::optional<QPoint> previous, QSize size, int step) {
   if (!previous) return {0, 0};
   const QPoint place = *previous + QPoint(step, step);

@@ -27,6 +27,11 @@ class ChildFrame : public QMdiSubWindow, public CommandTarget {
   // Shows the document's title, marked while it has unsaved changes.
   void OnUpdateFrameTitle();
 
+  // Sizes the frame as its document asks; a frame not yet shown keeps that
+  // size when it first shows.
+  void SetFrameSize(QSize size);
+  bool HasChosenSize() const { return sizeChosen_; }
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
@@ -41,6 +46,7 @@ class ChildFrame : public QMdiSubWindow, public CommandTarget {
   // Set when the document closes its frames: no second question.
   bool closingWithDocument_ = false;
   bool placed_ = false;
+  bool sizeChosen_ = false;
 };
 
 }  // namespace framework::ui

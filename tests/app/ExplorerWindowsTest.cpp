@@ -277,6 +277,45 @@ TEST_F(ExplorerTest, DuplicateAndViewLocationWithoutADocumentMakeAPlainOne) {
   EXPECT_EQ(FrameCount(), 0);
 }
 
+// A new window takes the size the user gave the active one (dragging its
+// corner), so that a duplicate can take over its picture at once; not while
+// the active window is maximised.
+TEST_F(ExplorerTest, NewWindowsTakeTheActiveWindowsSize) {
+  realViews_ = true;
+  StartExplorer();
+  frame_->resize(900, 700);
+  frame_->show();
+  Activate(frame_);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_));
+  QMdiSubWindow* first = frame_->GetMdiArea()->activeSubWindow();
+  ASSERT_NE(first, nullptr);
+  const QSize before = first->size();
+  const QPoint corner(first->width() - 2, first->height() - 2);
+  // The pointer comes to the corner first: the frame picks its sizing
+  // there.
+  QTest::mouseMove(first, corner);
+  QTest::mousePress(first, Qt::LeftButton, {}, corner);
+  QTest::mouseMove(first, corner - QPoint(90, 60));
+  QTest::mouseRelease(first, Qt::LeftButton, {}, corner - QPoint(90, 60));
+  const QSize sized = first->size();
+  ASSERT_NE(sized, before) << "the drag did not size the window";
+
+  for (Qt::Key key : {Qt::Key_D, Qt::Key_L}) {
+    Press(frame_, key,
+          key == Qt::Key_D ? Qt::ControlModifier : Qt::ControlModifier | Qt::ShiftModifier);
+    QMdiSubWindow* made = frame_->GetMdiArea()->activeSubWindow();
+    ASSERT_NE(made, first);
+    EXPECT_EQ(made->size(), sized) << QKeySequence(key).toString().toStdString();
+    EXPECT_EQ(made->widget()->size(), first->widget()->size());
+    EXPECT_TRUE(WorkArea(frame_).contains(made->geometry()));
+    made->close();
+    frame_->GetMdiArea()->setActiveSubWindow(first);
+  }
+  first->showMaximized();
+  Press(frame_, Qt::Key_D, Qt::ControlModifier);
+  EXPECT_TRUE(frame_->GetMdiArea()->activeSubWindow()->isMaximized());
+}
+
 TEST_F(ShellTest, StatusBarShowsThePromptOfWhatThePointerIsOn) {
   Start();
   Activate(frame_);
