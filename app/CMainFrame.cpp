@@ -130,6 +130,7 @@ void CMainFrame::ShutDownCalcPool() {
 
 void CMainFrame::BroadcastPaletteChanged() {
   if (chooser_) chooser_->OnPaletteChanged();
+  Tools().StatusPaletteChanged();
   InvalidateAllChildren();
   for (QMdiSubWindow* frame : GetMdiArea()->subWindowList()) {
     QEvent changed(kUwmPaletteChanged);

@@ -49,6 +49,8 @@ class ToolWindows {
   virtual void StatusSetPaused(bool /*paused*/) {}
   // Shows the window (or brings it forward).
   virtual void OpenStatusWindow() {}
+  // The program's palette changed: pictures shown in its colours repaint.
+  virtual void StatusPaletteChanged() {}
 
   // Location window.
   virtual void LocationBind(CZephonView* /*view*/, engine::FractalLocation* /*location*/) {}

@@ -70,6 +70,10 @@ void ProgramTools::StatusSetPaused(bool paused) {
   status_->SetPaused(paused);
 }
 
+void ProgramTools::StatusPaletteChanged() {
+  status_->OnPaletteChanged();
+}
+
 void ProgramTools::OpenStatusWindow() {
   Open(*status_);
 }

@@ -41,6 +41,7 @@ class ProgramTools : public ToolWindows {
   void StatusUpdateProgress() override;
   void StatusSetPaused(bool paused) override;
   void OpenStatusWindow() override;
+  void StatusPaletteChanged() override;
 
   // Location window.
   void LocationBind(CZephonView* view, engine::FractalLocation* location) override;

@@ -40,6 +40,7 @@
 #include "app/StartupState.h"
 #include "app/ToolWindows.h"
 #include "app/tools/PaletteEditor.h"
+#include "app/tools/StatusDialog.h"
 #include "engine/CalcThreadPool.h"
 #include "engine/VariousSettings.h"
 #include "framework/BmpFile.h"
@@ -669,6 +670,36 @@ TEST_F(ExplorerTest, PaletteEditsMarkEveryOpenDocumentModified) {
   Tools().ReleaseView(nullptr, true);
   EXPECT_FALSE(editor.GetWindow());
   EXPECT_FALSE(frame_->ToolWindowSet().Mapping().GetWindow());
+}
+
+// The status window's turned thumbnail is drawn in the program's colours,
+// so a palette change must repaint it as it does the pictures.
+TEST_F(ExplorerTest, PaletteChangesRepaintTheStatusWindowsThumbnail) {
+  realViews_ = true;
+  StartExplorer();
+  frame_->show();
+  frame_->activateWindow();
+  QApplication::setActiveWindow(frame_);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_));
+  QTest::keyClick(frame_, Qt::Key_A, Qt::ControlModifier);
+  StatusDialog& status = frame_->ToolWindowSet().Status();
+  ASSERT_TRUE(status.GetWindow() && status.GetWindow()->isVisible());
+  QWidget* thumbnail = status.GetItem(StatusDialog::kRotationId);
+  ASSERT_TRUE(thumbnail);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(status.GetWindow()));
+  QCoreApplication::processEvents();
+
+  struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) ++paints;
+      return false;
+    }
+  } counter;
+  thumbnail->installEventFilter(&counter);
+  frame_->ToolWindowSet().Editor().RunCommand(PaletteEditor::kPresets[2]);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > 0; }, 2000));
+  thumbnail->removeEventFilter(&counter);
 }
 
 // Only our own documents are saved over. Save, and the close and exit
