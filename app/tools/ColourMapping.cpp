@@ -5,17 +5,15 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 #include <QSlider>
-#include <QStyle>
-#include <QStyleOptionSlider>
 #include <cmath>
 #include <vector>
 
 #include "app/CZephonDoc.h"
 #include "app/tools/ControlCallback.h"
 #include "app/tools/IterMovieFrames.h"
+#include "app/tools/TickedSlider.h"
 #include "engine/IterDataInterface.h"
 #include "framework/ui/EditValues.h"
 #include "framework/ui/WidgetDialogProcessor.h"
@@ -27,35 +25,6 @@ using framework::ui::ControlNotification;
 namespace {
 
 constexpr int kSpeedSteps = 1000;
-
-// A trackbar with tick marks at chosen positions rather than at even steps.
-class TickedSlider : public QSlider {
- public:
-  TickedSlider(QWidget* parent, std::vector<int> ticks)
-      : QSlider(Qt::Horizontal, parent), ticks_(std::move(ticks)) {}
-
- protected:
-  void paintEvent(QPaintEvent* event) override {
-    QSlider::paintEvent(event);
-    QStyleOptionSlider option;
-    initStyleOption(&option);
-    const QRect groove =
-        style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
-    const QRect handle =
-        style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
-    const int span = groove.width() - handle.width();
-    QPainter painter(this);
-    painter.setPen(palette().color(QPalette::WindowText));
-    for (int tick : ticks_) {
-      const int x = groove.left() + handle.width() / 2 +
-                    QStyle::sliderPositionFromValue(minimum(), maximum(), tick, span);
-      painter.drawLine(x, height() - 4, x, height() - 1);
-    }
-  }
-
- private:
-  std::vector<int> ticks_;
-};
 
 std::string Fixed3(double value) {
   char text[64];

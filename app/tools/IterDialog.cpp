@@ -7,17 +7,15 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 #include <QSlider>
-#include <QStyle>
-#include <QStyleOptionSlider>
 #include <algorithm>
 #include <cmath>
 #include <optional>
 #include <vector>
 
 #include "app/CZephonView.h"
+#include "app/tools/TickedSlider.h"
 #include "app/tools/ToolDialogEvents.h"
 #include "engine/IterDataBase.h"
 #include "engine/IterDataHolder.h"
@@ -30,33 +28,6 @@ namespace {
 constexpr const char* kRangeTexts[] = {"2,000",   "5,000",     "15,000",     "50,000",
                                        "150,000", "1,000,000", "20,000,000", "500,000,000"};
 constexpr int kLastRange = int(kIterationRanges.size()) - 1;
-
-// A slider with ticks where the program puts them, not evenly spaced: the
-// range's tenths fall wherever the cubic map puts them.
-class TickedSlider : public QSlider {
- public:
-  using QSlider::QSlider;
-  std::vector<int> ticks;
-
- protected:
-  void paintEvent(QPaintEvent* event) override {
-    QSlider::paintEvent(event);
-    QStyleOptionSlider option;
-    initStyleOption(&option);
-    const QRect groove =
-        style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
-    const QRect handle =
-        style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
-    const int span = groove.width() - handle.width();
-    QPainter painter(this);
-    painter.setPen(palette().color(QPalette::WindowText));
-    for (int tick : ticks) {
-      const int x = groove.x() + handle.width() / 2 +
-                    QStyle::sliderPositionFromValue(minimum(), maximum(), tick, span);
-      painter.drawLine(x, height() - 4, x, height() - 1);
-    }
-  }
-};
 
 }  // namespace
 
@@ -103,7 +74,7 @@ void IterDialog::CreateContent(QDialog* window) {
     if (id != 0) RegisterItem(id, control);
   };
   place(new QGroupBox("Maximum &Iterations Per Pixel", window), kGroupId, 7, 4, 236, 30);
-  auto* slider = new TickedSlider(Qt::Horizontal, window);
+  auto* slider = new TickedSlider(window);
   slider->setTracking(true);
   slider->setPageStep(kIterSliderPositions / 10);
   place(slider, kSliderId, 12, 15, 166, 15);
@@ -185,9 +156,9 @@ void IterDialog::Refresh() {
   const engine::IterDataBase* grid = Grid();
   SetItemChecked(kLockId, grid && grid->LockIterationCount());
   if (auto* slider = dynamic_cast<TickedSlider*>(GetItem(kSliderId))) {
-    slider->ticks.clear();
-    for (int i = 0; i < 10; ++i) slider->ticks.push_back(IterValueToSlider(i * (top / 10), top));
-    slider->update();
+    std::vector<int> ticks;
+    for (int i = 0; i < 10; ++i) ticks.push_back(IterValueToSlider(i * (top / 10), top));
+    slider->SetTicks(std::move(ticks));
   }
 }
 
