@@ -43,14 +43,13 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "DocumentSink.h"
 #include "ScriptedUserMessages.h"
 #include "TempFolder.h"
 #include "TestSettingsStore.h"
@@ -62,6 +61,8 @@
 #include "support/PeerComparison.h"
 
 using namespace app;
+using bench::HookedDocument;
+using bench::Now;
 
 namespace {
 
@@ -72,53 +73,6 @@ constexpr int kZoomWidth = 1024, kZoomHeight = 768;
 constexpr int kOpenWidth = 1920, kOpenHeight = 1080;
 // Nothing here should take this long; a picture that never completes ends
 // the row with an error instead of hanging the run.
-constexpr auto kPatience = std::chrono::seconds(120);
-
-double Now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-// Stands in for the view: takes 0x501 and lets the benchmark wait for it.
-class DoneSink : public engine::ViewSink {
- public:
-  void invalidate(const framework::PixelRect&, bool) override {}
-  void postCalculationDone() override {
-    std::lock_guard lock(mutex_);
-    done_ = true;
-    wake_.notify_all();
-  }
-  void updateNow() override {}
-
-  void Forget() {
-    std::lock_guard lock(mutex_);
-    done_ = false;
-  }
-  // False when the picture did not complete in time.
-  bool Wait() {
-    std::unique_lock lock(mutex_);
-    const bool done = wake_.wait_for(lock, kPatience, [this] { return done_; });
-    done_ = false;
-    return done;
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  bool done_ = false;
-};
-
-class SinkHooks : public DocumentViewHooks {
- public:
-  engine::ViewSink* Sink() override { return &sink; }
-  DoneSink sink;
-};
-
-// A document that reports to its own sink; the hooks outlive the document.
-struct HookedDocument {
-  HookedDocument() { doc.SetViewHooks(&hooks); }
-  SinkHooks hooks;
-  CZephonDoc doc;
-};
 
 // The benchmark's frame at the given size and limit, not yet calculated.
 void Shape(CZephonDoc& doc, int width, int height) {

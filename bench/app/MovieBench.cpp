@@ -16,12 +16,11 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 #include <string>
 
+#include "DocumentSink.h"
 #include "ScriptedUserMessages.h"
 #include "TempFolder.h"
 #include "TestSettingsStore.h"
@@ -37,6 +36,8 @@
 #include "support/PeerComparison.h"
 
 using namespace app;
+using bench::Now;
+using bench::SinkHooks;
 
 namespace {
 
@@ -44,40 +45,6 @@ constexpr int kWorkers = 2;
 constexpr int kWidth = 640, kHeight = 480;
 constexpr double kDepth = 29.0;
 constexpr int kAviFrames = 60;
-constexpr auto kPatience = std::chrono::seconds(120);
-
-double Now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-// Stands in for the view: takes 0x501 and lets the benchmark wait for it.
-class DoneSink : public engine::ViewSink {
- public:
-  void invalidate(const framework::PixelRect&, bool) override {}
-  void postCalculationDone() override {
-    std::lock_guard lock(mutex_);
-    done_ = true;
-    wake_.notify_all();
-  }
-  void updateNow() override {}
-  bool Wait() {
-    std::unique_lock lock(mutex_);
-    const bool done = wake_.wait_for(lock, kPatience, [this] { return done_; });
-    done_ = false;
-    return done;
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  bool done_ = false;
-};
-
-class SinkHooks : public DocumentViewHooks {
- public:
-  engine::ViewSink* Sink() override { return &sink; }
-  DoneSink sink;
-};
 
 struct Fixture {
   TestSettingsStore settings;

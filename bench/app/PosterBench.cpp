@@ -17,11 +17,10 @@
 
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstdio>
-#include <mutex>
 #include <string>
 
+#include "DocumentSink.h"
 #include "ScriptedUserMessages.h"
 #include "TempFolder.h"
 #include "TestSettingsStore.h"
@@ -36,6 +35,8 @@
 #include "support/PeerComparison.h"
 
 using namespace app;
+using bench::HookedDocument;
+using bench::Now;
 
 namespace {
 
@@ -43,45 +44,6 @@ constexpr int kPosterSide = 4096;
 constexpr int kGridSide = 1024;
 constexpr int kLimit = 1000;
 constexpr auto kPatience = std::chrono::seconds(600);
-
-double Now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-// Stands in for the view: takes 0x501 and lets the benchmark wait for it.
-class DoneSink : public engine::ViewSink {
- public:
-  void invalidate(const framework::PixelRect&, bool) override {}
-  void postCalculationDone() override {
-    std::lock_guard lock(mutex_);
-    done_ = true;
-    wake_.notify_all();
-  }
-  void updateNow() override {}
-  bool Wait() {
-    std::unique_lock lock(mutex_);
-    const bool done = wake_.wait_for(lock, kPatience, [this] { return done_; });
-    done_ = false;
-    return done;
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  bool done_ = false;
-};
-
-class SinkHooks : public DocumentViewHooks {
- public:
-  engine::ViewSink* Sink() override { return &sink; }
-  DoneSink sink;
-};
-
-struct HookedDocument {
-  HookedDocument() { doc.SetViewHooks(&hooks); }
-  SinkHooks hooks;
-  CZephonDoc doc;
-};
 
 void Shape(CZephonDoc& doc, int side) {
   doc.SetGridSize(side, side);
@@ -99,7 +61,7 @@ struct Fixture {
   ScriptedUserMessages messages;
   TempFolder folder{"poster-bench"};
   engine::CalcThreadPool pool{platform::UsableProcessorCount()};
-  HookedDocument source;
+  HookedDocument source{kPatience};
 };
 Fixture* fixture = nullptr;
 
@@ -126,7 +88,7 @@ void Poster(benchmark::State& state, int threads) {
 
 void ViewRender(benchmark::State& state) {
   for (auto _ : state) {
-    HookedDocument fresh;
+    HookedDocument fresh{kPatience};
     Shape(fresh.doc, kPosterSide);
     const double start = Now();
     if (!fresh.doc.OnNewDocument() || !fresh.hooks.sink.Wait()) {
