@@ -8,10 +8,10 @@
 #include <QTimer>
 
 #include "app/CMainFrame.h"
-#include "app/CZephonView.h"
 #include "app/Commands.h"
 #include "app/shared/SingleMeter.h"
 #include "app/tools/DoneAction.h"
+#include "app/view/CZephonView.h"
 #include "engine/IterDataHolder.h"
 #include "framework/ReadableNumbers.h"
 #include "framework/ui/UserMessages.h"

@@ -14,9 +14,9 @@
 #include <optional>
 #include <vector>
 
-#include "app/CZephonView.h"
 #include "app/tools/TickedSlider.h"
 #include "app/tools/ToolDialogEvents.h"
+#include "app/view/CZephonView.h"
 #include "engine/IterDataBase.h"
 #include "engine/IterDataHolder.h"
 #include "framework/ui/EditValues.h"

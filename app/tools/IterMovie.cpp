@@ -12,9 +12,9 @@
 #include <QUrl>
 #include <cmath>
 
-#include "app/CZephonView.h"
 #include "app/shared/SingleMeter.h"
 #include "app/tools/ZoomDialog.h"
+#include "app/view/CZephonView.h"
 #include "engine/IterDataBase.h"
 #include "engine/IterDataHolder.h"
 #include "framework/SettingsKeys.h"

@@ -8,8 +8,8 @@
 #include <QPushButton>
 
 #include "app/CZephonDoc.h"
-#include "app/CZephonView.h"
 #include "app/tools/ToolDialogEvents.h"
+#include "app/view/CZephonView.h"
 #include "engine/Calculator.h"
 #include "engine/FixedNumber.h"
 #include "engine/FractalLocation.h"

@@ -1,7 +1,7 @@
 #include "app/tools/MovieWindows.h"
 
 #include "app/CZephonDoc.h"
-#include "app/CZephonView.h"
+#include "app/view/CZephonView.h"
 
 namespace app {
 

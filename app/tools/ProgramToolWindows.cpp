@@ -4,7 +4,7 @@
 
 #include "app/CMainFrame.h"
 #include "app/CZephonDoc.h"
-#include "app/CZephonView.h"
+#include "app/view/CZephonView.h"
 
 namespace app {
 

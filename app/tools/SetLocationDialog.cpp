@@ -11,8 +11,8 @@
 #include <optional>
 
 #include "app/CZephonDoc.h"
-#include "app/CZephonView.h"
 #include "app/tools/ToolDialogEvents.h"
+#include "app/view/CZephonView.h"
 #include "engine/FixedNumber.h"
 #include "engine/FractalLocation.h"
 #include "framework/NumberText.h"

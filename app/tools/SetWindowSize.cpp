@@ -11,8 +11,8 @@
 #include <array>
 
 #include "app/CMainFrame.h"
-#include "app/CZephonView.h"
 #include "app/tools/ToolDialogEvents.h"
+#include "app/view/CZephonView.h"
 #include "framework/ui/ChildFrame.h"
 #include "framework/ui/UpDownArrows.h"
 #include "framework/ui/WidgetDialogProcessor.h"

@@ -11,8 +11,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/CZephonView.h"
 #include "app/tools/ToolDialogEvents.h"
+#include "app/view/CZephonView.h"
 #include "engine/CalcThreadPool.h"
 #include "engine/Calculator.h"
 #include "engine/FixedNumber.h"

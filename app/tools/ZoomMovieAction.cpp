@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/CZephonDoc.h"
-#include "app/CZephonView.h"
+#include "app/view/CZephonView.h"
 #include "engine/IterDataBase.h"
 #include "framework/Bitmap.h"
 #include "framework/BmpFile.h"

@@ -20,8 +20,8 @@
 #include <memory>
 #include <string>
 
-#include "app/MandBitmap.h"
 #include "app/tools/DoneAction.h"
+#include "app/view/MandBitmap.h"
 #include "engine/FixedNumber.h"
 #include "framework/AbstractFile.h"
 #include "framework/Stopwatch.h"

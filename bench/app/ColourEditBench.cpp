@@ -22,9 +22,9 @@
 #include <memory>
 
 #include "app/CZephonDoc.h"
-#include "app/CZephonView.h"
 #include "app/Palette.h"
 #include "app/tools/CurveGroup.h"
+#include "app/view/CZephonView.h"
 #include "engine/IterDataInterface.h"
 #include "framework/Stopwatch.h"
 #include "framework/ui/DisplayPalette.h"

@@ -36,7 +36,7 @@
 #include "app/CMainFrame.h"
 #include "app/CZephonApp.h"
 #include "app/CZephonDoc.h"
-#include "app/CZephonView.h"
+#include "app/view/CZephonView.h"
 #include "engine/CalcThreadPool.h"
 #include "engine/Calculator.h"
 #include "engine/FractalLocation.h"

@@ -15,7 +15,7 @@
 #include <QPainter>
 #include <cstring>
 
-#include "app/MandBitmap.h"
+#include "app/view/MandBitmap.h"
 #include "engine/VariousSettings.h"
 #include "framework/IdentityPalette.h"
 #include "framework/VerticalBlank.h"

@@ -24,10 +24,10 @@
 
 #include "TestSettingsStore.h"
 #include "app/CZephonDoc.h"
-#include "app/CZephonView.h"
 #include "app/Commands.h"
 #include "app/tools/ProgramTools.h"
 #include "app/tools/StatusDialog.h"
+#include "app/view/CZephonView.h"
 #include "engine/CalcThreadPool.h"
 #include "engine/Calculator.h"
 #include "engine/FixedNumber.h"

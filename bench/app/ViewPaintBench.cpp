@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "app/CZephonDoc.h"
-#include "app/CZephonView.h"
+#include "app/view/CZephonView.h"
 #include "framework/IdentityPalette.h"
 #include "support/PeerComparison.h"
 

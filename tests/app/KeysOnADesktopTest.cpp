@@ -26,7 +26,7 @@
 
 #include "ScriptedFileDialogs.h"
 #include "ShellTestFixture.h"
-#include "app/CZephonView.h"
+#include "app/view/CZephonView.h"
 #include "engine/IterDataInterface.h"
 #include "engine/PluginInfo.h"
 #include "framework/ui/ChildFrame.h"

@@ -15,9 +15,9 @@
 #include "app/CZephonDoc.h"
 #include "app/Palette.h"
 #include "app/StartupState.h"
-#include "app/ViewLogic.h"
 #include "app/tools/ParameterFile.h"
 #include "app/tools/SelectFromPar.h"
+#include "app/view/ViewLogic.h"
 #include "engine/FixedNumber.h"
 #include "engine/IterDataBase.h"
 

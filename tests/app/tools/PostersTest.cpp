@@ -19,9 +19,9 @@
 #include "TempFolder.h"
 #include "TestSettingsStore.h"
 #include "app/CZephonDoc.h"
-#include "app/CZephonView.h"
 #include "app/Commands.h"
 #include "app/tools/PosterDialog.h"
+#include "app/view/CZephonView.h"
 #include "engine/CalcThreadPool.h"
 #include "framework/ui/VarlowDialog.h"
 

@@ -27,7 +27,6 @@
 #include "app/CMainFrame.h"
 #include "app/CZephonApp.h"
 #include "app/CZephonDoc.h"
-#include "app/CZephonView.h"
 #include "app/Commands.h"
 #include "app/ToolWindows.h"
 #include "app/tools/IterDialog.h"
@@ -35,6 +34,7 @@
 #include "app/tools/ProgramTools.h"
 #include "app/tools/SetLocationDialog.h"
 #include "app/tools/StatusDialog.h"
+#include "app/view/CZephonView.h"
 #include "engine/IterDataBase.h"
 #include "framework/ui/CommandActions.h"
 

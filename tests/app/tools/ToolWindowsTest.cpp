@@ -24,7 +24,6 @@
 
 #include "TestSettingsStore.h"
 #include "app/CZephonDoc.h"
-#include "app/CZephonView.h"
 #include "app/CalculatorHandOver.h"
 #include "app/Commands.h"
 #include "app/tools/IterDialog.h"
@@ -33,6 +32,7 @@
 #include "app/tools/SetLocationDialog.h"
 #include "app/tools/SetWindowSize.h"
 #include "app/tools/StatusDialog.h"
+#include "app/view/CZephonView.h"
 #include "engine/CalcThreadPool.h"
 #include "engine/Calculator.h"
 #include "engine/FixedNumber.h"

@@ -1,4 +1,4 @@
-#include "app/MandBitmap.h"
+#include "app/view/MandBitmap.h"
 
 #include <QPainter>
 #include <algorithm>

@@ -1,6 +1,6 @@
 // The view's overlays: the coordinate grid (spacing, label digits, lines and
 // labels, checked on deep locations against the exact rationals of
-// tests/app/grid_oracle.py), its tool tips, and the outlines and seed markers
+// tests/app/view/grid_oracle.py), its tool tips, and the outlines and seed markers
 // drawn into images.
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ViewOverlays.h"
+#include "app/view/ViewOverlays.h"
 #include "support/FixedTestSupport.h"
 #include "support/LocationTestSupport.h"
 

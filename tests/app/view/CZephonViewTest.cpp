@@ -2,7 +2,7 @@
 // real pool: the picture of a new document, zooms against the plane's own
 // arithmetic, reuse of the kept cells, drags and their undo steps, keys, the
 // wheel, sizing, the plug-in dialogs and the workers' reports.
-#include "app/CZephonView.h"
+#include "app/view/CZephonView.h"
 
 #include <gtest/gtest.h>
 

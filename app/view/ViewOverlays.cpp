@@ -1,4 +1,4 @@
-#include "app/ViewOverlays.h"
+#include "app/view/ViewOverlays.h"
 
 #include <QFontDatabase>
 #include <QFontMetrics>

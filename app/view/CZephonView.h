@@ -21,9 +21,9 @@
 
 #include "app/AppEvents.h"
 #include "app/CZephonDoc.h"
-#include "app/MandBitmap.h"
-#include "app/ViewOverlays.h"
-#include "app/ViewPrinting.h"
+#include "app/view/MandBitmap.h"
+#include "app/view/ViewOverlays.h"
+#include "app/view/ViewPrinting.h"
 #include "engine/ViewSink.h"
 #include "framework/Bitmap.h"
 #include "framework/ui/BitmapDrawing.h"

@@ -1,4 +1,4 @@
-#include "app/ViewPrinting.h"
+#include "app/view/ViewPrinting.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "app/CZephonView.h"
+#include "app/view/CZephonView.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -23,7 +23,7 @@
 #include "app/MouseActionTable.h"
 #include "app/SaveBitmapOnly.h"
 #include "app/ToolWindows.h"
-#include "app/ViewLogic.h"
+#include "app/view/ViewLogic.h"
 #include "engine/IterDataBase.h"
 #include "engine/PluginInterface.h"
 #include "engine/VariousSettings.h"

@@ -1,4 +1,4 @@
-#include "app/ViewLogic.h"
+#include "app/view/ViewLogic.h"
 
 #include <gtest/gtest.h>
 

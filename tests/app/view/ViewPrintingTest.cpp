@@ -19,7 +19,7 @@
 
 #include "TempFolder.h"
 #include "TestSettingsStore.h"
-#include "app/ViewPrinting.h"
+#include "app/view/ViewPrinting.h"
 #include "framework/IdentityPalette.h"
 #include "framework/SettingsKeys.h"
 

@@ -2,10 +2,10 @@
 // completed picture and shows the meter while the movie is made.
 #include <utility>
 
-#include "app/CZephonView.h"
 #include "app/ToolWindows.h"
 #include "app/tools/DoneAction.h"
 #include "app/tools/MovieWindows.h"
+#include "app/view/CZephonView.h"
 #include "engine/IterDataBase.h"
 
 namespace app {

@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/ViewOverlays.h"
+#include "app/view/ViewOverlays.h"
 
 namespace {
 

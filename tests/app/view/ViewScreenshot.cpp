@@ -19,7 +19,7 @@
 #include "app/CMainFrame.h"
 #include "app/CZephonApp.h"
 #include "app/CZephonDoc.h"
-#include "app/CZephonView.h"
+#include "app/view/CZephonView.h"
 #include "engine/IterDataBase.h"
 #include "framework/ui/BitmapDrawing.h"
 
