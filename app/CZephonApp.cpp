@@ -24,6 +24,7 @@
 #include "app/ZoomHandOver.h"
 #include "app/tools/FavouriteSpots.h"
 #include "app/tools/MovieWindows.h"
+#include "app/tools/PrintSetup.h"
 #include "app/tools/TipOfTheDay.h"
 #include "engine/VariousSettings.h"
 #include "framework/FileHelpers.h"
@@ -146,6 +147,11 @@ void CZephonApp::AddCommands() {
   OnCommand(+Cmd::kShowLocationsAll, [this] { ShowAllLocations(true); });
   OnCommand(+Cmd::kShowLocationsNone, [this] { ShowAllLocations(false); });
   OnCommand(+Cmd::kAppAbout, [this] { CAboutDlg(mainFrame_).DoModal(); });
+  OnCommand(+Cmd::kPrintSetup, [this] {
+    PrintSetup dialog(mainFrame_);
+    dialog.LoadSettings();
+    dialog.DoModal();
+  });
   OnCommand(+Cmd::kPlayZoomMovie, [] {
     const MovieWindows* movies = MovieWindows::Instance();
     LaunchMoviePlayer(movies ? movies->dialog.action.moviePath : std::string());

@@ -22,8 +22,6 @@ namespace app {
 namespace {
 
 constexpr const char* kPrintSection = "PrintSettings";
-constexpr double kMinMagnification = 0.1;
-constexpr double kMaxMagnification = 20.0;
 constexpr const char* kCannotPrint =
     "The picture could not be prepared for printing. There may not be enough memory for a "
     "picture of this size.";
@@ -43,9 +41,20 @@ PrintSettings LoadPrintSettings() {
   settings.center = framework::ReadSettingBool(key.get(), "Center", true);
   settings.fillPage = framework::ReadSettingBool(key.get(), "FillPage", false);
   settings.maintainAspect = framework::ReadSettingBool(key.get(), "MaintainAspect", true);
-  settings.magnification = framework::ReadSettingDouble(key.get(), "Magnification",
-                                                        kMinMagnification, kMaxMagnification, 1.0);
+  settings.magnification =
+      framework::ReadSettingDouble(key.get(), "Magnification", PrintSettings::kMinMagnification,
+                                   PrintSettings::kMaxMagnification, 1.0);
   return settings;
+}
+
+bool StorePrintSettings(const PrintSettings& settings) {
+  const auto key = framework::CreateSettingsKey(kPrintSection);
+  if (!key) return false;
+  framework::WriteSettingBool(key.get(), "Center", settings.center);
+  framework::WriteSettingBool(key.get(), "FillPage", settings.fillPage);
+  framework::WriteSettingBool(key.get(), "MaintainAspect", settings.maintainAspect);
+  framework::WriteSettingDouble(key.get(), "Magnification", settings.magnification);
+  return true;
 }
 
 PrintMapping ComputePrintMapping(int horzRes, int vertRes, int logPixelsX, int logPixelsY,

@@ -33,12 +33,17 @@ class PrintSource {
 // The "PrintSettings" section; missing or unreadable values take their
 // defaults, the magnification is kept within 0.1..20. Never creates the section.
 struct PrintSettings {
+  static constexpr double kMinMagnification = 0.1;
+  static constexpr double kMaxMagnification = 20.0;
   bool center = true;
   bool fillPage = false;
   bool maintainAspect = true;
   double magnification = 1.0;
 };
 PrintSettings LoadPrintSettings();
+// Writes every value of the section, creating it; false when it cannot be
+// created.
+bool StorePrintSettings(const PrintSettings& settings);
 
 // The page's mapping: the logical window (grid pixels) shown on the device
 // viewport (the printable area in device pixels).

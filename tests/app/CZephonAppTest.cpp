@@ -277,7 +277,8 @@ TEST_F(ShellTest, UpdateRulesFollowWhatExists) {
   // Says so when the player is not installed.
   EXPECT_TRUE(Enabled(Cmd::kPlayZoomMovie));
   EXPECT_TRUE(Enabled(Cmd::kPreferences));
-  for (Cmd id : {Cmd::kCheckForNewVersion, Cmd::kTipOfTheDay, Cmd::kFavouriteSpots})
+  for (Cmd id :
+       {Cmd::kCheckForNewVersion, Cmd::kTipOfTheDay, Cmd::kFavouriteSpots, Cmd::kPrintSetup})
     EXPECT_TRUE(Enabled(id)) << CommandTextOf(id);
   // A plain new document when there is nothing to copy.
   for (Cmd id :
@@ -286,7 +287,7 @@ TEST_F(ShellTest, UpdateRulesFollowWhatExists) {
   // No document of the explorer's own is active to take a Julia form from.
   EXPECT_FALSE(Enabled(Cmd::kDuplicateAsJulia));
   // Commands whose windows and tools are not part of the program yet.
-  for (Cmd id : {Cmd::kPrintSetup, Cmd::kPlayIterationMovie, Cmd::kOnTheWeb})
+  for (Cmd id : {Cmd::kPlayIterationMovie, Cmd::kOnTheWeb})
     EXPECT_FALSE(Enabled(id)) << CommandTextOf(id);
 
   frame_->GetActiveFrame()->close();

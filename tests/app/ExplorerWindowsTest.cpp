@@ -6,11 +6,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <optional>
@@ -18,8 +21,11 @@
 #include <utility>
 
 #include "ShellTestFixture.h"
+#include "app/tools/PrintSetup.h"
+#include "app/view/ViewPrinting.h"
 #include "engine/PluginInfo.h"
 #include "framework/ui/ChildFrame.h"
+#include "framework/ui/UpDownArrows.h"
 
 namespace app {
 namespace {
@@ -339,6 +345,103 @@ TEST_F(ShellTest, StatusBarShowsThePromptOfWhatThePointerIsOn) {
   EXPECT_EQ(button->toolTip().toStdString(), "Open...");
   QTest::mouseMove(frame_->GetMdiArea()->viewport(), QPoint(5, 5));
   EXPECT_EQ(frame_->PaneText(0), idle);
+}
+
+// "P&rint Setup..." from the File menu's keys: what is typed and clicked is
+// stored by OK and read by the printing code; Cancel leaves the settings.
+TEST_F(ShellTest, PrintSetupStoresOnOkAndCancelLeavesTheSettings) {
+  Start();
+  Activate(frame_);
+  ASSERT_TRUE(Enabled(Cmd::kPrintSetup));
+  using P = PrintSetup;
+  // Works the dialog once the menu has opened it, then ends it with the key.
+  const auto runDialog = [&](const std::function<void(QDialog*)>& work, Qt::Key endKey) {
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      shown = dialog->windowTitle() == "Print Setup";
+      Activate(dialog);
+      work(dialog);
+      Press(dialog, endKey);
+      // A dialog the key did not end would hang the test.
+      if (QApplication::activeModalWidget() == dialog) dialog->reject();
+    });
+    // The main window is active again once a dialog has gone.
+    Activate(frame_);
+    Press(frame_, Qt::Key_F, Qt::AltModifier);
+    ASSERT_NE(OpenMenu(), nullptr);
+    Press(OpenMenu(), Qt::Key_R);
+    EXPECT_TRUE(shown);
+  };
+  const auto item = [](QDialog* dialog, int id) {
+    return dialog->findChild<QWidget*>(QString::number(id));
+  };
+  const auto type = [&](QDialog* dialog, const char* text) {
+    auto* edit = static_cast<QLineEdit*>(item(dialog, P::kMagnificationEdit));
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Tab);
+    return edit->text().toStdString();
+  };
+  const auto click = [&](QDialog* dialog, int id) {
+    QWidget* control = item(dialog, id);
+    QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(4, control->height() / 2));
+  };
+
+  // The defaults shown; typed percentages clamped, text that is no number
+  // gives way to the value kept; the arrows step by 10 percent.
+  std::vector<std::string> shown;
+  runDialog(
+      [&](QDialog* dialog) {
+        shown.push_back(
+            static_cast<QLineEdit*>(item(dialog, P::kMagnificationEdit))->text().toStdString());
+        shown.push_back(type(dialog, "5000"));
+        shown.push_back(type(dialog, "2"));
+        shown.push_back(type(dialog, "lots"));
+        shown.push_back(type(dialog, "240%"));
+        auto* arrows =
+            static_cast<framework::ui::UpDownArrows*>(item(dialog, P::kMagnificationArrows));
+        QTest::mouseClick(arrows->UpButton(), Qt::LeftButton);
+        shown.push_back(
+            static_cast<QLineEdit*>(item(dialog, P::kMagnificationEdit))->text().toStdString());
+        click(dialog, P::kCenter);
+      },
+      Qt::Key_Return);
+  EXPECT_EQ(shown,
+            (std::vector<std::string>{"100.0%", "2000.0%", "10.0%", "10.0%", "240.0%", "250.0%"}));
+  PrintSettings stored = LoadPrintSettings();
+  EXPECT_FALSE(stored.center);
+  EXPECT_FALSE(stored.fillPage);
+  EXPECT_TRUE(stored.maintainAspect);
+  EXPECT_DOUBLE_EQ(stored.magnification, 2.5);
+
+  // "&Fit page" takes over the magnification and the centring; Cancel (by
+  // Escape) keeps what OK stored.
+  bool disabled = false;
+  runDialog(
+      [&](QDialog* dialog) {
+        EXPECT_FALSE(static_cast<QCheckBox*>(item(dialog, P::kCenter))->isChecked());
+        type(dialog, "400");
+        click(dialog, P::kFillPage);
+        disabled = true;
+        for (int id :
+             {P::kMagnificationLabel, P::kMagnificationEdit, P::kMagnificationArrows, P::kCenter})
+          disabled = disabled && !item(dialog, id)->isEnabled();
+      },
+      Qt::Key_Escape);
+  EXPECT_TRUE(disabled);
+  stored = LoadPrintSettings();
+  EXPECT_FALSE(stored.fillPage);
+  EXPECT_DOUBLE_EQ(stored.magnification, 2.5);
+
+  // The same, ended by OK: fitted to the page from now on.
+  runDialog([&](QDialog* dialog) { click(dialog, P::kFillPage); }, Qt::Key_Return);
+  stored = LoadPrintSettings();
+  EXPECT_TRUE(stored.fillPage);
+  EXPECT_FALSE(stored.center);
+  EXPECT_DOUBLE_EQ(stored.magnification, 2.5);
 }
 
 }  // namespace

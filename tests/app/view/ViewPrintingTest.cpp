@@ -5,12 +5,14 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QMarginsF>
 #include <QPageSetupDialog>
 #include <QPageSize>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <cstdlib>
@@ -19,6 +21,7 @@
 
 #include "TempFolder.h"
 #include "TestSettingsStore.h"
+#include "app/tools/PrintSetup.h"
 #include "app/view/ViewPrinting.h"
 #include "framework/IdentityPalette.h"
 #include "framework/SettingsKeys.h"
@@ -282,6 +285,40 @@ int DifferencesAwayFromEdges(const QImage& page, const QImage& reference) {
   return count;
 }
 
+// Prints a 60 x 40 picture to a PDF page of 4 x 3 inches with the settings
+// stored now, and compares the page, rasterised by pdftoppm, with the picture
+// drawn as the expected settings place it.
+void PrintAndCompare(const std::string& folder, const std::string& name, bool virtualScreen,
+                     const PrintSettings& expected) {
+  FakeSource source(60, 40, virtualScreen);
+  const std::string pdf = folder + "/" + name + ".pdf";
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(QString::fromStdString(pdf));
+  printer.setResolution(100);
+  printer.setPageSize(QPageSize(QSizeF(4, 3), QPageSize::Inch, "", QPageSize::ExactMatch));
+  printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Inch);
+  ASSERT_TRUE(PrintTo(printer, source));
+  EXPECT_EQ(source.paints, virtualScreen ? 1 : 0);
+  EXPECT_EQ(source.draws, virtualScreen ? 0 : 1);
+
+  const QRect pageRect = printer.pageLayout().paintRectPixels(100);
+  QImage reference(pageRect.size(), QImage::Format_RGB32);
+  reference.fill(Qt::white);
+  {
+    QPainter painter(&reference);
+    const PrintMapping m =
+        ComputePrintMapping(pageRect.width(), pageRect.height(), 100, 100, 60, 40, expected);
+    painter.setViewport(m.viewport);
+    painter.setWindow(m.window);
+    painter.drawImage(0, 0, PatternImage(60, 40, virtualScreen ? 0 : 1));
+  }
+  const QImage page = Rasterise(pdf, folder + "/" + name);
+  ASSERT_FALSE(page.isNull());
+  ASSERT_EQ(page.size(), reference.size());
+  EXPECT_EQ(DifferencesAwayFromEdges(page, reference), 0);
+}
+
 TEST_F(ViewPrinting, PrintTo_PdfPageMatchesTheMappedPicture) {
   if (std::system("command -v pdftoppm > /dev/null") != 0) GTEST_SKIP() << "no pdftoppm";
   const struct {
@@ -296,36 +333,30 @@ TEST_F(ViewPrinting, PrintTo_PdfPageMatchesTheMappedPicture) {
   };
   int index = 0;
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
     StoreSettings(c.settings);
-    FakeSource source(60, 40, c.virtualScreen);
-    const std::string pdf = folder_ / ("page" + std::to_string(index) + ".pdf");
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QString::fromStdString(pdf));
-    printer.setResolution(100);
-    printer.setPageSize(QPageSize(QSizeF(4, 3), QPageSize::Inch, "", QPageSize::ExactMatch));
-    printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Inch);
-    ASSERT_TRUE(PrintTo(printer, source)) << c.what;
-    EXPECT_EQ(source.paints, c.virtualScreen ? 1 : 0) << c.what;
-    EXPECT_EQ(source.draws, c.virtualScreen ? 0 : 1) << c.what;
-
-    const QRect pageRect = printer.pageLayout().paintRectPixels(100);
-    QImage reference(pageRect.size(), QImage::Format_RGB32);
-    reference.fill(Qt::white);
-    {
-      QPainter painter(&reference);
-      const PrintMapping m =
-          ComputePrintMapping(pageRect.width(), pageRect.height(), 100, 100, 60, 40, c.settings);
-      painter.setViewport(m.viewport);
-      painter.setWindow(m.window);
-      painter.drawImage(0, 0, PatternImage(60, 40, c.virtualScreen ? 0 : 1));
-    }
-    const QImage page = Rasterise(pdf, folder_ / ("page" + std::to_string(index)));
-    ASSERT_FALSE(page.isNull()) << c.what;
-    ASSERT_EQ(page.size(), reference.size()) << c.what;
-    EXPECT_EQ(DifferencesAwayFromEdges(page, reference), 0) << c.what;
-    ++index;
+    PrintAndCompare(folder_.Path(), "page" + std::to_string(index++), c.virtualScreen, c.settings);
   }
+}
+
+// What "Print Setup" keeps on OK is what the next page is printed with.
+TEST_F(ViewPrinting, PrintSetup_OkReachesThePrintedPage) {
+  if (std::system("command -v pdftoppm > /dev/null") != 0) GTEST_SKIP() << "no pdftoppm";
+  PrintSetup dialog(nullptr);
+  dialog.LoadSettings();
+  QTimer::singleShot(0, [&dialog] {
+    QWidget* center = dialog.GetItem(PrintSetup::kCenter);
+    QTest::mouseClick(center, Qt::LeftButton, {}, QPoint(4, center->height() / 2));
+    // Typed and ended with Enter in the edit: the number counts without the
+    // edit losing the focus first.
+    auto* edit = static_cast<QLineEdit*>(dialog.GetItem(PrintSetup::kMagnificationEdit));
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, "150");
+    QTest::keyClick(edit, Qt::Key_Return);
+  });
+  ASSERT_EQ(dialog.DoModal(), framework::ui::IDOK);
+  PrintAndCompare(folder_.Path(), "setup", false, {false, false, true, 1.5});
 }
 
 TEST_F(ViewPrinting, PrintTo_NothingPrintedWithoutAPicture) {
