@@ -49,6 +49,9 @@ class ToolWindows {
   virtual void StatusSetPaused(bool /*paused*/) {}
   // Shows the window (or brings it forward).
   virtual void OpenStatusWindow() {}
+  virtual bool StatusWindowExists() const { return false; }
+  // Closes the window when it is open.
+  virtual void CloseStatusWindow() {}
   // The program's palette changed: pictures shown in its colours repaint.
   virtual void StatusPaletteChanged() {}
 

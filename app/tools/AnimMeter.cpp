@@ -9,6 +9,7 @@
 
 #include "app/CMainFrame.h"
 #include "app/Commands.h"
+#include "app/ToolWindows.h"
 #include "app/shared/SingleMeter.h"
 #include "app/tools/DoneAction.h"
 #include "app/view/CZephonView.h"
@@ -64,6 +65,7 @@ void AnimMeter::CreateContent(QDialog* window) {
   place(new QLabel(QStringLiteral("Elapsed Time:"), window), 0, 7, 70, 64, 9);
   place(new QLabel(window), kElapsedTime, 74, 70, 96, 9);
   place(new QCheckBox(QStringLiteral("&Paused"), window), kPaused, 7, 85, 60, 12);
+  place(new QCheckBox(QStringLiteral("&View Status"), window), kViewStatus, 72, 85, 70, 12);
   auto* stop = new QPushButton(QStringLiteral("&Stop"), window);
   stop->setDefault(true);
   place(stop, framework::ui::IDCANCEL, 175, 84, 50, 14);
@@ -83,8 +85,13 @@ bool AnimMeter::OnInitDialog() {
   frameMeter_.Attach(GetItem(kFrameMeter));
   if (action_) SetItemTextIfChanged(kFileText, action_->FileName());
   Refresh();
+  SetItemChecked(kViewStatus, Tools().StatusWindowExists());
   auto* timer = new QTimer(GetWindow());
-  QObject::connect(timer, &QTimer::timeout, [this] { Refresh(); });
+  QObject::connect(timer, &QTimer::timeout, [this] {
+    Refresh();
+    // The status window may have been closed by its own means.
+    SetItemChecked(kViewStatus, Tools().StatusWindowExists());
+  });
   timer->start(kTimerMs);
   return true;
 }
@@ -131,6 +138,15 @@ void AnimMeter::OnCancel() {
 }
 
 void AnimMeter::OnCommand(int id) {
+  if (id == kViewStatus) {
+    if (Tools().StatusWindowExists()) {
+      Tools().CloseStatusWindow();
+    } else if (view_) {
+      view_->HandleCommand(+Cmd::kStatusWindow);
+    }
+    SetItemChecked(kViewStatus, Tools().StatusWindowExists());
+    return;
+  }
   if (id != kPaused) {
     VarlowDialog::OnCommand(id);
     return;

@@ -1,7 +1,9 @@
 // "Rendering": the meter a view shows modally while a zoom movie renders. Two
 // bars (the whole movie and the frame being calculated), the frame counter,
-// the elapsed time on the movie's render clock, "&Stop" (which asks first)
-// and "&Paused". Refreshed every 150 ms and after every completed frame.
+// the elapsed time on the movie's render clock, "&Stop" (which asks first),
+// "&Paused", and "&View Status", which opens and closes the status window and
+// follows it when it is closed otherwise. Refreshed every 150 ms and after
+// every completed frame.
 // Minimising it hides the main window until it is restored.
 #pragma once
 
@@ -30,6 +32,7 @@ class AnimMeter : public framework::ui::VarlowDialog {
   static constexpr int kPercentText = 1109;
   static constexpr int kElapsedTime = 1063;
   static constexpr int kPaused = 1104;
+  static constexpr int kViewStatus = 1221;
   static constexpr int kTimerMs = 150;
 
   AnimMeter();

@@ -78,6 +78,14 @@ void ProgramTools::OpenStatusWindow() {
   Open(*status_);
 }
 
+bool ProgramTools::StatusWindowExists() const {
+  return status_->GetWindow() != nullptr;
+}
+
+void ProgramTools::CloseStatusWindow() {
+  status_->DestroyWindow();
+}
+
 void ProgramTools::LocationBind(CZephonView* view, engine::FractalLocation* location) {
   location_->Bind(view, location);
 }

@@ -41,6 +41,8 @@ class ProgramTools : public ToolWindows {
   void StatusUpdateProgress() override;
   void StatusSetPaused(bool paused) override;
   void OpenStatusWindow() override;
+  bool StatusWindowExists() const override;
+  void CloseStatusWindow() override;
   void StatusPaletteChanged() override;
 
   // Location window.
