@@ -4,14 +4,22 @@
 // reader, by the player's reader and by Kel Vane itself.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QApplication>
+#include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+
 #include <clocale>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <regex>
 #include <string>
@@ -25,6 +33,8 @@
 #include "app/CZephonDoc.h"
 #include "app/Commands.h"
 #include "app/tools/MovieWindows.h"
+#include "app/tools/ProgramTools.h"
+#include "app/tools/StatusDialog.h"
 #include "app/view/CZephonView.h"
 #include "engine/CalcThreadPool.h"
 #include "engine/IterDataBase.h"
@@ -340,6 +350,144 @@ TEST_F(ZoomMovieTest, PlacesWithoutTwoFramesGetNoMovie) {
     messages_.shown.clear();
   }
   EXPECT_TRUE(launched_.empty());
+}
+
+// "&View Status" on the meter, clicked: it opens the status window on the
+// movie's view and closes it again, and a status window closed by its own
+// title bar leaves the box unchecked at the meter's next refresh.
+TEST_F(ZoomMovieTest, ViewStatusOpensAndClosesTheStatusWindowAndFollowsIt) {
+  ProgramTools tools;
+  SetToolWindows(&tools);
+  Open(64, 48, -0.7453, 0.1127, 3.3);
+  AnimMeter& meter = movies_.meter;
+  meter.Bind(view_.get(), &doc_->Grids(), nullptr);
+  meter.modeless = true;
+  ASSERT_TRUE(meter.Create());
+  auto* box = static_cast<QCheckBox*>(meter.GetItem(AnimMeter::kViewStatus));
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->text(), "&View Status");
+  EXPECT_FALSE(box->isChecked());
+  const auto click = [box] {
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+  };
+
+  click();
+  QDialog* status = tools.Status().GetWindow();
+  ASSERT_NE(status, nullptr);
+  EXPECT_TRUE(status->isVisible());
+  EXPECT_EQ(tools.Status().attachedView, view_.get());
+  EXPECT_TRUE(box->isChecked());
+  click();
+  EXPECT_EQ(tools.Status().GetWindow(), nullptr);
+  EXPECT_FALSE(box->isChecked());
+
+  click();
+  ASSERT_NE(tools.Status().GetWindow(), nullptr);
+  tools.Status().GetWindow()->close();
+  EXPECT_EQ(tools.Status().GetWindow(), nullptr);
+  QDeadlineTimer deadline(2000);
+  while (box->isChecked() && !deadline.hasExpired())
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_FALSE(box->isChecked());
+
+  meter.DestroyWindow();
+  view_->StopCalculation();
+  SetToolWindows(nullptr);
+}
+
+// A short movie begun at zoom 0 ends before the drift of its zoom point has
+// brought the target to within half a cell of the centre: the location goes
+// back to the target, so the picture must be calculated again there. Once
+// complete, the document saved then shows the same picture as a fresh
+// window opened from that file and calculated from nothing.
+TEST_F(ZoomMovieTest, AfterAShortMovieThePictureIsThatOfTheLocation) {
+  Open(64, 48, -0.7453, 0.1127, 3.3);
+  const Place place = PlaceOf(doc_->Location());
+  MakeMovie(temp_.Path() + "/short.kvz");
+  ASSERT_EQ(frames_.size(), 5u);
+  ExpectBackAt(doc_->Location(), place);
+  const auto complete = [](CZephonDoc& doc) {
+    QDeadlineTimer deadline(20000);
+    while (!doc.Grid()->IsComplete() && !deadline.hasExpired())
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return doc.Grid()->IsComplete();
+  };
+  ASSERT_TRUE(complete(*doc_));
+  // The last frame was made at the drifted centre: the picture moved.
+  MandBitmap& shown = view_->DisplayBitmap();
+  framework::Bitmap& last = *frames_.back();
+  int moved = 0;
+  for (int y = 0; y < shown.height; ++y)
+    moved += std::memcmp(shown.GetRow(y), last.GetRow(y), size_t(shown.width)) != 0;
+  EXPECT_GT(moved, 0) << "the picture the last frame made at the drifted centre was kept";
+
+  const std::string saved = temp_.Path() + "/after.kv";
+  ASSERT_TRUE(doc_->OnSaveDocument(saved));
+  CZephonDoc fresh;
+  CZephonView freshView(&fresh);
+  freshView.resize(64, 48);
+  freshView.show();
+  QApplication::processEvents();
+  ASSERT_TRUE(fresh.OnOpenDocument(saved));
+  ASSERT_TRUE(PlaceOf(fresh.Location()) == place);
+  fresh.Grid()->Clear();
+  fresh.RestartCalculation(false, 1.0);
+  ASSERT_TRUE(complete(fresh));
+  MandBitmap& calculated = freshView.DisplayBitmap();
+  ASSERT_EQ(calculated.width, shown.width);
+  ASSERT_EQ(calculated.height, shown.height);
+  int differing = 0;
+  for (int y = 0; y < shown.height; ++y) {
+    for (int x = 0; x < shown.width; ++x)
+      differing += *shown.GetPixelAddress(x, y) != *calculated.GetPixelAddress(x, y);
+  }
+  EXPECT_EQ(differing, 0);
+  fresh.StopCalculation();
+}
+
+// The address space this process takes now, in bytes; 0 when unknown.
+uint64_t AddressSpaceInUse() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmSize:", 0) == 0) return std::stoull(line.substr(7)) * 1024;
+  }
+  return 0;
+}
+
+// With no memory left for the frame the movie holds back, the movie is not
+// begun and the user is told why; no file is made. The shortage is real: a
+// child process may take only a little more address space than it holds.
+TEST_F(ZoomMovieTest, NoMemoryForTheHeldFrameSaysSoAndMakesNoMovie) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers' allocators end the process instead of failing an allocation";
+#endif
+  Open(64, 48, -0.7453, 0.1127, 3.3);
+  view_->StopCalculation();
+  // A true-colour picture of the largest size a view may show.
+  MandBitmap picture;
+  ASSERT_TRUE(picture.Create(7680, 4320, 3));
+  ZoomMovieAction& action = movies_.dialog.action;
+  action.moviePath = temp_.Path() + "/none.kvz";
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Memory the heap keeps free for reuse would serve the frame without
+    // asking the system: give it back first.
+    malloc_trim(0);
+    const uint64_t inUse = AddressSpaceInUse();
+    const rlimit limit{inUse + (8u << 20), inUse + (8u << 20)};
+    if (inUse == 0 || setrlimit(RLIMIT_AS, &limit) != 0) _exit(2);
+    const bool refused = !action.Start(picture, *doc_, view_.get());
+    const bool told =
+        messages_.Texts() == std::vector<std::string>{"Couldn't allocate temporary image."};
+    _exit(refused && told ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_FALSE(std::filesystem::exists(action.moviePath));
 }
 
 // In advanced mode the dialog asks before it replaces a movie that exists.
