@@ -235,11 +235,8 @@ bool CZephonApp::InitInstance(const CommandLine& commandLine) {
   if (engine::ProgramSettings().checkForUpdates && versionCheck_) versionCheck_(false);
 
   if (!commandLine.paths.empty()) {
-    for (const std::string& path : commandLine.paths) {
-      state.pendingZoomChange = ReadZoomHandOver(path);
-      OpenDocumentFile(path);
-      state.pendingZoomChange = 0.0;
-    }
+    for (const std::string& path : commandLine.paths)
+      OpenDocumentFile(path, ReadZoomHandOver(path));
   } else if (splashShowing) {
     state.deferredStartup = true;
   } else {
@@ -277,10 +274,15 @@ void CZephonApp::ExitInstance() {
   DiscardHandedOverCalculator();
 }
 
-framework::ui::Document* CZephonApp::OpenDocumentFile(const std::string& path) {
+framework::ui::Document* CZephonApp::OpenDocumentFile(const std::string& path, double zoomChange) {
   if (!template_) return nullptr;
   StartupState& state = Startup();
-  framework::ui::Document* document = template_->OpenDocumentFile(StripPathQuotes(path), true);
+  const std::string file = StripPathQuotes(path);
+  framework::ui::Document* document =
+      template_->OpenDocumentFile(file, true, [&](framework::ui::Document& made) {
+        auto* ours = dynamic_cast<ShellDocument*>(&made);
+        return ours ? ours->OpenDocument(file, zoomChange) : made.OnOpenDocument(file);
+      });
   if (document && !state.pendingDocumentTitle.empty())
     document->SetTitle(state.pendingDocumentTitle);
   state.pendingDocumentTitle.clear();
@@ -322,10 +324,7 @@ void CZephonApp::CarryOutWaitingOpens() {
 }
 
 void CZephonApp::OpenHandedOver(const std::string& path) {
-  StartupState& state = Startup();
-  state.pendingZoomChange = ReadZoomHandOver(path);
-  OpenDocumentFile(path);
-  state.pendingZoomChange = 0.0;
+  OpenDocumentFile(path, ReadZoomHandOver(path));
   if (!mainFrame_) return;
   if (mainFrame_->isMinimized()) mainFrame_->showNormal();
   mainFrame_->raise();
@@ -390,21 +389,17 @@ framework::ui::Document* CZephonApp::NewFromActive(Cmd command) {
   // A Julia duplicate needs a document to start from; the others are a
   // plain new document without one.
   if (command == Cmd::kDuplicateAsJulia && !ActiveZephonDoc()) return nullptr;
-  StartupState& state = Startup();
-  state.newDocDuplicate = command == Cmd::kDuplicate || command == Cmd::kDuplicateAsJulia;
-  state.newDocJulia = command == Cmd::kDuplicateAsJulia;
-  state.newDocViewLocation = command == Cmd::kViewLocation;
   NewDocumentKind kind = NewDocumentKind::kNew;
-  if (state.newDocViewLocation)
+  if (command == Cmd::kViewLocation)
     kind = NewDocumentKind::kViewLocation;
-  else if (state.newDocDuplicate)
-    kind = state.newDocJulia ? NewDocumentKind::kDuplicateAsJulia : NewDocumentKind::kDuplicate;
-  CZephonDoc::SetNewDocumentKind(kind);
-  framework::ui::Document* document = template_->OpenDocumentFile("", true);
-  // A document that failed to be made leaves no kind for the next New.
-  CZephonDoc::SetNewDocumentKind(NewDocumentKind::kNew);
-  state.newDocDuplicate = state.newDocJulia = state.newDocViewLocation = false;
-  return document;
+  else if (command == Cmd::kDuplicate)
+    kind = NewDocumentKind::kDuplicate;
+  else if (command == Cmd::kDuplicateAsJulia)
+    kind = NewDocumentKind::kDuplicateAsJulia;
+  return template_->OpenDocumentFile("", true, [kind](framework::ui::Document& made) {
+    auto* ours = dynamic_cast<ShellDocument*>(&made);
+    return ours ? ours->NewDocument(kind) : made.OnNewDocument();
+  });
 }
 
 bool CZephonApp::RunNewFractalChooser(QWidget* parent) {

@@ -71,10 +71,11 @@ class CZephonApp : public framework::ui::Application {
   void ExitInstance();
 
   // Opens a document from path (a quoted path loses its quotes); the same
-  // file opened twice gives two documents. Null when it did not open.
-  framework::ui::Document* OpenDocumentFile(const std::string& path);
+  // file opened twice gives two documents. Null when it did not open. A zoom
+  // movie is zoomed by zoomChange, what the player handed over for it.
+  framework::ui::Document* OpenDocumentFile(const std::string& path, double zoomChange = 0.0);
   // An open handed over by a later start: taken with the player's zoom
-  // change, then the change is dropped whether the open worked or not. While
+  // change, which goes with that open alone. While
   // a modal window is up, or the main window is disabled, no document may
   // open under it: the open waits, and the waiting opens are carried out in
   // the order they came once it has gone.
@@ -84,8 +85,8 @@ class CZephonApp : public framework::ui::Application {
 
   // The new-fractal chooser, then a new document; null when cancelled.
   framework::ui::Document* FileNew();
-  // A new document started from the active one as the start-up flags of
-  // Duplicate, Duplicate As Julia or View Location say; no chooser.
+  // A new document started from the active one as Duplicate, Duplicate As
+  // Julia or View Location asks; no chooser.
   framework::ui::Document* NewFromActive(Cmd command);
   // "&All" and "&None" under Show Locations: every document's windows show
   // the others' locations, or none does.

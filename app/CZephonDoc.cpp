@@ -54,9 +54,7 @@ constexpr double kMaxSeconds = 1e10;
 
 engine::CalcThreadPool* calcPool = nullptr;
 Palette* sharedPalette = nullptr;
-// The hand-over's zoom change; user-interface thread only.
 std::function<CZephonDoc*()> activeDocument;
-NewDocumentKind newDocumentKind = NewDocumentKind::kNew;
 CZephonDoc::ParEntryChooser parEntryChooser;
 constexpr int kMaxIterationLimit = 500000000;
 
@@ -93,17 +91,8 @@ void CZephonDoc::SetSharedPalette(Palette* palette) {
 void CZephonDoc::SetActiveDocumentSource(std::function<CZephonDoc*()> source) {
   activeDocument = std::move(source);
 }
-void CZephonDoc::SetNewDocumentKind(NewDocumentKind kind) {
-  newDocumentKind = kind;
-}
 void CZephonDoc::SetParEntryChooser(ParEntryChooser chooser) {
   parEntryChooser = std::move(chooser);
-}
-void CZephonDoc::SetPendingZoomChange(double change) {
-  Startup().pendingZoomChange = change;
-}
-double CZephonDoc::PendingZoomChange() {
-  return Startup().pendingZoomChange;
 }
 
 CZephonDoc::CZephonDoc()
@@ -382,11 +371,13 @@ void CZephonDoc::StartFrom(CZephonDoc& source, NewDocumentKind kind) {
 }
 
 bool CZephonDoc::OnNewDocument() {
+  return NewDocument(NewDocumentKind::kNew);
+}
+
+bool CZephonDoc::NewDocument(NewDocumentKind kind) {
   if (!framework::ui::Document::OnNewDocument()) return false;
   homework_->SetElapsedPaused(0.0);
   CZephonDoc* source = activeDocument ? activeDocument() : nullptr;
-  const NewDocumentKind kind = newDocumentKind;
-  newDocumentKind = NewDocumentKind::kNew;
   if (source && source != this) {
     StartFrom(*source, kind);
   } else {
@@ -783,6 +774,10 @@ bool CZephonDoc::ReadAnyFile(const std::string& path, bool* bitmapLoaded, double
 }
 
 bool CZephonDoc::OnOpenDocument(const std::string& path) {
+  return OpenDocument(path, 0.0);
+}
+
+bool CZephonDoc::OpenDocument(const std::string& path, double zoomChange) {
   // A file we cannot read is not corrupt, and a folder is not missing: the
   // message names what stands in the way.
   if (const int problem = platform::RegularFileReadError(path)) {
@@ -818,9 +813,8 @@ bool CZephonDoc::OnOpenDocument(const std::string& path) {
   homework_->SetElapsedPaused(seconds);
   SyncGridSize();
   if (!bitmapLoaded) Grid()->Clear();
-  const double change = Startup().pendingZoomChange;
-  if (source_ == DocumentSource::kZoomMovie && change != 0.0 && std::isfinite(change)) {
-    ChangeZoomCount(change, true, true);
+  if (source_ == DocumentSource::kZoomMovie && zoomChange != 0.0 && std::isfinite(zoomChange)) {
+    ChangeZoomCount(zoomChange, true, true);
     RestartCalculation(false, 1.0);
   } else {
     precisionText_ = calculator_->DescribePrecision(location_);

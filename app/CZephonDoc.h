@@ -75,6 +75,16 @@ class DocumentViewHooks {
 // How a new document starts from the active one.
 enum class NewDocumentKind { kNew, kDuplicate, kDuplicateAsJulia, kViewLocation };
 
+// What the shell passes a document it makes, in place of the bare new and
+// open: how a new one starts from the active one, and the zoom change a
+// movie opened through the player's hand-over applies (0 for other opens).
+class ShellDocument {
+ public:
+  virtual ~ShellDocument() = default;
+  virtual bool NewDocument(NewDocumentKind kind) = 0;
+  virtual bool OpenDocument(const std::string& path, double zoomChange) = 0;
+};
+
 // How the open file was read. Save writes only over one of our documents (a
 // bitmap carrying a document block); any other file is the user's to keep.
 enum class DocumentSource {
@@ -86,7 +96,7 @@ enum class DocumentSource {
   kLocationFile
 };
 
-class CZephonDoc : public framework::ui::Document {
+class CZephonDoc : public framework::ui::Document, public ShellDocument {
  public:
   CZephonDoc();
   ~CZephonDoc() override;
@@ -102,18 +112,19 @@ class CZephonDoc : public framework::ui::Document {
   void SetDisplayBitmap(framework::AbstractBitmap* bitmap);
   framework::AbstractBitmap* DisplayBitmap() const { return displayBitmap_; }
 
-  // The document a new one starts from (the active view's), and how; the
-  // shell sets both before it creates the document.
+  // The document a new one starts from: the active view's.
   static void SetActiveDocumentSource(std::function<CZephonDoc*()> source);
-  static void SetNewDocumentKind(NewDocumentKind kind);
   // Picks the entry of a parameter file to open (path, its entries); nothing
   // cancels the open. Null restores the "Select Parameter Set" dialog.
   using ParEntryChooser = std::function<std::optional<ParEntry>(
       const std::string& path, const std::vector<ParEntry>& entries)>;
   static void SetParEntryChooser(ParEntryChooser chooser);
 
+  // A plain new document, and an open without a hand-over.
   bool OnNewDocument() override;
   bool OnOpenDocument(const std::string& path) override;
+  bool NewDocument(NewDocumentKind kind) override;
+  bool OpenDocument(const std::string& path, double zoomChange) override;
   bool OnSaveDocument(const std::string& path) override;
   // Only over one of our documents; a document read from any other file asks
   // for a name, proposing the source's name with ".kv".
@@ -202,9 +213,6 @@ class CZephonDoc : public framework::ui::Document {
   bool IsTrueColour() const { return trueColour_; }
   void SetTrueColour(bool on) { trueColour_ = on; }
   DocumentSource Source() const { return source_; }
-  // The zoom change a movie opened through the player's hand-over applies.
-  static void SetPendingZoomChange(double change);
-  static double PendingZoomChange();
 
  private:
   // Reads the legacy location file, the zoom movie or the bitmap at path;

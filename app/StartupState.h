@@ -12,15 +12,8 @@ struct StartupState {
   // No document was named and the splash shows: the new document and the tip
   // of the day wait for it to close.
   bool deferredStartup = false;
-  // The zoom change the player handed over, applied when a movie opens.
-  double pendingZoomChange = 0.0;
   // A title the document asked for while opening; applied and emptied after.
   std::string pendingDocumentTitle;
-  // What the next new document is: a copy of the active one, that copy as a
-  // Julia set (or not), a window showing the other documents' locations.
-  bool newDocDuplicate = false;
-  bool newDocJulia = false;
-  bool newDocViewLocation = false;
 };
 
 StartupState& Startup();

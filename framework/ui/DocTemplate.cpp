@@ -24,7 +24,8 @@ DocTemplate::~DocTemplate() {
   documents_.clear();
 }
 
-Document* DocTemplate::OpenDocumentFile(const std::string& path, bool makeVisible) {
+Document* DocTemplate::OpenDocumentFile(const std::string& path, bool makeVisible,
+                                        const DocumentStart& start) {
   std::unique_ptr<Document> owned = makeDocument_ ? makeDocument_() : nullptr;
   if (!owned) return nullptr;
   Document* document = owned.get();
@@ -43,12 +44,12 @@ Document* DocTemplate::OpenDocumentFile(const std::string& path, bool makeVisibl
   bool ready;
   if (path.empty()) {
     document->SetTitle(untitledBase_ + std::to_string(untitledCount_ + 1));
-    ready = document->OnNewDocument();
+    ready = start ? start(*document) : document->OnNewDocument();
     if (ready) ++untitledCount_;
   } else {
     {
       const WaitCursor wait;
-      ready = document->OnOpenDocument(path);
+      ready = start ? start(*document) : document->OnOpenDocument(path);
     }
     if (ready) {
       document->SetModifiedFlag(false);

@@ -20,6 +20,9 @@ class DocTemplate {
   using DocumentFactory = std::function<std::unique_ptr<Document>()>;
   using FrameFactory = std::function<ChildFrame*()>;
   using ViewFactory = std::function<View*(Document*)>;
+  // Reads or makes the document in place of its OnOpenDocument or
+  // OnNewDocument, for a caller with more to pass than the path.
+  using DocumentStart = std::function<bool(Document&)>;
 
   // New documents are titled untitledBase followed by a count from 1. A null
   // frame factory makes plain child frames.
@@ -39,7 +42,8 @@ class DocTemplate {
   // Makes a document with its frame and view: a new one when path is empty,
   // otherwise read from path. On failure everything made is removed again
   // and the result is null. An open file joins the recent-file list.
-  Document* OpenDocumentFile(const std::string& path, bool makeVisible = true);
+  Document* OpenDocumentFile(const std::string& path, bool makeVisible = true,
+                             const DocumentStart& start = {});
 
   // The documents, oldest first.
   std::vector<Document*> GetDocuments() const;

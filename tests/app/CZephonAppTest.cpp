@@ -37,7 +37,6 @@
 #include "app/CalculatorHandOver.h"
 #include "app/Commands.h"
 #include "app/NewProj.h"
-#include "app/StartupState.h"
 #include "app/ToolWindows.h"
 #include "app/tools/PaletteEditor.h"
 #include "app/tools/StatusDialog.h"
@@ -159,7 +158,6 @@ TEST_F(ShellTest, CommandLineDocumentsOpenWithTheirHandOverAndTheSameFileTwice) 
   ASSERT_EQ(FrameCount(), 2);
   const auto documents = App().Template()->GetDocuments();
   EXPECT_EQ(static_cast<TestDocument*>(documents[0])->seenZoomChange, -7.25);
-  EXPECT_EQ(Startup().pendingZoomChange, 0.0);
 }
 
 TEST_F(ShellTest, HandedOverOpenDropsTheZoomChangeEvenWhenItFails) {
@@ -172,7 +170,6 @@ TEST_F(ShellTest, HandedOverOpenDropsTheZoomChangeEvenWhenItFails) {
   }
   App().OnOpenRequest(movie);
   EXPECT_EQ(FrameCount(), 1);
-  EXPECT_EQ(Startup().pendingZoomChange, 0.0);
 
   const std::string other = MakeFile("other.kv");
   App().OnOpenRequest(other);
@@ -631,7 +628,6 @@ TEST_F(ExplorerTest, DuplicateCommandsStartFromTheActiveDocument) {
   ASSERT_EQ(FrameCount(), frames + 1);
   EXPECT_EQ(Active()->ShowsLocation(), showsLocation);
   EXPECT_FALSE(Active()->Location().SameAs(source->Location()));
-  EXPECT_TRUE(Startup().newDocDuplicate == false && Startup().newDocViewLocation == false);
 }
 
 // Every document saves the program's palette, so an edit in the palette

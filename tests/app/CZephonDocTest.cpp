@@ -301,12 +301,10 @@ TEST_F(DocumentFiles, HandedOverMovieIsZoomedOutByTheChange) {
                                                  size_t(block.GetSize()))));
   for (double change : {0.0, -2.0}) {
     SCOPED_TRACE(change);
-    CZephonDoc::SetPendingZoomChange(change);
     CZephonDoc doc;
-    ASSERT_TRUE(doc.OnOpenDocument(path));
+    ASSERT_TRUE(doc.OpenDocument(path, change));
     EXPECT_NEAR(doc.Location().zoomCount, source.Location().zoomCount + change, 1e-9);
   }
-  CZephonDoc::SetPendingZoomChange(0.0);
 }
 
 // A location that says nothing sound is damage, whatever the rest of the
@@ -612,11 +610,10 @@ class NewDocuments : public ::testing::Test {
   // A new document made while `active` is the active one.
   std::unique_ptr<CZephonDoc> NewFrom(CZephonDoc* active, NewDocumentKind kind) {
     CZephonDoc::SetActiveDocumentSource([active] { return active; });
-    CZephonDoc::SetNewDocumentKind(kind);
     auto doc = std::make_unique<CZephonDoc>();
     doc->SetGridSize(40, 30);
     doc->DisplayBitmap()->Create(40, 30, 1);
-    EXPECT_TRUE(doc->OnNewDocument());
+    EXPECT_TRUE(doc->NewDocument(kind));
     return doc;
   }
 

@@ -44,10 +44,12 @@ inline Qt::CursorShape ShownCursor() {
 
 // A document that opens any file that exists and notes the zoom change the
 // application handed it and the cursor shown while it reads or writes.
-class TestDocument : public Document {
+class TestDocument : public Document, public ShellDocument {
  public:
-  bool OnOpenDocument(const std::string& path) override {
-    seenZoomChange = Startup().pendingZoomChange;
+  bool OnOpenDocument(const std::string& path) override { return OpenDocument(path, 0.0); }
+  bool NewDocument(NewDocumentKind) override { return OnNewDocument(); }
+  bool OpenDocument(const std::string& path, double zoomChange) override {
+    seenZoomChange = zoomChange;
     openCursor = ShownCursor();
     return std::filesystem::exists(path);
   }
