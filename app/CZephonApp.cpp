@@ -276,16 +276,17 @@ void CZephonApp::ExitInstance() {
 
 framework::ui::Document* CZephonApp::OpenDocumentFile(const std::string& path, double zoomChange) {
   if (!template_) return nullptr;
-  StartupState& state = Startup();
   const std::string file = StripPathQuotes(path);
   framework::ui::Document* document =
       template_->OpenDocumentFile(file, true, [&](framework::ui::Document& made) {
         auto* ours = dynamic_cast<ShellDocument*>(&made);
         return ours ? ours->OpenDocument(file, zoomChange) : made.OnOpenDocument(file);
       });
-  if (document && !state.pendingDocumentTitle.empty())
-    document->SetTitle(state.pendingDocumentTitle);
-  state.pendingDocumentTitle.clear();
+  // After the template has named the document after its file.
+  if (const auto* ours = dynamic_cast<ShellDocument*>(document)) {
+    const std::string title = ours->OpenedTitle();
+    if (!title.empty()) document->SetTitle(title);
+  }
   return document;
 }
 

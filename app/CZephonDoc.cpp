@@ -16,7 +16,6 @@
 #include "app/ImageComments.h"
 #include "app/Palette.h"
 #include "app/SaveBitmapOnly.h"
-#include "app/StartupState.h"
 #include "app/ToolWindows.h"
 #include "app/tools/ParameterFile.h"
 #include "app/tools/SelectFromPar.h"
@@ -744,7 +743,7 @@ bool CZephonDoc::ImportParameterEntry(const std::string& path, bool* explained) 
         std::clamp(*reading.place.maxIterations, 0, kMaxIterationLimit), displayBitmap_, Grid(),
         false);
   }
-  Startup().pendingDocumentTitle = path + " - " + entry->name;
+  openedTitle_ = path + " - " + entry->name;
   source_ = DocumentSource::kParameterFile;
   return true;
 }
@@ -778,6 +777,7 @@ bool CZephonDoc::OnOpenDocument(const std::string& path) {
 }
 
 bool CZephonDoc::OpenDocument(const std::string& path, double zoomChange) {
+  openedTitle_.clear();
   // A file we cannot read is not corrupt, and a folder is not missing: the
   // message names what stands in the way.
   if (const int problem = platform::RegularFileReadError(path)) {

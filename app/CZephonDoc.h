@@ -83,6 +83,9 @@ class ShellDocument {
   virtual ~ShellDocument() = default;
   virtual bool NewDocument(NewDocumentKind kind) = 0;
   virtual bool OpenDocument(const std::string& path, double zoomChange) = 0;
+  // The title the last open asks for in place of the file's name; empty
+  // keeps the name.
+  virtual std::string OpenedTitle() const { return {}; }
 };
 
 // How the open file was read. Save writes only over one of our documents (a
@@ -125,6 +128,8 @@ class CZephonDoc : public framework::ui::Document, public ShellDocument {
   bool OnOpenDocument(const std::string& path) override;
   bool NewDocument(NewDocumentKind kind) override;
   bool OpenDocument(const std::string& path, double zoomChange) override;
+  // A parameter file's entry: "path - entry".
+  std::string OpenedTitle() const override { return openedTitle_; }
   bool OnSaveDocument(const std::string& path) override;
   // Only over one of our documents; a document read from any other file asks
   // for a name, proposing the source's name with ".kv".
@@ -270,6 +275,7 @@ class CZephonDoc : public framework::ui::Document, public ShellDocument {
   // The file read last held a location that says nothing sound (damaged,
   // missing, or outside what the numbers hold); the default frame stands in.
   bool locationDamaged_ = false;
+  std::string openedTitle_;
 };
 
 }  // namespace app

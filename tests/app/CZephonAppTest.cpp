@@ -39,6 +39,7 @@
 #include "app/NewProj.h"
 #include "app/ToolWindows.h"
 #include "app/tools/PaletteEditor.h"
+#include "app/tools/ParameterFile.h"
 #include "app/tools/StatusDialog.h"
 #include "engine/CalcThreadPool.h"
 #include "engine/VariousSettings.h"
@@ -553,6 +554,32 @@ TEST_F(ExplorerTest, SavedDocumentOpensWithItsLocationAndFormula) {
   doc->Location().GetCentre(&openedX, &openedY);
   EXPECT_EQ(openedX.ToDouble(), x.ToDouble());
   EXPECT_EQ(openedY.ToDouble(), y.ToDouble());
+}
+
+// A parameter file's entry names its window "path - entry"; the next file
+// opened is named after itself.
+TEST_F(ExplorerTest, ParameterEntriesTitleTheirOwnWindowOnly) {
+  const std::string places = folder_.Path() + "/places.par";
+  std::ofstream(places) << "Deep { center-mag=-0.75/0.1/4 maxiter=300 }\n";
+  const std::string saved = folder_.Path() + "/saved.kv";
+  {
+    CZephonDoc document;
+    doctest::Calculate(document, 40, 30);
+    ASSERT_TRUE(document.OnSaveDocument(saved));
+  }
+  CZephonDoc::SetParEntryChooser(
+      [](const std::string&, const std::vector<ParEntry>& entries) -> std::optional<ParEntry> {
+        return entries.front();
+      });
+  struct Restore {
+    ~Restore() { CZephonDoc::SetParEntryChooser(nullptr); }
+  } restore;
+  StartExplorer();
+  ASSERT_TRUE(App().OpenDocumentFile(places));
+  EXPECT_EQ(Active()->GetTitle(), places + " - Deep");
+  ASSERT_TRUE(App().OpenDocumentFile(saved));
+  EXPECT_EQ(Active()->GetTitle(), "saved.kv");
+  EXPECT_TRUE(messages_.shown.empty());
 }
 
 TEST_F(ExplorerTest, CorruptFileSaysSoAndOpensNoDocument) {

@@ -14,7 +14,6 @@
 #include "TestSettingsStore.h"
 #include "app/CZephonDoc.h"
 #include "app/Palette.h"
-#include "app/StartupState.h"
 #include "app/tools/ParameterFile.h"
 #include "app/tools/SelectFromPar.h"
 #include "app/view/ViewLogic.h"
@@ -55,7 +54,6 @@ class ParImport : public ::testing::Test {
   ~ParImport() override {
     CZephonDoc::SetParEntryChooser(nullptr);
     CZephonDoc::SetSharedPalette(nullptr);
-    Startup().pendingDocumentTitle.clear();
   }
 
   std::string Write(const std::string& name, const std::string& text) {
@@ -100,7 +98,7 @@ TEST_F(ParImport, TheChosenEntryOpensAtItsPlaceOnTheClassicFormula) {
     EXPECT_TRUE(doc.IsReady());
     EXPECT_EQ(doc.Source(), DocumentSource::kParameterFile);
     EXPECT_FALSE(doc.MaySaveOverItsFile());  // Save asks for a name, the file stays
-    EXPECT_EQ(Startup().pendingDocumentTitle, path + " - " + c.entry);
+    EXPECT_EQ(doc.OpenedTitle(), path + " - " + c.entry);
     EXPECT_EQ(doc.GetCalculator().info->label, "Mandelbrot");
     engine::FractalLocation& location = doc.Location();
     EXPECT_EQ(location.gridWidth, 320);
@@ -174,7 +172,7 @@ TEST_F(ParImport, RefusedEntriesAndHostileFilesOpenNothing) {
     EXPECT_FALSE(doc.OnOpenDocument(path));
     EXPECT_FALSE(doc.IsReady());
     EXPECT_EQ(doc.Source(), DocumentSource::kNone);
-    EXPECT_EQ(Startup().pendingDocumentTitle, "");
+    EXPECT_EQ(doc.OpenedTitle(), "");
     if (c.message) {
       ASSERT_EQ(messages.shown.size(), 1u);
       EXPECT_NE(messages.shown[0].text.find(c.message), std::string::npos)
