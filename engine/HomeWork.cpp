@@ -108,33 +108,10 @@ void HomeWork::DoWork(const std::atomic<bool>* cancelFlag, const std::atomic<int
       }
     } else if (step == 0) {
       BlockCycleScope cycles(grid->BlockCycleCounter(entry));
-      int x = 0, y = 0;
-      switch (grid->NextSingleCell(&x, &y)) {
-        case SingleCellResult::kFinished:
-          grid->ReleaseBlock(nullptr, 0, entry, true);
-          return;
-        case SingleCellResult::kWait:
-          // Cells out with other workers may still unsettle more.
-          if (!waitForWork(seen)) return;
-          break;
-        case SingleCellResult::kCell: {
-          const int cap = grid->Cap();
-          for (bool more = true; more;) {
-            calculator->CalcGridPixel(*gridHolder, *location, x, y, location->precisionBits, cap);
-            grid->PaintRect(GridRect{x, y, x + 1, y + 1}, 1, displayBitmap, nullptr, true);
-            // The cells this one unsettled are followed here while the turn
-            // lasts; a stopped or ending turn leaves them to the queue.
-            if (cancelFlag->load(std::memory_order_acquire) || turn.GetElapsed() > kTurnSeconds) {
-              grid->SingleCellDone(x, y);
-              more = false;
-            } else {
-              more = grid->SingleCellDoneAndNext(x, y, &x, &y);
-            }
-          }
-          grid->ReleaseBlock(nullptr, 0, entry, false);
-          break;
-        }
-      }
+      if (!WorkSingleCells(grid, entry, turn, cancelFlag)) return;
+      // Nothing to take now, but cells out with other workers may still
+      // unsettle more.
+      if (!waitForWork(seen)) return;
     } else {
       BlockCycleScope cycles(grid->BlockCycleCounter(entry));
       if (grid->BlockComputed(rect, step)) {
@@ -148,6 +125,38 @@ void HomeWork::DoWork(const std::atomic<bool>* cancelFlag, const std::atomic<int
       }
     }
     if (turn.GetElapsed() > kTurnSeconds) return;
+  }
+}
+
+bool HomeWork::WorkSingleCells(IterDataBase* grid, int entry, framework::Stopwatch& turn,
+                               const std::atomic<bool>* cancelFlag) {
+  const int cap = grid->Cap();
+  // Cells are taken one after another while the phase has any, without
+  // asking for the phase again in between.
+  for (;;) {
+    if (cancelFlag->load(std::memory_order_acquire)) return false;
+    int x = 0, y = 0;
+    switch (grid->NextSingleCell(&x, &y)) {
+      case SingleCellResult::kFinished:
+        grid->ReleaseBlock(nullptr, 0, entry, true);
+        return false;
+      case SingleCellResult::kWait:
+        return true;
+      case SingleCellResult::kCell:
+        break;
+    }
+    for (bool more = true; more;) {
+      calculator->CalcGridPixel(*gridHolder, *location, x, y, location->precisionBits, cap);
+      grid->PaintRect(GridRect{x, y, x + 1, y + 1}, 1, displayBitmap, nullptr, true);
+      // The cells this one unsettled are followed here while the turn
+      // lasts; a stopped or ending turn leaves them to the queue.
+      if (cancelFlag->load(std::memory_order_acquire) || turn.GetElapsed() > kTurnSeconds) {
+        grid->SingleCellDone(x, y);
+        grid->ReleaseBlock(nullptr, 0, entry, false);
+        return false;
+      }
+      more = grid->SingleCellDoneAndNext(x, y, &x, &y);
+    }
   }
 }
 

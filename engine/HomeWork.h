@@ -71,6 +71,12 @@ class HomeWork : public framework::VarlowNode {
   // alone. False when this worker stopped early.
   bool WorkBlock(IterDataBase* grid, int share, int entry, const GridRect& rect, int step,
                  const std::atomic<bool>* cancelFlag);
+  // Takes single cells of the last phase, each with the chain of cells it
+  // unsettles, until none is free. True when the worker is to wait for more;
+  // false when the turn ends: the phase is over (and released) or the turn
+  // was stopped or used up.
+  bool WorkSingleCells(IterDataBase* grid, int entry, framework::Stopwatch& turn,
+                       const std::atomic<bool>* cancelFlag);
   // Releases a block, done when complete, and paints it.
   void FinishBlock(IterDataBase* grid, int entry, const GridRect& rect, int step, bool complete);
 

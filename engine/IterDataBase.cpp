@@ -343,7 +343,7 @@ int IterDataBase::LevelOfEntry(int entry) const {
 }
 
 void IterDataBase::ResetSingleCellScan() {
-  singleCells_.Reset();
+  singleCells_.Reset(width_ * height_);
   shares_.Clear();
 }
 

@@ -1,108 +1,178 @@
 #include "engine/SingleCellQueue.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <mutex>
 
 namespace engine {
 
-void SingleCellQueue::Reset() {
-  std::lock_guard lock(lock_);
-  candidates_.clear();
-  head_ = 0;
-  out_.clear();
-  bands_ = -1;
-  nextBand_ = 0;
-  bandsScanning_ = 0;
-  nothingToTake_.store(false, std::memory_order_relaxed);
+namespace {
+
+// The shard a worker last took a cell from: its cells' neighbours, which the
+// chains it follows unsettle, mostly lie there too.
+thread_local int homeShard = 0;
+
+uint32_t NextRandom() {
+  thread_local uint32_t state = 0;
+  if (state == 0) state = uint32_t(reinterpret_cast<uintptr_t>(&state) >> 4) | 1u;
+  state ^= state << 13;
+  state ^= state >> 17;
+  state ^= state << 5;
+  return state;
+}
+
+}  // namespace
+
+SingleCellQueue::Out* SingleCellQueue::Shard::FindOut(int cell) {
+  for (Out& o : out) {
+    if (o.cell == cell) return &o;
+  }
+  return nullptr;
+}
+
+void SingleCellQueue::Shard::Push(int cell) {
+  candidates.push_back(cell);
+  queued.store(int(candidates.size() - head), std::memory_order_release);
+}
+
+void SingleCellQueue::Reset(int cellCount) {
+  for (Shard& shard : shards_) {
+    std::lock_guard lock(shard.lock);
+    shard.candidates.clear();
+    shard.head = 0;
+    shard.out.clear();
+    shard.queued.store(0, std::memory_order_relaxed);
+  }
+  cellsPerShard_ = std::max((cellCount + kShards - 1) / kShards, 1);
+  bands_.store(-1, std::memory_order_relaxed);
+  nextBand_.store(0, std::memory_order_relaxed);
+  scannedBands_.store(0, std::memory_order_relaxed);
+  work_.store(0, std::memory_order_relaxed);
+}
+
+int SingleCellQueue::ShardOf(int cell) const {
+  return std::clamp(cell / cellsPerShard_, 0, kShards - 1);
 }
 
 SingleCellQueue::Item SingleCellQueue::Next(int bands) {
-  // Every waiting worker looks when a cell finishes; most find nothing, and
-  // need not queue for the lock to learn it. A stale hint is harmless: what
-  // clears it is followed by a wake-up (see the header).
-  if (nothingToTake_.load(std::memory_order_relaxed)) return {Kind::kWait, 0};
-  std::lock_guard lock(lock_);
-  if (bands_ < 0) bands_ = bands;
-  if (nextBand_ < bands_) {
-    ++bandsScanning_;
-    return {Kind::kBand, nextBand_++};
+  int total = bands_.load(std::memory_order_acquire);
+  if (total < 0) {
+    bands_.compare_exchange_strong(total, bands, std::memory_order_acq_rel);
+    total = bands_.load(std::memory_order_acquire);
+  }
+  if (nextBand_.load(std::memory_order_relaxed) < total) {
+    const int band = nextBand_.fetch_add(1, std::memory_order_relaxed);
+    if (band < total) return {Kind::kBand, band};
   }
   // No cell is out while bands are scanned: nothing writes the cells then.
-  if (bandsScanning_ > 0) return {Kind::kWait, 0};
-  while (head_ < candidates_.size()) {
-    const int cell = candidates_[head_++];
-    if (head_ == candidates_.size()) {
-      candidates_.clear();
-      head_ = 0;
+  // Every candidate a band held is counted before the band counts as scanned.
+  if (scannedBands_.load(std::memory_order_acquire) < total) return {Kind::kWait, 0};
+  int cell = TakeFrom(homeShard);
+  if (cell >= 0) return {Kind::kCell, cell};
+  // The others from a point of this worker's own, so that workers whose
+  // shards ran dry spread over the rest instead of all meeting at the next.
+  const int start = int(NextRandom() % kShards);
+  for (int i = 0; i < kShards; ++i) {
+    const int k = (start + i) % kShards;
+    cell = TakeFrom(k);
+    if (cell >= 0) {
+      homeShard = k;
+      return {Kind::kCell, cell};
     }
-    if (IsOut(cell)) continue;
-    out_.push_back(cell);
-    UpdateHintLocked();
-    return {Kind::kCell, cell};
   }
-  UpdateHintLocked();
-  if (!out_.empty()) return {Kind::kWait, 0};
-  return {Kind::kFinished, 0};
+  if (work_.load(std::memory_order_acquire) == 0) return {Kind::kFinished, 0};
+  return {Kind::kWait, 0};
+}
+
+int SingleCellQueue::TakeFrom(int k) {
+  Shard& shard = shards_[k];
+  if (shard.queued.load(std::memory_order_acquire) == 0) return -1;
+  std::lock_guard lock(shard.lock);
+  while (shard.head < shard.candidates.size()) {
+    const int cell = shard.candidates[shard.head++];
+    if (shard.head == shard.candidates.size()) {
+      shard.candidates.clear();
+      shard.head = 0;
+    }
+    shard.queued.store(int(shard.candidates.size() - shard.head), std::memory_order_release);
+    if (Out* o = shard.FindOut(cell)) {
+      // Its holder may have looked at it before what queued it again: it
+      // looks once more when it is done, unless it recalculated it.
+      o->again = true;
+      work_.fetch_sub(1, std::memory_order_acq_rel);
+      continue;
+    }
+    shard.out.push_back(Out{cell, false});
+    return cell;
+  }
+  return -1;
 }
 
 bool SingleCellQueue::Drop(int cell) {
-  std::lock_guard lock(lock_);
-  RemoveOut(cell);
-  return CellsOrEndLocked();
+  Shard& shard = shards_[ShardOf(cell)];
+  std::lock_guard lock(shard.lock);
+  Out* o = shard.FindOut(cell);
+  if (o == nullptr) return false;
+  const bool again = o->again;
+  *o = shard.out.back();
+  shard.out.pop_back();
+  if (again) {
+    // Out becomes queued: the count stays.
+    shard.Push(cell);
+    return true;
+  }
+  return work_.fetch_sub(1, std::memory_order_acq_rel) == 1;
 }
 
 bool SingleCellQueue::BandScanned(const int* cells, size_t count) {
-  std::lock_guard lock(lock_);
-  Append(cells, count);
-  --bandsScanning_;
-  return CellsOrEndLocked();
+  work_.fetch_add(int(count), std::memory_order_acq_rel);
+  // A band's cells come in index order, so in runs of one shard.
+  for (size_t i = 0; i < count;) {
+    Shard& shard = shards_[ShardOf(cells[i])];
+    std::lock_guard lock(shard.lock);
+    const int k = ShardOf(cells[i]);
+    for (; i < count && ShardOf(cells[i]) == k; ++i) shard.candidates.push_back(cells[i]);
+    shard.queued.store(int(shard.candidates.size() - shard.head), std::memory_order_release);
+  }
+  const int total = bands_.load(std::memory_order_acquire);
+  return scannedBands_.fetch_add(1, std::memory_order_acq_rel) + 1 == total;
 }
 
 bool SingleCellQueue::CellDone(int cell, const int* cells, size_t count, int* next) {
-  std::lock_guard lock(lock_);
-  RemoveOut(cell);
-  if (next != nullptr) {
-    *next = -1;
-    for (size_t i = 0; i < count; ++i) {
-      if (IsOut(cells[i])) continue;
-      *next = cells[i];
-      out_.push_back(cells[i]);
-      // The rest, after it.
-      Append(cells, i);
-      Append(cells + i + 1, count - i - 1);
-      return CellsOrEndLocked();
+  if (next != nullptr) *next = -1;
+  // Counted before the cell itself leaves, so that the count never passes
+  // through 0 while this chain goes on.
+  work_.fetch_add(int(count), std::memory_order_acq_rel);
+  bool queued = false;
+  for (size_t i = 0; i < count;) {
+    const int k = ShardOf(cells[i]);
+    Shard& shard = shards_[k];
+    std::lock_guard lock(shard.lock);
+    for (; i < count && ShardOf(cells[i]) == k; ++i) {
+      if (next != nullptr && *next < 0 && shard.FindOut(cells[i]) == nullptr) {
+        *next = cells[i];
+        shard.out.push_back(Out{cells[i], false});
+        continue;
+      }
+      shard.candidates.push_back(cells[i]);
+      queued = true;
+    }
+    shard.queued.store(int(shard.candidates.size() - shard.head), std::memory_order_release);
+  }
+  bool wasOut = false;
+  {
+    // Recalculated, so no longer a guess: whatever unsettled it meanwhile
+    // needs nothing more.
+    Shard& shard = shards_[ShardOf(cell)];
+    std::lock_guard lock(shard.lock);
+    if (Out* o = shard.FindOut(cell)) {
+      *o = shard.out.back();
+      shard.out.pop_back();
+      wasOut = true;
     }
   }
-  Append(cells, count);
-  return CellsOrEndLocked();
-}
-
-bool SingleCellQueue::IsOut(int cell) const {
-  return std::find(out_.begin(), out_.end(), cell) != out_.end();
-}
-
-bool SingleCellQueue::CellsOrEndLocked() {
-  UpdateHintLocked();
-  if (nextBand_ < bands_ || bandsScanning_ > 0) return false;
-  // A queued cell that is out is passed over, so this may wake a worker for
-  // nothing; it looks again and waits again.
-  return head_ < candidates_.size() || out_.empty();
-}
-
-void SingleCellQueue::UpdateHintLocked() {
-  const bool scanned = bands_ >= 0 && nextBand_ == bands_ && bandsScanning_ == 0;
-  nothingToTake_.store(scanned && head_ == candidates_.size() && !out_.empty(),
-                       std::memory_order_relaxed);
-}
-
-void SingleCellQueue::Append(const int* cells, size_t count) {
-  candidates_.insert(candidates_.end(), cells, cells + count);
-}
-
-void SingleCellQueue::RemoveOut(int cell) {
-  const auto it = std::find(out_.begin(), out_.end(), cell);
-  if (it == out_.end()) return;
-  *it = out_.back();
-  out_.pop_back();
+  const bool ended = wasOut && work_.fetch_sub(1, std::memory_order_acq_rel) == 1;
+  return queued || ended;
 }
 
 }  // namespace engine

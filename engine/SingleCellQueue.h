@@ -11,13 +11,18 @@
 // it. The phase is over when every band is scanned, no candidate is left and
 // no cell is out.
 //
-// lock_ guards everything here; it is the grid's single-cell lock, a leaf
-// (nothing is called while it is held), held for a few instructions.
+// The cells are split by index into shards of whole rows, each with its own
+// queue, cells out and lock, so that workers busy in different parts of the
+// picture do not queue for one lock: a cell's candidates and its being out
+// live in its shard. A worker takes from the shard it last took from, and
+// from the others only when that one is empty.
+//
+// Each shard's lock is a leaf (nothing is called while it is held), held for
+// a few instructions, and never two at once.
 #pragma once
 
 #include <atomic>
 #include <cstddef>
-#include <mutex>
 #include <vector>
 
 #include "engine/SpinLock.h"
@@ -26,6 +31,8 @@ namespace engine {
 
 class SingleCellQueue {
  public:
+  static constexpr int kShards = 16;
+
   enum class Kind {
     kCell,      // a candidate to check, now out
     kBand,      // a band of the area to scan for candidates
@@ -37,17 +44,19 @@ class SingleCellQueue {
     int value = 0;  // the cell's index, or the band
   };
 
-  // Empty, the phase not begun. Only while no worker holds the grid.
-  void Reset();
+  // Empty, the phase not begun; cells are indexes below `cellCount`. Only
+  // while no worker holds the grid.
+  void Reset(int cellCount = 0);
   // The next thing to do: a band while any is left, then, once all are
-  // scanned, a candidate. A candidate already out is passed over, so no cell
-  // is calculated twice at once. `bands` is how many bands the area is cut
-  // into, read by the first call of a phase.
+  // scanned, a candidate. A candidate already out is not handed out again
+  // while it is out, so no cell is calculated twice at once. `bands` is how
+  // many bands the area is cut into, read by the first call of a phase.
   Item Next(int bands);
   // The three calls below return whether workers told to wait should look
-  // again: candidates can be handed out now, or the phase is over.
+  // again: candidates were queued, or the phase is over.
   //
-  // A candidate taken that needs no work after all.
+  // A candidate taken that needs no work after all. When a neighbour
+  // unsettled it again while it was out, it goes back to the queue.
   bool Drop(int cell);
   // The candidates a band held.
   bool BandScanned(const int* cells, size_t count);
@@ -58,24 +67,37 @@ class SingleCellQueue {
   bool CellDone(int cell, const int* cells, size_t count, int* next = nullptr);
 
  private:
-  void Append(const int* cells, size_t count);
-  void RemoveOut(int cell);
-  bool IsOut(int cell) const;
-  // Whether Next would give a cell or the end now; lock_ held.
-  bool CellsOrEndLocked();
-  void UpdateHintLocked();
+  struct Out {
+    int cell;
+    // Unsettled again while out: checked again unless it is recalculated.
+    bool again;
+  };
+  struct alignas(64) Shard {
+    SpinLock lock;
+    std::vector<int> candidates;  // a queue: taken from head
+    size_t head = 0;
+    std::vector<Out> out;  // at most one per worker
+    // candidates.size() - head, written under the lock, read without it to
+    // pass over an empty shard.
+    std::atomic<int> queued{0};
 
-  SpinLock lock_;
-  std::vector<int> candidates_;  // a queue: taken from head_
-  size_t head_ = 0;
-  std::vector<int> out_;  // cells out, at most one per worker
-  int bands_ = -1;        // -1 until the phase begins
-  int nextBand_ = 0;
-  int bandsScanning_ = 0;
-  // Set when every band is scanned, no candidate is queued and cells are out:
-  // Next would say wait. Written under lock_; whatever clears it returns
-  // true, and its caller wakes the waiters after it.
-  std::atomic<bool> nothingToTake_{false};
+    Out* FindOut(int cell);
+    void Push(int cell);
+  };
+
+  int ShardOf(int cell) const;
+  // A candidate of shard k, now out, or -1.
+  int TakeFrom(int k);
+
+  Shard shards_[kShards];
+  int cellsPerShard_ = 1;
+  std::atomic<int> bands_{-1};  // -1 until the phase begins
+  std::atomic<int> nextBand_{0};
+  std::atomic<int> scannedBands_{0};
+  // Candidates queued and cells out, over every shard. A finished cell adds
+  // what it unsettled before it takes itself off, so the count reaches 0
+  // only once the phase is over.
+  std::atomic<int> work_{0};
 };
 
 }  // namespace engine

@@ -1,11 +1,13 @@
 // The book-keeping of the last phase: every band before any candidate,
-// candidates in the order they came, a cell out never handed out twice at
-// once, and the end only once every band is scanned and every cell is back. Also run under
+// candidates of one shard in the order they came, a cell out never handed out
+// twice at once, a cell unsettled while out looked at again, and the end only
+// once every band is scanned and every cell is back. Also run under
 // ThreadSanitizer, with workers taking and finishing cells at once.
 #include "engine/SingleCellQueue.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -15,9 +17,12 @@ namespace {
 
 using Kind = SingleCellQueue::Kind;
 
+// Cells below 100 share the first shard.
+constexpr int kOneShard = 100 * SingleCellQueue::kShards;
+
 TEST(SingleCellQueue, BandsThenCandidatesInOrderAndNoCellOutTwice) {
   SingleCellQueue queue;
-  queue.Reset();
+  queue.Reset(kOneShard);
   // Two bands; the count is read at the first call of the phase only.
   SingleCellQueue::Item item = queue.Next(2);
   EXPECT_EQ(item.kind, Kind::kBand);
@@ -54,13 +59,13 @@ TEST(SingleCellQueue, BandsThenCandidatesInOrderAndNoCellOutTwice) {
   EXPECT_EQ(queue.Next(99).kind, Kind::kFinished);
   EXPECT_EQ(queue.Next(99).kind, Kind::kFinished);
   // A new phase starts with its own bands.
-  queue.Reset();
+  queue.Reset(kOneShard);
   EXPECT_EQ(queue.Next(0).kind, Kind::kFinished);
 }
 
 TEST(SingleCellQueue, AFinishedCellHandsItsWorkerTheFirstNeighbourNoOneHolds) {
   SingleCellQueue queue;
-  queue.Reset();
+  queue.Reset(kOneShard);
   EXPECT_EQ(queue.Next(1).kind, Kind::kBand);
   const int found[] = {1, 2};
   EXPECT_TRUE(queue.BandScanned(found, 2));
@@ -85,6 +90,37 @@ TEST(SingleCellQueue, AFinishedCellHandsItsWorkerTheFirstNeighbourNoOneHolds) {
   EXPECT_EQ(queue.Next(1).kind, Kind::kFinished);
 }
 
+// A taker may look at a cell before a neighbour finished at the same time
+// unsettles it: dropped, the cell goes back to the queue instead of standing
+// unchecked; recalculated, it needs nothing more. Cells of other shards are
+// taken once the worker's own shard is empty.
+TEST(SingleCellQueue, ACellUnsettledWhileOutIsCheckedAgainUnlessRecalculated) {
+  SingleCellQueue queue;
+  // One cell per shard.
+  queue.Reset(SingleCellQueue::kShards);
+  EXPECT_EQ(queue.Next(1).kind, Kind::kBand);
+  const int found[] = {3, 9, 12};
+  EXPECT_TRUE(queue.BandScanned(found, 3));
+  std::vector<int> taken;
+  for (int i = 0; i < 3; ++i) taken.push_back(queue.Next(1).value);
+  std::sort(taken.begin(), taken.end());
+  EXPECT_EQ(taken, (std::vector<int>{3, 9, 12}));
+  // 9 is finished and unsettles 3, which is out: not handed out twice.
+  const int three[] = {3};
+  EXPECT_TRUE(queue.CellDone(9, three, 1));
+  EXPECT_EQ(queue.Next(1).kind, Kind::kWait);
+  // Its taker found it settled: it is checked once more.
+  EXPECT_TRUE(queue.Drop(3));
+  SingleCellQueue::Item item = queue.Next(1);
+  EXPECT_EQ(item.kind, Kind::kCell);
+  EXPECT_EQ(item.value, 3);
+  // Unsettled again while out, but then recalculated: nothing more.
+  EXPECT_TRUE(queue.CellDone(12, three, 1));
+  EXPECT_EQ(queue.Next(1).kind, Kind::kWait);
+  EXPECT_TRUE(queue.CellDone(3, nullptr, 0));
+  EXPECT_EQ(queue.Next(1).kind, Kind::kFinished);
+}
+
 // Workers scan bands of a line of cells, take each cell and, the first time
 // it is finished, unsettle its two neighbours. Every cell must be finished,
 // none held by two workers at once, and every worker must see the end.
@@ -92,7 +128,7 @@ TEST(SingleCellQueueConcurrent, EveryCellFinishedOnceAtATimeAndEveryWorkerSeesTh
   constexpr int kCells = 2000, kBands = 40, kWorkers = 8;
   for (int round = 0; round < 20; ++round) {
     SingleCellQueue queue;
-    queue.Reset();
+    queue.Reset(kCells);
     std::vector<std::atomic<int>> holders(kCells), finished(kCells);
     std::atomic<int> clashes{0}, ended{0};
     // Odd workers follow the cells they unsettle, as the program's do.
