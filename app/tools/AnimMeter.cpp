@@ -143,6 +143,12 @@ void AnimMeter::OnCommand(int id) {
       Tools().CloseStatusWindow();
     } else if (view_) {
       view_->HandleCommand(+Cmd::kStatusWindow);
+      // The status window opens where it was last, often over the meter;
+      // the meter stays in front so that "&Stop" and this box stay in reach.
+      if (QDialog* window = GetWindow()) {
+        window->raise();
+        window->activateWindow();
+      }
     }
     SetItemChecked(kViewStatus, Tools().StatusWindowExists());
     return;

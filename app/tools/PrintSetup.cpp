@@ -36,19 +36,19 @@ void PrintSetup::CreateContent(QDialog* window) {
   auto* edit = new QLineEdit(window);
   auto* label = new QLabel(QStringLiteral("&Magnification:"), window);
   label->setBuddy(edit);
-  place(label, kMagnificationLabel, 7, 9, 56, 9);
-  place(edit, kMagnificationEdit, 64, 7, 44, 12);
-  place(new framework::ui::UpDownArrows(window), kMagnificationArrows, 109, 7, 11, 12);
-  place(new QCheckBox(QStringLiteral("&Center"), window), kCenter, 7, 26, 80, 10);
-  place(new QCheckBox(QStringLiteral("&Fit page"), window), kFillPage, 7, 40, 80, 10);
+  place(label, kMagnificationLabel, 7, 9, 60, 9);
+  place(edit, kMagnificationEdit, 70, 7, 44, 12);
+  place(new framework::ui::UpDownArrows(window), kMagnificationArrows, 115, 7, 11, 12);
+  place(new QCheckBox(QStringLiteral("&Center"), window), kCenter, 7, 26, 70, 10);
+  place(new QCheckBox(QStringLiteral("&Fit page"), window), kFillPage, 7, 40, 70, 10);
 
   auto* ok = new QPushButton(QStringLiteral("OK"), window);
   ok->setDefault(true);
-  place(ok, framework::ui::IDOK, 132, 7, 48, 14);
-  place(new QPushButton(QStringLiteral("Cancel"), window), framework::ui::IDCANCEL, 132, 24, 48,
+  place(ok, framework::ui::IDOK, 136, 7, 48, 14);
+  place(new QPushButton(QStringLiteral("Cancel"), window), framework::ui::IDCANCEL, 136, 24, 48,
         14);
-  place(new QPushButton(QStringLiteral("&Printer..."), window), kPrinter, 132, 41, 48, 14);
-  place(new QPushButton(QStringLiteral("&Help"), window), framework::ui::kHelpCommand, 80, 41, 48,
+  place(new QPushButton(QStringLiteral("&Printer..."), window), kPrinter, 136, 41, 48, 14);
+  place(new QPushButton(QStringLiteral("&Help"), window), framework::ui::kHelpCommand, 84, 41, 48,
         14);
 }
 

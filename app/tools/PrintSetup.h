@@ -34,7 +34,7 @@ class PrintSetup : public framework::ui::VarlowDialog {
 
  protected:
   void CreateContent(QDialog* window) override;
-  QSize GetTemplateSize() const override { return {186, 66}; }
+  QSize GetTemplateSize() const override { return {190, 62}; }
 
  private:
   // Shows the values and disables what "&Fit page" overrides.

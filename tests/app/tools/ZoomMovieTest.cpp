@@ -377,6 +377,9 @@ TEST_F(ZoomMovieTest, ViewStatusOpensAndClosesTheStatusWindowAndFollowsIt) {
   EXPECT_TRUE(status->isVisible());
   EXPECT_EQ(tools.Status().attachedView, view_.get());
   EXPECT_TRUE(box->isChecked());
+  // The meter keeps the front, with "&Stop" and the box in reach.
+  QCoreApplication::processEvents();
+  EXPECT_EQ(QApplication::activeWindow(), meter.GetWindow());
   click();
   EXPECT_EQ(tools.Status().GetWindow(), nullptr);
   EXPECT_FALSE(box->isChecked());
