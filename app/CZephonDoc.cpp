@@ -10,7 +10,6 @@
 #include <QEvent>
 
 #include "app/AppEvents.h"
-#include "app/CMainFrame.h"
 #include "app/CalculatorHandOver.h"
 #include "app/Commands.h"
 #include "app/ImageComments.h"
@@ -308,9 +307,7 @@ void CZephonDoc::RestartCalculation(bool resume, double scale) {
     }
   }
   UpdateModifiedFlag();
-  if (activeDocument && activeDocument() == this) {
-    if (CMainFrame* frame = CMainFrame::Instance()) frame->ShowZoomsPane(location_.zoomCount);
-  }
+  if (activeDocument && activeDocument() == this) hooks_->ShowZoomCount(location_.zoomCount);
 }
 
 void CZephonDoc::StartFrom(CZephonDoc& source, NewDocumentKind kind) {

@@ -70,6 +70,9 @@ class DocumentViewHooks {
   virtual void SetFrameSize(int /*width*/, int /*height*/) {}
   // The first view, for the tool windows bound to it; null without one.
   virtual CZephonView* FirstView() { return nullptr; }
+  // The document is the active one and has restarted at this zoom count,
+  // for the main window's zoom pane.
+  virtual void ShowZoomCount(double /*zoomCount*/) {}
 };
 
 // How a new document starts from the active one.

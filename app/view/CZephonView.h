@@ -144,6 +144,7 @@ class CZephonView : public framework::ui::View, public DocumentViewHooks, public
   bool GetFrameSize(int* width, int* height) override;
   bool IsFrameMaximisedOrMinimised() override;
   void SetFrameSize(int width, int height) override;
+  void ShowZoomCount(double zoomCount) override;
 
   // Commands go to the view, then its document, then the palette editor
   // while its window exists.

@@ -621,6 +621,10 @@ void CZephonView::SetFrameSize(int width, int height) {
   SetGridSize(client.width(), client.height());
 }
 
+void CZephonView::ShowZoomCount(double zoomCount) {
+  if (CMainFrame* frame = CMainFrame::Instance()) frame->ShowZoomsPane(zoomCount);
+}
+
 QSize CZephonView::sizeHint() const {
   return wantedSize_.isValid() ? wantedSize_ : framework::ui::View::sizeHint();
 }

@@ -582,6 +582,23 @@ TEST_F(ExplorerTest, ParameterEntriesTitleTheirOwnWindowOnly) {
   EXPECT_TRUE(messages_.shown.empty());
 }
 
+// The main window's zoom pane follows the active document as it restarts,
+// through its view; another document's restart leaves it alone.
+TEST_F(ExplorerTest, RestartsShowTheActiveDocumentsZoomsInTheFrame) {
+  realViews_ = true;
+  StartExplorer();
+  CZephonDoc* first = Active();
+  ASSERT_TRUE(App().FileNew());
+  CZephonDoc* second = Active();
+  ASSERT_TRUE(first && second && first != second);
+  second->ChangeZoomCount(12.344 - second->Location().zoomCount, true, true);
+  second->RestartCalculation(true, 1.0);
+  EXPECT_EQ(frame_->PaneText(2), "12.34 Zooms");
+  first->ChangeZoomCount(150.0, true, true);
+  first->RestartCalculation(true, 1.0);
+  EXPECT_EQ(frame_->PaneText(2), "12.34 Zooms");
+}
+
 TEST_F(ExplorerTest, CorruptFileSaysSoAndOpensNoDocument) {
   const std::string path = folder_.Path() + "/corrupt.kv";
   std::ofstream(path, std::ios::binary) << "BM not really a picture";

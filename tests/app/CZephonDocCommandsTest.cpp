@@ -21,7 +21,6 @@
 #include "TempFolder.h"
 #include "TestSettingsStore.h"
 #include "app/AppEvents.h"
-#include "app/CMainFrame.h"
 #include "app/CZephonDoc.h"
 #include "app/Commands.h"
 #include "app/ImageComments.h"
@@ -205,11 +204,13 @@ class FakeHooks : public DocumentViewHooks {
   bool IsFrameMaximisedOrMinimised() override { return maximisedOrMinimised; }
   void SetFrameSize(int width, int height) override { sizes.emplace_back(width, height); }
   CZephonView* FirstView() override { return view; }
+  void ShowZoomCount(double zoomCount) override { zoomCounts.push_back(zoomCount); }
 
   bool hasFrame = true;
   bool maximisedOrMinimised = false;
   int frameWidth = 0, frameHeight = 0;
   std::vector<std::pair<int, int>> sizes;
+  std::vector<double> zoomCounts;
   CZephonView* view = nullptr;
 };
 
@@ -286,17 +287,23 @@ TEST_F(DocumentCommands, MatchActiveWindowSizeWithoutAnActiveWindowOnlyResets) {
   EXPECT_FALSE(doc.ShowsLocation());
 }
 
+// No main window here: the notice reaches whatever the view installed.
 TEST_F(DocumentCommands, RestartShowsTheZoomsOfTheActiveDocument) {
-  CMainFrame frame;
   CZephonDoc doc, other;
+  FakeHooks hooks, otherHooks;
+  doc.SetViewHooks(&hooks);
+  other.SetViewHooks(&otherHooks);
   CZephonDoc::SetActiveDocumentSource([&doc] { return &doc; });
   doc.ChangeZoomCount(12.344, true, true);
   doc.RestartCalculation(true, 1.0);  // not ready: it does nothing else
-  EXPECT_EQ(frame.PaneText(2).toStdString(), "12.34 Zooms");
+  ASSERT_EQ(hooks.zoomCounts.size(), 1u);
+  EXPECT_EQ(hooks.zoomCounts[0], doc.Location().zoomCount);
+  EXPECT_NEAR(hooks.zoomCounts[0], 12.344, 1e-3);
 
   other.ChangeZoomCount(150.0, true, true);
   other.RestartCalculation(true, 1.0);  // not the active one
-  EXPECT_EQ(frame.PaneText(2).toStdString(), "12.34 Zooms");
+  EXPECT_TRUE(otherHooks.zoomCounts.empty());
+  EXPECT_EQ(hooks.zoomCounts.size(), 1u);
   CZephonDoc::SetActiveDocumentSource(nullptr);
 }
 
