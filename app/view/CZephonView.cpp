@@ -41,19 +41,12 @@ namespace {
 constexpr const char* kAccuracyMessage =
     "You have reached the accuracy limits of this fractal plug-in.\nFurther zooming will not be "
     "allowed, to avoid degrading the image quality.";
-constexpr const char* kHelpPrompt = "For Help, press F1";
 
 // Every open view, in the order they were made; user-interface thread only.
 std::vector<CZephonView*>& AllViews() {
   static std::vector<CZephonView*> views;
   return views;
 }
-
-// The axis a move drag with Shift keeps to (0 free, 1 horizontal, 2
-// vertical), and where the last calculation path lay: program-wide, as one
-// mouse drives every view.
-int axisLock = 0;
-QRect previousPathRect;
 
 int ActionIndex(Qt::KeyboardModifiers modifiers) {
   return (modifiers & Qt::AltModifier ? 4 : 0) + (modifiers & Qt::ControlModifier ? 2 : 0) +
@@ -190,7 +183,7 @@ CZephonView::CZephonView(framework::ui::Document* document, QWidget* parent)
 
 CZephonView::~CZephonView() {
   secondTimer_.stop();
-  juliaTimer_.stop();
+  drag_.reset();
   // No worker may paint into the bitmap or report to the sink once they go.
   if (CZephonDoc* doc = GetDocument()) {
     doc->StopCalculation();
@@ -496,88 +489,17 @@ void CZephonView::SetBitmapDepth() {
 // ---------------------------------------------------------------------------
 // Mouse actions
 
-void CZephonView::PushPressStep(engine::FractalLocation& location, const char* label) {
-  pressStep_ = location.PushUndo(label, false);
-  pressLabel_ = label;
-}
-
-void CZephonView::WithdrawUndoStep(CZephonDoc* doc) {
-  if (!doc || !pressLabel_) return;
-  engine::FractalLocation& location = doc->Location();
-  // A zoom or key move during the drag pushed its own step after the press's:
-  // that one stays.
-  if (!location.WithdrawUndoStep(pressStep_, pressLabel_)) return;
-  pressLabel_ = nullptr;
-  // A restart during the drag marked the document after the push.
-  doc->SetModifiedFlag(!location.IsAtSaved());
-}
-
-CZephonDoc* CZephonView::SeedDragDocument() const {
-  if (!savedSeed_ || !seedView_) return nullptr;
-  CZephonDoc* doc = seedView_->GetDocument();
-  return doc && doc->Location().CurrentStep() == seedStep_ ? doc : nullptr;
-}
-
 void CZephonView::BeginMouseAction(QPoint point, bool right, Qt::KeyboardModifiers modifiers) {
-  if (mouseAction_ != kIdle) {
+  if (drag_) {
     CancelMouseAction();
     return;
   }
   CZephonDoc* doc = GetDocument();
   if (!doc) return;
-  engine::FractalLocation& location = doc->Location();
   const MouseActionTable& table = right ? RightMouseActions : LeftMouseActions;
-  int action = table.actions[ActionIndex(modifiers)];
-  if (action < kMove || action > kIdle) action = kIdle;
-  mouseAction_ = action;
   cursor_ = point;
-  pressLabel_ = nullptr;
-  switch (action) {
-    case kMove:
-      PushPressStep(location, engine::kUndoMove);
-      axisLock = 0;
-      moveOffset_ = QPoint();
-      moveCells_ = QPoint();
-      break;
-    case kScale:
-      dragScale_ = 1.0;
-      StopCalculation();
-      PushPressStep(location, engine::kUndoZoom);
-      break;
-    case kRotate:
-      pressAngle_ = -std::atan2(double(point.y() - displayBitmap_.height / 2),
-                                double(point.x() - displayBitmap_.width / 2));
-      dragRotation_ = location.rotation;
-      StopCalculation();
-      PushPressStep(location, engine::kUndoRotate);
-      break;
-    case kJuliaSeed: {
-      juliaCursor_ = QPoint(point.x() - 1, point.y());
-      const int rate = std::clamp(engine::ProgramSettings().maxDragFrameRate, 1, 30);
-      juliaTimer_.start(1000 / rate, this);
-      savedSeed_ = false;
-      seedView_ = nullptr;
-      CZephonView* bound = Tools().JuliaSeedBoundView();
-      if (bound && bound->GetDocument()) {
-        engine::FractalLocation& seedLocation = bound->GetDocument()->Location();
-        PushPressStep(seedLocation, engine::kUndoJuliaSeed);
-        seedStep_ = seedLocation.CurrentStep();
-        seedView_ = bound;
-        savedSeedX_ = seedLocation.juliaX;
-        savedSeedY_ = seedLocation.juliaY;
-        savedSeed_ = true;
-      }
-      OnJuliaTimer();
-      break;
-    }
-    case kCalcPath:
-      lastPoint_ = QPoint(point.x() - 1, point.y());
-      OnMouseMove(point, modifiers);
-      break;
-    default:
-      break;
-  }
-  pressPoint_ = lastPoint_ = point;
+  drag_ = ViewDrag::Make(table.actions[ActionIndex(modifiers)], *this);
+  if (drag_) drag_->Press(point, modifiers);
 
   // The palette editor marks the colour under the cursor.
   int index = 0;
@@ -594,15 +516,46 @@ void CZephonView::BeginMouseAction(QPoint point, bool right, Qt::KeyboardModifie
   Tools().PaletteShowColourIndex(index);
 }
 
-QPoint CZephonView::MoveStep(int dx, int dy, std::optional<QPoint> cells) {
+void CZephonView::OnMouseMove(QPoint point, Qt::KeyboardModifiers modifiers) {
+  cursor_ = point;
+  if (drag_) drag_->Move(point, modifiers);
+  Tools().StatusUpdateCursorInfo();
+}
+
+// The drag leaves the view before it ends: what it shows and builds at its
+// end (the coordinate grid) is the view's own again, and an end reached
+// again from within (a message box taking the focus) finds no drag.
+void CZephonView::EndMouseAction() {
+  if (!drag_) return;
+  Tools().PaletteClearColourIndex();
+  std::unique_ptr<ViewDrag> drag = std::move(drag_);
+  drag->Release();
+}
+
+void CZephonView::CancelMouseAction() {
+  if (!drag_) return;
+  Tools().PaletteClearColourIndex();
+  std::unique_ptr<ViewDrag> drag = std::move(drag_);
+  drag->Cancel();
+}
+
+void CZephonView::OnJuliaTimer() {
+  if (drag_) drag_->Tick();
+}
+
+const std::vector<QPoint>& CZephonView::PathPoints() const {
+  static const std::vector<QPoint> none;
+  const auto* path = dynamic_cast<const CalcPathDrag*>(drag_.get());
+  return path ? path->Points() : none;
+}
+
+QPoint CZephonView::MoveBy(int dx, int dy, std::optional<QPoint> cells, bool withOverlays) {
   CZephonDoc* doc = GetDocument();
   {
     PreviewPainter dc(*this);
     displayBitmap_.PreviewScroll(dc.dc(), dx, dy);
   }
-  // A move drag shifts the overlays with the picture; a key move has them
-  // drawn anew once the location has moved.
-  Present(mouseAction_ == kMove);
+  Present(withOverlays);
   EndPreview();
   QPoint moved;
   if (cells) {
@@ -615,307 +568,45 @@ QPoint CZephonView::MoveStep(int dx, int dy, std::optional<QPoint> cells) {
   return moved;
 }
 
-void CZephonView::OnMouseMove(QPoint point, Qt::KeyboardModifiers modifiers) {
-  cursor_ = point;
-  if (mouseAction_ != kIdle && point != lastPoint_) {
-    switch (mouseAction_) {
-      case kScale:
-        DragZoom(point);
-        break;
-      case kRotate:
-        DragRotate(point, modifiers & Qt::ShiftModifier);
-        break;
-      case kCalcPath:
-        TraceCalcPath(point);
-        break;
-      case kMove:
-        if (StopCalculation()) {
-          QPoint offset = point - pressPoint_;
-          if ((modifiers & Qt::ShiftModifier) && !offset.isNull()) {
-            if (axisLock == 0) axisLock = std::abs(offset.x()) > std::abs(offset.y()) ? 1 : 2;
-            if (axisLock == 1) offset.setY(0);
-            if (axisLock == 2) offset.setX(0);
-          } else if (!(modifiers & Qt::ShiftModifier)) {
-            axisLock = 0;
-          }
-          moveOffset_ = offset;
-          const QPoint step = offset + pressPoint_ - lastPoint_;
-          moveCells_ += MoveStep(step.x(), step.y());
-          point = offset + pressPoint_;
-        }
-        RefreshToolWindows();
-        break;
-      default:
-        break;
-    }
-    lastPoint_ = point;
-  }
-  Tools().StatusUpdateCursorInfo();
-}
+// ---------------------------------------------------------------------------
+// What the drags ask of the view
 
-void CZephonView::DragZoom(QPoint point) {
-  CZephonDoc* doc = GetDocument();
-  const double zoomCount = doc->Location().zoomCount;
-  const double power = DragZoomPower(pressPoint_.y(), point.y(), zoomCount, MaxZoomCount());
-  const double scale = std::pow(2.0, power);
-  if (scale == dragScale_) return;
-  dragScale_ = scale;
+void CZephonView::Preview(const std::function<void(QPainter*)>& draw) {
   {
     PreviewPainter dc(*this);
-    displayBitmap_.PreviewScale(dc.dc(), pressPoint_.x(), pressPoint_.y(), scale, false);
+    draw(dc.dc());
   }
   Present();
-  Tools().StatusUpdateZoomInfo(power);
-  if (CMainFrame* frame = CMainFrame::Instance()) frame->ShowZoomsPane(zoomCount + power);
-  Tools().LocationUpdateLocation(power);
 }
 
-void CZephonView::DragRotate(QPoint point, bool shift) {
-  const double rotation = GetDocument()->Location().rotation;
-  // The swept angle first: back at the press point it is exactly 0, and the
-  // rotation comes out unchanged.
-  const double swept = -std::atan2(double(point.y() - displayBitmap_.height / 2),
-                                   double(point.x() - displayBitmap_.width / 2)) -
-                       pressAngle_;
-  double r = rotation + swept;
-  if (shift) r = SnapRotation(r);
-  if (std::fabs(r - dragRotation_) <= 0.0001) return;
-  dragRotation_ = r;
-  {
-    PreviewPainter dc(*this);
-    displayBitmap_.PreviewRotate(dc.dc(), r - rotation, false);
-  }
-  Present();
-  StatusSetRotation(r);
-  if (CMainFrame* frame = CMainFrame::Instance()) frame->ShowAnglePane(r);
+// A move drag shifts the overlays with the picture.
+QPoint CZephonView::MoveStep(int dx, int dy, std::optional<QPoint> cells) {
+  return MoveBy(dx, dy, cells, true);
 }
 
-void CZephonView::EndMouseAction() {
-  if (mouseAction_ == kIdle) return;
-  Tools().PaletteClearColourIndex();
-  CZephonDoc* doc = GetDocument();
-  bool unmoved = pressPoint_ == lastPoint_;
-  const int action = mouseAction_;
-  switch (action) {
-    case kMove:
-      // Where the location stands, whatever the pointer did.
-      unmoved = moveCells_.isNull();
-      moveOffset_ = QPoint();
-      moveCells_ = QPoint();
-      if (doc && doc->ShowsCoordinateGrid()) {
-        mouseAction_ = kIdle;
-        BuildGrid();
-        update();
-      }
-      break;
-    case kScale:
-      if (!doc) break;
-      // The press stopped the calculation, but something may have restarted
-      // it since (a new limit, a resumed pause).
-      StopCalculation();
-      unmoved = dragScale_ == 1.0;
-      if (!unmoved) {
-        {
-          PreviewPainter dc(*this);
-          displayBitmap_.PreviewScale(dc.dc(), pressPoint_.x(), pressPoint_.y(), dragScale_, true);
-        }
-        Present();
-        doc->ZoomAtPoint(pressPoint_.x(), pressPoint_.y(), dragScale_);
-        RefreshToolWindows();
-      }
-      EndPreview();
-      doc->RestartCalculation(unmoved, 1.0);
-      break;
-    case kRotate: {
-      if (!doc) break;
-      StopCalculation();
-      engine::FractalLocation& location = doc->Location();
-      unmoved = dragRotation_ == location.rotation;
-      if (!unmoved) {
-        const double d = dragRotation_ - location.rotation;
-        {
-          PreviewPainter dc(*this);
-          displayBitmap_.PreviewRotate(dc.dc(), d, true);
-        }
-        Present();
-        doc->Grid()->OnRotate(d);
-        location.Rotate(d);
-        RefreshToolWindows();
-      }
-      EndPreview();
-      doc->RestartCalculation(unmoved, 1.0);
-      ShowSizeOrPaused();
-      break;
-    }
-    case kJuliaSeed:
-      juliaTimer_.stop();
-      if (CZephonDoc* seedDoc = SeedDragDocument()) {
-        const engine::FractalLocation& seed = seedDoc->Location();
-        if (seed.juliaX.IsNearlyEqual(savedSeedX_) && seed.juliaY.IsNearlyEqual(savedSeedY_))
-          WithdrawUndoStep(seedDoc);
-      }
-      seedView_ = nullptr;
-      mouseAction_ = kIdle;
-      return;
-    case kCalcPath:
-      mouseAction_ = kIdle;
-      update();
-      ShowPaneText(QString::fromLatin1(kHelpPrompt));
-      return;
-    default:
-      break;
-  }
-  if (unmoved) WithdrawUndoStep(doc);
-  mouseAction_ = kIdle;
+void CZephonView::ShowZoomPane(double zoomCount) {
+  if (CMainFrame* frame = CMainFrame::Instance()) frame->ShowZoomsPane(zoomCount);
 }
 
-void CZephonView::CancelMouseAction() {
-  if (mouseAction_ == kIdle) return;
-  Tools().PaletteClearColourIndex();
-  CZephonDoc* doc = GetDocument();
-  const int action = mouseAction_;
-  switch (action) {
-    case kMove:
-      if (doc && StopCalculation()) {
-        // The picture goes back by the pixels, the grid and the location by
-        // the cells they moved.
-        const QPoint back = pressPoint_ - lastPoint_;
-        MoveStep(back.x(), back.y(), -moveCells_);
-        RefreshToolWindows();
-      }
-      moveOffset_ = QPoint();
-      moveCells_ = QPoint();
-      lastPoint_ = pressPoint_;
-      WithdrawUndoStep(doc);
-      break;
-    case kScale:
-      if (!doc) break;
-      // The workers must be out of the picture the preview is put back into.
-      StopCalculation();
-      {
-        PreviewPainter dc(*this);
-        displayBitmap_.PreviewScale(dc.dc(), pressPoint_.x(), pressPoint_.y(), 1.0, true);
-      }
-      Present();
-      EndPreview();
-      doc->RestartCalculation(true, 1.0);
-      RefreshToolWindows();
-      WithdrawUndoStep(doc);
-      break;
-    case kRotate:
-      if (!doc) break;
-      StopCalculation();
-      {
-        PreviewPainter dc(*this);
-        displayBitmap_.PreviewRotate(dc.dc(), 0.0, true);
-      }
-      Present();
-      EndPreview();
-      doc->RestartCalculation(true, 1.0);
-      StatusSetRotation(doc->Location().rotation);
-      ShowSizeOrPaused();
-      WithdrawUndoStep(doc);
-      break;
-    case kJuliaSeed: {
-      juliaTimer_.stop();
-      CZephonView* bound = Tools().JuliaSeedBoundView();
-      CZephonDoc* seedDoc = bound ? bound->GetDocument() : nullptr;
-      if (seedDoc && savedSeed_ && seedDoc->SetJuliaSeed(savedSeedX_, savedSeedY_)) {
-        Tools().JuliaSeedRefresh();
-        bound->update();
-      }
-      seedView_ = nullptr;
-      break;
-    }
-    case kCalcPath:
-      update();
-      ShowPaneText(QString::fromLatin1(kHelpPrompt));
-      break;
-    default:
-      break;
-  }
-  mouseAction_ = kIdle;
+void CZephonView::ShowAnglePane(double radians) {
+  if (CMainFrame* frame = CMainFrame::Instance()) frame->ShowAnglePane(radians);
 }
 
-void CZephonView::OnJuliaTimer() {
-  CZephonDoc* doc = GetDocument();
-  if (!doc || (doc->GetCalculator().info->mode & 1) || !displayBitmap_.IsValid()) return;
-  const QPoint cursor = CursorInBitmap();
-  if (cursor == juliaCursor_) return;
-  juliaCursor_ = cursor;
-  const int gx = int(int64_t(cursor.x()) * doc->Grid()->Width() / displayBitmap_.width);
-  const int gy = int(int64_t(cursor.y()) * doc->Grid()->Height() / displayBitmap_.height);
-  engine::FixedNumber x, y;
-  doc->Location().PixelToComplex(gx, gy, x, y);
-  InvalidateJuliaSeedMarkers();
-  CZephonView* bound = Tools().JuliaSeedBoundView();
-  CZephonDoc* seedDoc = bound ? bound->GetDocument() : nullptr;
-  // Each tick that moves the seed merges into the one "Julia Seed" step.
-  if (seedDoc && seedDoc->SetJuliaSeed(x, y)) {
-    Tools().JuliaSeedRefresh();
-    bound->update();
-    InvalidateJuliaSeedMarkers();
-  }
+void CZephonView::RebuildGrid() {
+  BuildGrid();
+  update();
 }
 
-void CZephonView::TraceCalcPath(QPoint point) {
-  CZephonDoc* doc = GetDocument();
-  if (!doc || !displayBitmap_.IsValid()) return;
-  const engine::FractalLocation& location = doc->Location();
-  const engine::PluginInfo& info = *doc->GetCalculator().info;
-  const int width = displayBitmap_.width;
-  const int height = displayBitmap_.height;
-  const int gridWidth = std::max(doc->Grid()->Width(), 1);
-  const int gridHeight = std::max(doc->Grid()->Height(), 1);
-  const int gx = int(int64_t(point.x()) * gridWidth / width);
-  const int gy = int(int64_t(point.y()) * gridHeight / height);
-  using A = engine::FractalLocation;
-  const double* a = location.approximations;
-  double zx = a[A::kUpperLeftX] + gx * a[A::kColumnStepX] + gy * a[A::kRowStepX];
-  double zy = a[A::kUpperLeftY] + gx * a[A::kColumnStepY] + gy * a[A::kRowStepY];
-  if (gx == location.symmetryColumn) zx = 0.0;
-  if (gy == location.symmetryRow) zy = 0.0;
-  const bool julia = info.mode & 1;
-  const double cx = julia ? a[A::kJuliaX] : zx;
-  const double cy = julia ? a[A::kJuliaY] : zy;
-  const engine::CalcPointFloatFn function = info.floatFunctions[0];
+QWidget* CZephonView::SeedView() const {
+  return Tools().JuliaSeedBoundView();
+}
 
-  const CalcPath path = app::TraceCalcPath(point, width, height, [&](int) -> std::optional<QPoint> {
-    if (!function) return std::nullopt;
-    engine::CalcFloatRecord request;
-    request.version = 1;
-    request.size = 72;
-    request.mode = 1;
-    request.wantFinalZ = 1;
-    request.bailout = 100000.0;
-    request.maxIterations = 1;
-    request.precisionBits = 40;
-    request.x = zx;
-    request.y = zy;
-    request.seedX = cx;
-    request.seedY = cy;
-    request.settings = info.settingsBlock;
-    if (function(info.formulaIndex, &request) != 1) return std::nullopt;
-    zx = request.x;
-    zy = request.y;
-    int column = 0, row = 0;
-    location.ComplexToPixelFloat(zx, zy, column, row);
-    return QPoint(int(int64_t(column) * width / gridWidth),
-                  int(int64_t(row) * height / gridHeight));
-  });
-  pathPoints_ = path.points;
-  const QRect dirty = path.dirty.adjusted(-1, -1, 1, 1);
-  UpdatePicture(dirty);
-  UpdatePicture(previousPathRect);
-  previousPathRect = dirty;
-  ShowPaneText(path.cycleLength > 0
-                   ? QString::asprintf("Cycle of length %d found", path.cycleLength)
-                   : QStringLiteral("No cycle found"));
-  RepaintNow();
+CZephonDoc* CZephonView::SeedDocument(QWidget* seedView) const {
+  return static_cast<CZephonView*>(seedView)->GetDocument();
 }
 
 void CZephonView::DoubleClickAction(QPoint point, bool right, Qt::KeyboardModifiers modifiers) {
-  if (mouseAction_ != kIdle || !displayBitmap_.IsValid()) return;
+  if (drag_ || !displayBitmap_.IsValid()) return;
   const MouseActionTable& table = right ? RightMouseActions : LeftMouseActions;
   const int value =
       table.actions[modifiers & Qt::ShiftModifier ? kShiftDoubleClickEntry : kDoubleClickEntry];
@@ -949,7 +640,7 @@ bool CZephonView::OnKeyboardMove(int key, bool keypad, int count, Qt::KeyboardMo
   if (!move) return false;
   doc->Location().PushUndo(engine::kUndoKeyboardMove, true);
   if (StopCalculation() && displayBitmap_.IsValid()) {
-    MoveStep(move->x(), move->y());
+    MoveBy(move->x(), move->y(), std::nullopt, false);
     RefreshToolWindows();
   }
   return true;

@@ -11,7 +11,6 @@
 #include <QBasicTimer>
 #include <QEvent>
 #include <QPoint>
-#include <QPointer>
 #include <QRect>
 #include <QRegion>
 #include <functional>
@@ -22,6 +21,7 @@
 #include "app/AppEvents.h"
 #include "app/CZephonDoc.h"
 #include "app/view/MandBitmap.h"
+#include "app/view/ViewDrag.h"
 #include "app/view/ViewOverlays.h"
 #include "app/view/ViewPrinting.h"
 #include "engine/ViewSink.h"
@@ -35,12 +35,13 @@ namespace app {
 
 class DoneAction;
 
-class CZephonView : public framework::ui::View, public DocumentViewHooks, public PrintSource {
+class CZephonView : public framework::ui::View,
+                    public DocumentViewHooks,
+                    public PrintSource,
+                    public DragHost {
  public:
-  // The mouse action in progress.
-  enum MouseAction { kMove = 0, kScale = 1, kRotate = 2, kJuliaSeed = 3, kCalcPath = 4, kIdle = 5 };
-  static constexpr int kMaxPathPoints = 1000;
-  static constexpr int kDrawnPathPoints = 100;
+  // The mouse actions.
+  using enum ViewDrag::Action;
   static constexpr int kMaxIterationLimit = 500000000;
   static constexpr int kSecondTimerMs = 1000;
 
@@ -48,15 +49,15 @@ class CZephonView : public framework::ui::View, public DocumentViewHooks, public
   ~CZephonView() override;
 
   // Null once the document has gone.
-  CZephonDoc* GetDocument() const;
-  MandBitmap& DisplayBitmap() { return displayBitmap_; }
+  CZephonDoc* GetDocument() const override;
+  MandBitmap& DisplayBitmap() override { return displayBitmap_; }
   // How many views are open in the program, and which, oldest first.
   static int ViewCount();
   static const std::vector<CZephonView*>& Views();
 
   // Stops the document's calculation, waiting for its workers; the
   // document's HomeWork, or null without a document.
-  engine::HomeWork* StopCalculation();
+  engine::HomeWork* StopCalculation() override;
   // The pixel (srcX, srcY) of the old picture ends at (dstX, dstY) of the
   // new one; a factor above 1 zooms in.
   void Zoom(int srcX, int srcY, int dstX, int dstY, double factor, bool wheel);
@@ -78,11 +79,13 @@ class CZephonView : public framework::ui::View, public DocumentViewHooks, public
   void OnWheel(int delta, QPoint cursor);
   // A key that moves the picture; false for any other key.
   bool OnKeyboardMove(int key, bool keypad, int count, Qt::KeyboardModifiers modifiers);
-  int CurrentMouseAction() const { return mouseAction_; }
+  // The drag in progress, kIdle without one.
+  int CurrentMouseAction() const { return drag_ ? drag_->Kind() : kIdle; }
   // The mouse in picture pixels as the view last saw it; (-1, -1) once it
   // has left the window.
   QPoint CursorPoint() const { return cursorInside_ ? cursor_ : QPoint(-1, -1); }
-  const std::vector<QPoint>& PathPoints() const { return pathPoints_; }
+  // The points of the calculation path being traced; none without one.
+  const std::vector<QPoint>& PathPoints() const;
 
   // The messages.
   void OnCalculationDone();
@@ -99,7 +102,7 @@ class CZephonView : public framework::ui::View, public DocumentViewHooks, public
 
   void BuildGrid();
   void InvalidateLocationViews();
-  void InvalidateJuliaSeedMarkers();
+  void InvalidateJuliaSeedMarkers() override;
   // What the window shows: the picture, stretched while a new size waits,
   // then the overlays.
   void OnDraw(QPainter& painter);
@@ -140,6 +143,7 @@ class CZephonView : public framework::ui::View, public DocumentViewHooks, public
   void RepaintFirstView() override;
   void BuildCoordinateGrid() override { BuildGrid(); }
   engine::ViewSink* Sink() override { return &sink_; }
+  // Also the drags'.
   void RefreshToolWindows() override;
   bool GetFrameSize(int* width, int* height) override;
   bool IsFrameMaximisedOrMinimised() override;
@@ -226,32 +230,32 @@ class CZephonView : public framework::ui::View, public DocumentViewHooks, public
   // preview (a move drag shifts them with it).
   void Present(bool withOverlays = false);
   // Back to the picture itself, everything repainted.
-  void EndPreview();
-  void RepaintNow();
+  void EndPreview() override;
+  void RepaintNow() override;
   void ApplyResize(int width, int height);
   // The display bitmap's depth for the grid: 4 antialiased or true colour.
   int WantedDepth() const;
   void RecreateBitmap(int width, int height, int depth);
   void ShowAccuracyMessage();
-  // The undo step a drag pushes at its press, and taking it back when the
-  // drag changed nothing.
-  void PushPressStep(engine::FractalLocation& location, const char* label);
-  void WithdrawUndoStep(CZephonDoc* doc);
   // Moves the picture by (dx, dy) pixels, and the grid and the location by
   // the given cells or else by what the pixels come to; the cells moved.
-  QPoint MoveStep(int dx, int dy, std::optional<QPoint> cells = std::nullopt);
-  // The document whose seed the present seed drag sets, while the step the
-  // drag pushed there is still its newest; null otherwise.
-  CZephonDoc* SeedDragDocument() const;
-  void DragZoom(QPoint point);
-  void DragRotate(QPoint point, bool shift);
-  void TraceCalcPath(QPoint point);
-  void ShowPaneText(const QString& text);
-  void ShowSizeOrPaused();
-  void StatusSetRotation(double radians);
+  // The overlays move with the picture when asked; else they are drawn anew
+  // once the location has moved.
+  QPoint MoveBy(int dx, int dy, std::optional<QPoint> cells, bool withOverlays);
+  void ShowPaneText(const QString& text) override;
+  void ShowSizeOrPaused() override;
+  void StatusSetRotation(double radians) override;
   engine::IterDataBase* Grid() const;
-  double MaxZoomCount() const;
-  QPoint CursorInBitmap() const;
+  double MaxZoomCount() const override;
+  QPoint CursorInBitmap() const override;
+  // DragHost.
+  void Preview(const std::function<void(QPainter*)>& draw) override;
+  QPoint MoveStep(int dx, int dy, std::optional<QPoint> cells) override;
+  void ShowZoomPane(double zoomCount) override;
+  void ShowAnglePane(double radians) override;
+  void RebuildGrid() override;
+  QWidget* SeedView() const override;
+  CZephonDoc* SeedDocument(QWidget* seedView) const override;
   QPoint Centre() const;
   // A fixed virtual screen is shown whole and in proportion, centred in the
   // window: the picture's size for a window of this size, and where its top
@@ -260,7 +264,7 @@ class CZephonView : public framework::ui::View, public DocumentViewHooks, public
   QPoint PictureOrigin() const;
   QPoint ToPicture(QPointF windowPoint) const;
   // Repaints a rectangle of the picture.
-  void UpdatePicture(const QRect& rect);
+  void UpdatePicture(const QRect& rect) override;
   // What the size pane tells: the grid's size on a fixed virtual screen,
   // else the window's.
   QSize SizeShown(int windowWidth, int windowHeight) const;
@@ -273,33 +277,13 @@ class CZephonView : public framework::ui::View, public DocumentViewHooks, public
   bool previewOverlays_ = false;
   RepaintSink sink_{this};
 
-  int mouseAction_ = kIdle;
-  QPoint pressPoint_, lastPoint_, moveOffset_;
-  // The cells the present move drag has moved the grid and the location by:
-  // single steps round to cells one by one, so the pixel offset may come to
-  // other cells.
-  QPoint moveCells_;
-  // The step the present drag pushed at its press; no label once withdrawn.
-  int pressStep_ = 0;
-  const char* pressLabel_ = nullptr;
-  double dragScale_ = 1.0;
-  double pressAngle_ = 0.0;
-  double dragRotation_ = 0.0;
-  QPoint juliaCursor_;
+  // The drag in progress, from its press to its release or cancel.
+  std::unique_ptr<ViewDrag> drag_;
   // The last mouse position the view was told of, in view pixels.
   QPoint cursor_;
   bool cursorInside_ = false;
-  std::vector<QPoint> pathPoints_;
   int wheelRemainder_ = 0;
-  // The seed of the bound Julia document at the press of a seed drag.
-  engine::FixedNumber savedSeedX_, savedSeedY_;
-  bool savedSeed_ = false;
-  // The view whose document the seed drag sets, and the undo position just
-  // after the drag's own step there.
-  QPointer<CZephonView> seedView_;
-  int seedStep_ = 0;
 
-  QBasicTimer juliaTimer_;   // timer 10
   QBasicTimer secondTimer_;  // timer 11
   bool inSizingLoop_ = false;
   bool resizePending_ = false;

@@ -182,8 +182,7 @@ void CZephonView::OnDraw(QPainter& painter) {
         DrawLocationOutline(painter, location, geometry, active->Location(), true);
     }
     if (doc->ShowsCoordinateGrid()) {
-      DrawGridLines(painter, gridLines_, mouseAction_ == kMove ? moveOffset_ : QPoint(),
-                    !ShiftDown());
+      DrawGridLines(painter, gridLines_, drag_ ? drag_->GridOffset() : QPoint(), !ShiftDown());
     }
   }
   if (!IsJulia(*doc) && Tools().JuliaSeedWindowExists() && Tools().DisplayJuliaSeeds()) {
@@ -196,11 +195,7 @@ void CZephonView::OnDraw(QPainter& painter) {
       DrawJuliaSeedMarker(painter, location, geometry, active->Location().juliaX,
                           active->Location().juliaY, true);
   }
-  if (mouseAction_ == kCalcPath && pathPoints_.size() > 1) {
-    const int count = std::min<int>(int(pathPoints_.size()), kDrawnPathPoints);
-    painter.setPen(QPen(Qt::white, 0));
-    painter.drawPolyline(pathPoints_.data(), count);
-  }
+  if (drag_) drag_->Paint(painter);
 }
 
 void CZephonView::OnSinkRepaint() {
@@ -229,7 +224,7 @@ void CZephonView::OnSinkRepaint() {
 }
 
 void CZephonView::BuildGrid() {
-  if (mouseAction_ == kMove) return;
+  if (drag_ && drag_->HoldsGrid()) return;
   gridLines_.clear();
   CZephonDoc* doc = GetDocument();
   if (!doc || displayBitmap_.width <= 1 || displayBitmap_.height <= 1 ||
@@ -393,8 +388,7 @@ void CZephonView::mouseReleaseEvent(QMouseEvent* event) {
 void CZephonView::mouseDoubleClickEvent(QMouseEvent* event) {
   TraceButton(framework::kEtwMouseDown, *event, true);
   // During an action the second click is only part of it.
-  if ((event->button() == Qt::LeftButton || event->button() == Qt::RightButton) &&
-      mouseAction_ == kIdle) {
+  if ((event->button() == Qt::LeftButton || event->button() == Qt::RightButton) && !drag_) {
     DoubleClickAction(ToPicture(event->position()), event->button() == Qt::RightButton,
                       event->modifiers());
   }
@@ -444,9 +438,7 @@ void CZephonView::focusOutEvent(QFocusEvent* event) {
 }
 
 void CZephonView::timerEvent(QTimerEvent* event) {
-  if (event->timerId() == juliaTimer_.timerId()) {
-    OnJuliaTimer();
-  } else if (event->timerId() == secondTimer_.timerId()) {
+  if (event->timerId() == secondTimer_.timerId()) {
     OnSecondTimer();
   } else {
     framework::ui::View::timerEvent(event);
