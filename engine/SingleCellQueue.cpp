@@ -8,17 +8,24 @@ namespace engine {
 
 namespace {
 
-// The shard a worker last took a cell from: its cells' neighbours, which the
-// chains it follows unsettle, mostly lie there too.
-thread_local int homeShard = 0;
+// Phases of every queue, numbered, so that a worker tells a new phase from
+// the one it last worked in.
+std::atomic<uint64_t> phaseCount{0};
 
-uint32_t NextRandom() {
-  thread_local uint32_t state = 0;
-  if (state == 0) state = uint32_t(reinterpret_cast<uintptr_t>(&state) >> 4) | 1u;
-  state ^= state << 13;
-  state ^= state >> 17;
-  state ^= state << 5;
-  return state;
+// The shard a worker takes from first: the one of the first band it scanned
+// in the phase, so that workers begin spread over the picture, and then the
+// one it last took a cell from, where the neighbours that its chains
+// unsettle mostly lie. Shard 0 in a phase where it scanned nothing.
+struct Home {
+  uint64_t phase = 0;
+  int shard = 0;
+  bool fromBand = false;
+};
+thread_local Home home;
+
+Home& HomeIn(uint64_t phase) {
+  if (home.phase != phase) home = Home{phase, 0, false};
+  return home;
 }
 
 }  // namespace
@@ -48,6 +55,7 @@ void SingleCellQueue::Reset(int cellCount) {
   nextBand_.store(0, std::memory_order_relaxed);
   scannedBands_.store(0, std::memory_order_relaxed);
   work_.store(0, std::memory_order_relaxed);
+  phase_.store(phaseCount.fetch_add(1, std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 
 int SingleCellQueue::ShardOf(int cell) const {
@@ -67,16 +75,14 @@ SingleCellQueue::Item SingleCellQueue::Next(int bands) {
   // No cell is out while bands are scanned: nothing writes the cells then.
   // Every candidate a band held is counted before the band counts as scanned.
   if (scannedBands_.load(std::memory_order_acquire) < total) return {Kind::kWait, 0};
-  int cell = TakeFrom(homeShard);
-  if (cell >= 0) return {Kind::kCell, cell};
-  // The others from a point of this worker's own, so that workers whose
-  // shards ran dry spread over the rest instead of all meeting at the next.
-  const int start = int(NextRandom() % kShards);
+  // The others in order, so that one worker alone takes the cells in the
+  // order a scan of the picture meets them.
+  Home& h = HomeIn(phase_.load(std::memory_order_relaxed));
   for (int i = 0; i < kShards; ++i) {
-    const int k = (start + i) % kShards;
-    cell = TakeFrom(k);
+    const int k = (h.shard + i) % kShards;
+    const int cell = TakeFrom(k);
     if (cell >= 0) {
-      homeShard = k;
+      h.shard = k;
       return {Kind::kCell, cell};
     }
   }
@@ -125,6 +131,8 @@ bool SingleCellQueue::Drop(int cell) {
 }
 
 bool SingleCellQueue::BandScanned(const int* cells, size_t count) {
+  Home& h = HomeIn(phase_.load(std::memory_order_relaxed));
+  if (!h.fromBand && count > 0) h = Home{h.phase, ShardOf(cells[0]), true};
   work_.fetch_add(int(count), std::memory_order_acq_rel);
   // A band's cells come in index order, so in runs of one shard.
   for (size_t i = 0; i < count;) {

@@ -15,7 +15,7 @@
 // queue, cells out and lock, so that workers busy in different parts of the
 // picture do not queue for one lock: a cell's candidates and its being out
 // live in its shard. A worker takes from the shard it last took from, and
-// from the others only when that one is empty.
+// from the ones after it only when that one is empty.
 //
 // Each shard's lock is a leaf (nothing is called while it is held), held for
 // a few instructions, and never two at once.
@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "engine/SpinLock.h"
@@ -98,6 +99,8 @@ class SingleCellQueue {
   // what it unsettled before it takes itself off, so the count reaches 0
   // only once the phase is over.
   std::atomic<int> work_{0};
+  // This phase's number among the phases of every queue; set by Reset.
+  std::atomic<uint64_t> phase_{0};
 };
 
 }  // namespace engine
