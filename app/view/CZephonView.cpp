@@ -500,14 +500,16 @@ void CZephonView::BeginMouseAction(QPoint point, bool right, Qt::KeyboardModifie
   cursor_ = point;
   drag_ = ViewDrag::Make(table.actions[ActionIndex(modifiers)], *this);
   if (drag_) drag_->Press(point, modifiers);
+  MarkColourUnder(*doc, point);
+}
 
-  // The palette editor marks the colour under the cursor.
+void CZephonView::MarkColourUnder(CZephonDoc& doc, QPoint point) {
   int index = 0;
   if (displayBitmap_.IsValid() && point.x() >= 0 && point.y() >= 0 &&
       point.x() < displayBitmap_.width && point.y() < displayBitmap_.height) {
-    const int gx = int(int64_t(point.x()) * doc->Grid()->Width() / displayBitmap_.width);
-    const int gy = int(int64_t(point.y()) * doc->Grid()->Height() / displayBitmap_.height);
-    index = doc->Grid()->PaletteIndexAt(gx, gy);
+    const int gx = int(int64_t(point.x()) * doc.Grid()->Width() / displayBitmap_.width);
+    const int gy = int(int64_t(point.y()) * doc.Grid()->Height() / displayBitmap_.height);
+    index = doc.Grid()->PaletteIndexAt(gx, gy);
     if (index < 0) {
       index = displayBitmap_.bytesPerPixel == 1 ? displayBitmap_.GetPixelIndex(point.x(), point.y())
                                                 : 0;

@@ -237,6 +237,8 @@ class CZephonView : public framework::ui::View,
   int WantedDepth() const;
   void RecreateBitmap(int width, int height, int depth);
   void ShowAccuracyMessage();
+  // The palette editor marks the colour under a picture pixel.
+  void MarkColourUnder(CZephonDoc& doc, QPoint point);
   // Moves the picture by (dx, dy) pixels, and the grid and the location by
   // the given cells or else by what the pixels come to; the cells moved.
   // The overlays move with the picture when asked; else they are drawn anew
