@@ -174,6 +174,23 @@ TEST(ViewDrag, CancelPutsTheLocationBackAndWithdrawsTheDragsStep) {
   }
 }
 
+// 1.6 cells a pixel across: each one-pixel step moves one cell, while the
+// three pixels at once come to four (or five); Esc goes back by the cells.
+TEST(ViewDrag, CancelOnAFinerGridGoesBackByTheCellsMovedNotThePixels) {
+  FakeHost host;
+  host.doc.Grid()->SetVirtualScreen(true, 160, 120, kWidth, kHeight);
+  host.doc.SetGridSize(kWidth, kHeight);
+  ASSERT_EQ(host.doc.Grid()->Width(), 160);
+  engine::FractalLocation& location = host.doc.Location();
+  const auto before = PlanePoints(location);
+  auto drag = ViewDrag::Make(ViewDrag::kMove, host);
+  drag->Press({40, 40}, Qt::NoModifier);
+  for (int x : {41, 42, 43}) drag->Move({x, 40}, Qt::NoModifier);
+  ASSERT_EQ(static_cast<const MoveDrag&>(*drag).Cells(), QPoint(3, 0));
+  drag->Cancel();
+  EXPECT_TRUE(NearlySame(PlanePoints(location), before));
+}
+
 TEST(ViewDrag, ScaleDragPreviewsThenZoomsAboutThePressAtTheRelease) {
   FakeHost host;
   engine::FractalLocation& location = host.doc.Location();
