@@ -533,7 +533,7 @@ void CZephonApp::BuildMenusAndToolBar() {
                  Cmd::kFractalSize})
     item(tools, id);
   tools->addSeparator();
-  for (Cmd id : {Cmd::kFavouriteSpots, Cmd::kMakeZoomMovie, Cmd::kPlayZoomMovie,
+  for (Cmd id : {Cmd::kFavouriteSpots, Cmd::kAutoExplorer, Cmd::kMakeZoomMovie, Cmd::kPlayZoomMovie,
                  Cmd::kMakeIterationMovie, Cmd::kPlayIterationMovie})
     item(tools, id);
   tools->addSeparator();

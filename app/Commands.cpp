@@ -85,6 +85,8 @@ constexpr std::array kTexts{
     CommandText{Cmd::kSetJuliaSeed, "Set &Julia Seed...\tCtrl+J",
                 "Type the seed of the Julia set."},
     CommandText{Cmd::kFractalSize, "&Fractal Size", "Set the size of the picture in pixels."},
+    CommandText{Cmd::kAutoExplorer, "&Auto Explorer...",
+                "Zoom into interesting places on its own, saving what it finds."},
     CommandText{Cmd::kColourPalette, "&Colour Palette\tCtrl+T",
                 "Edit the colours of every fractal's palette."},
     CommandText{Cmd::kColourMapping, "Colour &Mapping\tCtrl+M",

@@ -77,6 +77,7 @@ enum class Cmd : int {
   kSetLocation = 40023,
   kSetJuliaSeed = 40025,
   kFractalSize = 32827,
+  kAutoExplorer = 32830,
 };
 
 constexpr int operator+(Cmd cmd) {

@@ -86,8 +86,12 @@ class ToolWindows {
   virtual void ColourMappingRefreshFromDocument(CZephonDoc* /*document*/) {}
   virtual void ColourMappingBind(CZephonView* /*view*/) {}
 
-  // Automatic explorer: its view finished a picture.
+  // Automatic explorer: binds it to the view and opens it (or brings it
+  // forward).
+  virtual void OpenAutoExplorer(CZephonView* /*view*/) {}
+  // Its view finished a picture.
   virtual void AutoExplorerViewCompleted(CZephonView* /*view*/) {}
+  virtual bool AutoExplorerWindowOpen() const { return false; }
 
   // Zoom-movie meter.
   virtual void AnimMeterRefresh() {}

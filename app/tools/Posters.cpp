@@ -22,6 +22,16 @@ namespace {
 
 constexpr double kMeterSeconds = 0.1;
 
+// Posters being written (one, or none); user-interface thread only.
+int postersInProgress = 0;
+
+struct PosterRun {
+  PosterRun() { ++postersInProgress; }
+  ~PosterRun() { --postersInProgress; }
+  PosterRun(const PosterRun&) = delete;
+  PosterRun& operator=(const PosterRun&) = delete;
+};
+
 bool FileExists(const std::string& path) {
   struct stat info;
   return ::stat(path.c_str(), &info) == 0;
@@ -42,6 +52,10 @@ void KeepIncomplete(framework::ReplacingFile& file, bool replacing) {
 }
 
 }  // namespace
+
+bool PosterInProgress() {
+  return postersInProgress > 0;
+}
 
 PosterSource PosterSourceOf(CZephonDoc& doc) {
   PosterSource source;
@@ -80,6 +94,7 @@ void WritePoster(CZephonDoc& doc, QWidget* mainWindow, const PosterSettings& set
     return;
   }
 
+  const PosterRun run;
   PosterWriter writer(PosterSourceOf(doc), settings);
   int row = 0;
   shared::SaveFramesMeter meter(mainWindow, path);

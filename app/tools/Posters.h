@@ -26,6 +26,10 @@ PosterSource PosterSourceOf(CZephonDoc& doc);
 void WritePoster(CZephonDoc& doc, QWidget* mainWindow, const PosterSettings& settings,
                  const std::string& path);
 
+// Whether a poster is being written: its meter lets events through, and
+// nothing may change the document meanwhile.
+bool PosterInProgress();
+
 // "Make P&oster": "Render Poster" for the view's picture, named after the
 // document, then the poster. Asks before replacing a file the user did not
 // choose to replace in the save dialog.

@@ -3,6 +3,7 @@
 #include <QDialog>
 
 #include "app/CMainFrame.h"
+#include "app/tools/AutoExplore.h"
 #include "app/tools/IterDialog.h"
 #include "app/tools/JuliaSeed.h"
 #include "app/tools/SetLocationDialog.h"
@@ -26,7 +27,8 @@ ProgramTools::ProgramTools()
     : iterations_(std::make_unique<IterDialog>()),
       status_(std::make_unique<StatusDialog>()),
       location_(std::make_unique<SetLocationDialog>()),
-      seed_(std::make_unique<JuliaSeed>()) {}
+      seed_(std::make_unique<JuliaSeed>()),
+      explorer_(std::make_unique<AutoExplore>()) {}
 
 ProgramTools::~ProgramTools() = default;
 
@@ -126,8 +128,22 @@ void ProgramTools::JuliaSeedOpen() {
   Open(*seed_);
 }
 
+void ProgramTools::OpenAutoExplorer(CZephonView* view) {
+  if (!explorer_->GetWindow()) explorer_->SetParentWindow(CMainFrame::Instance());
+  explorer_->OpenFor(view);
+}
+
+void ProgramTools::AutoExplorerViewCompleted(CZephonView* view) {
+  explorer_->ViewCompleted(view);
+}
+
+bool ProgramTools::AutoExplorerWindowOpen() const {
+  return explorer_->GetWindow() != nullptr;
+}
+
 void ProgramTools::ReleaseView(CZephonView* view, bool lastView) {
   (void)lastView;
+  explorer_->ReleaseView(view);
   if (iterations_->BoundView() == view) iterations_->Detach();
   if (status_->BoundView() == view)
     status_->SetSource(nullptr, nullptr, nullptr, nullptr, nullptr, false);

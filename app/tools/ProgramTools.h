@@ -9,6 +9,7 @@
 
 namespace app {
 
+class AutoExplore;
 class IterDialog;
 class JuliaSeed;
 class SetLocationDialog;
@@ -23,6 +24,7 @@ class ProgramTools : public ToolWindows {
   StatusDialog& Status() { return *status_; }
   SetLocationDialog& Location() { return *location_; }
   JuliaSeed& Seed() { return *seed_; }
+  AutoExplore& Explorer() { return *explorer_; }
 
   // Iteration control.
   void AttachIterationDialog(CZephonView* view, int maxIterations,
@@ -59,6 +61,11 @@ class ProgramTools : public ToolWindows {
   void JuliaSeedRefresh() override;
   void JuliaSeedOpen() override;
 
+  // Automatic explorer.
+  void OpenAutoExplorer(CZephonView* view) override;
+  void AutoExplorerViewCompleted(CZephonView* view) override;
+  bool AutoExplorerWindowOpen() const override;
+
   void ReleaseView(CZephonView* view, bool lastView) override;
 
  private:
@@ -66,6 +73,7 @@ class ProgramTools : public ToolWindows {
   std::unique_ptr<StatusDialog> status_;
   std::unique_ptr<SetLocationDialog> location_;
   std::unique_ptr<JuliaSeed> seed_;
+  std::unique_ptr<AutoExplore> explorer_;
 };
 
 }  // namespace app

@@ -785,6 +785,7 @@ void CZephonView::AddCommands() {
     state.Enable(doc && !doneAction_ && MovieWindows::Instance() && doc->CanMakeZoomMovie());
   });
 
+  OnCommand(+Cmd::kAutoExplorer, [this] { Tools().OpenAutoExplorer(this); });
   OnCommand(+Cmd::kMakeIterationMovie, [this] { MakeIterationMovie(); });
   OnUpdate(+Cmd::kMakeIterationMovie,
            [this](framework::ui::CommandState& state) { state.Enable(CanMakeIterationMovie()); });

@@ -92,7 +92,9 @@ void CZephonView::EndMovie() {
 
 bool CZephonView::CanMakeIterationMovie() const {
   const CZephonDoc* doc = GetDocument();
-  if (!doc || !MovieWindows::Instance() || doneAction_) return false;
+  // The explorer would change the picture under the movie.
+  if (!doc || !MovieWindows::Instance() || doneAction_ || Tools().AutoExplorerWindowOpen())
+    return false;
   const engine::IterDataBase* grid = doc->Grid();
   return grid->FractionDone() == 1.0 && grid->HasFirstCell() && grid->EffectiveLimit() > 0;
 }

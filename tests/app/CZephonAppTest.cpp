@@ -846,11 +846,3 @@ TEST_F(ExplorerTest, ExitStopsThePoolBeforeTheDocumentsConcurrent) {
 }  // namespace app
 
 #include "CZephonAppTest.moc"
-
-int main(int argc, char** argv) {
-  // Test discovery runs without the tests' environment.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  app::CZephonApp application(argc, argv);
-  testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

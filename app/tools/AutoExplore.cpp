@@ -1,0 +1,272 @@
+#include "app/tools/AutoExplore.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QDir>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+
+#include "app/CZephonDoc.h"
+#include "app/tools/Posters.h"
+#include "app/view/CZephonView.h"
+#include "engine/FractalLocation.h"
+#include "engine/IterDataBase.h"
+#include "engine/VariousSettings.h"
+#include "framework/SettingsKeys.h"
+#include "framework/ui/FileDialogs.h"
+#include "framework/ui/MessageHandlers.h"
+#include "framework/ui/UpDownArrows.h"
+#include "framework/ui/UserMessages.h"
+
+namespace app {
+
+using framework::ui::DialogUnitsToPixels;
+
+namespace {
+
+constexpr const char* kSection = "AutoExploreSettings";
+constexpr const char* kFilter = "Kel Vane Files (*.kv)|*.kv|All Files(*.*)|*.*||";
+constexpr const char* kSaveTitle = "Save Auto Explored Images As";
+constexpr const char* kNoPlaceText = "Couldn't find an interesting place to auto-explore";
+
+// "autofound0000.kv" in the documents folder's "Kel Vane/", made when missing.
+std::string DefaultBaseName() {
+  QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (documents.isEmpty()) documents = QDir::homePath();
+  const QString folder = documents + QStringLiteral("/Kel Vane/");
+  QDir().mkpath(folder);
+  return (folder + QStringLiteral("autofound0000.kv")).toStdString();
+}
+
+}  // namespace
+
+// The bound view and its document as a step uses them.
+class AutoExplore::Target : public ExploreTarget {
+ public:
+  Target(AutoExplore& owner, CZephonView& view, CZephonDoc& doc)
+      : owner_(owner), view_(view), doc_(doc) {}
+
+  double ZoomCount() const override { return doc_.Location().zoomCount; }
+  std::optional<std::pair<int, int>> InterestingPixel() override {
+    engine::IterDataBase* grid = doc_.Grid();
+    int x = 0, y = 0;
+    if (!grid || !grid->FindInterestingPlace(&x, &y)) return std::nullopt;
+    const MandBitmap& bitmap = view_.DisplayBitmap();
+    return CellToPixel(x, y, grid->Width(), grid->Height(), bitmap.width, bitmap.height);
+  }
+  void ZoomIn(int x, int y, double factor) override { view_.Zoom(x, y, x, y, factor, false); }
+  bool Save(const std::string& path) override {
+    // The name shows before the save, which may keep the user a while with
+    // its message.
+    owner_.SetItemText(kNameEdit, path);
+    return doc_.OnSaveDocument(path);
+  }
+  void ReturnToStart() override {
+    doc_.StopCalculation();
+    doc_.ChangeZoomCount(-doc_.Location().zoomCount, true, true);
+    view_.RefreshToolWindows();
+    doc_.RestartCalculation(false, 1.0);
+  }
+
+ private:
+  AutoExplore& owner_;
+  CZephonView& view_;
+  CZephonDoc& doc_;
+};
+
+AutoExplore::AutoExplore() : VarlowDialog(kTemplateId, nullptr) {
+  const auto key = framework::OpenSettingsKey(kSection);
+  state.zoomAmount =
+      framework::ReadSettingInt(key.get(), "ZoomAmount", kMinZoomAmount, kMaxZoomAmount, 1);
+  state.findNumber =
+      framework::ReadSettingInt(key.get(), "FindNumber", kMinFindNumber, kMaxFindNumber, 0);
+  state.savePoint =
+      framework::ReadSettingInt(key.get(), "SavePoint", kMinSavePoint, kMaxSavePoint, 30);
+  state.baseName = framework::ReadSettingText(key.get(), "BaseName", kNameBufferSize, "");
+  if (state.baseName.empty()) state.baseName = DefaultBaseName();
+}
+
+AutoExplore::~AutoExplore() {
+  // Runs this class's OnDestroy, which stops a run.
+  DestroyWindow();
+  const auto key = framework::CreateSettingsKey(kSection);
+  framework::WriteSettingInt(key.get(), "ZoomAmount", state.zoomAmount);
+  framework::WriteSettingInt(key.get(), "FindNumber", state.findNumber);
+  framework::WriteSettingInt(key.get(), "SavePoint", state.savePoint);
+  framework::WriteSettingText(key.get(), "BaseName", state.baseName);
+}
+
+void AutoExplore::CreateContent(QDialog* window) {
+  window->setWindowTitle(QStringLiteral("Auto Explorer"));
+  const QFontMetrics metrics(window->font());
+  const auto place = [&](QWidget* control, int id, int x, int y, int width, int height) {
+    control->setGeometry(DialogUnitsToPixels(metrics, x, y, width, height));
+    if (id != 0) RegisterItem(id, control);
+  };
+  place(new QLabel(QStringLiteral("Zoom increment:"), window), 0, 7, 9, 70, 9);
+  auto* amount = new QLabel(QStringLiteral("1"), window);
+  amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  place(amount, kZoomAmountText, 79, 7, 14, 12);
+  place(new framework::ui::UpDownArrows(window), kZoomAmountSpin, 95, 7, 10, 12);
+  place(new QPushButton(QStringLiteral("&Start"), window), kStartStop, 157, 6, 50, 14);
+  place(new QCheckBox(QStringLiteral("&Autosave"), window), kAutosave, 7, 24, 80, 10);
+  auto* pointLabel = new QLabel(QStringLiteral("Save &zoom level:"), window);
+  place(pointLabel, kSavePointLabel, 7, 41, 70, 9);
+  auto* point = new QLineEdit(window);
+  pointLabel->setBuddy(point);
+  place(point, kSavePointEdit, 79, 39, 32, 12);
+  place(new framework::ui::UpDownArrows(window), kSavePointSpin, 111, 39, 10, 12);
+  auto* nameLabel = new QLabel(QStringLiteral("Next &name:"), window);
+  place(nameLabel, kNameLabel, 7, 57, 70, 9);
+  auto* name = new QLineEdit(window);
+  nameLabel->setBuddy(name);
+  place(name, kNameEdit, 79, 55, 108, 12);
+  place(new QPushButton(QStringLiteral("&..."), window), kBrowse, 191, 54, 16, 14);
+  place(new QPushButton(QStringLiteral("&Help"), window), framework::ui::kHelpCommand, 103, 71, 50,
+        14);
+  auto* close = new QPushButton(window);
+  close->setDefault(true);
+  place(close, framework::ui::IDOK, 157, 71, 50, 14);
+  // 0 moves with the width, 1 stretches with it, anything else stays.
+  layout = {{kNameEdit, 1, 2}, {kBrowse, 0, 2}};
+}
+
+bool AutoExplore::OnInitDialog() {
+  using namespace framework::ui;
+  auto* name = AddHandler(new EditTextHandler(&state.baseName, kNameBufferSize), kNameEdit);
+  auto* browse = AddHandler(new BrowseButtonHandler(&state.baseName, kNameBufferSize, false, "kv",
+                                                    kOverwritePrompt, kFilter, kSaveTitle),
+                            kBrowse);
+  browse->linked = name;
+  auto* point = AddHandler(new EditBoxHandler<int>(&state.savePoint, kMinSavePoint, kMaxSavePoint),
+                           kSavePointEdit);
+  auto* pointSpin = AddHandler(
+      new VarlowSpinControl<int>(&state.savePoint, kMinSavePoint, kMaxSavePoint), kSavePointSpin);
+  point->linked = pointSpin;
+  pointSpin->linked = point;
+  auto* amount = AddHandler(
+      new EditBoxHandler<int>(&state.zoomAmount, kMinZoomAmount, kMaxZoomAmount), kZoomAmountText);
+  auto* amountSpin =
+      AddHandler(new VarlowSpinControl<int>(&state.zoomAmount, kMinZoomAmount, kMaxZoomAmount),
+                 kZoomAmountSpin);
+  amount->linked = amountSpin;
+  amountSpin->linked = amount;
+  SetItemChecked(kAutosave, state.autosave);
+  SetItemText(IDOK, modeless ? "Close" : "Exit");
+  EnableAutosaveControls();
+  const bool built = VarlowDialog::OnInitDialog();
+  ShowRunning();
+  timer_ = new QTimer(GetWindow());
+  QObject::connect(timer_, &QTimer::timeout, GetWindow(), [this] { OnTimer(); });
+  timer_->start(kTimerMs);
+  return built;
+}
+
+void AutoExplore::OnDestroy() {
+  Stop();
+  if (timer_) timer_->stop();
+  VarlowDialog::OnDestroy();
+}
+
+void AutoExplore::OnCommand(int id) {
+  if (id == kStartStop) {
+    StartOrStop();
+  } else if (id == kAutosave) {
+    state.autosave = IsItemChecked(kAutosave);
+    EnableAutosaveControls();
+  } else {
+    VarlowDialog::OnCommand(id);
+  }
+}
+
+void AutoExplore::EnableAutosaveControls() {
+  for (int id : {kSavePointLabel, kSavePointEdit, kSavePointSpin, kNameLabel, kNameEdit, kBrowse})
+    framework::ui::EnableControl(GetItem(id), state.autosave);
+}
+
+void AutoExplore::ShowRunning() {
+  SetItemText(kStartStop, state.running ? "&Stop" : "&Start");
+}
+
+void AutoExplore::Stop() {
+  state.running = false;
+  ShowRunning();
+}
+
+void AutoExplore::StartOrStop() {
+  const bool step = ToggleRunning(state);
+  ShowRunning();
+  if (step) Step();
+}
+
+void AutoExplore::OnTimer() {
+  // A poster draws from the document as it stands: the step waits for it.
+  if (TakeStepRequest(state, PosterInProgress())) Step();
+}
+
+void AutoExplore::Step() {
+  // A zoom's animation or a save's message may let the timer in again.
+  if (stepping_) return;
+  CZephonView* view = view_.data();
+  CZephonDoc* doc = view ? view->GetDocument() : nullptr;
+  if (!doc) {
+    Stop();
+    return;
+  }
+  stepping_ = true;
+  Target target(*this, *view, *doc);
+  const StepResult result = ExploreStep(state, target);
+  stepping_ = false;
+  UpdateAllControls();
+  ShowRunning();
+  if (result == StepResult::kNoPlace) {
+    framework::ui::ShowMessage(kNoPlaceText, framework::ui::MessageIcon::kWarning, GetWindow());
+  } else if (result == StepResult::kNoFreeName) {
+    framework::ui::ShowMessage("No name of the form of '" + state.baseName +
+                                   "' is free: every number from 0 to 99999 is taken.",
+                               framework::ui::MessageIcon::kWarning, GetWindow());
+  }
+}
+
+void AutoExplore::Bind(CZephonView* view) {
+  if (view_.data() == view) return;
+  view_ = view;
+  attachedView = view;
+  if (GetWindow()) UpdateCaption();
+  state.stepRequested = false;
+  Stop();
+}
+
+CZephonView* AutoExplore::BoundView() const {
+  return view_.data();
+}
+
+void AutoExplore::OpenFor(CZephonView* view) {
+  Bind(view);
+  if (GetWindow()) {
+    Create();
+  } else if (engine::ProgramSettings().advanced) {
+    modeless = true;
+    Create();
+  } else {
+    modeless = false;
+    DoModal();
+  }
+}
+
+void AutoExplore::ViewCompleted(CZephonView* view) {
+  if (GetWindow() && view && view == view_.data()) state.stepRequested = true;
+}
+
+void AutoExplore::ReleaseView(CZephonView* view) {
+  if (!view || view != view_.data()) return;
+  view_ = nullptr;
+  attachedView = nullptr;
+  state.stepRequested = false;
+  DestroyWindow();
+}
+
+}  // namespace app
