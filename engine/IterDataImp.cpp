@@ -424,8 +424,11 @@ SingleCellResult IterDataImp<T>::NextSingleCell(int* x, int* y) {
   const int rows = area.bottom - area.top;
   const bool empty = !cells_ || rows <= 0 || area.left >= area.right;
   const int bands = empty ? 0 : std::min(rows, kSingleCellBands);
+  // Candidates lie in the area's rows, which the queue cuts into shards.
+  const int firstCell = empty ? 0 : int(Index(0, area.top));
+  const int endCell = empty ? 0 : int(Index(0, area.bottom));
   for (;;) {
-    const SingleCellQueue::Item item = singleCells_.Next(bands);
+    const SingleCellQueue::Item item = singleCells_.Next(bands, firstCell, endCell);
     switch (item.kind) {
       case SingleCellQueue::Kind::kCell:
         // A neighbour finished since it was queued may have settled it.

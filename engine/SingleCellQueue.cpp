@@ -12,20 +12,21 @@ namespace {
 // the one it last worked in.
 std::atomic<uint64_t> phaseCount{0};
 
-// The shard a worker takes from first: the one of the first band it scanned
-// in the phase, so that workers begin spread over the picture, and then the
-// one it last took a cell from, where the neighbours that its chains
-// unsettle mostly lie. Shard 0 in a phase where it scanned nothing.
+// The shard a worker takes from first, and then the one it last took a cell
+// from, where the neighbours that its chains unsettle mostly lie.
 struct Home {
   uint64_t phase = 0;
   int shard = 0;
-  bool fromBand = false;
 };
 thread_local Home home;
 
-Home& HomeIn(uint64_t phase) {
-  if (home.phase != phase) home = Home{phase, 0, false};
-  return home;
+// Shards for the workers in the order they arrive, each halving the largest
+// stretch no worker began in: 0, 8, 4, 12, 2, ...
+int SpreadShard(int ordinal) {
+  static_assert(SingleCellQueue::kShards == 16);
+  int reversed = 0;
+  for (int bit = 0; bit < 4; ++bit) reversed |= ((ordinal >> bit) & 1) << (3 - bit);
+  return reversed;
 }
 
 }  // namespace
@@ -50,7 +51,9 @@ void SingleCellQueue::Reset(int cellCount) {
     shard.out.clear();
     shard.queued.store(0, std::memory_order_relaxed);
   }
+  firstCell_ = 0;
   cellsPerShard_ = std::max((cellCount + kShards - 1) / kShards, 1);
+  arrivals_.store(0, std::memory_order_relaxed);
   bands_.store(-1, std::memory_order_relaxed);
   nextBand_.store(0, std::memory_order_relaxed);
   scannedBands_.store(0, std::memory_order_relaxed);
@@ -59,15 +62,30 @@ void SingleCellQueue::Reset(int cellCount) {
 }
 
 int SingleCellQueue::ShardOf(int cell) const {
-  return std::clamp(cell / cellsPerShard_, 0, kShards - 1);
+  return std::clamp((cell - firstCell_) / cellsPerShard_, 0, kShards - 1);
 }
 
-SingleCellQueue::Item SingleCellQueue::Next(int bands) {
-  int total = bands_.load(std::memory_order_acquire);
-  if (total < 0) {
-    bands_.compare_exchange_strong(total, bands, std::memory_order_acq_rel);
-    total = bands_.load(std::memory_order_acquire);
+int& SingleCellQueue::HomeOfThisWorker() {
+  const uint64_t phase = phase_.load(std::memory_order_relaxed);
+  if (home.phase != phase) {
+    home = Home{phase, SpreadShard(arrivals_.fetch_add(1, std::memory_order_relaxed) % kShards)};
   }
+  return home.shard;
+}
+
+void SingleCellQueue::Begin(int bands, int firstCell, int endCell) {
+  std::lock_guard lock(beginLock_);
+  if (bands_.load(std::memory_order_relaxed) >= 0) return;
+  if (endCell > firstCell) {
+    firstCell_ = firstCell;
+    cellsPerShard_ = std::max((endCell - firstCell + kShards - 1) / kShards, 1);
+  }
+  bands_.store(bands, std::memory_order_release);
+}
+
+SingleCellQueue::Item SingleCellQueue::Next(int bands, int firstCell, int endCell) {
+  if (bands_.load(std::memory_order_acquire) < 0) Begin(bands, firstCell, endCell);
+  const int total = bands_.load(std::memory_order_acquire);
   if (nextBand_.load(std::memory_order_relaxed) < total) {
     const int band = nextBand_.fetch_add(1, std::memory_order_relaxed);
     if (band < total) return {Kind::kBand, band};
@@ -77,12 +95,12 @@ SingleCellQueue::Item SingleCellQueue::Next(int bands) {
   if (scannedBands_.load(std::memory_order_acquire) < total) return {Kind::kWait, 0};
   // The others in order, so that one worker alone takes the cells in the
   // order a scan of the picture meets them.
-  Home& h = HomeIn(phase_.load(std::memory_order_relaxed));
+  int& first = HomeOfThisWorker();
   for (int i = 0; i < kShards; ++i) {
-    const int k = (h.shard + i) % kShards;
+    const int k = (first + i) % kShards;
     const int cell = TakeFrom(k);
     if (cell >= 0) {
-      h.shard = k;
+      first = k;
       return {Kind::kCell, cell};
     }
   }
@@ -131,8 +149,6 @@ bool SingleCellQueue::Drop(int cell) {
 }
 
 bool SingleCellQueue::BandScanned(const int* cells, size_t count) {
-  Home& h = HomeIn(phase_.load(std::memory_order_relaxed));
-  if (!h.fromBand && count > 0) h = Home{h.phase, ShardOf(cells[0]), true};
   work_.fetch_add(int(count), std::memory_order_acq_rel);
   // A band's cells come in index order, so in runs of one shard.
   for (size_t i = 0; i < count;) {

@@ -24,6 +24,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "engine/SpinLock.h"
@@ -51,8 +52,11 @@ class SingleCellQueue {
   // The next thing to do: a band while any is left, then, once all are
   // scanned, a candidate. A candidate already out is not handed out again
   // while it is out, so no cell is calculated twice at once. `bands` is how
-  // many bands the area is cut into, read by the first call of a phase.
-  Item Next(int bands);
+  // many bands the area is cut into, and the candidates' indexes lie in
+  // firstCell..endCell - 1 (the whole grid when endCell is not above
+  // firstCell): read by the first call of a phase, to cut the area into
+  // shards.
+  Item Next(int bands, int firstCell = 0, int endCell = 0);
   // The three calls below return whether workers told to wait should look
   // again: candidates were queued, or the phase is over.
   //
@@ -86,13 +90,23 @@ class SingleCellQueue {
     void Push(int cell);
   };
 
+  // The shard this worker takes from first: at its first call of the phase,
+  // one far from where the workers before it began (the first worker
+  // begins at the area's top), later the one it last took a cell from,
+  // where the neighbours that its chains unsettle mostly lie.
+  int& HomeOfThisWorker();
+  void Begin(int bands, int firstCell, int endCell);
   int ShardOf(int cell) const;
   // A candidate of shard k, now out, or -1.
   int TakeFrom(int k);
 
   Shard shards_[kShards];
+  // Written before bands_ is, when the phase begins.
+  int firstCell_ = 0;
   int cellsPerShard_ = 1;
-  std::atomic<int> bands_{-1};  // -1 until the phase begins
+  std::mutex beginLock_;          // a leaf: held to begin a phase
+  std::atomic<int> bands_{-1};    // -1 until the phase begins
+  std::atomic<int> arrivals_{0};  // workers that have looked in this phase
   std::atomic<int> nextBand_{0};
   std::atomic<int> scannedBands_{0};
   // Candidates queued and cells out, over every shard. A finished cell adds
