@@ -36,6 +36,15 @@ void IterDataImp<T>::GuessPass(GridRect rect, int s, int xOffset, int yOffset) {
     return *above >= 0 && *below < height_;
   };
 
+  // The hot loops of guessing run on row pointers: a row whose row above or
+  // below lies off the grid guesses nothing, and neither does a cell with a
+  // neighbour column off the grid (a missing neighbour never equals a known
+  // value), so no cell needs its own bounds tests.
+  const size_t stride = size_t(s) * size_t(width_);
+  auto load = [](const T* cell) {
+    return ValueOf(std::atomic_ref<T>(*const_cast<T*>(cell)).load(std::memory_order_relaxed));
+  };
+
   // Phase 1: centres.
   {
     int y = rect.top + (isNewRow(rect.top) ? 0 : s);
@@ -43,17 +52,16 @@ void IterDataImp<T>::GuessPass(GridRect rect, int s, int xOffset, int yOffset) {
       int above = 0;
       int below = 0;
       if (!neighbourRows(y, &above, &below)) continue;
+      T* row = cells_.get() + Index(0, y);
+      const T* up = row - stride;
+      const T* down = row + stride;
       int x = rect.left + (isNewColumn(rect.left) ? 0 : s);
-      for (; x < rect.right; x += 2 * s) {
-        int v = 0;
-        if (known(x, y, &v)) continue;
-        int upperLeft = 0;
-        if (!known(x - s, above, &upperLeft)) continue;
-        // A missing neighbour never equals a known value.
-        const int missing = kNotCalculated;
-        if (valueOr(x + s, above, missing) == upperLeft &&
-            valueOr(x - s, below, missing) == upperLeft &&
-            valueOr(x + s, below, missing) == upperLeft) {
+      for (; x < rect.right && x + s < width_; x += 2 * s) {
+        if (x - s < 0 || IsKnownValue(load(row + x))) continue;
+        const int upperLeft = load(up + x - s);
+        if (!IsKnownValue(upperLeft)) continue;
+        if (load(up + x + s) == upperLeft && load(down + x - s) == upperLeft &&
+            load(down + x + s) == upperLeft) {
           guess(x, y, upperLeft);
         }
       }
@@ -71,15 +79,17 @@ void IterDataImp<T>::GuessPass(GridRect rect, int s, int xOffset, int yOffset) {
       area.bottom -= s;
     }
     for (int y = area.top; y < area.bottom; y += s) {
+      if (y - s < 0 || y + s >= height_) continue;
       const bool rowNew = isNewRow(y);
       int x = area.left + (rowNew == isNewColumn(area.left) ? s : 0);
-      for (; x < area.right; x += 2 * s) {
-        int v = 0;
-        if (known(x, y, &v)) continue;
-        int up = 0;
-        if (!known(x, y - s, &up)) continue;
-        if (!Inside(x + s, y) || !Inside(x, y + s)) continue;
-        if (Value(x + s, y) == up && Value(x, y + s) == up) guess(x, y, up);
+      T* row = cells_.get() + Index(0, y);
+      const T* above = row - stride;
+      const T* below = row + stride;
+      for (; x < area.right && x + s < width_; x += 2 * s) {
+        if (x < 0 || IsKnownValue(load(row + x))) continue;
+        const int up = load(above + x);
+        if (!IsKnownValue(up)) continue;
+        if (load(row + x + s) == up && load(below + x) == up) guess(x, y, up);
       }
     }
   }
