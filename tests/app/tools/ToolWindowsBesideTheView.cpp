@@ -1,11 +1,11 @@
 // Starts the explorer on a real X server, opens each tool window the way a
 // user does (the status window and the iteration control with their keys,
 // the location window from the menu, the Julia-seed window with its key on a
-// Julia duplicate, the size dialog from the menu), places them beside the
-// view and reads back the screen. Writes the screenshots to the folder given
-// and exits 0 when every window is on the screen, every label and button
-// shows its whole text, and the status window shows the point under the
-// mouse.
+// Julia duplicate, the size dialog and the automatic explorer from the
+// menu), places them beside the view and reads back the screen. Writes the
+// screenshots to the folder given and exits 0 when every window is on the
+// screen, every label and button shows its whole text, and the status window
+// shows the point under the mouse.
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -29,6 +29,7 @@
 #include "app/CZephonDoc.h"
 #include "app/Commands.h"
 #include "app/ToolWindows.h"
+#include "app/tools/AutoExplore.h"
 #include "app/tools/IterDialog.h"
 #include "app/tools/JuliaSeed.h"
 #include "app/tools/ProgramTools.h"
@@ -206,6 +207,26 @@ int main(int argc, char** argv) {
   actions->Action(+app::Cmd::kFractalSize)->trigger();
   failures += !OnScreen(seed, "Julia seed");
   if (seed) failures += Clipped(seed, "Julia seed");
+
+  // The automatic explorer, modal outside advanced mode: read back while it
+  // runs with its saving controls on, then closed.
+  QTimer::singleShot(500, [&] {
+    app::AutoExplore& explorer = tools->Explorer();
+    QDialog* window = explorer.GetWindow();
+    if (!window || QApplication::activeModalWidget() != window) {
+      std::fprintf(stderr, "the automatic explorer did not open\n");
+      ++failures;
+      return;
+    }
+    window->move(10, 560);
+    QTest::mouseClick(explorer.GetItem(app::AutoExplore::kAutosave), Qt::LeftButton);
+    QTest::qWait(300);
+    frame->screen()->grabWindow(0).toImage().save(
+        QString::fromStdString(folder + "/auto_explorer.png"));
+    failures += !OnScreen(window, "auto explorer") + Clipped(window, "auto explorer");
+    window->reject();
+  });
+  actions->Action(+app::Cmd::kAutoExplorer)->trigger();
   std::printf("%d failures; screenshots in %s\n", failures, folder.c_str());
   application.ExitInstance();
   return failures == 0 ? 0 : 1;
