@@ -203,9 +203,9 @@ TEST_F(AutoExploreTest, RunsModallyOutsideAdvancedModeAndStopsWhereNothingIsInte
   x.FromDouble(-0.1);
   y.FromDouble(0.0);
   doc->StopCalculation();
-  doc->SetCentre(x, y, true);
   doc->ChangeZoomCount(6, true, true);
-  doc->RestartCalculation(false, 1.0);
+  // Clears the picture and calculates it afresh.
+  doc->SetCentre(x, y, true);
   ASSERT_TRUE(WaitForPicture());
   const double deep = ZoomCount();
 
