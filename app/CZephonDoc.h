@@ -134,6 +134,10 @@ class CZephonDoc : public framework::ui::Document, public ShellDocument {
   // A parameter file's entry: "path - entry".
   std::string OpenedTitle() const override { return openedTitle_; }
   bool OnSaveDocument(const std::string& path) override;
+  // Writes the document to path as a file of its own, a find say: the
+  // document keeps its file, its source and its unsaved changes. False
+  // after telling the user why it failed.
+  bool SaveCopy(const std::string& path);
   // Only over one of our documents; a document read from any other file asks
   // for a name, proposing the source's name with ".kv".
   bool MaySaveOverItsFile() const override;
@@ -223,6 +227,9 @@ class CZephonDoc : public framework::ui::Document, public ShellDocument {
   DocumentSource Source() const { return source_; }
 
  private:
+  // The document to path; when it becomes the document's file, the document
+  // counts as saved and as one of ours.
+  bool WriteDocumentFile(const std::string& path, bool becomesItsFile);
   // Reads the legacy location file, the zoom movie or the bitmap at path;
   // false when none of them accepts it.
   void StartFrom(CZephonDoc& source, NewDocumentKind kind);

@@ -338,6 +338,14 @@ bool CZephonDoc::OpenDocument(const std::string& path, double zoomChange) {
 }
 
 bool CZephonDoc::OnSaveDocument(const std::string& path) {
+  return WriteDocumentFile(path, true);
+}
+
+bool CZephonDoc::SaveCopy(const std::string& path) {
+  return WriteDocumentFile(path, false);
+}
+
+bool CZephonDoc::WriteDocumentFile(const std::string& path, bool becomesItsFile) {
   framework::MemIOFile block;
   StopCalculation();
   bool saved = WriteChunks(&block, true) && !block.error;
@@ -346,7 +354,7 @@ bool CZephonDoc::OnSaveDocument(const std::string& path) {
     saved = framework::SaveBmpFile(path.c_str(), displayBitmap_, block.GetBuffer(),
                                    size_t(block.GetSize()), true, &systemError);
   }
-  if (saved) {
+  if (saved && becomesItsFile) {
     MarkSaved();
     source_ = DocumentSource::kDocument;
   }

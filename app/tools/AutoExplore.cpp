@@ -62,7 +62,7 @@ class AutoExplore::Target : public ExploreTarget {
     // The name shows before the save, which may keep the user a while with
     // its message.
     owner_.SetItemText(kNameEdit, path);
-    return doc_.OnSaveDocument(path);
+    return doc_.SaveCopy(path);
   }
   void ReturnToStart() override {
     doc_.StopCalculation();

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -21,6 +22,7 @@
 #include <fstream>
 #include <string>
 
+#include "ScriptedFileDialogs.h"
 #include "ShellTestFixture.h"
 #include "app/tools/AutoExplore.h"
 #include "app/tools/ProgramToolWindows.h"
@@ -192,6 +194,44 @@ TEST_F(AutoExploreTest, ZoomsOnEachFinishedPictureAndSavesNumberedFinds) {
   // Close ends the window; the settings are kept for the next run.
   Click(framework::ui::IDOK);
   EXPECT_EQ(explorer.GetWindow(), nullptr);
+}
+
+// A find is a copy: the document keeps its own file, and that file is not
+// taken for one of ours because a find was written elsewhere. A photo
+// opened and explored is still asked a new name for, and stays as it was.
+TEST_F(AutoExploreTest, AFindLeavesTheOpenedFileAndItsUnsavedStateAlone) {
+  engine::ProgramSettings().advanced = true;
+  ASSERT_NO_FATAL_FAILURE(StartWithAPicture());
+  const std::string photo = finds_ / "photo.bmp";
+  QImage image(64, 48, QImage::Format_RGB32);
+  image.fill(Qt::darkCyan);
+  ASSERT_TRUE(image.save(QString::fromStdString(photo), "BMP"));
+  const std::string photoBytes = ReadAll(photo);
+  ASSERT_NE(App().OpenDocumentFile(photo), nullptr);
+  frame_->GetMdiArea()->activeSubWindow()->resize(180, 150);
+  ASSERT_TRUE(WaitForPicture());
+  ASSERT_EQ(Active()->Source(), DocumentSource::kPicture);
+
+  ChooseAutoExplorer();
+  Click(AutoExplore::kAutosave);
+  Type(AutoExplore::kSavePointEdit, "3");
+  QTest::mouseClick(Control<framework::ui::UpDownArrows>(AutoExplore::kZoomAmountSpin)->UpButton(),
+                    Qt::LeftButton);
+  Type(AutoExplore::kNameEdit, QString::fromStdString(finds_ / "find0001.kv"));
+  Click(AutoExplore::kStartStop);
+  ASSERT_TRUE(SpinUntil([&] { return std::filesystem::exists(finds_ / "find0001.kv"); }, 60000));
+  Click(AutoExplore::kStartStop);
+  Click(framework::ui::IDOK);
+
+  CZephonDoc* doc = Active();
+  EXPECT_EQ(doc->Source(), DocumentSource::kPicture);
+  EXPECT_TRUE(doc->IsModified()) << "what is shown is not what the photo holds";
+  framework::ui::ScriptedFileDialogs dialogs;  // no answer: Cancel
+  framework::ui::SetDefaultFileDialogs(&dialogs);
+  App().Actions()->Execute(+Cmd::kFileSave);
+  framework::ui::SetDefaultFileDialogs(nullptr);
+  EXPECT_EQ(dialogs.requests.size(), 1u) << "Save asks for a name";
+  EXPECT_TRUE(ReadAll(photo) == photoBytes) << "the photo was written over";
 }
 
 TEST_F(AutoExploreTest, RunsModallyOutsideAdvancedModeAndStopsWhereNothingIsInteresting) {
