@@ -75,16 +75,24 @@ function(kelvane_add_shared_framework_test target)
                    -P ${PROJECT_SOURCE_DIR}/cmake/CheckSharedFramework.cmake)
 endfunction()
 
-# kelvane_add_xvfb_test(<name> SCREEN <width>x<height> TIMEOUT <s>
+# kelvane_add_xvfb_test(<name> SCREEN <width>x<height> TIMEOUT <s> [WINDOW_MANAGER]
 #                       [ENVIRONMENT <vars...>] COMMAND <command...>)
 # A test that runs on a real X server (xvfb-run) with a 24-bit screen of that
 # size: the tests' private environment, with Qt's xcb platform in place of the
-# offscreen one.
+# offscreen one. WINDOW_MANAGER runs a window manager on the server first, for
+# tests that type into windows after dialogs: on a bare server the keyboard
+# stays with no window once a dialog that had it closes.
 function(kelvane_add_xvfb_test name)
-  cmake_parse_arguments(ARG "" "SCREEN;TIMEOUT" "ENVIRONMENT;COMMAND" ${ARGN})
+  cmake_parse_arguments(ARG "WINDOW_MANAGER" "SCREEN;TIMEOUT" "ENVIRONMENT;COMMAND" ${ARGN})
   find_program(KELVANE_XVFB_RUN xvfb-run REQUIRED)
+  set(command ${ARG_COMMAND})
+  if(ARG_WINDOW_MANAGER)
+    find_program(KELVANE_OPENBOX openbox REQUIRED)
+    find_program(KELVANE_XPROP xprop REQUIRED)
+    set(command ${PROJECT_SOURCE_DIR}/cmake/RunUnderWindowManager.sh ${command})
+  endif()
   add_test(NAME ${name}
-    COMMAND ${KELVANE_XVFB_RUN} -a -s "-screen 0 ${ARG_SCREEN}x24" ${ARG_COMMAND})
+    COMMAND ${KELVANE_XVFB_RUN} -a -s "-screen 0 ${ARG_SCREEN}x24" ${command})
   set(environment ${KELVANE_TEST_ENV})
   list(FILTER environment EXCLUDE REGEX "^QT_QPA_PLATFORM=")
   list(APPEND environment QT_QPA_PLATFORM=xcb ${ARG_ENVIRONMENT})
