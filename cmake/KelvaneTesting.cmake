@@ -91,8 +91,12 @@ function(kelvane_add_xvfb_test name)
     find_program(KELVANE_XPROP xprop REQUIRED)
     set(command ${PROJECT_SOURCE_DIR}/cmake/RunUnderWindowManager.sh ${command})
   endif()
+  # xdotool types a key as a press and a release; starved of the processor
+  # on a loaded machine it can hold the key past the server's repeat delay,
+  # and the server then repeats it: one press would run its command twice.
+  # No test holds a key on purpose, so the server repeats none within a minute.
   add_test(NAME ${name}
-    COMMAND ${KELVANE_XVFB_RUN} -a -s "-screen 0 ${ARG_SCREEN}x24" ${command})
+    COMMAND ${KELVANE_XVFB_RUN} -a -s "-screen 0 ${ARG_SCREEN}x24 -ardelay 60000" ${command})
   set(environment ${KELVANE_TEST_ENV})
   list(FILTER environment EXCLUDE REGEX "^QT_QPA_PLATFORM=")
   list(APPEND environment QT_QPA_PLATFORM=xcb ${ARG_ENVIRONMENT})
