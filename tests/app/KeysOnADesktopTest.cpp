@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -61,12 +62,21 @@ class KeysOnADesktop : public ShellTest {
     View()->setFocus();
     framework::ui::SetDefaultFileDialogs(&dialogs_);
     QDesktopServices::setUrlHandler("file", &urls_, "Open");
-    // A modal dialog a key opens (the print dialog) is noted and closed.
+    // A modal dialog a key opens (the print dialog) is noted and closed, as
+    // a person closes it: once it has come up and holds the keyboard, so the
+    // keys after it show that the keyboard comes back to the main window.
     QObject::connect(&closer_, &QTimer::timeout, [this] {
-      if (QWidget* modal = QApplication::activeModalWidget()) {
-        if (qobject_cast<QPrintDialog*>(modal)) ++printDialogs_;
-        modal->close();
+      QWidget* modal = QApplication::activeModalWidget();
+      if (modal != shownModal_) {
+        shownModal_ = modal;
+        modalShown_.start();
       }
+      if (!modal) return;
+      // A dialog that never takes the focus is closed all the same, late, so
+      // that the test fails at its next key and does not hang in the dialog.
+      if (QApplication::activeWindow() != modal && !modalShown_.hasExpired(kDeadline)) return;
+      if (qobject_cast<QPrintDialog*>(modal)) ++printDialogs_;
+      modal->close();
     });
     closer_.start(20);
   }
@@ -88,17 +98,28 @@ class KeysOnADesktop : public ShellTest {
 
   // Has xdotool do what a person does with the keyboard and the mouse.
   bool XDo(const QStringList& arguments) { return QProcess::execute(xdotool_, arguments) == 0; }
-  // Types keys (xdotool's names) into the window with the focus, then lets
-  // the program work until done() holds.
+  // Types keys (xdotool's names) into the main window once it holds the
+  // keyboard (the X server sends keys to the window with the focus, which a
+  // dialog just closed may not have handed back yet), then lets the program
+  // work until done() holds. The deadlines are generous: on a loaded machine
+  // a command's picture or window can take seconds.
   bool Type(const char* keys, const std::function<bool()>& done) {
-    return XDo({"key", QString::fromLatin1(keys)}) && SpinUntil(done, 10000);
+    if (!SpinUntil([&] { return QApplication::activeWindow() == frame_; }, kDeadline)) {
+      ADD_FAILURE() << "the main window never got the keyboard for " << keys;
+      return false;
+    }
+    return XDo({"key", QString::fromLatin1(keys)}) && SpinUntil(done, kDeadline);
   }
+
+  static constexpr int kDeadline = 30000;
 
   QString xdotool_;
   framework::ui::ScriptedFileDialogs dialogs_;
   ScriptedUserMessages messages_;
   UrlRecorder urls_;
   QTimer closer_;
+  QWidget* shownModal_ = nullptr;
+  QElapsedTimer modalShown_;
   int printDialogs_ = 0;
 };
 
@@ -128,7 +149,8 @@ TEST_F(KeysOnADesktop, EveryKeyRunsItsCommandOnce) {
   const QPoint middle = View()->mapToGlobal(View()->rect().center());
   ASSERT_TRUE(XDo(
       {"mousemove", QString::number(middle.x()), QString::number(middle.y()), "mousedown", "1"}));
-  ASSERT_TRUE(SpinUntil([&] { return View()->CurrentMouseAction() == CZephonView::kMove; }));
+  ASSERT_TRUE(
+      SpinUntil([&] { return View()->CurrentMouseAction() == CZephonView::kMove; }, kDeadline));
   EXPECT_TRUE(Type("Escape", [&] { return View()->CurrentMouseAction() == CZephonView::kIdle; }));
   ASSERT_TRUE(XDo({"mouseup", "1"}));
 
@@ -186,14 +208,16 @@ TEST_F(KeysOnADesktop, TiledWindowsLeaveNoPiecesOfTheirOldPlacesBehind) {
     return false;
   };
   ASSERT_TRUE(XDo({"key", "alt+w"}));
-  ASSERT_TRUE(SpinUntil([] { return QApplication::activePopupWidget() != nullptr; }));
+  ASSERT_TRUE(SpinUntil([] { return QApplication::activePopupWidget() != nullptr; }, kDeadline));
   ASSERT_TRUE(Type("t", tiled));
   // Every window has finished its picture and shown it.
-  ASSERT_TRUE(SpinUntil([&] {
-    for (Document* document : App().Template()->GetDocuments())
-      if (!static_cast<CZephonDoc*>(document)->Grid()->IsComplete()) return false;
-    return true;
-  }));
+  ASSERT_TRUE(SpinUntil(
+      [&] {
+        for (Document* document : App().Template()->GetDocuments())
+          if (!static_cast<CZephonDoc*>(document)->Grid()->IsComplete()) return false;
+        return true;
+      },
+      kDeadline));
   // What the X server shows against what the windows paint now; the last
   // paints may still be on their way to the server.
   QWidget* viewport = area->viewport();
@@ -213,7 +237,7 @@ TEST_F(KeysOnADesktop, TiledWindowsLeaveNoPiecesOfTheirOldPlacesBehind) {
         if (shown.pixel(x, y) != painted.pixel(x, y) && stale++ == 0) first = QPoint(x, y);
     return stale;
   };
-  SpinUntil([&] { return stalePixels() == 0; }, 3000);
+  SpinUntil([&] { return stalePixels() == 0; }, kDeadline);
   const int stale = stalePixels();
   EXPECT_EQ(stale, 0) << stale << " pixels differ, the first at " << first.x() << "," << first.y();
 }
