@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "ShownOnScreen.h"
 #include "framework/ui/VarlowDialog.h"
 
 namespace app {
@@ -169,7 +170,7 @@ TEST(ImageCommentsOnADesktop, ShowsTheCommentAboveItsButtons) {
   QWidget* window = open.dialog.GetWindow();
   window->move(30, 30);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-  QTest::qWait(200);
+  ASSERT_TRUE(WaitUntilShownOnScreen(window));
   const QImage shot = window->screen()->grabWindow(0).toImage();
   ASSERT_TRUE(shot.save(COMMENTS_SCREENSHOT));
   const auto global = [](QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };

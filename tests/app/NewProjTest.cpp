@@ -17,6 +17,7 @@
 #include <set>
 
 #include "PluginTestFolder.h"
+#include "ShownOnScreen.h"
 #include "TestSettingsStore.h"
 #include "app/CalculatorHandOver.h"
 #include "engine/Calculator.h"
@@ -276,7 +277,7 @@ TEST(NewProjOnADesktop, ShowsTheListAndTheStamp) {
   chooser.list->setCurrentRow(kClassic);
   chooser.window->move(20, 20);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(chooser.window));
-  QTest::qWait(200);
+  ASSERT_TRUE(WaitUntilShownOnScreen(chooser.window));
   const QImage shot = chooser.window->screen()->grabWindow(0).toImage();
   ASSERT_TRUE(shot.save(CHOOSER_SCREENSHOT));
   const QRect image(chooser.image->mapToGlobal(QPoint(0, 0)), chooser.image->size());

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "ShownOnScreen.h"
 #include "TestSettingsStore.h"
 #include "app/shared/SingleMeter.h"
 #include "app/tools/PosterDialog.h"
@@ -47,8 +48,8 @@ TEST(ToolWindowsOnADesktop, ShowEveryWindow) {
   for (QDialog* window :
        {poster.GetWindow(), settings.GetWindow(), preferences.GetWindow(), meter.GetWindow()}) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(WaitUntilShownOnScreen(window));
   }
-  QTest::qWait(300);
   const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
   ASSERT_TRUE(shot.save(TOOLS_SCREENSHOT));
 }
