@@ -135,8 +135,9 @@ class CZephonDoc : public framework::ui::Document, public ShellDocument {
   std::string OpenedTitle() const override { return openedTitle_; }
   bool OnSaveDocument(const std::string& path) override;
   // Writes the document to path as a file of its own, a find say: the
-  // document keeps its file, its source and its unsaved changes. False
-  // after telling the user why it failed.
+  // document keeps its file, its source and its unsaved changes. The copy
+  // goes in only where nothing is, so a file that appeared at path since the
+  // caller looked stays. False after telling the user why it failed.
   bool SaveCopy(const std::string& path);
   // Only over one of our documents; a document read from any other file asks
   // for a name, proposing the source's name with ".kv".
@@ -228,7 +229,8 @@ class CZephonDoc : public framework::ui::Document, public ShellDocument {
 
  private:
   // The document to path; when it becomes the document's file, the document
-  // counts as saved and as one of ours.
+  // counts as saved and as one of ours, otherwise it goes in only where
+  // nothing is.
   bool WriteDocumentFile(const std::string& path, bool becomesItsFile);
   // Reads the legacy location file, the zoom movie or the bitmap at path;
   // false when none of them accepts it.

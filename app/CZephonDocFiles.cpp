@@ -352,7 +352,7 @@ bool CZephonDoc::WriteDocumentFile(const std::string& path, bool becomesItsFile)
   int systemError = 0;
   if (saved) {
     saved = framework::SaveBmpFile(path.c_str(), displayBitmap_, block.GetBuffer(),
-                                   size_t(block.GetSize()), true, &systemError);
+                                   size_t(block.GetSize()), true, &systemError, !becomesItsFile);
   }
   if (saved && becomesItsFile) {
     MarkSaved();

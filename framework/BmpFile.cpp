@@ -283,9 +283,10 @@ bool WriteBmpStream(AbstractFile* stream, AbstractBitmap* bitmap, const void* bl
 }
 
 bool SaveBmpFile(const char* path, AbstractBitmap* bitmap, const void* block, size_t blockLength,
-                 bool compress, int* systemError) {
+                 bool compress, int* systemError, bool keepExisting) {
   // The previous file stays as it was until the new one is complete.
   ReplacingFile file(path);
+  if (keepExisting) file.KeepExisting();
   const bool saved = !file.error &&
                      WriteBmpStream(&file, bitmap, block, blockLength,
                                     compress ? kBmpRunLength : kBmpUncompressed) &&

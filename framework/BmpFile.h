@@ -68,8 +68,10 @@ bool WriteBmpStream(AbstractFile* stream, AbstractBitmap* bitmap, const void* bl
 // set). The file is replaced only once the new one is complete: when the save
 // fails, the previous file stays as it was, and *systemError (when given) gets
 // the system's error number of the cause, or 0 when the system gave none.
+// With keepExisting the file goes in only where nothing is at the end
+// (EEXIST otherwise).
 bool SaveBmpFile(const char* path, AbstractBitmap* bitmap, const void* block, size_t blockLength,
-                 bool compress, int* systemError = nullptr);
+                 bool compress, int* systemError = nullptr, bool keepExisting = false);
 
 // For the writers of BMP files (WriteBmpStream, BMPSaver).
 

@@ -27,6 +27,8 @@ class ReplacingFile : public StreamIOFile {
   bool Close() override;
   // Drops what was written; the error flag is set.
   void Discard();
+  // Close then puts the file in only where nothing is (EEXIST otherwise).
+  void KeepExisting() { replacement_.keepExisting = true; }
 
  private:
   struct Started {

@@ -220,10 +220,23 @@ bool CommitFileReplacement(FileReplacement* replacement) {
   replacement->file = nullptr;
   const int fd = ::fileno(file);
   bool ok = std::fflush(file) == 0 && ::fsync(fd) == 0;
-  if (ok && replacement->temporary.empty()) {
+  if (ok && replacement->keepExisting) {
+    // A new name for the file fails, atomically, where something is.
+    if (replacement->temporary.empty()) {
+      const std::string self = "/proc/self/fd/" + std::to_string(fd);
+      ok = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, replacement->target.c_str(),
+                    AT_SYMLINK_FOLLOW) == 0;
+    } else {
+      ok = ::link(replacement->temporary.c_str(), replacement->target.c_str()) == 0;
+      if (ok) {
+        ::unlink(replacement->temporary.c_str());
+        replacement->temporary.clear();
+      }
+    }
+  } else if (ok && replacement->temporary.empty()) {
     ok = NameUnnamedFile(fd, replacement->target, &replacement->temporary);
   }
-  if (ok && !replacement->temporary.empty()) {
+  if (ok && !replacement->keepExisting && !replacement->temporary.empty()) {
     ok = ::rename(replacement->temporary.c_str(), replacement->target.c_str()) == 0;
   }
   const int error = errno;

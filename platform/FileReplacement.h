@@ -20,6 +20,9 @@ struct FileReplacement {
   FILE* file = nullptr;   // the temporary file, open for writing
   std::string temporary;  // its path; empty while it has no name
   std::string target;     // the file it replaces, links followed
+  // Set before the commit: the new file goes in only where nothing is, so
+  // that a file that appeared at the path meanwhile stays.
+  bool keepExisting = false;
 };
 
 // Creates the temporary file beside the file at path (which need not exist)
@@ -28,8 +31,9 @@ struct FileReplacement {
 // write. Clears the stale temporary files of earlier replacements of it first.
 bool BeginFileReplacement(const std::string& path, FileReplacement* replacement);
 // Flushes, syncs and closes the temporary file and puts it in place of the
-// target, then syncs the folder. False with errno set when any step fails;
-// the temporary file is then gone and the target left as it was.
+// target, then syncs the folder. False with errno set when any step fails
+// (EEXIST when keepExisting found something at the path); the temporary file
+// is then gone and the target left as it was.
 bool CommitFileReplacement(FileReplacement* replacement);
 // Closes and deletes the temporary file; the target stays as it was.
 void AbandonFileReplacement(FileReplacement* replacement);

@@ -120,6 +120,26 @@ TEST_P(KilledSave, LeavesTheOldFileWholeAndNoTemporaryAfterTheNextSave) {
 INSTANTIATE_TEST_SUITE_P(UnnamedOrNamed, KilledSave, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Unnamed" : "Named"; });
 
+// A save that must not replace: it goes in where nothing is, and where a
+// file appeared it fails with EEXIST, leaving that and no temporary file.
+TEST_P(KilledSave, KeepingWhatIsThereSavesOnlyWhereNothingIs) {
+  TempFolder folder("keep");
+  Bitmap picture;
+  ASSERT_TRUE(picture.Create(12, 10, 1));
+  const std::string fresh = folder / "fresh.kv";
+  int error = -1;
+  ASSERT_TRUE(SaveBmpFile(fresh.c_str(), &picture, nullptr, 0, false, &error, true));
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(ReadFileBytes(fresh).size(), 54u + 1024 + 10 * 12);
+
+  const std::string taken = folder / "taken.kv";
+  WriteFileBytes(taken, {1, 2, 3});
+  EXPECT_FALSE(SaveBmpFile(taken.c_str(), &picture, nullptr, 0, false, &error, true));
+  EXPECT_EQ(error, EEXIST);
+  EXPECT_EQ(ReadFileBytes(taken), (std::vector<uint8_t>{1, 2, 3}));
+  EXPECT_EQ(FolderNames(folder.Path()), (std::vector<std::string>{"fresh.kv", "taken.kv"}));
+}
+
 // A temporary file is cleared only when it is this file's, by the name our
 // saves give, and no save holds it: a save under way keeps its own.
 TEST(ReplacingFile, ClearsOnlyTheUnheldTemporariesOfTheSameFile) {
