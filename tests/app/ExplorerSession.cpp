@@ -20,6 +20,7 @@
 // the folder; exits 0 when every check passed.
 #include <QApplication>
 #include <QCursor>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -34,6 +35,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -78,6 +80,18 @@ void Check(bool ok, const std::string& what) {
   if (!ok) ++failures;
 }
 
+// Runs the event loop until done() holds or the deadline passes; false when
+// it does. The deadline is generous: a loaded machine can take seconds over
+// a window or a repaint.
+bool WaitFor(const std::function<bool()>& done, int ms = 30000) {
+  QDeadlineTimer deadline(ms);
+  while (!done()) {
+    if (deadline.hasExpired()) return false;
+    QTest::qWait(20);
+  }
+  return true;
+}
+
 // The explorer with its window, its one view and a count of the view's
 // completed calculations (message 0x501).
 struct Explorer {
@@ -91,16 +105,10 @@ struct Explorer {
   int Height() const { return view->DisplayBitmap().height; }
 
   // Until the picture is complete and its 0x501 has been handled after
-  // `since` completions, then a moment for the last repaint.
+  // `since` completions, and the view has put its preview away.
   bool WaitComplete(int since, int timeoutMs = 120000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!(completions > since && Doc()->Grid()->IsComplete())) {
-      if (clock.elapsed() > timeoutMs) return false;
-      QTest::qWait(20);
-    }
-    QTest::qWait(150);
-    return Doc()->Grid()->IsComplete() && !view->PreviewImage();
+    return WaitFor([&] { return completions > since && Doc()->Grid()->IsComplete(); }, timeoutMs) &&
+           WaitFor([&] { return !view->PreviewImage(); }) && Doc()->Grid()->IsComplete();
   }
 };
 
@@ -144,12 +152,11 @@ QImage CheckScreen(Explorer& explorer, const fs::path& folder, const std::string
   // The server may still be taking the last repaint on a busy machine.
   QImage screen;
   int wrong = 0;
-  for (int attempt = 0; attempt < 20; ++attempt) {
+  WaitFor([&] {
     screen = ScreenOfView(*explorer.view);
     wrong = CountDifferences(screen, picture, w, h);
-    if (wrong == 0) break;
-    QTest::qWait(100);
-  }
+    return wrong == 0;
+  });
   screen.save(QString::fromStdString((folder / (name + ".png")).string()));
   const int colours = CountColours(screen);
   Check(wrong == 0 && w == explorer.Width() && h == explorer.Height(),
@@ -509,7 +516,7 @@ int main(int argc, char** argv) {
   {
     dialogs.Answer(saved.string());
     QTest::keyClick(view, Qt::Key_O, Qt::ControlModifier);
-    QTest::qWait(200);
+    WaitFor([&] { return explorer.frame->GetMdiArea()->subWindowList().size() == 2; });
     const QList<QMdiSubWindow*> windows = explorer.frame->GetMdiArea()->subWindowList();
     app::CZephonView* reopened =
         windows.size() == 2 ? dynamic_cast<app::CZephonView*>(windows.back()->widget()) : nullptr;
@@ -547,10 +554,10 @@ int main(int argc, char** argv) {
   {
     const QList<QMdiSubWindow*> before = explorer.frame->GetMdiArea()->subWindowList();
     before.back()->showMaximized();
-    QTest::qWait(100);
+    WaitFor([&] { return before.back()->isMaximized(); });
     dialogs.Answer(saved.string());
     QTest::keyClick(before.back()->widget(), Qt::Key_O, Qt::ControlModifier);
-    QTest::qWait(200);
+    WaitFor([&] { return explorer.frame->GetMdiArea()->subWindowList().size() > before.size(); });
     const QList<QMdiSubWindow*> windows = explorer.frame->GetMdiArea()->subWindowList();
     auto* maximised =
         windows.size() == 3 ? dynamic_cast<app::CZephonView*>(windows.back()->widget()) : nullptr;
@@ -624,7 +631,7 @@ int main(int argc, char** argv) {
     const int before = int(explorer.frame->GetMdiArea()->subWindowList().size());
     dialogs.Answer(tall.string());
     QTest::keyClick(view, Qt::Key_O, Qt::ControlModifier);
-    QTest::qWait(300);
+    WaitFor([&] { return int(explorer.frame->GetMdiArea()->subWindowList().size()) > before; });
     const QList<QMdiSubWindow*> windows = explorer.frame->GetMdiArea()->subWindowList();
     auto* opened = int(windows.size()) == before + 1
                        ? dynamic_cast<app::CZephonView*>(windows.back()->widget())
@@ -646,7 +653,7 @@ int main(int argc, char** argv) {
                 " and shows it whole at " + std::to_string(opened->PictureRect().width()) + "x" +
                 std::to_string(opened->PictureRect().height()) + ", saying \"" + size + "\"");
       windows.back()->close();
-      QTest::qWait(100);
+      WaitFor([&] { return int(explorer.frame->GetMdiArea()->subWindowList().size()) == before; });
     }
   }
 
@@ -671,7 +678,8 @@ int main(int argc, char** argv) {
     const auto written = fs::last_write_time(saved);
     const int windows = int(explorer.frame->GetMdiArea()->subWindowList().size());
     application.Actions()->Action(+app::Cmd::kFileClose)->trigger();
-    QTest::qWait(100);
+    WaitFor(
+        [&] { return int(explorer.frame->GetMdiArea()->subWindowList().size()) == windows - 1; });
     const std::string asked = "Save changes to " + saved.string() + "?";
     Check(messages.shown.size() == 1 && messages.shown.front().text == asked,
           "closing asks \"" + asked + "\"");
