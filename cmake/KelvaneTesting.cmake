@@ -95,8 +95,19 @@ function(kelvane_add_xvfb_test name)
   # on a loaded machine it can hold the key past the server's repeat delay,
   # and the server then repeats it: one press would run its command twice.
   # No test holds a key on purpose, so the server repeats none within a minute.
+  # xvfb-run -a looks for a free display from its starting number without a
+  # lock, so tests started at once from the same number can meet on one
+  # display and one of them talks to the other's server. Each test starts its
+  # search at a number of its own.
+  get_property(display GLOBAL PROPERTY KELVANE_XVFB_NEXT_DISPLAY)
+  if(NOT display)
+    set(display 100)
+  endif()
+  math(EXPR next "${display} + 10")
+  set_property(GLOBAL PROPERTY KELVANE_XVFB_NEXT_DISPLAY ${next})
   add_test(NAME ${name}
-    COMMAND ${KELVANE_XVFB_RUN} -a -s "-screen 0 ${ARG_SCREEN}x24 -ardelay 60000" ${command})
+    COMMAND ${KELVANE_XVFB_RUN} -a -n ${display} -s "-screen 0 ${ARG_SCREEN}x24 -ardelay 60000"
+            ${command})
   set(environment ${KELVANE_TEST_ENV})
   list(FILTER environment EXCLUDE REGEX "^QT_QPA_PLATFORM=")
   list(APPEND environment QT_QPA_PLATFORM=xcb ${ARG_ENVIRONMENT})
