@@ -16,7 +16,9 @@
 // in the frame spent neither running nor waiting to run (sleeping on a lock
 // or for work), which the hand-out of work decides; queued, the share spent
 // runnable but waiting for a processor, which a busy machine decides. Both
-// come from the kernel's per-thread scheduling counters.
+// come from the kernel's per-thread scheduling counters. work, the workers'
+// processor seconds per frame, shows what more workers spend on the same
+// cells besides waiting.
 //
 // Peers, on request: --direct adds every cell calculated one by one on one
 // thread through the same Calculator; --mpfr a plain per-pixel MPFR renderer
@@ -243,6 +245,9 @@ void Pool(benchmark::State& state, const Frame& frame, bool guessing, int worker
   state.counters["guessed"] = guessed;
   state.counters["idle"] = 1.0 - (running + queued) / (workers * wall);
   state.counters["queued"] = queued / (workers * wall);
+  // The workers' processor seconds per frame: against one worker's, what
+  // more workers spend beyond the waits, on the same cells.
+  state.counters["work"] = running / double(state.iterations());
   state.counters["limit"] = static_cast<IterDataBase*>(document.holder.Current())->EffectiveLimit();
 }
 
