@@ -5,7 +5,7 @@
 
 namespace engine {
 
-BlockParts::BlockParts(const GridRect& rect, int step, int gridHeight)
+BlockParts::BlockParts(const GridRect& rect, int step, int gridHeight, bool cellParts)
     : rows_((rect.bottom - rect.top + step - 1) / step),
       left_(rect.left),
       right_(rect.right),
@@ -20,7 +20,11 @@ BlockParts::BlockParts(const GridRect& rect, int step, int gridHeight)
   const bool upperHalf = 2 * rect.top < gridHeight;
   firstRow_ = upperHalf ? rect.top + step * (rows_ - 1) : rect.top;
   rowStep_ = upperHalf ? -step : step;
-  segments_ = rows_ >= kWantedParts ? 1 : std::min((kWantedParts + rows_ - 1) / rows_, columns_);
+  if (cellParts) {
+    segments_ = columns_;
+  } else {
+    segments_ = rows_ >= kWantedParts ? 1 : std::min((kWantedParts + rows_ - 1) / rows_, columns_);
+  }
 }
 
 BlockPart BlockParts::Part(int index) const {
@@ -43,7 +47,7 @@ void BlockShares::Clear() {
   }
 }
 
-int BlockShares::Open(int entry, const GridRect& rect, int step, int gridHeight) {
+int BlockShares::Open(int entry, const GridRect& rect, int step, int gridHeight, bool cellParts) {
   std::lock_guard lock(lock_);
   for (int i = 0; i < kSlots; ++i) {
     Slot& slot = slots_[i];
@@ -53,7 +57,7 @@ int BlockShares::Open(int entry, const GridRect& rect, int step, int gridHeight)
     slot.entry = entry;
     slot.rect = rect;
     slot.step = step;
-    slot.parts = BlockParts(rect, step, gridHeight);
+    slot.parts = BlockParts(rect, step, gridHeight, cellParts);
     slot.next.store(0, std::memory_order_relaxed);
     slot.finished.store(0, std::memory_order_relaxed);
     return i;

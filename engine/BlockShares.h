@@ -28,7 +28,10 @@ class BlockParts {
   static constexpr int kWantedParts = 32;
 
   BlockParts() = default;
-  BlockParts(const GridRect& rect, int step, int gridHeight);
+  // With `cellParts`, for cells slow enough that taking one costs nothing
+  // beside it, every part is one cell, so that the block's last part, which
+  // the others wait for at the end of a pass, is as short as it can be.
+  BlockParts(const GridRect& rect, int step, int gridHeight, bool cellParts = false);
   int Count() const { return rows_ * segments_; }
   // Part `index` of 0..Count() - 1.
   BlockPart Part(int index) const;
@@ -54,7 +57,7 @@ class BlockShares {
   void Clear();
   // Offers a block with its owner as the first participant; the share, or
   // -1 when every slot is taken.
-  int Open(int entry, const GridRect& rect, int step, int gridHeight);
+  int Open(int entry, const GridRect& rect, int step, int gridHeight, bool cellParts = false);
   // Joins the share with the most parts left to take and tells its block;
   // -1 when no share has any.
   int Join(int* entry, GridRect* rect, int* step);

@@ -128,7 +128,7 @@ void GridPainter<T>::PaintRect(const GridRect& rect, int step, AbstractBitmap* b
   const GridRect r = ClipTo(rect, gw, gh);
   if (Empty(r)) return;
   const int bpp = bitmap->bytesPerPixel;
-  if (s_.order) s_.order->Begin(step);
+  if (s_.order && s_.coverable) s_.order->Begin(step);
   Colour palette[256];
   {
     std::shared_lock lock(tables_.paintLock);

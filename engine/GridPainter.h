@@ -61,6 +61,10 @@ struct PaintSource {
   int workerCount = 1;          // calculation workers; more than one repaints on demand
   bool edges = false;           // flat areas show as the edge fill
   PaintOrder* order = nullptr;  // told of every block painted
+  // Whether a coarser block still out may later paint over this one. Not
+  // with guessing, where a finer block begins only once the coarser blocks
+  // around it are painted; only paints that can be covered count as begun.
+  bool coverable = true;
 };
 
 template <class T>

@@ -423,6 +423,86 @@ void IterDataBase::MarkEntryDoneLocked(int entry) {
   if (prefix == cumulative_[0] && cap_ > completedAtLimit_) completedAtLimit_ = cap_;
 }
 
+bool IterDataBase::EntryRect(int entry, GridRect* rect, int* step) const {
+  const int level = LevelOfEntry(entry);
+  const int g = entry - cumulative_[level + 1];
+  const int blockEdge = baseBlockSize_ << level;
+  const int s = 1 << level;
+  const int ox = level ? (s - 1) & xPassOffset_ : 0;
+  const int oy = level ? (s - 1) & yPassOffset_ : 0;
+  const int nx = CeilDiv(width_ - ox, blockEdge);
+  const int ny = CeilDiv(height_ - oy, blockEdge);
+  if (nx <= 0 || ny <= 0) return false;
+  GridRect r;
+  if (orderKind_ == 0) {
+    const int row = g % 2 == 0 ? ny / 2 + g / 2 : ny / 2 - (g + 1) / 2;
+    r = GridRect{0, row, nx, row + 1};
+  } else if (orderKind_ == 1) {
+    const int column = g % 2 == 0 ? nx / 2 + g / 2 : nx / 2 - (g + 1) / 2;
+    r = GridRect{column, 0, column + 1, ny};
+  } else {
+    r = RingBlockRect(g, nx, ny);
+  }
+  if (blockEdge > 1) {
+    r.left = r.left * blockEdge + ox;
+    r.right = std::min(r.right * blockEdge + ox, width_);
+    r.top = r.top * blockEdge + oy;
+    r.bottom = std::min(r.bottom * blockEdge + oy, height_);
+  } else {
+    r.left += ox;
+    r.right += ox;
+    r.top += oy;
+    r.bottom += oy;
+  }
+  r.left = std::max(r.left, calculatedArea_.left);
+  r.top = std::max(r.top, calculatedArea_.top);
+  r.right = std::min(r.right, calculatedArea_.right);
+  r.bottom = std::min(r.bottom, calculatedArea_.bottom);
+  r.left = CeilDiv(r.left - ox, s) * s + ox;
+  r.top = CeilDiv(r.top - oy, s) * s + oy;
+  const GridRect& ex = excludedBox_;
+  if (r.right <= ex.right && r.left >= ex.left) {
+    if (r.bottom <= ex.bottom) r.bottom = std::min(r.bottom, ex.top);
+    if (r.top >= ex.top) r.top = std::max(r.top, ex.bottom);
+  }
+  if (r.bottom <= ex.bottom && r.top >= ex.top) {
+    if (r.right <= ex.right) r.right = std::min(r.right, ex.left);
+    if (r.left >= ex.left) r.left = std::max(r.left, ex.right);
+  }
+  if (r.top >= r.bottom || r.left >= r.right) return false;
+  *rect = r;
+  *step = s;
+  return true;
+}
+
+bool IterDataBase::CoarserBlocksAroundDoneLocked(int entry) const {
+  const int prefix = donePrefix_.load(std::memory_order_relaxed);
+  const int level = LevelOfEntry(entry);
+  // Only the pass right after the one in progress, and only where no mirror
+  // image is read: a block's guesses read the images that blocks anywhere
+  // else write.
+  if (LevelOfEntry(prefix) != level + 1 || symmetryRow_ >= 0 || symmetryColumn_ >= 0) return false;
+  GridRect rect;
+  int step = 0;
+  if (!EntryRect(entry, &rect, &step)) return true;
+  // Guessing reads cells up to two steps beyond the block (the border's
+  // agreeing pairs), and no further.
+  const int margin = 2 * step;
+  const GridRect around{rect.left - margin, rect.top - margin, rect.right + margin,
+                        rect.bottom + margin};
+  for (int i = prefix; i < cumulative_[level + 1]; ++i) {
+    if (states_[i] == 3) continue;
+    GridRect coarse;
+    int coarseStep = 0;
+    if (!EntryRect(i, &coarse, &coarseStep)) continue;
+    if (coarse.left < around.right && around.left < coarse.right && coarse.top < around.bottom &&
+        around.top < coarse.bottom) {
+      return false;
+    }
+  }
+  return true;
+}
+
 int IterDataBase::GetNextBlock(GridRect* rect, int* step) {
   const int last = entryCount_ - 1;
   for (;;) {
@@ -438,71 +518,25 @@ int IterDataBase::GetNextBlock(GridRect* rect, int* step) {
       if (i == last && donePrefix_.load(std::memory_order_relaxed) < last) return -1;
       // A block guesses from the cells of the coarser passes around it; begun
       // before they are all there, it calculates what it would have guessed.
+      // The coarser pass's last blocks are its outermost, so the finer pass,
+      // which begins in the middle, usually finds its first blocks ready and
+      // no worker waits at the boundary.
       if (guessing_ &&
-          LevelOfEntry(i) < LevelOfEntry(donePrefix_.load(std::memory_order_relaxed))) {
+          LevelOfEntry(i) < LevelOfEntry(donePrefix_.load(std::memory_order_relaxed)) &&
+          !CoarserBlocksAroundDoneLocked(i)) {
         return -1;
       }
       if (i < last) states_[i] = 1;
     }
-    const int level = LevelOfEntry(i);
-    const int g = i - cumulative_[level + 1];
-    if (level == 0 && i == last) {
+    if (LevelOfEntry(i) == 0 && i == last) {
       *step = 0;
       *rect = GridRect{};
       return i;
     }
-    const int blockEdge = baseBlockSize_ << level;
-    const int s = 1 << level;
-    const int ox = level ? (s - 1) & xPassOffset_ : 0;
-    const int oy = level ? (s - 1) & yPassOffset_ : 0;
-    const int nx = CeilDiv(width_ - ox, blockEdge);
-    const int ny = CeilDiv(height_ - oy, blockEdge);
-    GridRect r;
-    bool empty = nx <= 0 || ny <= 0;
-    if (!empty) {
-      if (orderKind_ == 0) {
-        const int row = g % 2 == 0 ? ny / 2 + g / 2 : ny / 2 - (g + 1) / 2;
-        r = GridRect{0, row, nx, row + 1};
-      } else if (orderKind_ == 1) {
-        const int column = g % 2 == 0 ? nx / 2 + g / 2 : nx / 2 - (g + 1) / 2;
-        r = GridRect{column, 0, column + 1, ny};
-      } else {
-        r = RingBlockRect(g, nx, ny);
-      }
-      if (blockEdge > 1) {
-        r.left = r.left * blockEdge + ox;
-        r.right = std::min(r.right * blockEdge + ox, width_);
-        r.top = r.top * blockEdge + oy;
-        r.bottom = std::min(r.bottom * blockEdge + oy, height_);
-      } else {
-        r.left += ox;
-        r.right += ox;
-        r.top += oy;
-        r.bottom += oy;
-      }
-      r.left = std::max(r.left, calculatedArea_.left);
-      r.top = std::max(r.top, calculatedArea_.top);
-      r.right = std::min(r.right, calculatedArea_.right);
-      r.bottom = std::min(r.bottom, calculatedArea_.bottom);
-      r.left = CeilDiv(r.left - ox, s) * s + ox;
-      r.top = CeilDiv(r.top - oy, s) * s + oy;
-      const GridRect& ex = excludedBox_;
-      if (r.right <= ex.right && r.left >= ex.left) {
-        if (r.bottom <= ex.bottom) r.bottom = std::min(r.bottom, ex.top);
-        if (r.top >= ex.top) r.top = std::max(r.top, ex.bottom);
-      }
-      if (r.bottom <= ex.bottom && r.top >= ex.top) {
-        if (r.right <= ex.right) r.right = std::min(r.right, ex.left);
-        if (r.left >= ex.left) r.left = std::max(r.left, ex.right);
-      }
-      empty = r.top >= r.bottom || r.left >= r.right;
-    }
-    if (empty) {
+    if (!EntryRect(i, rect, step)) {
       ReleaseBlock(nullptr, 0, i, true);
       continue;
     }
-    *rect = r;
-    *step = s;
     return i;
   }
 }
@@ -526,7 +560,8 @@ void IterDataBase::ReleaseBlock(const GridRect* rect, int step, int entry, bool 
 }
 
 int IterDataBase::ShareBlock(int entry, const GridRect& rect, int step) {
-  const int share = shares_.Open(entry, rect, step, height_);
+  // A fixed-point cell takes tens of microseconds or more.
+  const int share = shares_.Open(entry, rect, step, height_, fixedPoint_);
   if (share >= 0) workSignal_.Notify();
   return share;
 }

@@ -190,6 +190,11 @@ class IterDataBase : public IterDataInterface {
   }
   void MarkPassesDone(int level);
   int LevelOfEntry(int entry) const;
+  // The block of an entry and its step; false when it has no cells.
+  bool EntryRect(int entry, GridRect* rect, int* step) const;
+  // Whether every block of the coarser pass in progress from which the block
+  // of `entry`, of the next pass, guesses is done; the block lock is held.
+  bool CoarserBlocksAroundDoneLocked(int entry) const;
   // Forgets the single-cell phase and the shared blocks.
   void ResetSingleCellScan();
   // Marks an entry done and moves the done prefix on; the block lock is held.

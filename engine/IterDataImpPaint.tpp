@@ -18,6 +18,7 @@ PaintSource<T> IterDataImp<T>::PaintSourceOf() const {
   source.workerCount = workerCount_;
   source.edges = edges_;
   source.order = &paintOrder_;
+  source.coverable = !guessing_;
   return source;
 }
 

@@ -140,7 +140,8 @@ TEST_F(CalcThreadPoolConcurrentTest, EveryHomeWorkCompletesOnceThroughStopsAndRe
 // Documents with guessing, large enough for their blocks to be shared, on
 // more workers than processors and pending together, stopped and restarted
 // at random: each completes once, with its guesses checked by the last phase
-// and every cell shown, whichever pass painted last.
+// and every cell shown, though a finer pass begins where the coarser one is
+// done while its last blocks are still out.
 TEST_F(CalcThreadPoolConcurrentTest, GuessingDocumentsShareBlocksAndSingleCells) {
   TestSettingsStore guessing(
       "KVREG 1\n[Software\\VarlowSoftware\\Kelvane\\ProjectSettings]\n"
@@ -152,6 +153,12 @@ TEST_F(CalcThreadPoolConcurrentTest, GuessingDocumentsShareBlocksAndSingleCells)
     std::vector<std::unique_ptr<PoolTestDocument>> documents;
     for (int i = 0; i < 3; ++i) {
       documents.push_back(std::make_unique<PoolTestDocument>(120 + 7 * i, 90, 300));
+      // One in rings, whose passes end on their outermost blocks.
+      if (i == 2) {
+        documents.back()->holder.Current()->SetPrecision(20, 0, true, false);
+        documents.back()->Restart();
+        ASSERT_EQ(documents.back()->holder.ShortGrid()->OrderKind(), 2);
+      }
       documents.back()->SetWorkerCount(threads);
       pool.AssignHomeWork(&documents.back()->work, false, 1.0);
     }

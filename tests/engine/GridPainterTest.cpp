@@ -162,16 +162,21 @@ TEST(GridPainter, CoarseStepsFillSquaresClippedToTheBlock) {
 }
 
 // A coarse block painted after a finer one has shown cells covers them:
-// only then does the finished picture need painting whole again.
+// only then does the finished picture need painting whole again. With
+// guessing a finer block waits for the coarser blocks around it, so its
+// paint cannot be covered; one painted before guessing went on still can.
 TEST(GridPainter, PaintOrderTellsACoarseBlockOverFinerCells) {
   const struct {
     std::vector<int> steps;  // blocks painted one after another
     bool coarseOverFine;
+    std::vector<bool> coverable = {};  // each block's, all when empty
   } cases[] = {{{8, 8, 4, 2, 1, 1}, false},
                {{8, 2, 4}, true},
                {{4, 1, 2}, true},
                {{1, 1}, false},
-               {{2, 2, 1}, false}};
+               {{2, 2, 1}, false},
+               {{8, 2, 4}, false, {false, false, false}},
+               {{8, 2, 4}, true, {true, true, false}}};
   TestGrid grid(16, 16);
   FillMixed(grid);
   PaintOrder order;
@@ -180,9 +185,10 @@ TEST(GridPainter, PaintOrderTellsACoarseBlockOverFinerCells) {
     auto source = grid.Source();
     source.order = &order;
     auto bitmap = MakeBitmap(16, 16, 4, 0);
-    for (int step : c.steps) {
+    for (size_t i = 0; i < c.steps.size(); ++i) {
+      source.coverable = c.coverable.empty() || c.coverable[i];
       GridPainter<short>(source, *grid.tables)
-          .PaintRect({0, 0, 16, 8}, step, bitmap.get(), nullptr, true);
+          .PaintRect({0, 0, 16, 8}, c.steps[i], bitmap.get(), nullptr, true);
     }
     EXPECT_EQ(order.CoarseOverFine(), c.coarseOverFine) << c.steps.size() << " blocks";
   }

@@ -198,8 +198,9 @@ TEST_F(IterDataPasses, SingleCellPhaseWaitsForEveryBlock) {
 }
 
 // A block guesses from the coarser passes' cells around it, so with guessing
-// a pass begins only once the pass before it is done; without, passes
-// overlap and no worker waits.
+// a block of a pass begins only once the blocks of the pass before it that lie
+// within two of its steps are done; without, passes overlap and no worker
+// waits.
 TEST(IterDataPassOrder, WithGuessingAPassWaitsForThePassBefore) {
   ProgramSettings() = VariousSettings{};
   for (const bool guessing : {true, false}) {
@@ -210,6 +211,8 @@ TEST(IterDataPassOrder, WithGuessingAPassWaitsForThePassBefore) {
     holder.Current()->Resize(64, 48);
     holder.Current()->SetSymmetry(0, -1, -1, nullptr);
     IterDataBase* g = holder.ShortGrid();
+    // Held: the first block, the middle strip, which every block of the
+    // next pass begins beside.
     GridRect held;
     int heldStep = 0;
     const int heldEntry = g->GetNextBlock(&held, &heldStep);
@@ -232,6 +235,64 @@ TEST(IterDataPassOrder, WithGuessingAPassWaitsForThePassBefore) {
       EXPECT_EQ(step, heldStep / 2);
       EXPECT_EQ(g->CurrentPassLevel(), level);
     }
+  }
+}
+
+// The coarser pass ends on its outermost blocks while the finer one begins in
+// the middle: with guessing, the finer pass goes on up to two of its steps
+// from a coarser block still out, and no nearer, in row and in ring order.
+// A mirror image is read wherever it lies, so a symmetric picture keeps the
+// whole pass before.
+TEST(IterDataPassOrder, WithGuessingAFinerBlockBeginsOnceTheCoarserBlocksAroundItAreDone) {
+  ProgramSettings() = VariousSettings{};
+  TestSettingsStore store;
+  const struct {
+    bool rings;
+    bool symmetric;
+  } cases[] = {{false, false}, {true, false}, {true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "rings " << c.rings << ", symmetric " << c.symmetric);
+    IterDataHolder holder;
+    holder.Create(400);
+    holder.Current()->Resize(320, 480);
+    if (c.rings) holder.Current()->SetPrecision(20, 0, true, false);
+    holder.Current()->SetSymmetry(c.symmetric ? 1 : 0, c.symmetric ? 240 : -1, -1, nullptr);
+    IterDataBase* g = holder.ShortGrid();
+    ASSERT_EQ(g->OrderKind(), c.rings ? 2 : 0);
+    // Every block of the first pass done but its last one, held.
+    GridRect held;
+    int heldStep = 0;
+    int heldEntry = g->GetNextBlock(&held, &heldStep);
+    ASSERT_GE(heldEntry, 0);
+    const int coarseStep = heldStep;
+    GridRect r;
+    int step = 0;
+    int entry;
+    while ((entry = g->GetNextBlock(&r, &step)) >= 0 && step == coarseStep) {
+      g->ReleaseBlock(&held, heldStep, heldEntry, true);
+      held = r;
+      heldStep = step;
+      heldEntry = entry;
+    }
+    int finer = 0;
+    for (; entry >= 0; entry = g->GetNextBlock(&r, &step)) {
+      ASSERT_EQ(step, coarseStep / 2);
+      ++finer;
+      const int m = 2 * step;
+      EXPECT_FALSE(r.left - m < held.right && held.left < r.right + m && r.top - m < held.bottom &&
+                   held.top < r.bottom + m)
+          << "block " << r.left << "," << r.top << " beside the coarser block still out";
+      g->ReleaseBlock(&r, step, entry, true);
+    }
+    if (c.symmetric) {
+      EXPECT_EQ(finer, 0);
+    } else {
+      EXPECT_GT(finer, 0) << "the finer pass waited for the whole coarser one";
+    }
+    // The block refused was refused for the held one: it comes once that is done.
+    g->ReleaseBlock(&held, heldStep, heldEntry, true);
+    ASSERT_GE(g->GetNextBlock(&r, &step), 0);
+    EXPECT_EQ(step, coarseStep / 2);
   }
 }
 
