@@ -5,7 +5,13 @@ count, the speed-up over one worker, what guessing gains, the workers' idle
 share, and XaoS rendering the default view beside ours.
 
     bench/engine/render_table.py [--runs 3] [--build build] [--threads 1,2,4,8]
-                                 [--filter REGEX] [--no-xaos]
+                                 [--filter REGEX] [--no-xaos] [--processes]
+
+With --processes it also sets the pool against what this machine gives the
+same work with no sharing at all: as many processes at once as the pool has
+workers, each rendering the frame with one worker. On a virtual machine whose
+processors slow down when all of them are busy, that, and not eight times
+one worker alone, is the most any hand-out of work could reach.
 
 XaoS (the distribution's package "xaos") renders xaos/default.xpf, our default
 view, once, and xaos/frames.xaf, the same view and ten more frames each moved a
@@ -40,15 +46,28 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
-def run_bench(binary, threads, pattern):
-    with tempfile.NamedTemporaryFile(suffix=".json") as out:
+def run_bench(binary, threads, pattern, copies=None):
+    """Rows of one run of the benchmark; with `copies`, that many runs at
+    once, one list of rows each."""
+    outs = [tempfile.NamedTemporaryFile(suffix=".json") for _ in range(copies or 1)]
+    processes = []
+    for out in outs:
         command = [binary, "--threads=" + threads, "--benchmark_out=" + out.name,
                    "--benchmark_out_format=json"]
         if pattern:
             command.append("--benchmark_filter=" + pattern)
-        subprocess.run(command, check=True, stdout=subprocess.DEVNULL)
+        processes.append(subprocess.Popen(command, stdout=subprocess.DEVNULL))
+    results = []
+    for process, out in zip(processes, outs):
+        if process.wait() != 0:
+            raise subprocess.CalledProcessError(process.returncode, binary)
         with open(out.name) as f:
-            report = json.load(f)
+            results.append(rows_of(json.load(f)))
+        out.close()
+    return results if copies else results[0]
+
+
+def rows_of(report):
     # Every repetition of a row is one run of it.
     rows = {}
     for b in report["benchmarks"]:
@@ -113,6 +132,46 @@ def xaos_frame(threads, runs):
     return frames, calc
 
 
+def against_processes(binary, frames, workers, runs):
+    """The pool against what the machine gives the same work without any
+    sharing: as many processes at once as the pool has workers, each
+    rendering the frame with one worker. Each run renders the frame with one
+    worker alone, then with the pool, then in the processes, so that the
+    three see the machine in the same state."""
+    print("\nAgainst %d processes at once, each rendering the frame with one worker (frames of "
+          "at least 100 ms; %d runs): speed-up of the pool, one worker alone over the pool; "
+          "of the processes, %d times one worker alone over their mean time, what %d workers "
+          "would reach if the machine's processors were the only limit." %
+          (workers, runs, workers, workers))
+    header = "frame     mode     |  alone ms  pool ms  processes ms |  pool min  median | processes min  median"
+    print(header)
+    print("-" * len(header))
+    for frame in frames:
+        for mode in ("noguess", "guess"):
+            pool, processes, lines = [], [], []
+            for _ in range(runs):
+                one = run_bench(binary, "1", "^%s/%s/1/" % (frame, mode))
+                if not one:
+                    break
+                alone = statistics.median(r["ms"] for results in one.values() for r in results)
+                if alone < 100:
+                    break
+                many = run_bench(binary, str(workers), "^%s/%s/%d/" % (frame, mode, workers))
+                pooled = statistics.median(r["ms"] for results in many.values() for r in results)
+                copies = run_bench(binary, "1", "^%s/%s/1/" % (frame, mode), copies=workers)
+                mean = statistics.mean(r["ms"] for rows in copies for results in rows.values()
+                                       for r in results)
+                pool.append(alone / pooled)
+                processes.append(workers * alone / mean)
+                lines.append((alone, pooled, mean))
+            if not pool:
+                continue
+            alone, pooled, mean = lines[len(lines) // 2]
+            print("%-9s %-8s | %9.1f %8.1f %13.1f | %8.2fx %6.2fx | %12.2fx %6.2fx" %
+                  (frame, mode, alone, pooled, mean, min(pool), statistics.median(pool),
+                   min(processes), statistics.median(processes)))
+
+
 def fmt(values):
     return "%8.1f %8.1f" % (min(values), statistics.median(values))
 
@@ -124,6 +183,8 @@ def main():
     parser.add_argument("--threads", default="1,2,4,8")
     parser.add_argument("--filter", default="")
     parser.add_argument("--no-xaos", action="store_true")
+    parser.add_argument("--processes", action="store_true",
+                        help="also compare the pool with one-worker processes run at once")
     args = parser.parse_args()
     binary = os.path.join(args.build, "bench", "engine_render_bench")
     workers = [int(t) for t in args.threads.split(",")]
@@ -169,9 +230,14 @@ def main():
             noguess = times("%s/noguess/%d" % (frame, t))
             guess = times("%s/guess/%d" % (frame, t))
             gain = statistics.median(noguess) / statistics.median(guess) if noguess and guess else 0
-            limit = rows.get("%s/noguess/%d" % (frame, t), [{}])[0].get("limit", 0)
+            limit = next((rows[r][0].get("limit", 0) for r in ("%s/noguess/%d" % (frame, t),
+                                                              "%s/guess/%d" % (frame, t))
+                          if r in rows), 0)
             print("%-9s %5d %8d | %s | %s | %5.2fx | %5.1f%%" % (frame, limit, t, cells[0], cells[1],
                                                                 gain, 100 * queued))
+
+    if args.processes:
+        against_processes(binary, frames, workers[-1], args.runs)
 
     if args.no_xaos or not shutil.which("xaos"):
         return
