@@ -5,7 +5,7 @@ count, the speed-up over one worker, what guessing gains, the workers' idle
 share, and XaoS rendering the default view beside ours.
 
     bench/engine/render_table.py [--runs 3] [--build build] [--threads 1,2,4,8]
-                                 [--filter REGEX] [--no-xaos] [--processes]
+                                 [--filter REGEX] [--no-xaos] [--processes [REGEX]]
 
 With --processes it also sets the pool against what this machine gives the
 same work with no sharing at all: as many processes at once as the pool has
@@ -132,7 +132,7 @@ def xaos_frame(threads, runs):
     return frames, calc
 
 
-def against_processes(binary, frames, workers, runs):
+def against_processes(binary, frames, workers, runs, pattern):
     """The pool against what the machine gives the same work without any
     sharing: as many processes at once as the pool has workers, each
     rendering the frame with one worker. Each run renders the frame with one
@@ -148,6 +148,8 @@ def against_processes(binary, frames, workers, runs):
     print("-" * len(header))
     for frame in frames:
         for mode in ("noguess", "guess"):
+            if not re.search(pattern, "%s/%s" % (frame, mode)):
+                continue
             pool, processes, lines = [], [], []
             for _ in range(runs):
                 one = run_bench(binary, "1", "^%s/%s/1/" % (frame, mode))
@@ -183,8 +185,9 @@ def main():
     parser.add_argument("--threads", default="1,2,4,8")
     parser.add_argument("--filter", default="")
     parser.add_argument("--no-xaos", action="store_true")
-    parser.add_argument("--processes", action="store_true",
-                        help="also compare the pool with one-worker processes run at once")
+    parser.add_argument("--processes", nargs="?", const=".", metavar="REGEX",
+                        help="also compare the pool with one-worker processes run at once, "
+                             "on the frame/mode rows the expression matches (all without one)")
     args = parser.parse_args()
     binary = os.path.join(args.build, "bench", "engine_render_bench")
     workers = [int(t) for t in args.threads.split(",")]
@@ -237,7 +240,7 @@ def main():
                                                                 gain, 100 * queued))
 
     if args.processes:
-        against_processes(binary, frames, workers[-1], args.runs)
+        against_processes(binary, frames, workers[-1], args.runs, args.processes)
 
     if args.no_xaos or not shutil.which("xaos"):
         return
