@@ -5,7 +5,7 @@
 
 namespace engine {
 
-BlockParts::BlockParts(const GridRect& rect, int step, int gridHeight, bool cellParts)
+BlockParts::BlockParts(const GridRect& rect, int step, int gridHeight, int wantedParts)
     : rows_((rect.bottom - rect.top + step - 1) / step),
       left_(rect.left),
       right_(rect.right),
@@ -20,11 +20,8 @@ BlockParts::BlockParts(const GridRect& rect, int step, int gridHeight, bool cell
   const bool upperHalf = 2 * rect.top < gridHeight;
   firstRow_ = upperHalf ? rect.top + step * (rows_ - 1) : rect.top;
   rowStep_ = upperHalf ? -step : step;
-  if (cellParts) {
-    segments_ = columns_;
-  } else {
-    segments_ = rows_ >= kWantedParts ? 1 : std::min((kWantedParts + rows_ - 1) / rows_, columns_);
-  }
+  wantedParts = std::max(wantedParts, 1);
+  segments_ = rows_ >= wantedParts ? 1 : std::min((wantedParts + rows_ - 1) / rows_, columns_);
 }
 
 BlockPart BlockParts::Part(int index) const {
@@ -47,7 +44,7 @@ void BlockShares::Clear() {
   }
 }
 
-int BlockShares::Open(int entry, const GridRect& rect, int step, int gridHeight, bool cellParts) {
+int BlockShares::Open(int entry, const GridRect& rect, int step, int gridHeight, int wantedParts) {
   std::lock_guard lock(lock_);
   for (int i = 0; i < kSlots; ++i) {
     Slot& slot = slots_[i];
@@ -57,7 +54,7 @@ int BlockShares::Open(int entry, const GridRect& rect, int step, int gridHeight,
     slot.entry = entry;
     slot.rect = rect;
     slot.step = step;
-    slot.parts = BlockParts(rect, step, gridHeight, cellParts);
+    slot.parts = BlockParts(rect, step, gridHeight, wantedParts);
     slot.next.store(0, std::memory_order_relaxed);
     slot.finished.store(0, std::memory_order_relaxed);
     return i;

@@ -28,10 +28,8 @@ class BlockParts {
   static constexpr int kWantedParts = 32;
 
   BlockParts() = default;
-  // With `cellParts`, for cells slow enough that taking one costs nothing
-  // beside it, every part is one cell, so that the block's last part, which
-  // the others wait for at the end of a pass, is as short as it can be.
-  BlockParts(const GridRect& rect, int step, int gridHeight, bool cellParts = false);
+  // About `wantedParts` parts, or the block's cells if fewer.
+  BlockParts(const GridRect& rect, int step, int gridHeight, int wantedParts = kWantedParts);
   int Count() const { return rows_ * segments_; }
   // Part `index` of 0..Count() - 1.
   BlockPart Part(int index) const;
@@ -57,7 +55,8 @@ class BlockShares {
   void Clear();
   // Offers a block with its owner as the first participant; the share, or
   // -1 when every slot is taken.
-  int Open(int entry, const GridRect& rect, int step, int gridHeight, bool cellParts = false);
+  int Open(int entry, const GridRect& rect, int step, int gridHeight,
+           int wantedParts = BlockParts::kWantedParts);
   // Joins the share with the most parts left to take and tells its block;
   // -1 when no share has any.
   int Join(int* entry, GridRect* rect, int* step);

@@ -406,6 +406,14 @@ std::atomic<uint64_t>* IterDataBase::BlockCycleCounter(int entry) {
   return &cycleCounters_[entry];
 }
 
+int IterDataBase::CellsNeedingWork(const GridRect& rect, int step) const {
+  int count = 0;
+  for (int y = rect.top; y < rect.bottom; y += step) {
+    for (int x = rect.left; NextCellNeedingWork(&x, y, rect.right, step); x += step) ++count;
+  }
+  return count;
+}
+
 bool IterDataBase::BlockComputed(const GridRect& rect, int step) const {
   for (int y = rect.top; y < rect.bottom; ++y) {
     for (int x = rect.left; x < rect.right; x += step) {
@@ -560,8 +568,12 @@ void IterDataBase::ReleaseBlock(const GridRect* rect, int step, int entry, bool 
 }
 
 int IterDataBase::ShareBlock(int entry, const GridRect& rect, int step) {
-  // A fixed-point cell takes tens of microseconds or more.
-  const int share = shares_.Open(entry, rect, step, height_, fixedPoint_);
+  // A fixed-point cell takes tens of microseconds or more: a part for each
+  // cell left to calculate, so that the block's last part, which the others
+  // wait for at the end of a pass, holds about one.
+  int wanted = BlockParts::kWantedParts;
+  if (fixedPoint_) wanted = std::max(wanted, CellsNeedingWork(rect, step));
+  const int share = shares_.Open(entry, rect, step, height_, wanted);
   if (share >= 0) workSignal_.Notify();
   return share;
 }

@@ -190,6 +190,9 @@ class IterDataBase : public IterDataInterface {
   }
   void MarkPassesDone(int level);
   int LevelOfEntry(int entry) const;
+  // The cells of the block's rows at the step across not yet calculated or
+  // guessed.
+  int CellsNeedingWork(const GridRect& rect, int step) const;
   // The block of an entry and its step; false when it has no cells.
   bool EntryRect(int entry, GridRect* rect, int* step) const;
   // Whether every block of the coarser pass in progress from which the block

@@ -20,7 +20,7 @@ TEST(BlockParts, CoverTheBlockOnceRowsOutwardFromTheMiddle) {
     GridRect rect;
     int step, gridHeight;
     int firstRow, segments;
-    bool cellParts = false;
+    int wantedParts = BlockParts::kWantedParts;
   } cases[] = {
       // A strip of the upper half from its last row upward, a few rows cut
       // into segments.
@@ -35,14 +35,15 @@ TEST(BlockParts, CoverTheBlockOnceRowsOutwardFromTheMiddle) {
       {{0, 60, 96, 61}, 1, 100, 60, 32},
       // Many rows: one part a row.
       {{0, 0, 64, 64}, 1, 768, 63, 1},
-      // Slow cells: one part a cell, whatever the rows.
-      {{0, 60, 96, 61}, 1, 100, 60, 96, true},
-      {{3, 500, 42, 531}, 4, 768, 500, 10, true},
-      {{0, 0, 64, 64}, 1, 768, 63, 64, true},
+      // As many parts as asked for, up to one a cell, whatever the rows.
+      {{0, 60, 96, 61}, 1, 100, 60, 96, 96},
+      {{0, 60, 96, 61}, 1, 100, 60, 48, 48},
+      {{3, 500, 42, 531}, 4, 768, 500, 10, 500},
+      {{0, 0, 64, 64}, 1, 768, 63, 64, 64 * 64},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.rect.left << "," << c.rect.top << " step " << c.step);
-    const BlockParts parts(c.rect, c.step, c.gridHeight, c.cellParts);
+    const BlockParts parts(c.rect, c.step, c.gridHeight, c.wantedParts);
     std::map<std::pair<int, int>, int> seen;
     int previousRow = parts.Part(0).row;
     EXPECT_EQ(previousRow, c.firstRow);
