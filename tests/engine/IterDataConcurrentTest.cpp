@@ -1,20 +1,26 @@
 // The grid filled progressively by several workers, stopped and restarted,
 // with zooms and scrolls reusing cells in between, against the count of every
-// cell computed directly. Also run under ThreadSanitizer.
+// cell computed directly; and on one thread, with blocks held out as slow
+// workers hold them, against the grid filled pass after pass. Also run under
+// ThreadSanitizer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <random>
+#include <vector>
 
+#include "TestSettingsStore.h"
 #include "engine/IterDataHolder.h"
 #include "engine/VariousSettings.h"
-#include "TestSettingsStore.h"
+#include "framework/Bitmap.h"
 #include "support/GridDriver.h"
 
 namespace engine {
 namespace {
-
 
 // The escape count of the classic set at c, at most cap.
 int ClassicCount(double cr, double ci, int cap) {
@@ -190,6 +196,217 @@ TEST(IterDataConcurrent, GuessesLeftStandingLieInUniformNeighbourhoods) {
                    &o);
       std::printf("limit %d, %d threads: %d guessed, %d wrong (%.3f%% of cells)\n", limit, threads,
                   o.guessed, o.mismatched, 100.0 * o.mismatched / (kWidth * kHeight));
+    }
+  }
+}
+
+// One worker's way through a block, with nothing else running: the cells
+// still missing on the block's lattice calculated.
+void CalculateBlock(IterDataInterface* grid, const CellCount& count, int cap, const GridRect& r,
+                    int step) {
+  for (int y = r.top; y < r.bottom; y += step) {
+    for (int x = r.left; grid->NextCellNeedingWork(&x, y, r.right, step); x += step) {
+      grid->SetCell(x, y, StoredCount(count(x, y, cap), cap));
+    }
+  }
+}
+
+// Fills the grid on one thread, block after block in hand-out order, as
+// workers would with some of them slow: a block that `hold` picks is guessed
+// when handed out but finished only once the blocks of its pass are all out
+// and the grid hands out nothing finer. With `passByPass`, no block is begun
+// while a coarser one is held, as when each pass waited for the whole pass
+// before. Blocks and cells are painted on `bitmap` as workers paint them.
+// With `stopAt`, the run stops when the grid hands out a block of that level
+// (with nothing held). Returns the finer blocks begun while a coarser one was
+// held.
+int FillWithHeldBlocks(IterDataImp<short>* g, const CellCount& count,
+                       const std::function<bool(int entry, bool lastOfPass)>& hold, bool passByPass,
+                       framework::AbstractBitmap* bitmap, int stopAt = -1) {
+  const int cap = g->Cap();
+  auto levelOf = [g](int entry) {
+    int level = kPassLevels - 1;
+    while (level > 0 && entry >= g->CumulativeEntries(level)) --level;
+    return level;
+  };
+  struct Held {
+    int entry, step;
+    GridRect rect;
+  };
+  std::vector<Held> held;
+  // Finishes the held blocks coarser than `level`; false when there were none.
+  auto finishAbove = [&](int level) {
+    bool any = false;
+    for (auto it = held.begin(); it != held.end();) {
+      if (levelOf(it->entry) <= level) {
+        ++it;
+        continue;
+      }
+      CalculateBlock(g, count, cap, it->rect, it->step);
+      g->PaintRect(it->rect, it->step, bitmap, nullptr, true);
+      g->ReleaseBlock(&it->rect, it->step, it->entry, true);
+      it = held.erase(it);
+      any = true;
+    }
+    return any;
+  };
+  auto heldAbove = [&](int level) {
+    return std::any_of(held.begin(), held.end(),
+                       [&](const Held& h) { return levelOf(h.entry) > level; });
+  };
+  int next = 0;
+  int overtaking = 0;
+  for (;;) {
+    GridRect r;
+    int step = 0;
+    const int entry = g->GetNextBlock(&r, &step);
+    if (entry < 0) {
+      if (g->IsComplete()) break;
+      if (!finishAbove(levelOf(next)) && !finishAbove(-1)) {
+        ADD_FAILURE() << "nothing to take and nothing out";
+        break;
+      }
+      continue;
+    }
+    const int level = levelOf(entry);
+    if (level == stopAt && step > 0) {
+      EXPECT_TRUE(held.empty());
+      g->ReleaseBlock(&r, step, entry, false);
+      break;
+    }
+    if (passByPass && heldAbove(level)) {
+      g->ReleaseBlock(&r, step, entry, false);
+      finishAbove(level);
+      continue;
+    }
+    next = entry + 1;
+    if (step == 0) {
+      int x = 0, y = 0;
+      SingleCellResult result;
+      while ((result = g->NextSingleCell(&x, &y)) == SingleCellResult::kCell) {
+        g->SetCell(x, y, StoredCount(count(x, y, cap), cap));
+        g->PaintRect(GridRect{x, y, x + 1, y + 1}, 1, bitmap, nullptr, true);
+        g->SingleCellDone(x, y);
+      }
+      EXPECT_EQ(result, SingleCellResult::kFinished);
+      g->ReleaseBlock(nullptr, 0, entry, true);
+      continue;
+    }
+    if (heldAbove(level)) ++overtaking;
+    if (g->BlockComputed(r, step)) {
+      g->PaintRect(r, step, bitmap, nullptr, true);
+      g->ReleaseBlock(&r, step, entry, true);
+      continue;
+    }
+    g->Guess(r, step);
+    if (hold(entry, entry == g->CumulativeEntries(level) - 1)) {
+      held.push_back({entry, step, r});
+      continue;
+    }
+    CalculateBlock(g, count, cap, r, step);
+    g->PaintRect(r, step, bitmap, nullptr, true);
+    g->ReleaseBlock(&r, step, entry, true);
+  }
+  return overtaking;
+}
+
+// A finer block that begins while the coarser pass is still out guesses from
+// the same cells as if the whole coarser pass were done: the grid equals the
+// one filled strictly pass after pass, cell for cell and guess for guess, for
+// rows and rings of every block size, at the grid's edges, with both guessing
+// rules and with pass offsets that a scroll or a zoom leaves.
+TEST(IterDataPassOverlap, FinerBlocksBegunEarlyGuessAsAfterTheWholePass) {
+  struct Case {
+    int width, height;
+    int bits;    // precision: blocks halve and halve again as it grows
+    bool rings;  // fixed point, whose blocks go in rings from the middle
+    int limit;
+    int antialias;
+    int dx, dy;  // a scroll before the start, which moves the pass offsets
+    // A zoom in by 2 that reuses the cells once the passes reach this level,
+    // before the blocks are held.
+    int zoomAt = -1;
+  };
+  const Case cases[] = {
+      {96, 72, 0, false, 400, 1, 0, 0},     {101, 77, 0, false, 400, 1, 0, 0},
+      {101, 77, 0, false, 150, 1, 0, 0},    {37, 150, 0, false, 400, 1, 0, 0},
+      {101, 77, 100, false, 400, 1, 0, 0},  {101, 77, 100, false, 400, 1, 5, 3},
+      {98, 74, 0, false, 400, 2, 0, 0},     {96, 72, 20, true, 400, 1, 0, 0},
+      {101, 77, 20, true, 400, 1, 0, 0},    {101, 77, 60, true, 400, 1, 0, 0},
+      {101, 77, 90, true, 400, 1, 0, 0},    {77, 101, 60, true, 400, 1, 0, 0},
+      {77, 101, 90, true, 150, 1, 0, 0},    {98, 74, 20, true, 400, 2, 0, 0},
+      {101, 77, 60, true, 400, 1, 3, 7},    {101, 77, 90, true, 400, 1, 11, 6},
+      {64, 64, 90, true, 400, 1, 0, 0},     {65, 65, 60, true, 400, 1, 0, 0},
+      {101, 77, 0, false, 400, 1, 0, 0, 2}, {101, 77, 60, true, 400, 1, 0, 0, 2},
+      {101, 77, 90, true, 400, 1, 0, 0, 1},
+  };
+  ProgramSettings() = VariousSettings{};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << k.width << " x " << k.height << ", " << k.bits << " bits, rings " << k.rings
+                 << ", limit " << k.limit << ", antialias " << k.antialias << ", scroll " << k.dx
+                 << "," << k.dy << ", zoom at " << k.zoomAt);
+    TestSettingsStore store(ProjectSettings(true, k.antialias));
+    const CellCount count = [&k](int x, int y, int cap) {
+      return ClassicCount(-2.2 + 3.0 * x / k.width, -1.25 + 2.5 * y / k.height, cap);
+    };
+    // The frame zoomed in by 2 about cell (px, py), whose cells move to
+    // (2 x - px, 2 y - py).
+    const int px = k.width / 3, py = k.height / 2 + 1;
+    const CellCount zoomed = [&](int x, int y, int cap) {
+      return ClassicCount(-2.2 + 1.5 * (x + px) / k.width, -1.25 + 1.25 * (y + py) / k.height, cap);
+    };
+    // The cells, guessed flags included, and the finer blocks begun early.
+    auto fill = [&](const auto& hold, bool passByPass, std::vector<short>* cells) {
+      IterDataHolder holder;
+      holder.Create(k.limit);
+      holder.Current()->Resize(k.width / k.antialias, k.height / k.antialias);
+      if (k.bits) holder.Current()->SetPrecision(k.bits, 0, k.rings, false);
+      holder.Current()->SetSymmetry(0, -1, -1, nullptr);
+      if (k.dx || k.dy) holder.Current()->Scroll(k.dx, k.dy, 0);
+      auto* g = holder.ShortGrid();
+      EXPECT_EQ(g->OrderKind(), k.rings ? 2 : 0);
+      framework::Bitmap bitmap, whole;
+      bitmap.Create(k.width, k.height, 1);
+      whole.Create(k.width, k.height, 1);
+      if (k.zoomAt >= 0) {
+        FillWithHeldBlocks(
+            g, count, [](int, bool) { return false; }, false, &bitmap, k.zoomAt);
+        g->ZoomReuse(px, py, px, py, 2.0);
+      }
+      const int overtaking =
+          FillWithHeldBlocks(g, k.zoomAt >= 0 ? zoomed : count, hold, passByPass, &bitmap);
+      EXPECT_TRUE(g->IsComplete());
+      // No coarser block painted over a finer one, so the picture needs no
+      // whole repaint: it shows every cell already.
+      EXPECT_FALSE(g->PaintedOutOfOrder());
+      g->PaintRect(GridRect{0, 0, k.width, k.height}, 1, &whole, nullptr, true);
+      for (int y = 0; y < k.height; ++y) {
+        EXPECT_EQ(std::memcmp(bitmap.GetRow(y), whole.GetRow(y), size_t(k.width)), 0)
+            << "bitmap row " << y;
+      }
+      for (int y = 0; y < g->Height(); ++y) {
+        for (int x = 0; x < g->Width(); ++x) cells->push_back(g->RawCell(x, y));
+      }
+      return overtaking;
+    };
+    // The last block of every pass held, then about one block in nine.
+    for (unsigned seed = 0; seed < 6; ++seed) {
+      auto hold = [seed](int entry, bool lastOfPass) {
+        if (seed == 0) return lastOfPass;
+        return ((uint32_t(entry) * 2654435761u + seed * 40503u) >> 7) % 9 == 0;
+      };
+      std::vector<short> passByPass, overlapping;
+      fill(hold, true, &passByPass);
+      const int overtaking = fill(hold, false, &overlapping);
+      if (seed == 0) {
+        EXPECT_GT(overtaking, 0) << "no finer block began early";
+      }
+      ASSERT_EQ(overlapping.size(), passByPass.size());
+      for (size_t i = 0; i < passByPass.size(); ++i) {
+        ASSERT_EQ(overlapping[i], passByPass[i])
+            << "cell " << i % k.width << "," << i / k.width << ", seed " << seed;
+      }
     }
   }
 }
