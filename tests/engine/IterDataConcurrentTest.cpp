@@ -411,6 +411,65 @@ TEST(IterDataPassOverlap, FinerBlocksBegunEarlyGuessAsAfterTheWholePass) {
   }
 }
 
+// Blocks painted before guessing went on may lie under coarser blocks still
+// out, which guessing then paints over: those paints still count, so the
+// finished picture is painted whole again and shows every cell.
+TEST(IterDataPassOverlap, PaintsMadeBeforeGuessingWentOnStillAskForTheWholeRepaint) {
+  ProgramSettings() = VariousSettings{};
+  const int w = 101, h = 77;
+  const CellCount count = [&](int x, int y, int cap) {
+    return ClassicCount(-2.2 + 3.0 * x / w, -1.25 + 2.5 * y / h, cap);
+  };
+  auto hold = [](int entry, bool lastOfPass) { return lastOfPass || entry % 5 == 0; };
+  for (const bool rings : {false, true}) {
+    SCOPED_TRACE(rings ? "rings" : "rows");
+    TestSettingsStore store(ProjectSettings(false));
+    IterDataHolder holder;
+    holder.Create(400);
+    holder.Current()->Resize(w, h);
+    if (rings) holder.Current()->SetPrecision(60, 0, true, false);
+    holder.Current()->SetSymmetry(0, -1, -1, nullptr);
+    auto* g = holder.ShortGrid();
+    g->SetWorkerCount(2);
+    const int cap = g->Cap();
+    framework::Bitmap bitmap, whole;
+    bitmap.Create(w, h, 1);
+    whole.Create(w, h, 1);
+    // Without guessing every block but the held ones is done and painted,
+    // finer passes beside coarser blocks still out; then a stop gives the
+    // held ones back with nothing calculated.
+    struct Held {
+      int entry, step;
+      GridRect rect;
+    };
+    std::vector<Held> held;
+    GridRect r;
+    int step = 0;
+    for (int entry; (entry = g->GetNextBlock(&r, &step)) >= 0 && step > 0;) {
+      int level = 0;
+      while ((2 << level) <= step) ++level;
+      if (hold(entry, entry == g->CumulativeEntries(level) - 1)) {
+        held.push_back({entry, step, r});
+        continue;
+      }
+      CalculateBlock(g, count, cap, r, step);
+      g->PaintRect(r, step, &bitmap, nullptr, true);
+      g->ReleaseBlock(&r, step, entry, true);
+    }
+    ASSERT_FALSE(held.empty());
+    for (Held& b : held) g->ReleaseBlock(&b.rect, b.step, b.entry, false);
+    g->SetGuessing(true);
+    FillWithHeldBlocks(g, count, hold, false, &bitmap);
+    ASSERT_TRUE(g->IsComplete());
+    EXPECT_TRUE(g->PaintedOutOfOrder());
+    g->PaintAll(&bitmap, g->PaintedOutOfOrder());
+    g->PaintRect(GridRect{0, 0, w, h}, 1, &whole, nullptr, true);
+    for (int y = 0; y < h; ++y) {
+      EXPECT_EQ(std::memcmp(bitmap.GetRow(y), whole.GetRow(y), size_t(w)), 0) << "bitmap row " << y;
+    }
+  }
+}
+
 // A count symmetric about row r and column c by construction.
 struct MirrorCount {
   int r, c;
