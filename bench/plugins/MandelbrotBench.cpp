@@ -127,7 +127,8 @@ void FloatView(benchmark::State& state) {
 // ---------------------------------------------------------------------------
 // Fixed path.
 
-using WordCounts = std::integer_sequence<int, 2, 3, 4, 8, 16, 32, 33, 64, 70, 71, 100, 120>;
+using WordCounts =
+    std::integer_sequence<int, 2, 3, 4, 5, 6, 7, 8, 16, 32, 33, 64, 70, 71, 100, 120>;
 
 // An orbit in the Siegel disc of c = -0.3905408702184 - 0.5867879073469i (the
 // golden-mean rotation about the fixed point -0.3687 - 0.3377i): it circles the
