@@ -11,11 +11,12 @@
 // to a saved earlier point (the arithmetic is exact, so such an orbit never
 // escapes). A limit below 1 gives 0.
 //
-// Squares go through fixmath::FixedSquareKernel<n>, from 4 words on. The cross
-// term 2xy takes three forms, each giving its own lowest bits: the signed high
-// half of x*y inline (2 and 3 words), the truncated product of the magnitudes
-// inline with the sign applied afterwards (4 to 7), and (x + y)^2 - x^2 - y^2
-// from a third square (8 and more).
+// Squares are formed inline up to 4 words and by fixmath::FixedSquareKernel<n>
+// from 5 words on, with the same bits either way. The cross term 2xy takes
+// three forms, each giving its own lowest bits: the signed high half of x*y
+// inline (2 and 3 words), the truncated product of the magnitudes inline with
+// the sign applied afterwards (4 to 7), and (x + y)^2 - x^2 - y^2 from a third
+// square (8 and more).
 #pragma once
 
 #include <array>

@@ -2,8 +2,8 @@
 // (and by tests that trace a routine).
 //
 // One pass for the current point z = x + iy: the squares of |x| and |y| at
-// eighth scale (a square of a 3-integer-bit number has 6 integer bits, so the
-// kernel's result read in the working format is v^2/8), the cross term, the
+// eighth scale (a square of a 3-integer-bit number has 6 integer bits, so its
+// high half read in the working format is v^2/8), the cross term, the
 // escape test on x^2/8 + y^2/8 against 2^60 in the top word (|z|^2 = 4), the
 // count, then z <- z^2 + c with x^2 - y^2 and 2xy brought back to the working
 // format by a left shift, and every third update the cycle test.
@@ -63,7 +63,11 @@ template <int N>
 }
 
 // 4 to 7 words: cross = the truncated product of |x| and |y| inline, then
-// given its sign; x <- x^2/8 in place, t <- y^2/8 by the kernel.
+// given its sign; x <- x^2/8 in place, t <- y^2/8. At 4 words the squares are
+// inline too: the kernel hands each square back through memory, and there the
+// reload right after its short call decided the speed of the whole iteration,
+// by up to 1.7x with where code and data happened to land. From 5 words on the
+// call costs nothing measurable.
 template <int N>
 [[gnu::always_inline]] inline bool SquaresWithMagnitudeProduct(Limb* x, Limb* y, Limb* t,
                                                                Limb* cross) {
@@ -72,8 +76,15 @@ template <int N>
   const bool yNegative = MakeMagnitude<N>(y);
   HighProduct<N>(cross, x, y);
   NegateIf<N>(cross, xNegative != yNegative);
-  Square<N>(x, x);
-  Square<N>(t, y);
+  if constexpr (N == 4) {
+    Limb square[N];
+    HighSquare<N>(square, x);
+    Copy<N>(x, square);
+    HighSquare<N>(t, y);
+  } else {
+    Square<N>(x, x);
+    Square<N>(t, y);
+  }
   return TopWordOfSum<N>(x, t) >= kEscapeTop;
 }
 
