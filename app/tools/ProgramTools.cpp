@@ -27,8 +27,7 @@ ProgramTools::ProgramTools()
     : iterations_(std::make_unique<IterDialog>()),
       status_(std::make_unique<StatusDialog>()),
       location_(std::make_unique<SetLocationDialog>()),
-      seed_(std::make_unique<JuliaSeed>()),
-      explorer_(std::make_unique<AutoExplore>()) {}
+      seed_(std::make_unique<JuliaSeed>()) {}
 
 ProgramTools::~ProgramTools() = default;
 
@@ -128,22 +127,30 @@ void ProgramTools::JuliaSeedOpen() {
   Open(*seed_);
 }
 
+AutoExplore& ProgramTools::Explorer() {
+  // Made when first wanted: it reads its settings and makes the folder of its
+  // default finds, which a start without it has no call to do.
+  if (!explorer_) explorer_ = std::make_unique<AutoExplore>();
+  return *explorer_;
+}
+
 void ProgramTools::OpenAutoExplorer(CZephonView* view) {
-  if (!explorer_->GetWindow()) explorer_->SetParentWindow(CMainFrame::Instance());
-  explorer_->OpenFor(view);
+  AutoExplore& explorer = Explorer();
+  if (!explorer.GetWindow()) explorer.SetParentWindow(CMainFrame::Instance());
+  explorer.OpenFor(view);
 }
 
 void ProgramTools::AutoExplorerViewCompleted(CZephonView* view) {
-  explorer_->ViewCompleted(view);
+  if (explorer_) explorer_->ViewCompleted(view);
 }
 
 bool ProgramTools::AutoExplorerWindowOpen() const {
-  return explorer_->GetWindow() != nullptr;
+  return explorer_ && explorer_->GetWindow() != nullptr;
 }
 
 void ProgramTools::ReleaseView(CZephonView* view, bool lastView) {
   (void)lastView;
-  explorer_->ReleaseView(view);
+  if (explorer_) explorer_->ReleaseView(view);
   if (iterations_->BoundView() == view) iterations_->Detach();
   if (status_->BoundView() == view)
     status_->SetSource(nullptr, nullptr, nullptr, nullptr, nullptr, false);

@@ -24,7 +24,7 @@ class ProgramTools : public ToolWindows {
   StatusDialog& Status() { return *status_; }
   SetLocationDialog& Location() { return *location_; }
   JuliaSeed& Seed() { return *seed_; }
-  AutoExplore& Explorer() { return *explorer_; }
+  AutoExplore& Explorer();
 
   // Iteration control.
   void AttachIterationDialog(CZephonView* view, int maxIterations,

@@ -318,6 +318,25 @@ TEST_F(AutoExploreTest, FollowsTheViewItWasOpenedForAndLetsGoWhenItCloses) {
   Click(framework::ui::IDOK);
 }
 
+// Only the explorer itself makes the folder of its default finds in the
+// user's documents; a start of the program that never opens it leaves them
+// alone.
+TEST_F(AutoExploreTest, TheFoldersOfFindsAreMadeOnlyWhenTheExplorerOpens) {
+  engine::ProgramSettings().advanced = true;  // a window of its own, not a modal one
+  TempFolder home("home");
+  struct Home {
+    QByteArray old = qgetenv("HOME");
+    ~Home() { qputenv("HOME", old); }
+  } restore;
+  qputenv("HOME", QByteArray::fromStdString(home.Path()));
+  const std::filesystem::path finds = home / "Documents/Kel Vane";
+  ASSERT_NO_FATAL_FAILURE(StartWithAPicture());
+  EXPECT_FALSE(std::filesystem::exists(finds));
+  ChooseAutoExplorer();
+  EXPECT_TRUE(std::filesystem::is_directory(finds));
+  Click(framework::ui::IDOK);
+}
+
 TEST(AutoExploreSettings, ReadBackInRangeAndWrittenAtTheEnd) {
   TestSettingsStore store;
   {
