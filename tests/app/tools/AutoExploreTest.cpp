@@ -318,9 +318,9 @@ TEST_F(AutoExploreTest, FollowsTheViewItWasOpenedForAndLetsGoWhenItCloses) {
   Click(framework::ui::IDOK);
 }
 
-// Only the explorer itself makes the folder of its default finds in the
-// user's documents; a start of the program that never opens it leaves them
-// alone.
+// The explorer is made when first opened, not with the tool windows at
+// start-up: until then it neither reads its settings nor makes the folder of
+// its default finds, which is what shows here.
 TEST_F(AutoExploreTest, TheFoldersOfFindsAreMadeOnlyWhenTheExplorerOpens) {
   engine::ProgramSettings().advanced = true;  // a window of its own, not a modal one
   TempFolder home("home");
