@@ -155,19 +155,22 @@ void LayerBlender::PrepareRows(const NoGdiBitmap& source, int r0, int r1, const 
   *row1 = cache_[b1].data();
 }
 
-void LayerBlender::BlendLayer(const NoGdiBitmap& source, framework::AbstractBitmap* destination,
+bool LayerBlender::BlendLayer(const NoGdiBitmap& source, framework::AbstractBitmap* destination,
                               double x, double y, double width, double height, double sx, double sy,
                               double sw, double sh, const LayerHole& hole, double alpha,
                               int layerIndex, int cycleOffset, bool tint) {
+  // Every value that reaches an int conversion below is checked finite here.
   if (!source.IsValid() || !destination->IsValid() || destination->bytesPerPixel != 4 ||
-      !(width > 0 && width <= kMaxLayerColumns) || !(height > 0) || !(sw > 0) || !(sh > 0)) {
-    return;
+      !(width > 0 && width <= kMaxLayerColumns) || !std::isfinite(height) || !(height > 0) ||
+      !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(sx) || !std::isfinite(sy) ||
+      !(sw > 0) || !(sh > 0) || !std::isfinite(sw) || !std::isfinite(sh) || !std::isfinite(alpha)) {
+    return false;
   }
   const double left = std::max(0.0, std::ceil(x));
   const double right = std::min(double(destination->width), std::floor(x + width));
   const double top = std::max(0.0, std::ceil(y));
   const double bottom = std::min(double(destination->height), std::floor(y + height));
-  if (!(right > left) || !(bottom > top)) return;  // empty, or not a number
+  if (!(right > left) || !(bottom > top)) return false;
   const int x0 = int(left), x1 = int(right), y0 = int(top), y1 = int(bottom);
   const int a8 = int(float(alpha) * 255.0f + 0.5f);
   const double xs = sw / width;
@@ -210,9 +213,11 @@ void LayerBlender::BlendLayer(const NoGdiBitmap& source, framework::AbstractBitm
   cachedRow_[0] = cachedRow_[1] = -1;
 
   const float alphaF = float(alpha);
+  bool written = false;
   auto write = [&](const Pixel4* r0, const Pixel4* r1, float p, float q, int from, int to,
                    uint8_t* row) {
     if (to <= from) return;
+    written = true;
     const int offset = from - x0;
     if (tint) {
       TintSpan(r0 + offset, r1 + offset, p, q, a8, layerIndex, to - from, row + 4 * from);
@@ -238,6 +243,7 @@ void LayerBlender::BlendLayer(const NoGdiBitmap& source, framework::AbstractBitm
       write(mix0, mix1, p, q, x0, x1, out);
     }
   }
+  return written;
 }
 
 }  // namespace player

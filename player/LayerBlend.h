@@ -40,8 +40,9 @@ class LayerBlender {
   // for colour cycling), 3 or 4. With tint, the colours of odd and even
   // layerIndex are tinted differently, so that each layer's outline shows.
   // Nothing is drawn for an empty or non-finite rectangle, a layer wider
-  // than kMaxLayerColumns, or another destination format.
-  void BlendLayer(const NoGdiBitmap& source, framework::AbstractBitmap* destination, double x,
+  // than kMaxLayerColumns, or another destination format. True when any
+  // pixel was written.
+  bool BlendLayer(const NoGdiBitmap& source, framework::AbstractBitmap* destination, double x,
                   double y, double width, double height, double sx, double sy, double sw, double sh,
                   const LayerHole& hole, double alpha, int layerIndex, int cycleOffset, bool tint);
 

@@ -7,6 +7,8 @@ namespace player {
 
 namespace {
 
+constexpr double kMaxLayerDoublings = 64;
+
 // A layer drawn at 0.9 of its pixel size or more is opaque, at half size or
 // less invisible.
 double AlphaOfWidth(double width, int keyframeWidth) {
@@ -31,7 +33,10 @@ void BuildRenderLayers(const LayerSource& source, double position, int outputWid
   const double oh = outputHeight;
 
   const int i = int(std::clamp(std::trunc(position), 0.0, double(n - 1)));
-  const double f = position - i;
+  // Beyond this many doublings either way the layer is wider than any path
+  // draws or smaller than a pixel; the limit keeps every coordinate finite
+  // far before or past the movie.
+  const double f = std::clamp(position - i, -kMaxLayerDoublings, kMaxLayerDoublings);
   const double s = std::exp2(f);
   const int j = std::min(i + 1, n - 1);
   const FrameAnchor& a = anchors[size_t(j)];

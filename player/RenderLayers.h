@@ -46,8 +46,9 @@ struct LayerSource {
 // The layers for position (keyframe index plus fraction) at an output of
 // outputWidth x outputHeight, into *layers (emptied first). The keyframe
 // index is the position truncated and limited to 0 .. count - 1; the
-// fraction is what remains, not limited. Nothing for a position that is not
-// finite or an empty source.
+// fraction is what remains, limited to 64 doublings either way, so that every
+// rectangle is finite. Nothing for a position that is not finite or an empty
+// source.
 void BuildRenderLayers(const LayerSource& source, double position, int outputWidth,
                        int outputHeight, LayerMode mode, std::vector<RenderLayer>* layers);
 

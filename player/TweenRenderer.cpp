@@ -13,7 +13,9 @@ namespace {
 // plain path stay exact.
 constexpr double kCoordinateLimit = 1 << 30;
 
+// Not a number becomes 0: only the rectangle's other edges then decide.
 int ToInt(double value) {
+  if (std::isnan(value)) return 0;
   return int(std::clamp(value, -kCoordinateLimit, kCoordinateLimit));
 }
 
@@ -58,17 +60,16 @@ bool TweenRenderer::DrawFrame(std::span<const std::unique_ptr<NoGdiBitmap>> keyf
   const int base = int(std::clamp(std::trunc(position), 0.0, double(count - 1)));
   if (layers_.empty() || !Usable(keyframes[size_t(base)])) return false;
 
-  if (mode == LayerMode::kBilinear) {
-    DrawBilinear(keyframes, cycleOffset);
-  } else {
-    DrawPlain(keyframes);
-  }
+  const bool drawn =
+      mode == LayerMode::kBilinear ? DrawBilinear(keyframes, cycleOffset) : DrawPlain(keyframes);
+  if (!drawn) return false;
   if (settings.zoomLevelOverlay) DrawZoomText(&output_, position);
   return true;
 }
 
-void TweenRenderer::DrawBilinear(std::span<const std::unique_ptr<NoGdiBitmap>> keyframes,
+bool TweenRenderer::DrawBilinear(std::span<const std::unique_ptr<NoGdiBitmap>> keyframes,
                                  int cycleOffset) {
+  bool drawn = false;
   const double kw = keyframes[0]->width;
   const double kh = keyframes[0]->height;
   for (size_t k = 0; k < layers_.size(); ++k) {
@@ -77,15 +78,17 @@ void TweenRenderer::DrawBilinear(std::span<const std::unique_ptr<NoGdiBitmap>> k
     // Under an opaque deeper layer nothing of this one would show.
     LayerHole hole;
     if (k + 1 < layers_.size() && layers_[k + 1].alpha >= 1) hole = HoleOf(layers_[k + 1]);
-    blender_.BlendLayer(*keyframes[size_t(layer.index)], &output_, layer.x, layer.y, layer.width,
-                        layer.height, 0, 0, kw, kh, hole, layer.alpha, layer.index, cycleOffset,
-                        settings.glShowPolys);
+    drawn |= blender_.BlendLayer(*keyframes[size_t(layer.index)], &output_, layer.x, layer.y,
+                                 layer.width, layer.height, 0, 0, kw, kh, hole, layer.alpha,
+                                 layer.index, cycleOffset, settings.glShowPolys);
   }
+  return drawn;
 }
 
-void TweenRenderer::DrawPlain(std::span<const std::unique_ptr<NoGdiBitmap>> keyframes) {
+bool TweenRenderer::DrawPlain(std::span<const std::unique_ptr<NoGdiBitmap>> keyframes) {
   const int kw = keyframes[0]->width;
   const int kh = keyframes[0]->height;
+  bool drawn = false;
   for (size_t k = 0; k < layers_.size(); ++k) {
     const RenderLayer& layer = layers_[k];
     NoGdiBitmap* keyframe = keyframes[size_t(layer.index)].get();
@@ -100,12 +103,19 @@ void TweenRenderer::DrawPlain(std::span<const std::unique_ptr<NoGdiBitmap>> keyf
           width < kCoordinateLimit && height < kCoordinateLimit)) {
       continue;
     }
+    // The copies clip to the output; whether anything is left is known here.
+    if (width < 1 || height < 1 || x + width <= 0 || y + height <= 0 || x >= outputWidth ||
+        y >= outputHeight) {
+      continue;
+    }
+    drawn = true;
     if (width == kw && height == kh) {
       keyframe->CopyRect(&output_, int(x), int(y), kw, kh, 0, 0);
     } else {
       keyframe->ScaleBlit(&output_, int(x), int(y), int(width), int(height), kw, kh, nullptr);
     }
   }
+  return drawn;
 }
 
 }  // namespace player

@@ -33,10 +33,12 @@ class TweenRenderer {
   // The colour-cycling offset rotates the colours of 8-bit keyframes on the
   // bilinear path; the plain path leaves 8-bit indexes for the window to
   // colour. Where no layer covers the output, the previous frame stays.
-  // False, drawing nothing, without keyframes, for a position that is not a
-  // finite number, an output of no size, an invalid keyframe at the
-  // position, or with settings.useOpenGL set (those frames are the OpenGL
-  // back end's).
+  // False without keyframes, for a position that is not a finite number, an
+  // output of no size, an invalid keyframe at the position, with
+  // settings.useOpenGL set (those frames are the OpenGL back end's), and
+  // when no layer changed a pixel (far before or past the movie, where
+  // every layer is too small or too wide to draw): the output then still
+  // holds the frame before and is no picture of this position.
   bool DrawFrame(std::span<const std::unique_ptr<NoGdiBitmap>> keyframes,
                  std::span<const FrameAnchor> anchors, double position, int count, int cycleOffset);
 
@@ -61,8 +63,9 @@ class TweenRenderer {
   int outputHeight = 0;
 
  private:
-  void DrawBilinear(std::span<const std::unique_ptr<NoGdiBitmap>> keyframes, int cycleOffset);
-  void DrawPlain(std::span<const std::unique_ptr<NoGdiBitmap>> keyframes);
+  // Each true when any layer wrote a pixel.
+  bool DrawBilinear(std::span<const std::unique_ptr<NoGdiBitmap>> keyframes, int cycleOffset);
+  bool DrawPlain(std::span<const std::unique_ptr<NoGdiBitmap>> keyframes);
 
   framework::Bitmap output_;
   LayerBlender blender_;

@@ -205,6 +205,22 @@ TEST(RenderLayers, DeeperLayersFadeInByTheirSizeUpToTheirLimit) {
   BuildRenderLayers({14, 64, 48, centred}, -1, 64, 48, LayerMode::kBilinear, &layers);
   EXPECT_EQ(layers[0].index, 0);
   EXPECT_DOUBLE_EQ(layers[0].width, 32);
+  // However far from the movie, every rectangle stays a finite one.
+  const std::vector<FrameAnchor> offCentre = {{}, {100, 80, 115, 90}, {3, 200, 60, 2}};
+  for (const LayerMode mode : {LayerMode::kPlain, LayerMode::kBilinear, LayerMode::kOpenGL}) {
+    for (const double far : {-1e300, -2000.0, 2 + 1025.0, 2 + 1e6, 1e300}) {
+      BuildRenderLayers({3, 320, 240, offCentre}, far, 640, 480, mode, &layers);
+      ASSERT_FALSE(layers.empty());
+      for (const RenderLayer& layer : layers) {
+        EXPECT_TRUE(std::isfinite(layer.x) && std::isfinite(layer.y) &&
+                    std::isfinite(layer.width) && std::isfinite(layer.height) &&
+                    std::isfinite(layer.alpha))
+            << int(mode) << " " << far << ": " << layer.x << " " << layer.width;
+        const LayerHole hole = HoleOf(layer);
+        EXPECT_LE(hole.left, hole.right + 1);
+      }
+    }
+  }
 }
 
 // The bilinear frame against the reference, within one step per channel.
@@ -325,22 +341,38 @@ TEST(TweenRenderer, RefusesWhatItCannotDraw) {
   EXPECT_FALSE(Draw(glRenderer, movie, 1, 64, 48));  // the OpenGL back end's frame
 }
 
-TEST(TweenRenderer, LayersTooWideLeaveThePreviousFrame) {
+// Far before or past the movie every layer is smaller than a pixel or wider
+// than a path draws: the frame before stays and is not reported as drawn.
+TEST(TweenRenderer, PositionsWhereNoLayerDrawsAreNotFrames) {
   const TestMovie movie(3);
-  TweenRenderer renderer(Software(true));
-  ASSERT_TRUE(Draw(renderer, movie, 3, 64, 48));
-  const std::vector<uint8_t> before = Pixels(renderer.Output());
-  // Eleven zooms past the last keyframe: 64 x 2^11 = 131,072 pixels wide.
-  ASSERT_TRUE(Draw(renderer, movie, 14, 64, 48));
-  ASSERT_GT(renderer.Layers()[0].width, kMaxLayerColumns);
-  EXPECT_EQ(Pixels(renderer.Output()), before);
+  for (const bool bilinear : {true, false}) {
+    TweenRenderer renderer(Software(bilinear));
+    ASSERT_TRUE(Draw(renderer, movie, 3, 64, 48));
+    const std::vector<uint8_t> before = Pixels(renderer.Output());
+    // Past 1,024 zooms beyond the last keyframe the scale itself overflowed.
+    for (const double far : {-1e300, -80.0, 3 + 1025.5, 1e6, 1e300}) {
+      EXPECT_FALSE(Draw(renderer, movie, far, 64, 48)) << bilinear << " " << far;
+      EXPECT_EQ(Pixels(renderer.Output()), before) << bilinear << " " << far;
+    }
+  }
+  // Eleven zooms past the last keyframe, 64 x 2^11 = 131,072 pixels wide, is
+  // too wide for the bilinear path alone.
+  TweenRenderer bilinear(Software(true));
+  EXPECT_FALSE(Draw(bilinear, movie, 14, 64, 48));
+  ASSERT_GT(bilinear.Layers()[0].width, kMaxLayerColumns);
+  TweenRenderer plain(Software(false));
+  EXPECT_TRUE(Draw(plain, movie, 14, 64, 48));
 
   LayerBlender blender;
   framework::Bitmap out;
   ASSERT_TRUE(out.Create(64, 48, 4));
-  blender.BlendLayer(*movie.keyframes[0], &out, -35000, 0, 70000, 48, 0, 0, 64, 48, {}, 1, 0, 0,
-                     false);
+  EXPECT_FALSE(blender.BlendLayer(*movie.keyframes[0], &out, -35000, 0, 70000, 48, 0, 0, 64, 48, {},
+                                  1, 0, 0, false));
+  EXPECT_FALSE(blender.BlendLayer(*movie.keyframes[0], &out, NAN, 0, 64, 48, 0, 0, 64, 48, {}, 1, 0,
+                                  0, false));
   EXPECT_EQ(Pixels(out), std::vector<uint8_t>(64 * 48 * 4, 0));
+  EXPECT_TRUE(blender.BlendLayer(*movie.keyframes[0], &out, 0, 0, 64, 48, 0, 0, 64, 48, {}, 1, 0, 0,
+                                 false));
 }
 
 TEST(TweenRenderer, OutputBitmapFollowsTheSizeAndPixelFormat) {

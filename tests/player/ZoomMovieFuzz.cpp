@@ -2,7 +2,8 @@
 // fault, a large allocation or an endless loop, and what loads must be a
 // movie the renderer can rely on: keyframes of one size and depth, one anchor
 // each, anchors within reach. The renderer then draws it, both ways, at
-// positions in and beyond the movie, without a fault.
+// positions in and far beyond the movie, without a fault; position 0 is always
+// a frame.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -57,9 +58,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TweenRenderer renderer(settings);
     renderer.outputWidth = 23;
     renderer.outputHeight = 17;
+    // Position 0 fills the output with the first keyframe.
+    Check(renderer.DrawFrame(movie.Keyframes(), movie.Anchors(), 0, movie.loadedCount, 7));
     const double last = movie.loadedCount - 1;
-    for (const double position : {0.0, 0.4, last * 0.5 + 0.3, last, last + 2.5, -1.5, 1e6}) {
-      Check(renderer.DrawFrame(movie.Keyframes(), movie.Anchors(), position, movie.loadedCount, 7));
+    for (const double position :
+         {0.0, 0.4, last * 0.5 + 0.3, last, last + 2.5, -1.5, last + 1025.5, 1e6, -1e300, 1e300}) {
+      renderer.DrawFrame(movie.Keyframes(), movie.Anchors(), position, movie.loadedCount, 7);
     }
   }
   return 0;
