@@ -127,6 +127,7 @@ bool ReadBmpStream(AbstractFile* stream, AbstractBitmap* bitmap, std::vector<uin
       pixelBytes = stride * uint64_t(layout.height);
     } else if (layout.compression == 1 && bits == 8) {
       pixelBytes = layout.imageSize;
+      if (stride * uint64_t(layout.height) > MaxRle8PixelBytes(pixelBytes)) return false;
     } else {
       return false;
     }
@@ -187,11 +188,22 @@ bool ReadBmpStream(AbstractFile* stream, AbstractBitmap* bitmap, std::vector<uin
   return true;
 }
 
-bool ReadBmpSize(AbstractFile* stream, int64_t* width, int64_t* height) {
+bool ReadBmpPicture(AbstractFile* stream, BmpPicture* picture) {
   BmpLayout layout;
   if (!ReadHeaders(stream, &layout)) return false;
-  *width = layout.width;
-  *height = layout.height;
+  picture->width = layout.width;
+  picture->height = layout.height;
+  picture->bitsPerPixel = layout.bitsPerPixel;
+  picture->runLength = layout.compression == 1 && layout.bitsPerPixel == 8;
+  picture->codedBytes = picture->runLength ? layout.imageSize : 0;
+  return true;
+}
+
+bool ReadBmpSize(AbstractFile* stream, int64_t* width, int64_t* height) {
+  BmpPicture picture;
+  if (!ReadBmpPicture(stream, &picture)) return false;
+  *width = picture.width;
+  *height = picture.height;
   return true;
 }
 

@@ -22,13 +22,25 @@ class AbstractFile;
 // The most pixel bytes a read makes a bitmap for.
 inline constexpr uint64_t kMaxBmpPixelBytes = uint64_t(1) << 30;
 
+// The most pixel bytes (rows padded to 4 bytes) that codedBytes of
+// run-length data may stand for. A coded run of 255 pixels takes 2 bytes and
+// the program's encoder codes every pixel, so its rows stay far below this;
+// data that claims more (a picture made of a few end-of-line and
+// end-of-bitmap codes) is refused before anything is allocated for it.
+inline constexpr uint64_t kMaxRle8Expansion = 128;
+inline constexpr uint64_t kRle8ExpansionSlack = 1024;
+inline constexpr uint64_t MaxRle8PixelBytes(uint64_t codedBytes) {
+  return kMaxRle8Expansion * codedBytes + kRle8ExpansionSlack;
+}
+
 // Reads a BMP image from the stream's position into bitmap (Create with its
 // size, colour table, pixels) and the extra block into block. With a null
 // bitmap only the headers and the block are read; with a null block the
 // block is skipped; an absent block leaves block empty. Accepts 8, 24 and
 // 32 bits per pixel, bottom-up rows, uncompressed or (8-bit) run-length
 // coded. False on any format violation, short read or size beyond what the
-// stream holds or kMaxBmpPixelBytes. A stream that ends before the sizes its
+// stream holds, kMaxBmpPixelBytes or, for run-length data, MaxRle8PixelBytes
+// of its length. A stream that ends before the sizes its
 // headers state has its error flag set, as a short read would, so that the
 // caller can tell a cut-off file from a malformed one.
 //
@@ -38,9 +50,18 @@ inline constexpr uint64_t kMaxBmpPixelBytes = uint64_t(1) << 30;
 bool ReadBmpStream(AbstractFile* stream, AbstractBitmap* bitmap, std::vector<uint8_t>* block,
                    bool withColourTable = true);
 
-// The picture size the headers at the stream's position give, before
-// anything is allocated for the picture; the stream is left after the
-// headers. False when they are not a BMP file's headers.
+// What the headers at the stream's position say about the picture, read
+// before anything is allocated for it; the stream is left after the headers.
+struct BmpPicture {
+  int64_t width = 0;
+  int64_t height = 0;
+  int bitsPerPixel = 0;
+  bool runLength = false;   // 8-bit run-length coded
+  uint64_t codedBytes = 0;  // the length of the run-length data
+};
+// False when they are not a BMP file's headers.
+bool ReadBmpPicture(AbstractFile* stream, BmpPicture* picture);
+// The picture size alone.
 bool ReadBmpSize(AbstractFile* stream, int64_t* width, int64_t* height);
 
 // ReadBmpStream of a file; false when it cannot be opened. When it cannot be

@@ -21,8 +21,9 @@ struct StreamJpegSource {
   jpeg_source_mgr pub;
   framework::AbstractFile* file;
   bool startOfFile;
-  bool reachedEnd;  // the file had no more data to give
-  bool fakeEnd;     // the buffer holds the made-up end-of-image marker
+  bool reachedEnd;     // the file had no more data to give
+  bool fakeEnd;        // the buffer holds the made-up end-of-image marker
+  uint64_t delivered;  // bytes of the file handed to the library
   JOCTET buffer[kJpegSourceBytes];
 };
 
@@ -55,6 +56,7 @@ boolean FillInputBuffer(j_decompress_ptr cinfo) {
     count = 2;
     source->fakeEnd = true;
   }
+  if (!source->fakeEnd) source->delivered += count;
   source->pub.next_input_byte = source->buffer;
   source->pub.bytes_in_buffer = count;
   source->startOfFile = false;
@@ -94,18 +96,30 @@ struct JpegDecoding {
   StreamJpegSource source;
   NoGdiBitmap* bitmap;
   FrameLimits limits;
+  FrameRefusal refusal;
 };
 
-bool WithinLimits(const FrameLimits& limits, JDIMENSION width, JDIMENSION height) {
-  if (width == 0 || height == 0 || width > JDIMENSION(kMaxJpegSide) ||
-      height > JDIMENSION(kMaxJpegSide)) {
+uint64_t Stride(JDIMENSION width) {
+  return (uint64_t(width) * 3 + 3) & ~uint64_t(3);
+}
+
+// Whether a picture of that size may be made; says why not in *refusal.
+bool WithinLimits(const FrameLimits& limits, JDIMENSION width, JDIMENSION height,
+                  FrameRefusal* refusal) {
+  if (width == 0 || height == 0) return false;
+  if (width > JDIMENSION(limits.maxSide) || height > JDIMENSION(limits.maxSide) ||
+      int64_t(width) * int64_t(height) > limits.maxPixels) {
+    *refusal = FrameRefusal::kTooLarge;
     return false;
   }
   if (limits.width != 0 && (int(width) != limits.width || int(height) != limits.height)) {
     return false;
   }
-  const uint64_t stride = (uint64_t(width) * 3 + 3) & ~uint64_t(3);
-  return stride * uint64_t(height) <= limits.maxPixelBytes;
+  if (Stride(width) * uint64_t(height) > limits.maxPixelBytes) {
+    *refusal = FrameRefusal::kOverBudget;
+    return false;
+  }
+  return true;
 }
 
 // The library calls back into the source and may jump out of any of its
@@ -129,7 +143,7 @@ bool Decode(JpegDecoding* d) {
   cinfo->src = &d->source.pub;
 
   if (jpeg_read_header(cinfo, TRUE) != JPEG_HEADER_OK ||
-      !WithinLimits(d->limits, cinfo->image_width, cinfo->image_height)) {
+      !WithinLimits(d->limits, cinfo->image_width, cinfo->image_height, &d->refusal)) {
     jpeg_destroy_decompress(cinfo);
     return false;
   }
@@ -138,12 +152,21 @@ bool Decode(JpegDecoding* d) {
   cinfo->out_color_space = JCS_RGB;
   jpeg_start_decompress(cinfo);
   if (cinfo->output_components != 3 ||
-      !WithinLimits(d->limits, cinfo->output_width, cinfo->output_height) ||
+      !WithinLimits(d->limits, cinfo->output_width, cinfo->output_height, &d->refusal) ||
       !d->bitmap->Create(int(cinfo->output_width), int(cinfo->output_height), 3)) {
     jpeg_destroy_decompress(cinfo);
     return false;
   }
+  const uint64_t stride = Stride(cinfo->output_width);
   while (cinfo->output_scanline < cinfo->output_height) {
+    // The pixels made so far against the data taken for them: a scan that
+    // ends early is filled in by the library from nothing.
+    const uint64_t taken = d->source.delivered - d->source.pub.bytes_in_buffer;
+    if (stride * cinfo->output_scanline > kMaxJpegExpansion * taken + kJpegExpansionSlack) {
+      d->refusal = FrameRefusal::kTooLittleData;
+      jpeg_destroy_decompress(cinfo);
+      return false;
+    }
     JSAMPROW row = d->bitmap->GetRow(int(cinfo->output_scanline));
     jpeg_read_scanlines(cinfo, &row, 1);
   }
@@ -180,17 +203,24 @@ bool ReadTrailer(framework::AbstractFile* file, std::vector<uint8_t>* trailer) {
 }  // namespace
 
 bool ReadJpegFrame(framework::AbstractFile* file, NoGdiBitmap* bitmap,
-                   std::vector<uint8_t>* trailer, const FrameLimits& limits) {
+                   std::vector<uint8_t>* trailer, const FrameLimits& limits,
+                   FrameRefusal* refusal) {
   if (trailer) trailer->clear();
+  if (refusal) *refusal = FrameRefusal::kNone;
   if (file->error) return false;
   auto decoding = std::make_unique<JpegDecoding>();  // zeroed
   decoding->source.file = file;
   decoding->bitmap = bitmap;
   decoding->limits = limits;
+  decoding->refusal = FrameRefusal::kNone;
   if (!Decode(decoding.get())) {
     bitmap->Free();
     // Running out of data is a short read, whatever the library made of it.
-    if (decoding->source.reachedEnd) file->error = true;
+    if (decoding->source.reachedEnd) {
+      file->error = true;
+    } else if (refusal) {
+      *refusal = decoding->refusal;
+    }
     return false;
   }
   bitmap->SwapRedBlue();

@@ -13,23 +13,40 @@
 
 namespace player {
 
-// What a decoded frame may be: at most maxPixelBytes of pixels and, when
-// width and height are not 0, exactly that size. Checked before any pixel
-// memory is allocated.
+// What a decoded frame may be: at most maxSide pixels a side, maxPixels
+// pixels and maxPixelBytes of pixel memory (rows padded to 4 bytes) and,
+// when width and height are not 0, exactly that size. Checked before any
+// pixel memory is allocated.
 struct FrameLimits {
+  int maxSide = kMaxKeyframeSide;
+  int64_t maxPixels = kMaxKeyframePixels;
   uint64_t maxPixelBytes = NoGdiBitmap::kMaxPixelBytes;
   int width = 0;
   int height = 0;
 };
 
-// A JPEG image refused whatever the limits: a side above this many pixels.
-inline constexpr int kMaxJpegSide = 32768;
+// Why a frame that could otherwise be read was refused.
+enum class FrameRefusal {
+  kNone,
+  kTooLarge,       // beyond maxSide or maxPixels
+  kOverBudget,     // beyond maxPixelBytes
+  kTooLittleData,  // more pixels than its data can stand for
+};
+
+// A JPEG image stands for at most this many pixel bytes a byte of its data
+// (and a little over): every 8 x 8 block of a Huffman-coded image takes at
+// least one bit, and a grey block comes out as 192 bytes. An image whose
+// data ends long before its pixels (its scan cut off) is refused as soon as
+// it passes this, before it costs what its header claims.
+inline constexpr uint64_t kMaxJpegExpansion = 1536;
+inline constexpr uint64_t kJpegExpansionSlack = 65536;
 
 // Decodes one JPEG image (start of image to end of image) from the file's
 // position into the bitmap as 3-byte blue-green-red pixels, leaving the file
 // right after the last byte the decoder used. Images that do not decode to
-// three colour components, beyond the limits, or that the library cannot
-// read fail; a fatal error of the library ends this call, never the process.
+// three colour components, beyond the limits (said in *refusal when given),
+// or that the library cannot read fail; a fatal error of the library ends
+// this call, never the process.
 // Data cut off inside the image decode with the library's warning, the rest
 // of the image as the library fills it; data ending before the image is
 // complete enough to decode set the file's error flag, as a short read does.
@@ -39,7 +56,8 @@ inline constexpr int kMaxJpegSide = 32768;
 // beyond the data fails, with the error flag set, and a negative one fails.
 // The trailer is emptied first.
 bool ReadJpegFrame(framework::AbstractFile* file, NoGdiBitmap* bitmap,
-                   std::vector<uint8_t>* trailer, const FrameLimits& limits = {});
+                   std::vector<uint8_t>* trailer, const FrameLimits& limits = {},
+                   FrameRefusal* refusal = nullptr);
 
 // The number of animated colours (entries 10..237 of a 256-entry table).
 inline constexpr int kCycledColours = 228;

@@ -14,6 +14,11 @@
 
 namespace player {
 
+// The largest keyframe a movie may have: what one view of the explorer can
+// show, as its documents are limited.
+inline constexpr int kMaxKeyframeSide = 16384;
+inline constexpr int64_t kMaxKeyframePixels = int64_t(1) << 25;
+
 class NoGdiBitmap : public framework::AbstractBitmap {
  public:
   // The largest pixel buffer Create makes: the format's 32-bit size field.

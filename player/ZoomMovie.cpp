@@ -27,6 +27,14 @@ constexpr char kOutOfMemory[] = "Out of memory";
 constexpr char kDecompressionError[] = "Decompression error";
 constexpr char kBitmapError[] = "Error reading bitmap";
 constexpr char kCorruptData[] = "Corrupt data";
+constexpr char kKeyframeTooLarge[] =
+    "Keyframe %d of this movie is larger than the player shows: at most 16,384 pixels a side "
+    "and 33,554,432 pixels in all.";
+constexpr char kMovieTooLarge[] =
+    "This movie is too large to play whole: its keyframes would take more than %s of memory. "
+    "The first %d keyframes play.";
+constexpr char kKeyframeWithoutData[] =
+    "Keyframe %d of this movie is corrupt: it claims far more pixels than its data holds.";
 
 constexpr size_t kAnchorRecordBytes = 20;
 // Deflate expands at most 1032 times (a run of 258 bytes per two bits), so a
@@ -42,6 +50,18 @@ int32_t Le32(const uint8_t* p) {
 int Fail(std::string* message, const std::string& text) {
   if (message) *message = text;
   return ZoomMovie::kFailed;
+}
+
+// What a keyframe of that size takes besides its pixels.
+constexpr uint64_t kKeyframeOverhead =
+    sizeof(NoGdiBitmap) + sizeof(FrameAnchor) + sizeof(std::unique_ptr<NoGdiBitmap>);
+
+uint64_t PixelBytes(int64_t width, int64_t height, int bytesPerPixel) {
+  return ((uint64_t(width) * uint64_t(bytesPerPixel) + 3) & ~uint64_t(3)) * uint64_t(height);
+}
+
+std::string GibibyteText(uint64_t bytes) {
+  return framework::FormatString("%g GiB", double(bytes) / double(uint64_t(1) << 30));
 }
 
 int64_t Remaining(framework::AbstractFile* file) {
@@ -81,6 +101,7 @@ bool ZoomMovie::ScratchBuffer::Reserve(uint64_t bytes) {
 void ZoomMovie::Clear() {
   keyframes_.clear();
   anchors_.clear();
+  heldBytes_ = 0;
   compressed_ = {};
   inflated_ = {};
   loadedCount = 0;
@@ -146,6 +167,8 @@ int ZoomMovie::ReadNextFrame(framework::AbstractFile* file, std::string* message
     if (encoding >= 5) RestoreKnownPixels(keyframes_[size_t(index) - 1].get(), frame.get(), anchor);
     frame->SetColourTable(first.GetColourTable(), 256);
   }
+  const uint64_t held =
+      PixelBytes(frame->width, frame->height, frame->bytesPerPixel) + kKeyframeOverhead;
   try {
     keyframes_.push_back(std::move(frame));
     anchors_.push_back(anchor);
@@ -153,7 +176,50 @@ int ZoomMovie::ReadNextFrame(framework::AbstractFile* file, std::string* message
     keyframes_.resize(size_t(loadedCount));
     return Fail(message, kOutOfMemory);
   }
+  heldBytes_ += held;
   ++loadedCount;
+  return kDone;
+}
+
+FrameLimits ZoomMovie::LimitsFor(int index) const {
+  FrameLimits limits;
+  const uint64_t budget = maxMovieBytes - std::min(maxMovieBytes, heldBytes_ + kKeyframeOverhead);
+  limits.maxPixelBytes = std::min(budget, NoGdiBitmap::kMaxPixelBytes);
+  if (index > 0) {
+    limits.width = keyframes_[0]->width;
+    limits.height = keyframes_[0]->height;
+  }
+  return limits;
+}
+
+int ZoomMovie::CheckBmpFrame(framework::AbstractFile* stream, int index,
+                             std::string* message) const {
+  const int64_t start = stream->Tell();
+  framework::BmpPicture picture;
+  const bool read = framework::ReadBmpPicture(stream, &picture);
+  if (stream->error || !stream->Seek(start, framework::AbstractFile::kFromStart)) return kOutOfData;
+  // Anything else that is wrong with the headers is the reader's to find.
+  if (!read || picture.width <= 0 || picture.height <= 0 ||
+      (picture.bitsPerPixel != 8 && picture.bitsPerPixel != 24 && picture.bitsPerPixel != 32)) {
+    return kDone;
+  }
+  const FrameLimits limits = LimitsFor(index);
+  if (picture.width > limits.maxSide || picture.height > limits.maxSide ||
+      picture.width * picture.height > limits.maxPixels) {
+    if (message) *message = framework::FormatString(kKeyframeTooLarge, index);
+    return kRefused;
+  }
+  const uint64_t pixelBytes = PixelBytes(picture.width, picture.height, picture.bitsPerPixel / 8);
+  if (picture.runLength && pixelBytes > framework::MaxRle8PixelBytes(picture.codedBytes)) {
+    if (message) *message = framework::FormatString(kKeyframeWithoutData, index);
+    return kRefused;
+  }
+  if (pixelBytes > limits.maxPixelBytes) {
+    if (message)
+      *message =
+          framework::FormatString(kMovieTooLarge, GibibyteText(maxMovieBytes).c_str(), index);
+    return kRefused;
+  }
   return kDone;
 }
 
@@ -168,17 +234,24 @@ int ZoomMovie::ReadFrameRecord(framework::AbstractFile* file, int index, NoGdiBi
   };
 
   if (encoding == 8) {
-    FrameLimits limits{.maxPixelBytes = maxFramePixelBytes};
-    if (index > 0) {
-      limits.width = keyframes_[0]->width;
-      limits.height = keyframes_[0]->height;
+    FrameRefusal refusal = FrameRefusal::kNone;
+    if (ReadJpegFrame(file, frame, index > 0 ? block : nullptr, LimitsFor(index), &refusal)) {
+      return kDone;
     }
-    if (!ReadJpegFrame(file, frame, index > 0 ? block : nullptr, limits)) {
-      return bitmapFailed(file);
+    // Data that ran out is a movie cut short, whatever else was wrong.
+    if (refusal == FrameRefusal::kNone || file->error) return bitmapFailed(file);
+    block->clear();
+    if (message) {
+      *message =
+          refusal == FrameRefusal::kTooLarge ? framework::FormatString(kKeyframeTooLarge, index)
+          : refusal == FrameRefusal::kOverBudget
+              ? framework::FormatString(kMovieTooLarge, GibibyteText(maxMovieBytes).c_str(), index)
+              : framework::FormatString(kKeyframeWithoutData, index);
     }
-    return kDone;
+    return kRefused;
   }
   if (encoding <= 5) {
+    if (const int checked = CheckBmpFrame(file, index, message); checked != kDone) return checked;
     if (!framework::ReadBmpStream(file, frame, block, withColourTable)) return bitmapFailed(file);
   } else {
     uint8_t sizes[8];
@@ -199,13 +272,12 @@ int ZoomMovie::ReadFrameRecord(framework::AbstractFile* file, int index, NoGdiBi
       return Fail(message, kDecompressionError);
     }
     framework::MemIOFile inflated(inflated_.data.get(), produced);
+    if (const int checked = CheckBmpFrame(&inflated, index, message); checked != kDone) {
+      return checked;
+    }
     if (!framework::ReadBmpStream(&inflated, frame, block, withColourTable)) {
       return bitmapFailed(&inflated);
     }
-  }
-  if (uint64_t(frame->stride) * uint64_t(frame->height) > maxFramePixelBytes) {
-    frame->Free();
-    return Fail(message, kBitmapError);
   }
   return kDone;
 }

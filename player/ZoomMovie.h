@@ -5,7 +5,12 @@
 //
 // The file is outside input (users download movies): every count, length
 // and position it states is checked before it is used, and the stores grow
-// with the keyframes that actually arrive.
+// with the keyframes that actually arrive. What a movie may cost is bounded
+// three ways: a keyframe is at most what a view of the explorer can show
+// (kMaxKeyframeSide, kMaxKeyframePixels), its pixels at most what the bytes
+// its decoder took can stand for (deflate, run-length and JPEG data each by
+// their best ratio), and all keyframes together at most maxMovieBytes of
+// memory. So a small file never costs much, and a large one at most that.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +20,7 @@
 #include <vector>
 
 #include "framework/AbstractFile.h"
+#include "player/FrameDecoding.h"
 #include "player/NoGdiBitmap.h"
 
 namespace player {
@@ -37,11 +43,18 @@ class ZoomMovie {
   static constexpr int kDone = 0;
   static constexpr int kOutOfData = 1;  // a short read or skip; no message
   static constexpr int kFailed = 2;     // with a message
+  // A keyframe beyond the limits above, with a message for the user; the
+  // keyframes before it are kept.
+  static constexpr int kRefused = 3;
 
   static constexpr int kMinFrames = 2;
   static constexpr int kMaxFrames = 1000000;
   static constexpr int kMinEncoding = 3;
   static constexpr int kMaxEncoding = 8;
+  // The memory the keyframes of one movie may take together: the deepest
+  // movie the explorer makes (7,221 keyframes, from zoom -20 to 7,200) from
+  // a 1,920 x 1,080 view in 256 colours fits.
+  static constexpr uint64_t kMaxMovieBytes = uint64_t(16) << 30;
 
   // Releases the keyframes and anchors; the counts become 0.
   void Clear();
@@ -53,7 +66,8 @@ class ZoomMovie {
 
   // Reads the frame record at the file's position into keyframe loadedCount
   // and counts it on kDone. A failing record changes nothing but its own
-  // keyframe, which is not kept. Only while loadedCount < frameCount.
+  // keyframe, which is not kept. Only while loadedCount < frameCount. A frame
+  // beyond the limits is kRefused before its pixels are allocated.
   int ReadNextFrame(framework::AbstractFile* file, std::string* message);
 
   // For encodings 3 and 4, whose keyframes are stored whole: copies into
@@ -84,14 +98,21 @@ class ZoomMovie {
   int frameCount = 0;   // from the header; 0 without a movie
   int encoding = 0;
   double calculationSeconds = 0;
-  // The largest keyframe the reader accepts, in pixel bytes.
-  uint64_t maxFramePixelBytes = NoGdiBitmap::kMaxPixelBytes;
+  // What all keyframes may take; tests make it small.
+  uint64_t maxMovieBytes = kMaxMovieBytes;
+  // What the loaded keyframes take: pixels, colour tables and anchors.
+  uint64_t HeldBytes() const { return heldBytes_; }
 
  private:
   // Reads frame record `index` into `frame`; the block is the BMP's extra
   // block or the JPEG trailer.
   int ReadFrameRecord(framework::AbstractFile* file, int index, NoGdiBitmap* frame,
                       std::vector<uint8_t>* block, std::string* message);
+  // The BMP frame at the stream's position against the limits, from its
+  // headers; the stream is left where it was. kDone when it may be read.
+  int CheckBmpFrame(framework::AbstractFile* stream, int index, std::string* message) const;
+  // The limits a frame of this movie has, the memory left among them.
+  FrameLimits LimitsFor(int index) const;
   // The anchor record of frame `index` from its block; false when the block
   // is no anchor record or places the keyframe impossibly far away.
   bool TakeAnchor(const std::vector<uint8_t>& block, const NoGdiBitmap& frame, FrameAnchor* anchor);
@@ -106,6 +127,7 @@ class ZoomMovie {
   };
 
   KeyframeStore keyframes_;
+  uint64_t heldBytes_ = 0;
   ScratchBuffer compressed_, inflated_;
   // Entry i (i >= 1) ties keyframe i - 1 to keyframe i; entry 0 is zeros.
   std::vector<FrameAnchor> anchors_;

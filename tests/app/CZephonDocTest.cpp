@@ -1,8 +1,9 @@
 #include "app/CZephonDoc.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
+#include <sys/stat.h>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -384,27 +385,38 @@ TEST_F(DocumentFiles, DamagedLocationsAreReportedAndOpenTheDefault) {
   EXPECT_GT(whole.Location().zoomCount, 1.0);
 }
 
-// A run-length coded 8-bit BMP of any size in a few bytes: its data end the
-// picture at once, leaving every pixel black.
-std::string TinyRunLengthBitmap(int32_t width, int32_t height) {
+// A run-length coded 8-bit BMP of any size, every pixel black: in a few bytes
+// that end the picture at once, or with every row coded in runs as the
+// program's writer codes them (the shortest data that may stand for a large
+// picture).
+std::string RunLengthBitmap(int32_t width, int32_t height, bool everyRow) {
+  std::string data;
+  if (everyRow) {
+    std::string row;
+    for (int32_t left = width; left > 0; left -= 255) row += {char(std::min(left, 255)), '\0'};
+    row += std::string("\0\0", 2);
+    for (int32_t y = 0; y < height; ++y) data += row;
+  }
+  data += std::string("\0\1", 2);
   std::string bytes = "BM";
   const auto put = [&bytes](uint32_t value, int size) {
     for (int k = 0; k < size; ++k) bytes += char(value >> (8 * k));
   };
   const uint32_t offset = 14 + 40 + 1024;
-  put(offset + 2, 4);
+  put(offset + uint32_t(data.size()), 4);
   put(0, 4);
   put(offset, 4);
   for (const uint32_t field : {40u, uint32_t(width), uint32_t(height)}) put(field, 4);
   put(1, 2);
   put(8, 2);
-  for (const uint32_t field : {1u, 2u, 2835u, 2835u, 256u, 0u}) put(field, 4);
+  for (const uint32_t field : {1u, uint32_t(data.size()), 2835u, 2835u, 256u, 0u}) put(field, 4);
   bytes.append(1024, '\0');
-  return bytes + std::string("\0\1", 2);
+  return bytes + data;
 }
 
 // A picture larger than a view can show is refused, saying so, before
-// anything is allocated for it; one at the bound opens.
+// anything is allocated for it; one at the bound opens. Two bytes that claim
+// a picture at the bound are no picture.
 TEST_F(DocumentFiles, PicturesLargerThanAViewCanShowAreRefused) {
   const struct {
     int32_t width, height;
@@ -420,7 +432,7 @@ TEST_F(DocumentFiles, PicturesLargerThanAViewCanShowAreRefused) {
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height);
     const std::string path = folder / "large.bmp";
-    WriteFileText(path, TinyRunLengthBitmap(c.width, c.height));
+    WriteFileText(path, RunLengthBitmap(c.width, c.height, c.opens));
     messages.shown.clear();
     CZephonDoc doc;
     EXPECT_EQ(doc.OnOpenDocument(path), c.opens);
@@ -436,6 +448,10 @@ TEST_F(DocumentFiles, PicturesLargerThanAViewCanShowAreRefused) {
                   "33,554,432 pixels in all.");
     EXPECT_FALSE(doc.DisplayBitmap()->IsValid());
   }
+  WriteFileText(folder / "claimed.bmp", RunLengthBitmap(16384, 2048, false));
+  CZephonDoc claimed;
+  EXPECT_FALSE(claimed.OnOpenDocument(folder / "claimed.bmp"));
+  EXPECT_FALSE(claimed.DisplayBitmap()->IsValid());
 }
 
 TEST(DocumentChunks, ProjectSecondsOutsideTheirRangeReadAsZero) {

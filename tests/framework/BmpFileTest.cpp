@@ -352,6 +352,38 @@ TEST(BmpFile, RunLengthFilesFromOtherWritersRead) {
   }
 }
 
+// Run-length data stands for at most 128 pixel bytes a coded byte (and a
+// little over): two bytes that say "end of bitmap" make no large picture,
+// while the program's own flat pictures, the best coded there are, read.
+TEST(BmpFile, CodedPicturesAreBoundedByTheirData) {
+  const Bytes endOfBitmap = {0, 1};
+  ASSERT_EQ(MaxRle8PixelBytes(2), 1280u);
+  for (const auto& [width, height, reads] :
+       {std::tuple{32, 40, true}, {32, 41, false}, {4096, 64, false}, {20000, 20000, false}}) {
+    BmpFixture fixture{.width = width,
+                       .height = height,
+                       .compression = 1,
+                       .imageSize = 2,
+                       .table = TestTable(256),
+                       .pixels = endOfBitmap};
+    Bitmap bitmap;
+    EXPECT_EQ(Read(fixture.Build(), &bitmap, nullptr), reads) << width << " x " << height;
+    const Bytes file = fixture.Build();
+    MemIOFile facts(file.data(), file.size());
+    BmpPicture picture;
+    ASSERT_TRUE(ReadBmpPicture(&facts, &picture));
+    EXPECT_TRUE(picture.runLength);
+    EXPECT_EQ(picture.codedBytes, 2u);
+    EXPECT_EQ(picture.width, width);
+  }
+  for (const int width : {255, 256, 16384}) {
+    Bitmap flat;
+    ASSERT_TRUE(flat.Create(width, 8, 1));
+    Bitmap back;
+    EXPECT_TRUE(Read(Written(flat, {}, kBmpRunLength), &back, nullptr)) << width;
+  }
+}
+
 TEST(BmpFile, FailedLoadsLeaveNothingHalfLoaded) {
   TempFolder folder;
   Bitmap bitmap;

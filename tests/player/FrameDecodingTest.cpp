@@ -132,8 +132,9 @@ TEST(ReadJpegFrame, HandsOutTheTrailer) {
   EXPECT_EQ(in.GetRemaining(), 0);
 }
 
-// A JPEG made here by the library's compressor.
-Bytes Compress(int width, int height, int components, J_COLOR_SPACE space) {
+// A JPEG made here by the library's compressor: a pattern, or one flat
+// colour (the best coded picture there is).
+Bytes Compress(int width, int height, int components, J_COLOR_SPACE space, bool flat = false) {
   jpeg_compress_struct cinfo;
   jpeg_error_mgr errors;
   cinfo.err = jpeg_std_error(&errors);
@@ -149,7 +150,8 @@ Bytes Compress(int width, int height, int components, J_COLOR_SPACE space) {
   jpeg_start_compress(&cinfo, TRUE);
   std::vector<JSAMPLE> row(size_t(width) * size_t(components));
   while (cinfo.next_scanline < cinfo.image_height) {
-    for (size_t i = 0; i < row.size(); ++i) row[i] = JSAMPLE((i * 7 + cinfo.next_scanline) & 0xff);
+    for (size_t i = 0; i < row.size(); ++i)
+      row[i] = flat ? JSAMPLE(77) : JSAMPLE((i * 7 + cinfo.next_scanline) & 0xff);
     JSAMPROW rows[1] = {row.data()};
     jpeg_write_scanlines(&cinfo, rows, 1);
   }
@@ -172,14 +174,25 @@ Bytes CutInsideTheScan(const Bytes& jpeg, size_t extra) {
   return {};
 }
 
+// The image's scan ended right after its header by an end-of-image marker,
+// then other data: the library makes up every pixel.
+Bytes WithoutScanData(const Bytes& jpeg) {
+  Bytes bytes = CutInsideTheScan(jpeg, 0);
+  for (const uint8_t b : {0xFF, 0xD9, 0, 0, 0, 0}) bytes.push_back(b);
+  return bytes;
+}
+
 TEST(ReadJpegFrame, RefusesWhatItCannotDecodeWithoutEndingTheProcess) {
   const Bytes frame0 = FixtureRecord(0);
+  const Bytes large = Compress(16000, 400, 3, JCS_RGB);
+  using enum FrameRefusal;
   const struct {
     const char* name;
     Bytes bytes;
     FrameLimits limits;
     bool decodes;
     bool shortRead;  // the error flag is set afterwards
+    FrameRefusal refusal = kNone;
   } cases[] = {
       {"whole", frame0, {}, true, false},
       // Cut off inside the image: the library's warning, then the rest of
@@ -190,16 +203,25 @@ TEST(ReadJpegFrame, RefusesWhatItCannotDecodeWithoutEndingTheProcess) {
       {"not a JPEG", Bytes(100, 'k'), {}, false, false},
       {"grey", Compress(16, 8, 1, JCS_GRAYSCALE), {}, true, false},
       {"four components", Compress(16, 8, 4, JCS_CMYK), {}, false, false},
-      {"too wide", Compress(40000, 1, 1, JCS_GRAYSCALE), {}, false, false},
+      {"wider than a view", Compress(16385, 1, 1, JCS_GRAYSCALE), {}, false, false, kTooLarge},
+      {"as wide as a view", Compress(16384, 1, 1, JCS_GRAYSCALE), {}, true, false},
+      {"more pixels than a view", Compress(8192, 4097, 1, JCS_GRAYSCALE, true), {}, false, false,
+       kTooLarge},
+      {"flat grey, the best coded", Compress(16384, 64, 1, JCS_GRAYSCALE, true), {}, true, false},
+      {"flat colour", Compress(4096, 256, 3, JCS_RGB, true), {}, true, false},
+      {"large, without its scan data", WithoutScanData(large), {}, false, false, kTooLittleData},
+      {"large, cut at the end of the data", CutInsideTheScan(large, 0), {}, false, true},
       {"of another size", frame0, {.width = 41, .height = 30}, false, false},
       {"of the size wanted", frame0, {.width = 40, .height = 30}, true, false},
-      {"over the pixel limit", frame0, {.maxPixelBytes = 40 * 3 * 29}, false, false},
+      {"over the pixel limit", frame0, {.maxPixelBytes = 40 * 3 * 29}, false, false, kOverBudget},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     framework::MemIOFile in(c.bytes.data(), c.bytes.size());
     NoGdiBitmap frame;
-    EXPECT_EQ(ReadJpegFrame(&in, &frame, nullptr, c.limits), c.decodes);
+    FrameRefusal refusal = kTooLarge;
+    EXPECT_EQ(ReadJpegFrame(&in, &frame, nullptr, c.limits, &refusal), c.decodes);
+    EXPECT_EQ(refusal, c.refusal);
     EXPECT_EQ(frame.IsValid(), c.decodes);
     EXPECT_EQ(in.error, c.shortRead);
     if (c.decodes) {

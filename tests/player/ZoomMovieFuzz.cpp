@@ -1,9 +1,9 @@
-// Fuzz entry point for the zoom-movie reader: any bytes must load without a
-// fault, a large allocation or an endless loop, and what loads must be a
-// movie the renderer can rely on: keyframes of one size and depth, one anchor
-// each, anchors within reach. The renderer then draws it, both ways, at
-// positions in and far beyond the movie, without a fault; position 0 is always
-// a frame.
+// Fuzz entry point for the zoom-movie reader, with the player's own limits:
+// any bytes must load without a fault or an endless loop, into no more memory
+// than their data can stand for, and what loads must be a movie the renderer
+// can rely on: keyframes of one size and depth, one anchor each, anchors
+// within reach. The renderer then draws it, both ways, at positions in and
+// far beyond the movie, without a fault; position 0 is always a frame.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -26,8 +26,6 @@ void Check(bool condition) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   framework::MemIOFile file(data, size);
   ZoomMovie movie;
-  // Keyframes of a few megabytes at most, so that each input runs quickly.
-  movie.maxFramePixelBytes = 1 << 22;
   std::string message;
   if (movie.ReadHeader(&file, &message) != ZoomMovie::kDone) {
     Check(movie.frameCount == 0 && movie.Keyframes().empty());
@@ -39,6 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   movie.WriteBackInnerPixels();
 
   Check(movie.loadedCount <= movie.frameCount);
+  // Each keyframe's pixels within the best ratio of its decoder (JPEG's) and
+  // a little over, however much its headers claim.
+  Check(movie.HeldBytes() <=
+        kMaxJpegExpansion * size + uint64_t(movie.loadedCount) * (kJpegExpansionSlack + 4096));
   Check(movie.Keyframes().size() == size_t(movie.loadedCount));
   Check(movie.Anchors().size() == size_t(movie.loadedCount));
   if (movie.loadedCount == 0) return 0;

@@ -154,6 +154,39 @@ size_t AnchorOf(const MovieExpectation& e, int index) {
   return Record(e, index) + kBmpHeaders + kOwnTable;
 }
 
+// The width and height in the frame header of the JPEG image at `at`.
+void SetJpegSize(Bytes& bytes, size_t at, int width, int height) {
+  for (size_t i = at; i + 8 < bytes.size(); ++i) {
+    if (bytes[i] == 0xFF && bytes[i + 1] == 0xC0) {
+      bytes[i + 5] = uint8_t(height >> 8);
+      bytes[i + 6] = uint8_t(height);
+      bytes[i + 7] = uint8_t(width >> 8);
+      bytes[i + 8] = uint8_t(width);
+      return;
+    }
+  }
+  ADD_FAILURE() << "no frame header";
+}
+
+// Makes the first bytes of the image's scan data an end-of-image marker.
+void EndScanAtOnce(Bytes& bytes, size_t at) {
+  for (size_t i = at; i + 3 < bytes.size(); ++i) {
+    if (bytes[i] == 0xFF && bytes[i + 1] == 0xDA) {
+      const size_t data = i + 2 + size_t(bytes[i + 2] << 8 | bytes[i + 3]);
+      bytes[data] = 0xFF;
+      bytes[data + 1] = 0xD9;
+      return;
+    }
+  }
+  ADD_FAILURE() << "no scan";
+}
+
+constexpr char kTooLarge0[] =
+    "Keyframe 0 of this movie is larger than the player shows: at most 16,384 pixels a side and "
+    "33,554,432 pixels in all.";
+constexpr char kWithoutData0[] =
+    "Keyframe 0 of this movie is corrupt: it claims far more pixels than its data holds.";
+
 TEST(ZoomMovie, BadFilesEndLoadingAsTheyShould) {
   const char* kNotAMovie = "Error: This file is not an KV Movie file.";
   auto encodingText = [](int n) {
@@ -163,7 +196,8 @@ TEST(ZoomMovie, BadFilesEndLoadingAsTheyShould) {
            " encoding. Please\ndownload a newer version of the KV Movie Player and\ntry again.";
   };
   static const std::string kEncoding2 = encodingText(2), kEncoding9 = encodingText(9);
-  const int kOut = ZoomMovie::kOutOfData, kFail = ZoomMovie::kFailed, kOk = ZoomMovie::kDone;
+  const int kOut = ZoomMovie::kOutOfData, kFail = ZoomMovie::kFailed, kOk = ZoomMovie::kDone,
+            kRefused = ZoomMovie::kRefused;
   auto field = [](size_t at, uint32_t value) {
     return [=](Bytes& b, const MovieExpectation&) { Put32(b, at, value); };
   };
@@ -242,6 +276,36 @@ TEST(ZoomMovie, BadFilesEndLoadingAsTheyShould) {
        1, kOut, ""},
       {"JPEG trailer of length 0", "enc8-jpeg",
        [](Bytes& b, auto& e) { Put32(b, Record(e, 2) - 28, 0); }, kOk, 1, kFail, "Corrupt data"},
+      // Beyond the player's limits, with a message; the keyframes before
+      // play.
+      {"keyframe wider than a view", "enc3-own-tables",
+       [](Bytes& b, auto& e) { Put32(b, Record(e, 0) + 18, 16385); }, kOk, 0, kRefused,
+       kTooLarge0},
+      {"deflated keyframe with more pixels than a view", "enc7-rgb24",
+       [](Bytes& b, auto& e) {
+         ChangeDeflatedFrame(b, e, 0, [](Bytes& bmp) {
+           Put32(bmp, 18, 8192);
+           Put32(bmp, 22, 4097);
+         });
+       },
+       kOk, 0, kRefused, kTooLarge0},
+      {"JPEG keyframe taller than a view", "enc8-jpeg",
+       [](Bytes& b, auto& e) { SetJpegSize(b, Record(e, 0), 40, 16385); }, kOk, 0, kRefused,
+       kTooLarge0},
+      // A few bytes that claim a large picture: run-length data that says
+      // "end of bitmap", a JPEG scan that ends at once.
+      {"run-length keyframe of end of bitmap alone", "enc4-rle-edge",
+       [](Bytes& b, auto& e) {
+         Put32(b, Record(e, 0) + 18, 4000);
+         Put32(b, Record(e, 0) + 22, 4000);
+       },
+       kOk, 0, kRefused, kWithoutData0},
+      {"JPEG keyframe without its scan data", "enc8-jpeg",
+       [](Bytes& b, auto& e) {
+         SetJpegSize(b, Record(e, 0), 16000, 2000);
+         EndScanAtOnce(b, Record(e, 0));
+       },
+       kOk, 0, kRefused, kWithoutData0},
   };
   for (const BadFile& c : cases) {
     SCOPED_TRACE(c.name);
@@ -270,6 +334,33 @@ TEST(ZoomMovie, BadFilesEndLoadingAsTheyShould) {
       }
     }
   }
+}
+
+// However the keyframes come, the movie stops at the memory it may take and
+// says so; the keyframes before play.
+TEST(ZoomMovie, KeyframesStopAtTheMemoryAMovieMayTake) {
+  for (const char* fixture : {"enc3-own-tables", "enc7-rgb24", "enc8-jpeg"}) {
+    SCOPED_TRACE(fixture);
+    const Bytes bytes = ReadWholeFile(FixturePath(std::string(fixture) + ".kvz"));
+    ZoomMovie whole;
+    ASSERT_EQ(Load(bytes, &whole).loaded, 5);
+    const uint64_t each = whole.HeldBytes() / 5;
+    EXPECT_GE(each, uint64_t(40 * 30 * whole.Keyframe(0)->bytesPerPixel));
+    ZoomMovie movie;
+    movie.maxMovieBytes = 3 * each + each / 2;
+    const Loading loading = Load(bytes, &movie);
+    EXPECT_EQ(loading.loaded, 3);
+    EXPECT_EQ(loading.lastResult, ZoomMovie::kRefused);
+    EXPECT_EQ(loading.message.find("This movie is too large to play whole: its keyframes would "
+                                   "take more than "),
+              0u)
+        << loading.message;
+    EXPECT_NE(loading.message.find("The first 3 keyframes play."), std::string::npos);
+    EXPECT_LE(movie.HeldBytes(), movie.maxMovieBytes);
+  }
+  // The default lets the explorer's deepest movie from a full-HD view in 256
+  // colours in.
+  EXPECT_GE(ZoomMovie::kMaxMovieBytes, 7221 * (uint64_t(1920) * 1080 + 2048));
 }
 
 TEST(ZoomMovie, FrameCountsAtTheLimitsAreAccepted) {
