@@ -229,6 +229,12 @@ bool CZephonDoc::ImportParameterEntry(const std::string& path, bool* explained) 
       framework::ui::ShowMessage(cannot + "It is not a parameter file: it holds binary data.");
       return false;
   }
+  if (file.cutShort) {
+    char count[32];
+    framework::FormatThousands(count, sizeof count, 0, double(kMaxParameterEntries));
+    framework::ui::ShowMessage("The parameter file '" + path + "' holds more than " + count +
+                               " entries. Only the first " + count + " are listed.");
+  }
   const std::optional<ParEntry> entry =
       parEntryChooser ? parEntryChooser(path, file.entries) : ChooseParEntry(path, file.entries);
   if (!entry) return false;

@@ -38,10 +38,10 @@ constexpr int64_t kMaxExponent = 1000000;
 // still give a clear refusal from the fixed-point reader.
 constexpr int64_t kMaxIntegerDigits = 18;
 
-}  // namespace
-
-void ParEntry::Tokenize() {
-  tokens.clear();
+// Calls take(token) for each token of body in order, until it returns true;
+// whether one did. Only one token is held at a time.
+template <typename Take>
+bool ForEachToken(std::string_view body, Take take) {
   std::string token;
   bool joining = false;  // a "\" inside the token: white space does not end it
   for (const char c : body) {
@@ -50,22 +50,37 @@ void ParEntry::Tokenize() {
       continue;
     }
     if (IsSpace(c)) {
-      if (!joining && !token.empty()) tokens.push_back(std::move(token));
+      if (!joining && !token.empty() && take(std::move(token))) return true;
       if (!joining) token.clear();
       continue;
     }
     joining = false;
     token += c;
   }
-  if (!token.empty()) tokens.push_back(std::move(token));
+  return !token.empty() && take(std::move(token));
+}
+
+}  // namespace
+
+std::vector<std::string> ParEntry::Tokens() const {
+  std::vector<std::string> tokens;
+  ForEachToken(body, [&tokens](std::string&& token) {
+    tokens.push_back(std::move(token));
+    return false;
+  });
+  return tokens;
 }
 
 std::optional<std::string> ParEntry::GetValue(std::string_view key) const {
-  for (const std::string& token : tokens) {
-    if (token.size() > key.size() && token[key.size()] == '=' && StartsWithIgnoringCase(token, key))
-      return token.substr(key.size() + 1);
-  }
-  return std::nullopt;
+  std::optional<std::string> value;
+  ForEachToken(body, [&](std::string&& token) {
+    if (token.size() <= key.size() || token[key.size()] != '=' ||
+        !StartsWithIgnoringCase(token, key))
+      return false;
+    value = token.substr(key.size() + 1);
+    return true;
+  });
+  return value;
 }
 
 std::optional<std::vector<std::string>> ParEntry::GetValueList(std::string_view key) const {
@@ -85,11 +100,12 @@ std::optional<std::vector<std::string>> ParEntry::GetValueList(std::string_view 
   return parts;
 }
 
-std::vector<ParEntry> ReadParameterText(std::string_view text) {
+std::vector<ParEntry> ReadParameterText(std::string_view text, bool* cutShort) {
   enum class State { kBetween, kName, kAfterName, kBody };
   State state = State::kBetween;
   std::vector<ParEntry> entries;
   ParEntry entry;
+  if (cutShort) *cutShort = false;
   for (size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (c == ';') {
@@ -100,6 +116,10 @@ std::vector<ParEntry> ReadParameterText(std::string_view text) {
     switch (state) {
       case State::kBetween:
         if (IsSpace(c)) break;
+        if (entries.size() == kMaxParameterEntries) {
+          if (cutShort) *cutShort = true;
+          return entries;
+        }
         entry = ParEntry();
         entry.name = c;
         state = State::kName;
@@ -120,12 +140,15 @@ std::vector<ParEntry> ReadParameterText(std::string_view text) {
         break;
       case State::kBody:
         if (c == '}') {
-          entry.Tokenize();
           entries.push_back(std::move(entry));
           entry = ParEntry();
           state = State::kBetween;
         } else {
-          entry.body += c;
+          // The body up to its end or the next comment at once, so that it
+          // is sized once, not grown character by character.
+          const size_t stop = std::min(text.find_first_of("};", i), text.size());
+          entry.body.append(text.substr(i, stop - i));
+          i = stop - 1;
         }
         break;
     }
@@ -156,11 +179,18 @@ ParameterFile LoadParameterFile(const std::string& path) {
     file.systemError = errno ? errno : EIO;
     return file;
   }
-  if (text.find('\0') != std::string::npos) {
+  return ReadParameterFile(text);
+}
+
+ParameterFile ReadParameterFile(std::string_view bytes) {
+  ParameterFile file;
+  if (int64_t(bytes.size()) > kMaxParameterFileBytes) {
+    file.problem = ParameterFile::Problem::kTooLarge;
+  } else if (bytes.find('\0') != std::string_view::npos) {
     file.problem = ParameterFile::Problem::kNotText;
-    return file;
+  } else {
+    file.entries = ReadParameterText(bytes, &file.cutShort);
   }
-  file.entries = ReadParameterText(text);
   return file;
 }
 

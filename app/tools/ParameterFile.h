@@ -10,16 +10,16 @@
 
 namespace app {
 
-// One entry: "name { body }".
+// One entry: "name { body }". Its tokens are read from the body when asked
+// for: a file holds many entries, and only the one the user picks is read.
 struct ParEntry {
   std::string name;
   std::string secondText;  // never filled; entries carry it for their copies
   std::string body;
-  std::vector<std::string> tokens;
 
-  // Splits the body into tokens at white space; a "\" is dropped, and one
+  // The body split into tokens at white space; a "\" is dropped, and one
   // inside a token joins it with what follows the white space after it.
-  void Tokenize();
+  std::vector<std::string> Tokens() const;
   // The text after "key=" of the first token that starts so (the key ignoring
   // case); nothing when no token does.
   std::optional<std::string> GetValue(std::string_view key) const;
@@ -28,23 +28,32 @@ struct ParEntry {
   std::optional<std::vector<std::string>> GetValueList(std::string_view key) const;
 };
 
-// The entries of a parameter file's text, in file order. Comments (";" to the
-// line end) go first; an entry not closed by "}" is dropped.
-std::vector<ParEntry> ReadParameterText(std::string_view text);
-
 // A parameter file is a few kilobytes of text; anything much larger is not one.
 inline constexpr int64_t kMaxParameterFileBytes = int64_t(16) << 20;
+// Collections hold hundreds of entries. Each entry costs far more than the
+// three bytes "a{}" that make one, so the count is bounded too: no file then
+// costs more than a small multiple of its bytes, nor takes long to list.
+inline constexpr size_t kMaxParameterEntries = 10000;
+
+// The entries of a parameter file's text, in file order, at most
+// kMaxParameterEntries of them; *cutShort (when given) says whether an entry
+// beyond those begins. Comments (";" to the line end) go first; an entry not
+// closed by "}" is dropped.
+std::vector<ParEntry> ReadParameterText(std::string_view text, bool* cutShort = nullptr);
 
 struct ParameterFile {
   enum class Problem { kNone, kUnreadable, kTooLarge, kNotText };
   Problem problem = Problem::kNone;
   int systemError = 0;  // why it could not be read
   std::vector<ParEntry> entries;
+  bool cutShort = false;  // the file holds more entries than were read
 };
 
 // Reads the file at path into entries; a file that cannot be read, is larger
 // than kMaxParameterFileBytes or holds NUL bytes gives none and says why.
 ParameterFile LoadParameterFile(const std::string& path);
+// What LoadParameterFile gives for a file of these bytes.
+ParameterFile ReadParameterFile(std::string_view bytes);
 
 // A decimal number in the forms a parameter file holds it ("-0.75", ".5",
 // "4.44089e-16") as plain decimal text without an exponent, exactly: the

@@ -183,6 +183,20 @@ TEST_F(ParImport, RefusedEntriesAndHostileFilesOpenNothing) {
   }
 }
 
+TEST_F(ParImport, AFileOfMoreEntriesThanAreListedSaysItWasCutShort) {
+  std::string text = "Test { center-mag=0/0/1 }\n";
+  while (text.size() + 3 <= size_t(kMaxParameterFileBytes)) text += "a{}";
+  pick = "Test";
+  CZephonDoc doc;
+  ASSERT_TRUE(doc.OnOpenDocument(Write("many.par", text)));
+  EXPECT_EQ(offered.size(), kMaxParameterEntries);
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_NE(messages.shown[0].text.find("holds more than 10,000 entries. Only the first 10,000 "
+                                        "are listed."),
+            std::string::npos)
+      << messages.shown[0].text;
+}
+
 // The dialog shown modelessly, as the tests of the other dialogs do, with
 // its controls.
 struct OpenSelector {
@@ -225,7 +239,7 @@ TEST(SelectFromPar, ListsTheEntriesAndOpensThePickedOne) {
     EXPECT_EQ(selector.dialog.GetWindow(), nullptr);
     ASSERT_TRUE(selector.dialog.GetSelectedEntry().has_value());
     EXPECT_EQ(selector.dialog.GetSelectedEntry()->name, "Second");
-    EXPECT_EQ(selector.dialog.GetSelectedEntry()->tokens, std::vector<std::string>{"b=2"});
+    EXPECT_EQ(selector.dialog.GetSelectedEntry()->Tokens(), std::vector<std::string>{"b=2"});
   }
   {
     // The keys: down to the last entry, Enter for "&Open".

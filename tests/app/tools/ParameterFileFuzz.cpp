@@ -1,7 +1,8 @@
-// Fuzz entry point for the parameter-file reader: whatever the text, reading
-// ends without a fault, every entry's tokens come from its body, and an entry
-// that reads as a place gives a centre the fixed-point reader takes and a
-// finite zoom count.
+// Fuzz entry point for the parameter-file reader, as the program reads a
+// file's bytes (its limits on size and entries included): whatever the text,
+// reading ends without a fault, every entry's tokens come from its body, and
+// an entry that reads as a place gives a centre the fixed-point reader takes
+// and a finite zoom count.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -21,10 +22,13 @@ void Check(bool condition) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  for (const app::ParEntry& entry : app::ReadParameterText(text)) {
+  const app::ParameterFile file = app::ReadParameterFile(text);
+  Check(file.entries.size() <= app::kMaxParameterEntries);
+  Check(!file.cutShort || file.entries.size() == app::kMaxParameterEntries);
+  for (const app::ParEntry& entry : file.entries) {
     Check(!entry.name.empty());
     size_t tokenBytes = 0;
-    for (const std::string& token : entry.tokens) {
+    for (const std::string& token : entry.Tokens()) {
       Check(!token.empty());
       tokenBytes += token.size();
     }

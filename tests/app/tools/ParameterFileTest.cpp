@@ -3,14 +3,67 @@
 #include <gmpxx.h>
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "FuzzDriver.h"
+#include "TempFolder.h"
 #include "engine/FixedNumber.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+// What this program holds on the heap through operator new (the standard
+// containers' memory), now and at most since the last reset: the cost of
+// reading a file, counted rather than timed.
+namespace {
+std::atomic<int64_t> liveBytes{0};
+std::atomic<int64_t> peakBytes{0};
+
+void* CountedAllocation(size_t size) {
+  void* block = std::malloc(size ? size : 1);
+  if (!block) throw std::bad_alloc();
+  const int64_t live = liveBytes += int64_t(malloc_usable_size(block));
+  int64_t peak = peakBytes;
+  while (live > peak && !peakBytes.compare_exchange_weak(peak, live)) {
+  }
+  return block;
+}
+
+void CountedRelease(void* block) {
+  if (!block) return;
+  liveBytes -= int64_t(malloc_usable_size(block));
+  std::free(block);
+}
+
+void ResetPeak() {
+  peakBytes = liveBytes.load();
+}
+}  // namespace
+
+void* operator new(size_t size) {
+  return CountedAllocation(size);
+}
+void* operator new[](size_t size) {
+  return CountedAllocation(size);
+}
+void operator delete(void* block) noexcept {
+  CountedRelease(block);
+}
+void operator delete[](void* block) noexcept {
+  CountedRelease(block);
+}
+void operator delete(void* block, size_t) noexcept {
+  CountedRelease(block);
+}
+void operator delete[](void* block, size_t) noexcept {
+  CountedRelease(block);
+}
 
 namespace app {
 namespace {
@@ -56,7 +109,7 @@ TEST(ParameterFile, EntriesAndTokensFollowTheFileSyntax) {
     ASSERT_EQ(entries.size(), c.entries.size());
     for (size_t i = 0; i < entries.size(); ++i) {
       EXPECT_EQ(entries[i].name, c.entries[i].name);
-      EXPECT_EQ(entries[i].tokens, c.entries[i].tokens);
+      EXPECT_EQ(entries[i].Tokens(), c.entries[i].tokens);
       EXPECT_TRUE(entries[i].secondText.empty());
     }
   }
@@ -191,6 +244,55 @@ TEST(ParameterFile, EntriesGiveTheirPlaceOrSayWhyNot) {
     EXPECT_EQ(reading.place.centreY, c.y);
     EXPECT_NEAR(reading.place.zoomCount, std::log2(2.1 * c.magnification), 1e-9);
     EXPECT_EQ(reading.place.maxIterations, c.limit);
+  }
+}
+
+std::string Repeated(const std::string& piece, size_t times) {
+  std::string text;
+  text.reserve(piece.size() * times);
+  for (size_t i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+// Files as large as the program reads, made of what costs most to hold: an
+// entry in three bytes, a token in two. Loading one and reading every entry
+// as a place stays within a small multiple of the file's bytes.
+TEST(ParameterFile, HostileFilesCostASmallMultipleOfTheirBytes) {
+  const size_t largest = size_t(kMaxParameterFileBytes);
+  const std::string tokens = Repeated("x ", 835);
+  struct Case {
+    const char* what;
+    std::string text;
+    size_t entries;
+    bool cutShort;
+  };
+  const Case cases[] = {
+      {"16 MB of empty entries", Repeated("a{}", largest / 3), kMaxParameterEntries, true},
+      {"as many entries as are read", Repeated("a{}\n", kMaxParameterEntries), kMaxParameterEntries,
+       false},
+      {"one more", Repeated("a{}\n", kMaxParameterEntries) + "b{}", kMaxParameterEntries, true},
+      {"one entry of 16 MB of tokens",
+       "a{" + Repeated("center-mag=0/0/1 ", (largest - 3) / 17) + "}", 1, false},
+      {"16 MB of entries full of tokens", Repeated("e{" + tokens + "}", kMaxParameterEntries),
+       kMaxParameterEntries, false},
+  };
+  TempFolder folder;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_LE(int64_t(c.text.size()), kMaxParameterFileBytes);
+    const std::string path = folder / "hostile.par";
+    WriteFileText(path, c.text);
+    ResetPeak();
+    const int64_t before = liveBytes;
+    {
+      const ParameterFile file = LoadParameterFile(path);
+      EXPECT_EQ(file.problem, ParameterFile::Problem::kNone);
+      EXPECT_EQ(file.entries.size(), c.entries);
+      EXPECT_EQ(file.cutShort, c.cutShort);
+      for (const ParEntry& entry : file.entries) ReadParEntry(entry);
+    }
+    const int64_t cost = peakBytes - before;
+    EXPECT_LE(cost, 3 * int64_t(c.text.size()) + (int64_t(4) << 20)) << cost;
   }
 }
 
