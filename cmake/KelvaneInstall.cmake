@@ -4,6 +4,10 @@
 # folder of commands; libfixmath.so and its header go where outside callers
 # look for libraries and headers. Included once every target exists.
 include(GNUInstallDirs)
+# Installed programs and libraries are stripped, as a packaged program is:
+# the build's debug information is many times the size of its code. Set
+# before any rule, so that every rule of the install script strips.
+install(CODE "set(CMAKE_INSTALL_DO_STRIP ON)")
 set(KELVANE_INSTALL_PROGRAM_DIR ${CMAKE_INSTALL_LIBDIR}/kelvane CACHE STRING
     "Folder below the prefix for the programs with their plug-ins and help")
 

@@ -88,12 +88,23 @@ def check_layout(prefix, build):
     with open(os.path.join(prefix, "share", "applications", "kelvane.desktop")) as entry:
         if "Icon=kelvane\n" not in entry.read():
             fail("the desktop entry names no icon")
-    # Nothing installed may look for libraries in the build tree.
+    # Nothing installed may look for libraries in the build tree, and nothing
+    # installed keeps the build's debug information: a packaged program is
+    # stripped (the program starting below shows that it still runs).
     for binary in [program_dir[0], fixmath[0]] + expected[:len(PLUGINS) + 3]:
         dynamic = run("readelf", "-d", binary)
         for line in dynamic.splitlines():
             if ("RUNPATH" in line or "RPATH" in line) and os.path.realpath(build) in line:
                 fail(f"{binary} keeps a run path into the build: {line.strip()}")
+        sections = run("readelf", "-S", "-W", binary)
+        if ".debug_" in sections or ".symtab" in sections:
+            fail(f"{binary} is installed with its debug information or symbol table")
+    # All of it is some 7 MB; with debug information it was over 150 MB.
+    size = sum(os.path.getsize(os.path.join(where, name))
+               for where, _, names in os.walk(prefix) for name in names
+               if not os.path.islink(os.path.join(where, name)))
+    if size > 20 << 20:
+        fail(f"{size} bytes installed, more than 20 MB")
     return folder
 
 
