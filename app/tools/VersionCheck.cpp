@@ -80,8 +80,7 @@ void VersionCheck::AllowLoopbackHttpForTests(bool allow) {
   loopbackHttpAllowed = allow;
 }
 
-VersionCheck::VersionCheck(QWidget* owner)
-    : QObject(owner), owner_(owner), network_(new QNetworkAccessManager(this)) {}
+VersionCheck::VersionCheck(QWidget* owner) : QObject(owner), owner_(owner) {}
 
 VersionCheck::~VersionCheck() = default;
 
@@ -93,6 +92,9 @@ void VersionCheck::Start(bool interactive) {
   // A redirect may not leave https.
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                        QNetworkRequest::NoLessSafeRedirectPolicy);
+  // The network stack (its threads, its proxy and TLS state) is the check's
+  // alone: made for it here and released when it ends.
+  network_ = new QNetworkAccessManager(this);
   reply_ = network_->get(request);
   page_.clear();
   QObject::connect(reply_, &QNetworkReply::readyRead, this, [this] {
@@ -113,7 +115,9 @@ void VersionCheck::Finished() {
   if (!failed && !whole) page_ += reply->read(kVersionPageBytes - page_.size()).toStdString();
   reply->disconnect(this);
   reply->abort();
-  reply->deleteLater();
+  // The reply goes with its manager.
+  network_->deleteLater();
+  network_ = nullptr;
   const bool interactive = interactive_;
   interactive_ = false;
 

@@ -76,7 +76,7 @@ class VersionCheck : public QObject {
   void AskToDownload(const std::string& text);
 
   QPointer<QWidget> owner_;
-  QNetworkAccessManager* network_;
+  QNetworkAccessManager* network_ = nullptr;  // while a check runs
   QNetworkReply* reply_ = nullptr;
   std::string page_;  // what has come of the page so far
   bool interactive_ = false;

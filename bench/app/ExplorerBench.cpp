@@ -14,6 +14,14 @@
 //   fresh/zoom           the same double-click, but every cell of the new
 //                        picture calculated again (the grid's cells reset
 //                        right after the zoom, before the workers get far).
+//   startup/memory       the resident memory of a fresh explorer process
+//                        once its first picture is complete: with_check_MB
+//                        with the version check run at start (against a
+//                        server on 127.0.0.1 that breaks off the TLS
+//                        handshake) and ended, beside without_check_MB, a
+//                        start without it; check_MB is what the ended check
+//                        leaves behind (the target is under 5 MB). Each
+//                        figure is the smallest of the iterations' processes.
 // first_frame_ms is the time from the double-click's arrival to the end of
 // the view's first paint (the first frame of the zoom animation); the target
 // is under 16 ms. click_paints counts the view's paints while the click is
@@ -25,17 +33,26 @@
 #include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "TestSettingsStore.h"
 #include "app/CMainFrame.h"
 #include "app/CZephonApp.h"
 #include "app/CZephonDoc.h"
+#include "app/tools/VersionCheck.h"
 #include "app/view/CZephonView.h"
 #include "engine/CalcThreadPool.h"
 #include "engine/Calculator.h"
@@ -46,6 +63,7 @@
 #include "engine/PluginInfo.h"
 #include "engine/ViewSink.h"
 #include "framework/Bitmap.h"
+#include "framework/SettingsKeys.h"
 #include "support/PeerComparison.h"
 
 namespace {
@@ -245,11 +263,99 @@ void Zoom(benchmark::State& state, bool fresh) {
       benchmark::Counter(framesDuringClick, benchmark::Counter::kAvgIterations);
 }
 
+constexpr const char* kMemoryChild = "--startup-memory-child";
+
+// This process's resident memory in kilobytes.
+long ResidentKilobytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
+}
+
+// A child process's start: the explorer until its first picture is complete
+// and, with the check, until the check has ended; then its resident memory
+// in kilobytes on standard output.
+int StartupMemoryChild(app::CZephonApp& application, bool withCheck) {
+  // The server takes the connection and closes it: the check goes as far as
+  // the TLS handshake and ends with an error, quietly.
+  QTcpServer server;
+  if (!server.listen(QHostAddress::LocalHost)) return 1;
+  QObject::connect(&server, &QTcpServer::newConnection, &server, [&server] {
+    while (QTcpSocket* socket = server.nextPendingConnection()) {
+      socket->waitForReadyRead(1000);
+      socket->close();
+      socket->deleteLater();
+    }
+  });
+  if (auto key = framework::CreateSettingsKey("VariousSettings")) {
+    framework::WriteSettingText(key.get(), "UpdateServer",
+                                "https://127.0.0.1:" + std::to_string(server.serverPort()));
+  }
+  QPointer<app::VersionCheck> check;
+  if (withCheck) {
+    // As the program's main() makes it.
+    application.SetVersionCheck([&](bool interactive) {
+      if (!check) check = new app::VersionCheck(application.MainFrame());
+      check->Start(interactive);
+    });
+  }
+  Explorer explorer(application);
+  if (!explorer.Start() || !explorer.WaitComplete(0)) return 1;
+  if (withCheck && !check) return 1;
+  QElapsedTimer clock;
+  clock.start();
+  while (check && check->IsRunning()) {
+    if (clock.elapsed() > kPatienceMs) return 1;
+    QApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  // What the check released goes now, not at the next turn of an event loop.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  std::printf("%ld\n", ResidentKilobytes());
+  return 0;
+}
+
+// Resident kilobytes of a fresh process started with or without the check.
+long ChildResidentKilobytes(bool withCheck) {
+  QProcess child;
+  child.start(QCoreApplication::applicationFilePath(),
+              {kMemoryChild, withCheck ? "check" : "no-check"});
+  if (!child.waitForFinished(int(kPatienceMs)) || child.exitCode() != 0) return -1;
+  return child.readAllStandardOutput().trimmed().toLong();
+}
+
+void StartupMemory(benchmark::State& state) {
+  long with = -1, without = -1;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    const long withCheck = ChildResidentKilobytes(true);
+    const long withoutCheck = ChildResidentKilobytes(false);
+    state.SetIterationTime(Seconds(start));
+    if (withCheck < 0 || withoutCheck < 0) {
+      state.SkipWithError("a start-up process failed");
+      return;
+    }
+    with = with < 0 ? withCheck : std::min(with, withCheck);
+    without = without < 0 ? withoutCheck : std::min(without, withoutCheck);
+  }
+  state.counters["with_check_MB"] = double(with) / 1024;
+  state.counters["without_check_MB"] = double(without) / 1024;
+  state.counters["check_MB"] = double(with - without) / 1024;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   TestSettingsStore settings;
   app::CZephonApp app(argc, argv);
+  if (argc == 3 && std::strcmp(argv[1], kMemoryChild) == 0) {
+    app.SetDocumentFactories(
+        [] { return std::make_unique<app::CZephonDoc>(); },
+        [](framework::ui::Document* document) { return new TimedView(document); });
+    engine::SetPluginFolder(MANDELBROT_PLUGIN_FOLDER);
+    return StartupMemoryChild(app, std::strcmp(argv[2], "check") == 0);
+  }
   application = &app;
   app.SetDocumentFactories(
       [] { return std::make_unique<app::CZephonDoc>(); },
@@ -271,6 +377,10 @@ int main(int argc, char** argv) {
       ->Unit(benchmark::kMillisecond)
       ->UseManualTime()
       ->Iterations(5);
+  bench::Add("startup/memory", StartupMemory)
+      ->Unit(benchmark::kMillisecond)
+      ->UseManualTime()
+      ->Iterations(3);
   bench::PeerRatioReporter reporter({{"explorer", "engine_only"}, {"reuse", "fresh"}}, "vs_peer");
   return bench::RunComparison(argc, argv, reporter);
 }

@@ -4,6 +4,7 @@
 
 #include <QDesktopServices>
 #include <QHostAddress>
+#include <QNetworkAccessManager>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -192,6 +193,25 @@ TEST_F(VersionCheckAgainstAServer, QuietChecksSpeakOnlyOfANewerVersion) {
   Check(false);
   EXPECT_EQ(messages.Texts(), std::vector<std::string>{NewerVersionMessage(3.0)});
   EXPECT_TRUE(opened.urls.empty());
+}
+
+// The network stack (the manager with its thread) costs memory for the life
+// of the program once made: it is made for each check and goes with its end.
+TEST_F(VersionCheckAgainstAServer, TheNetworkStackLivesOnlyWhileACheckRuns) {
+  server.body = "1.0";
+  VersionCheck check(&window);
+  const auto managers = [&check] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return check.findChildren<QNetworkAccessManager*>().size();
+  };
+  EXPECT_EQ(managers(), 0);
+  for (int round = 0; round < 2; ++round) {
+    check.Start(false);
+    EXPECT_EQ(managers(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !check.IsRunning(); }, 5000));
+    EXPECT_EQ(managers(), 0);
+  }
+  EXPECT_TRUE(messages.shown.empty());
 }
 
 TEST_F(VersionCheckAgainstAServer, AServerThatNeverAnswersTimesOutWhileTheWindowsStayAlive) {
