@@ -16,6 +16,10 @@
 #include "TempFolder.h"
 #include "framework/Bitmap.h"
 
+extern "C" {
+#include <libavformat/version.h>
+}
+
 namespace app::shared {
 namespace {
 
@@ -171,6 +175,63 @@ TEST(AviWriter, ALongMovieSplitsIntoNumberedParts) {
     frames += std::stoi(probe["nb_read_frames"].empty() ? "0" : probe["nb_read_frames"]);
   }
   EXPECT_EQ(frames, 10);
+}
+
+// FNV-1a over a whole file: a fingerprint of its bytes.
+uint64_t Fingerprint(const std::string& path) {
+  uint64_t hash = 14695981039346656037ull;
+  for (uint8_t byte : ReadFileBytes(path)) hash = (hash ^ byte) * 1099511627211ull;
+  return hash;
+}
+
+// The explorer's iteration movies keep every byte they had when the writer
+// was the explorer's alone: one movie per depth and encoder, sizes that need
+// the crop, and a split. The fingerprints were taken from that writer with
+// the libavformat named here; another version writes other bytes in its
+// headers, so the comparison needs that one.
+TEST(AviWriter, IterationMoviesKeepTheirBytes) {
+  if (std::string(LIBAVFORMAT_IDENT) != "Lavf59.27.100")
+    GTEST_SKIP() << "fingerprints taken with Lavf59.27.100, not " << LIBAVFORMAT_IDENT;
+  struct Case {
+    int bytesPerPixel, width, height;
+    const char* encoder;
+    int64_t partSize;
+    std::vector<uint64_t> fingerprints;  // movie.avi, movie01.avi, ...
+  };
+  const Case cases[] = {
+      {1, 99, 50, "msvideo1", AviWriter::kPartSize, {0x58d8dfea9944da90ull}},
+      {3, 66, 37, "msvideo1", AviWriter::kPartSize, {0xec66c200a71c54acull}},
+      {4, 64, 48, "msvideo1", AviWriter::kPartSize, {0xc0f39dc9c51bc884ull}},
+      {1, 42, 31, "rawvideo", AviWriter::kPartSize, {0x5d62542c4da4e76eull}},
+      {4,
+       42,
+       31,
+       "rawvideo",
+       12000,
+       {0xcb6a3f280b685db4ull, 0x4acbd7a0c7608d54ull, 0x22a0a84c3097ead4ull, 0x8a9434e584238454ull,
+        0xb524d4a65a880c04ull}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.bytesPerPixel) + " " + c.encoder);
+    TempFolder temp;
+    framework::Bitmap bitmap;
+    ASSERT_TRUE(bitmap.Create(c.width, c.height, c.bytesPerPixel));
+    AviWriter writer;
+    writer.encoder = c.encoder;
+    writer.partSize = c.partSize;
+    Paint(bitmap, 0);
+    ASSERT_TRUE(writer.Start(temp / "movie.avi", bitmap));
+    for (int k = 0; k < 8; ++k) {
+      Paint(bitmap, k);
+      ASSERT_TRUE(writer.WriteFrame(bitmap));
+    }
+    ASSERT_TRUE(writer.Close());
+    std::vector<uint64_t> found = {Fingerprint(temp / "movie.avi")};
+    for (int part = 1; std::filesystem::exists(temp / ("movie0" + std::to_string(part) + ".avi"));
+         ++part)
+      found.push_back(Fingerprint(temp / ("movie0" + std::to_string(part) + ".avi")));
+    EXPECT_EQ(found, c.fingerprints);
+  }
 }
 
 TEST(AviWriter, AFileThatCannotBeMadeFailsTheStart) {
