@@ -277,7 +277,7 @@ void IterMovie::OnCommand(int id) {
     case kSetup: {
       QStringList names;
       int chosen = 0;
-      for (const shared::AviEncoder& encoder : shared::AviEncoders()) {
+      for (const framework::video::AviEncoder& encoder : framework::video::AviEncoders()) {
         if (encoder.name == writer.encoder) chosen = int(names.size());
         names << QString::fromStdString(encoder.name + " - " + encoder.description);
       }

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "app/shared/AviWriter.h"
 #include "app/tools/IterMovieFrames.h"
 #include "engine/ColourMapParams.h"
 #include "framework/ui/VarlowDialog.h"
+#include "framework/video/AviWriter.h"
 
 class QSlider;
 
@@ -69,7 +69,7 @@ class IterMovie : public framework::ui::VarlowDialog {
   int Current() const { return current_; }
   bool IsPaused() const { return paused_; }
   bool IsRendering() const { return rendering_; }
-  shared::AviWriter writer;
+  framework::video::AviWriter writer;
 
  protected:
   void CreateContent(QDialog* window) override;

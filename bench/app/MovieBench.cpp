@@ -26,13 +26,13 @@
 #include "TestSettingsStore.h"
 #include "app/CZephonDoc.h"
 #include "app/Palette.h"
-#include "app/shared/AviWriter.h"
 #include "app/tools/ZoomMovieAction.h"
 #include "app/view/MandBitmap.h"
 #include "engine/CalcThreadPool.h"
 #include "engine/IterDataBase.h"
 #include "engine/PluginInfo.h"
 #include "framework/Bitmap.h"
+#include "framework/video/AviWriter.h"
 #include "support/PeerComparison.h"
 
 using namespace app;
@@ -159,7 +159,7 @@ void OursAvi(benchmark::State& state) {
   double seconds = 1;
   for (auto _ : state) {
     const double start = Now();
-    shared::AviWriter writer;
+    framework::video::AviWriter writer;
     if (!writer.Start(fixture->folder / "ours.avi", frame)) {
       state.SkipWithError("the AVI did not open");
       return;
@@ -183,10 +183,11 @@ void OursAvi(benchmark::State& state) {
 }
 
 void FfmpegAvi(benchmark::State& state) {
-  const std::string command =
-      "ffmpeg -v error -y -f rawvideo -pix_fmt bgr24 -s " + std::to_string(kWidth) + "x" +
-      std::to_string(kHeight) + " -r 15 -i '" + fixture->rawFrames + "' -c:v " +
-      shared::DefaultAviEncoder() + " '" + std::string(fixture->folder / "peer.avi") + "'";
+  const std::string command = "ffmpeg -v error -y -f rawvideo -pix_fmt bgr24 -s " +
+                              std::to_string(kWidth) + "x" + std::to_string(kHeight) +
+                              " -r 15 -i '" + fixture->rawFrames + "' -c:v " +
+                              framework::video::DefaultAviEncoder() + " '" +
+                              std::string(fixture->folder / "peer.avi") + "'";
   double seconds = 1;
   for (auto _ : state) {
     const double start = Now();

@@ -1,11 +1,13 @@
-// The AVI writer of iteration movies and of the player's export: one video
-// stream at 15 frames a second, every frame a key frame, encoded with
-// libavcodec and stored by libavformat. Frames take the bitmap's size rounded
-// down to multiples of 4: the left columns of the bottom rows. A file that
-// grows past partSize bytes continues in the next part, named the base name
-// less its last four characters, the part number as "%02d" and ".avi"
-// (movie.avi, movie01.avi, movie02.avi, ...); a part file already there is
-// replaced.
+// The framework's video room: AVI files, written by the explorer's iteration
+// movies and the player's frame export.
+//
+// AviWriter: one video stream at 15 frames a second, every frame a key
+// frame, encoded with libavcodec and stored by libavformat. Frames take the
+// bitmap's size rounded down to multiples of 4: the left columns of the bottom
+// rows. A file that grows past partSize bytes continues in the next part,
+// named the base name less its last four characters, the part number as
+// "%02d" and ".avi" (movie.avi, movie01.avi, movie02.avi, ...); a part file
+// already there is replaced.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +19,7 @@ namespace framework {
 class AbstractBitmap;
 }
 
-namespace app::shared {
+namespace framework::video {
 
 // An encoder that can go into an AVI file.
 struct AviEncoder {
@@ -73,4 +75,4 @@ class AviWriter {
   int frameCount_ = 0;
 };
 
-}  // namespace app::shared
+}  // namespace framework::video

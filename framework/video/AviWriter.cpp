@@ -1,4 +1,4 @@
-#include "app/shared/AviWriter.h"
+#include "framework/video/AviWriter.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -11,7 +11,7 @@ extern "C" {
 
 #include "framework/AbstractBitmap.h"
 
-namespace app::shared {
+namespace framework::video {
 
 namespace {
 
@@ -207,4 +207,4 @@ bool AviWriter::Close() {
   return ok;
 }
 
-}  // namespace app::shared
+}  // namespace framework::video

@@ -1,7 +1,7 @@
 // The AVI writer against ffprobe and ffmpeg, which read what it writes: frame
 // counts, the rate, the size rounded down to multiples of 4, the pixels of
 // uncompressed frames, and the split into numbered parts.
-#include "app/shared/AviWriter.h"
+#include "framework/video/AviWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ extern "C" {
 #include <libavformat/version.h>
 }
 
-namespace app::shared {
+namespace framework::video {
 namespace {
 
 std::string RunCommand(const std::string& command) {
@@ -246,4 +246,4 @@ TEST(AviWriter, AFileThatCannotBeMadeFailsTheStart) {
 }
 
 }  // namespace
-}  // namespace app::shared
+}  // namespace framework::video
