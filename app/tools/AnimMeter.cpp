@@ -10,11 +10,11 @@
 #include "app/CMainFrame.h"
 #include "app/Commands.h"
 #include "app/ToolWindows.h"
-#include "app/shared/SingleMeter.h"
 #include "app/tools/DoneAction.h"
 #include "app/view/CZephonView.h"
 #include "engine/IterDataHolder.h"
 #include "framework/ReadableNumbers.h"
+#include "framework/ui/SingleMeter.h"
 #include "framework/ui/UserMessages.h"
 
 namespace app {
@@ -33,8 +33,8 @@ int BarPosition(const framework::ui::MeterDisplay& meter, double fraction) {
 
 AnimMeter::AnimMeter() : VarlowDialog(kTemplateId, nullptr) {
   for (framework::ui::MeterDisplay* meter : {&movieMeter_, &frameMeter_}) {
-    meter->filledBrush = shared::kMeterFilledColour;
-    meter->emptyBrush = shared::kMeterEmptyColour;
+    meter->filledBrush = framework::ui::kMeterFilledColour;
+    meter->emptyBrush = framework::ui::kMeterEmptyColour;
   }
 }
 

@@ -12,13 +12,13 @@
 #include <QUrl>
 #include <cmath>
 
-#include "app/shared/SingleMeter.h"
 #include "app/tools/ZoomDialog.h"
 #include "app/view/CZephonView.h"
 #include "engine/IterDataBase.h"
 #include "engine/IterDataHolder.h"
 #include "framework/SettingsKeys.h"
 #include "framework/ui/FileDialogs.h"
+#include "framework/ui/SingleMeter.h"
 #include "framework/ui/UserMessages.h"
 
 namespace app {
@@ -34,7 +34,7 @@ constexpr double kDefaultAcceleration = 5.5;
 std::string lastMoviePath;
 
 // The render's progress: "Frame n of m" over the movie window.
-class IterAnimMeter : public shared::SaveFramesMeter {
+class IterAnimMeter : public framework::ui::SaveFramesMeter {
  public:
   using SaveFramesMeter::SaveFramesMeter;
   const char* GetPositionName() const override { return "IterationMovieMeter"; }
@@ -221,7 +221,7 @@ void IterMovie::Tick() {
     }
     current_ = 0;
   }
-  if (rendering_ && meter_) static_cast<shared::SingleMeter*>(meter_)->UpdateProgress();
+  if (rendering_ && meter_) static_cast<framework::ui::SingleMeter*>(meter_)->UpdateProgress();
   RefreshTexts();
   ShowFrame();
 }

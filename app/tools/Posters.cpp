@@ -6,13 +6,13 @@
 #include <QWidget>
 
 #include "app/CZephonDoc.h"
-#include "app/shared/SingleMeter.h"
 #include "app/tools/PosterDialog.h"
 #include "engine/IterDataBase.h"
 #include "framework/BitmapSaver.h"
 #include "framework/ReplacingFile.h"
 #include "framework/Stopwatch.h"
 #include "framework/ui/ShellHelpers.h"
+#include "framework/ui/SingleMeter.h"
 #include "framework/ui/UserMessages.h"
 #include "framework/ui/VarlowDialog.h"
 
@@ -97,7 +97,7 @@ void WritePoster(CZephonDoc& doc, QWidget* mainWindow, const PosterSettings& set
   const PosterRun run;
   PosterWriter writer(PosterSourceOf(doc), settings);
   int row = 0;
-  shared::SaveFramesMeter meter(mainWindow, path);
+  framework::ui::SaveFramesMeter meter(mainWindow, path);
   meter.label = "Line";
   meter.index = &row;
   meter.total = settings.height;

@@ -12,10 +12,10 @@
 
 #include "ShownOnScreen.h"
 #include "TestSettingsStore.h"
-#include "app/shared/SingleMeter.h"
 #include "app/tools/PosterDialog.h"
 #include "app/tools/Preferences.h"
 #include "app/tools/ProjectSettings.h"
+#include "framework/ui/SingleMeter.h"
 
 namespace app {
 namespace {
@@ -37,7 +37,7 @@ TEST(ToolWindowsOnADesktop, ShowEveryWindow) {
   preferences.Open();
   preferences.GetWindow()->move(480, 40);
   int line = 41;
-  shared::SaveFramesMeter meter(nullptr, "/home/user/Documents/Kel Vane/Posters/Spiral.bmp");
+  framework::ui::SaveFramesMeter meter(nullptr, "/home/user/Documents/Kel Vane/Posters/Spiral.bmp");
   meter.label = "Line";
   meter.index = &line;
   meter.total = 750;

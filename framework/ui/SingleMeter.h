@@ -1,5 +1,5 @@
-// What the explorer shares with the player: the progress meters of long jobs
-// that run on the user-interface thread.
+// The progress meters of long jobs that run on the user-interface thread:
+// the explorer's posters and movies, the player's frame export.
 //
 // SingleMeter names the file being written and shows a progress bar, a
 // progress text, the elapsed time and "&Stop". While it is open its parent
@@ -22,13 +22,13 @@
 #include "framework/ui/MeterDisplay.h"
 #include "framework/ui/VarlowDialog.h"
 
-namespace app::shared {
+namespace framework::ui {
 
 // Every progress bar of the program: pure green on dark grey.
 inline const QColor kMeterFilledColour{0, 255, 0};
 inline const QColor kMeterEmptyColour{64, 64, 64};
 
-class SingleMeter : public framework::ui::VarlowDialog {
+class SingleMeter : public VarlowDialog {
  public:
   static constexpr int kTemplateId = 159;
   static constexpr int kFileText = 1139;
@@ -65,7 +65,7 @@ class SingleMeter : public framework::ui::VarlowDialog {
   // The elapsed-time text, set only when it changed.
   void UpdateElapsedTime();
 
-  framework::ui::MeterDisplay meter_;
+  MeterDisplay meter_;
 
  private:
   void EnableParent();
@@ -89,4 +89,4 @@ class SaveFramesMeter : public SingleMeter {
   std::string label;
 };
 
-}  // namespace app::shared
+}  // namespace framework::ui

@@ -1,4 +1,4 @@
-#include "app/shared/SingleMeter.h"
+#include "framework/ui/SingleMeter.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +11,8 @@
 
 #include "framework/ui/MeterDisplay.h"
 
-namespace app::shared {
+namespace framework::ui {
 namespace {
-
-using framework::ui::IDCANCEL;
-using framework::ui::MeterDisplayWidget;
 
 void FinishDeletions() {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -51,7 +48,7 @@ TEST(SaveFramesMeter, CountsFromTheFirstToTheLastStepWithAFullBar) {
   EXPECT_EQ(ItemText(meter, SingleMeter::kProgressText), "Line 1 of 750");
   EXPECT_FALSE(ItemText(meter, SingleMeter::kElapsedTime).isEmpty());
   auto* bar = static_cast<MeterDisplayWidget*>(meter.GetItem(SingleMeter::kMeter));
-  const framework::ui::MeterDisplay& record = *bar->Record();
+  const MeterDisplay& record = *bar->Record();
   ASSERT_GT(record.width, 0);
   EXPECT_EQ(record.drawnX, int(1 / 750.0 * record.width + 0.5));
 
@@ -129,4 +126,4 @@ TEST(SingleMeter, DestroyingTheObjectOfAnOpenMeterEnablesTheParent) {
 }
 
 }  // namespace
-}  // namespace app::shared
+}  // namespace framework::ui

@@ -1,4 +1,4 @@
-#include "app/shared/SingleMeter.h"
+#include "framework/ui/SingleMeter.h"
 
 #include <QDialog>
 #include <QFontMetrics>
@@ -7,9 +7,7 @@
 
 #include "framework/ReadableNumbers.h"
 
-namespace app::shared {
-
-using framework::ui::DialogUnitsToPixels;
+namespace framework::ui {
 
 SingleMeter::SingleMeter(QWidget* parent, std::string fileText)
     : VarlowDialog(kTemplateId, parent), fileText(std::move(fileText)) {
@@ -35,18 +33,18 @@ void SingleMeter::CreateContent(QDialog* window) {
   place(new QLabel(window), kFileText, 7, 6, 218, 9);
   place(new QLabel(window), kActionText, 7, 18, 218, 9);
   place(new QLabel(window), kProgressText, 7, 30, 218, 9);
-  place(new framework::ui::MeterDisplayWidget(window), kMeter, 7, 42, 218, 10);
+  place(new MeterDisplayWidget(window), kMeter, 7, 42, 218, 10);
   place(new QLabel(QStringLiteral("Elapsed Time:"), window), 0, 7, 60, 64, 9);
   place(new QLabel(window), kElapsedTime, 74, 60, 96, 9);
   auto* stop = new QPushButton(QStringLiteral("&Stop"), window);
   stop->setDefault(true);
-  place(stop, framework::ui::IDCANCEL, 175, 63, 50, 14);
+  place(stop, IDCANCEL, 175, 63, 50, 14);
   // A long path widens the meter; nothing grows downwards.
   layout = {{kFileText, 1, 2},
             {kActionText, 1, 2},
             {kProgressText, 1, 2},
             {kMeter, 1, 2},
-            {framework::ui::IDCANCEL, 0, 2}};
+            {IDCANCEL, 0, 2}};
 }
 
 bool SingleMeter::OnInitDialog() {
@@ -54,7 +52,7 @@ bool SingleMeter::OnInitDialog() {
   stopwatch_.SetElapsed(0);
   meter_.Attach(GetItem(kMeter));
   QDialog* window = GetWindow();
-  if (!title.empty()) framework::ui::SetWindowTextIfChanged(window, title);
+  if (!title.empty()) SetWindowTextIfChanged(window, title);
   if (!fileText.empty()) SetItemTextIfChanged(kFileText, fileText);
   if (!actionText.empty()) SetItemTextIfChanged(kActionText, actionText);
   UpdateProgress();
@@ -95,4 +93,4 @@ void SaveFramesMeter::UpdateProgress() {
   if (total > 0) meter_.SetPosition(int((*index + 1) / double(total) * meter_.range + 0.5));
 }
 
-}  // namespace app::shared
+}  // namespace framework::ui
