@@ -8,6 +8,7 @@ extern "C" {
 }
 
 #include <cstdio>
+#include <filesystem>
 
 #include "framework/AbstractBitmap.h"
 
@@ -93,13 +94,16 @@ AviWriter::~AviWriter() {
   Close();
 }
 
-bool AviWriter::Start(const std::string& path, framework::AbstractBitmap& bitmap) {
+bool AviWriter::Start(const std::string& path, framework::AbstractBitmap& bitmap,
+                      int framesPerSecond) {
   Close();
   baseName_ = currentName_ = path;
   part_ = 0;
+  partRefused_ = false;
+  frameRate_ = framesPerSecond;
   width_ = bitmap.width & ~3;
   height_ = bitmap.height & ~3;
-  if (width_ <= 0 || height_ <= 0 || !bitmap.IsValid()) return false;
+  if (width_ <= 0 || height_ <= 0 || frameRate_ <= 0 || !bitmap.IsValid()) return false;
   return Open(path);
 }
 
@@ -118,8 +122,8 @@ bool AviWriter::Open(const std::string& name) {
   AVCodecContext* context = stream->codec;
   context->width = width_;
   context->height = height_;
-  context->time_base = {1, kFrameRate};
-  context->framerate = {kFrameRate, 1};
+  context->time_base = {1, frameRate_};
+  context->framerate = {frameRate_, 1};
   context->gop_size = kKeyFrameInterval;
   context->pix_fmt = codec->pix_fmts ? codec->pix_fmts[0] : AV_PIX_FMT_BGR24;
   if (stream->format->oformat->flags & AVFMT_GLOBALHEADER)
@@ -194,7 +198,13 @@ bool AviWriter::WriteFrame(framework::AbstractBitmap& bitmap) {
   char suffix[16];
   std::snprintf(suffix, sizeof suffix, "%02d.avi", part_);
   const std::string stem = baseName_.size() > 4 ? baseName_.substr(0, baseName_.size() - 4) : "";
-  return Open(stem + suffix);
+  const std::string next = stem + suffix;
+  std::error_code error;
+  if (mayReplacePart && std::filesystem::exists(next, error) && !mayReplacePart(next)) {
+    partRefused_ = true;
+    return true;
+  }
+  return Open(next);
 }
 
 bool AviWriter::Close() {

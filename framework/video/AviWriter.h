@@ -1,16 +1,17 @@
 // The framework's video room: AVI files, written by the explorer's iteration
 // movies and the player's frame export.
 //
-// AviWriter: one video stream at 15 frames a second, every frame a key
-// frame, encoded with libavcodec and stored by libavformat. Frames take the
-// bitmap's size rounded down to multiples of 4: the left columns of the bottom
+// AviWriter: one video stream at 15 frames a second (the player's export
+// chooses its rate), every frame a key frame, encoded with libavcodec and stored by libavformat.
+// Frames take the bitmap's size rounded down to multiples of 4: the left columns of the bottom
 // rows. A file that grows past partSize bytes continues in the next part,
 // named the base name less its last four characters, the part number as
 // "%02d" and ".avi" (movie.avi, movie01.avi, movie02.avi, ...); a part file
-// already there is replaced.
+// already there is replaced unless mayReplacePart says no.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,9 +45,11 @@ class AviWriter {
   AviWriter& operator=(const AviWriter&) = delete;
 
   // Takes the size and depth (1, 3 or 4 bytes a pixel) of the bitmap and
-  // opens path; false when the file, the stream or the encoder cannot be
-  // made.
-  bool Start(const std::string& path, framework::AbstractBitmap& bitmap);
+  // opens path for frames at that rate (1 or more a second); false when the
+  // file, the stream or the encoder cannot be made, or the bitmap is smaller
+  // than 4 x 4 pixels.
+  bool Start(const std::string& path, framework::AbstractBitmap& bitmap,
+             int framesPerSecond = kFrameRate);
   // Encodes the bitmap (of the size given to Start) as the next frame; goes
   // on in the next part when the file has grown past partSize. False when a
   // frame could not be written.
@@ -57,11 +60,17 @@ class AviWriter {
   // The encoder of the next Start.
   std::string encoder = DefaultAviEncoder();
   int64_t partSize = kPartSize;
+  // Asked with the name of a part file that is already there before it is
+  // replaced; false stops the movie there (the frame that filled the part
+  // is written, the next WriteFrame fails and PartRefused() says why).
+  // Without it every part file is replaced.
+  std::function<bool(const std::string& name)> mayReplacePart;
 
   int Width() const { return width_; }
   int Height() const { return height_; }
   int FrameCount() const { return frameCount_; }
   const std::string& CurrentFileName() const { return currentName_; }
+  bool PartRefused() const { return partRefused_; }
 
  private:
   struct Stream;
@@ -73,6 +82,8 @@ class AviWriter {
   int part_ = 0;
   int width_ = 0, height_ = 0;
   int frameCount_ = 0;
+  int frameRate_ = kFrameRate;
+  bool partRefused_ = false;
 };
 
 }  // namespace framework::video

@@ -88,9 +88,15 @@ std::vector<uint8_t> Cropped(framework::Bitmap& bitmap, int width, int height) {
   return out;
 }
 
+// The player's export chooses the rate; the explorer's movies take 15. An
+// odd size is cut to the left columns of the bottom rows in format and data
+// alike.
 TEST(AviWriter, FramesReadBackWithTheRateAndTheRoundedSize) {
   TempFolder temp;
-  for (int bytesPerPixel : {1, 3, 4}) {
+  const struct {
+    int bytesPerPixel, framesPerSecond;
+  } cases[] = {{1, AviWriter::kFrameRate}, {3, 1}, {4, 100}};
+  for (const auto& [bytesPerPixel, framesPerSecond] : cases) {
     SCOPED_TRACE(bytesPerPixel);
     framework::Bitmap bitmap;
     ASSERT_TRUE(bitmap.Create(642, 483, bytesPerPixel));
@@ -98,7 +104,7 @@ TEST(AviWriter, FramesReadBackWithTheRateAndTheRoundedSize) {
     AviWriter writer;
     writer.encoder = "rawvideo";
     Paint(bitmap, 0);
-    ASSERT_TRUE(writer.Start(path, bitmap));
+    ASSERT_TRUE(writer.Start(path, bitmap, framesPerSecond));
     std::vector<uint8_t> expected;
     constexpr int kFrames = 5;
     for (int k = 0; k < kFrames; ++k) {
@@ -111,7 +117,7 @@ TEST(AviWriter, FramesReadBackWithTheRateAndTheRoundedSize) {
 
     auto probe = Probe(path);
     EXPECT_EQ(probe["nb_read_frames"], std::to_string(kFrames));
-    EXPECT_EQ(probe["r_frame_rate"], "15/1");
+    EXPECT_EQ(probe["r_frame_rate"], std::to_string(framesPerSecond) + "/1");
     EXPECT_EQ(probe["width"], "640");
     EXPECT_EQ(probe["height"], "480");
     const std::string raw = temp.Path() + "/frames.raw";
@@ -234,15 +240,46 @@ TEST(AviWriter, IterationMoviesKeepTheirBytes) {
   }
 }
 
+// The player asks before a part file that is already there is replaced; a
+// refusal ends the movie with the part before it whole and the file left
+// alone.
+TEST(AviWriter, APartFileThatMayNotBeReplacedEndsTheMovie) {
+  TempFolder temp;
+  framework::Bitmap bitmap;
+  ASSERT_TRUE(bitmap.Create(64, 48, 3));
+  WriteFileText(temp / "movie01.avi", "the user's file");
+  AviWriter writer;
+  writer.encoder = "rawvideo";
+  writer.partSize = 30000;  // about three frames
+  std::vector<std::string> asked;
+  writer.mayReplacePart = [&](const std::string& name) {
+    asked.push_back(name);
+    return false;
+  };
+  ASSERT_TRUE(writer.Start(temp / "movie.avi", bitmap));
+  int written = 0;
+  while (writer.WriteFrame(bitmap)) ++written;
+  EXPECT_TRUE(writer.PartRefused());
+  EXPECT_TRUE(writer.Close());
+  EXPECT_EQ(asked, std::vector<std::string>{temp / "movie01.avi"});
+  EXPECT_EQ(ReadFileText(temp / "movie01.avi"), "the user's file");
+  EXPECT_EQ(Probe(temp / "movie.avi")["nb_read_frames"], std::to_string(written));
+  EXPECT_GE(written, 3);
+}
+
 TEST(AviWriter, AFileThatCannotBeMadeFailsTheStart) {
   framework::Bitmap bitmap;
   ASSERT_TRUE(bitmap.Create(64, 48, 1));
   AviWriter writer;
   EXPECT_FALSE(writer.Start("/nonexistent-folder/movie.avi", bitmap));
   EXPECT_FALSE(writer.WriteFrame(bitmap));
-  framework::Bitmap tiny;
-  ASSERT_TRUE(tiny.Create(3, 3, 1));
-  EXPECT_FALSE(writer.Start("/tmp/too-small.avi", tiny));
+  TempFolder temp;
+  for (const auto& [width, height] : {std::pair{3, 48}, std::pair{64, 3}}) {
+    framework::Bitmap tiny;
+    ASSERT_TRUE(tiny.Create(width, height, 1));
+    EXPECT_FALSE(writer.Start(temp / "too-small.avi", tiny));
+  }
+  EXPECT_FALSE(writer.Start(temp / "no-rate.avi", bitmap, 0));
 }
 
 }  // namespace
