@@ -30,6 +30,12 @@ bool IsHexDigit(char c) {
 }  // namespace
 
 bool ParseDouble(std::string_view text, double* value) {
+  size_t consumed = 0;
+  return ParseDouble(text, value, &consumed);
+}
+
+bool ParseDouble(std::string_view text, double* value, size_t* consumed) {
+  const size_t size = text.size();
   const bool negative = TakeSpaceAndSign(&text);
   if (text.empty() || text.front() == '+' || text.front() == '-') return false;
 
@@ -53,6 +59,7 @@ bool ParseDouble(std::string_view text, double* value) {
     return false;
   }
   *value = negative ? -parsed : parsed;
+  *consumed = size - size_t(last - first) + size_t(result.ptr - first);
   return true;
 }
 

@@ -14,6 +14,9 @@ namespace framework {
 // is not finite (NaN, infinity, overflow); a value below the smallest double
 // gives zero.
 bool ParseDouble(std::string_view text, double* value);
+// The same, also giving how many characters of text the number took, white
+// space included, as a scanner goes on after it.
+bool ParseDouble(std::string_view text, double* value, size_t* consumed);
 
 // The "%d" rules: leading white space, optional sign, decimal digits; the rest
 // is ignored. A number outside int gives the nearest int limit. False when no

@@ -10,23 +10,25 @@ namespace framework {
 namespace {
 
 TEST(NumberText, ParseDoubleFollowsScanfRules) {
+  // consumed: how far a scanner goes on after the number.
   const struct {
     const char* text;
     bool parses;
     double value;
+    size_t consumed = 0;
   } cases[] = {
-      {"2.5", true, 2.5},
-      {"2.5 ", true, 2.5},
-      {"  \t-1.25e2xyz", true, -125},
-      {"+7", true, 7},
-      {".5", true, 0.5},
-      {"5.", true, 5},
-      {"1e", true, 1},
-      {"0x1p3", true, 8},
-      {"-0x.8", true, -0.5},
-      {"0xg", true, 0},
-      {"-20000.000000", true, -20000},
-      {"1e-400", true, 0},
+      {"2.5", true, 2.5, 3},
+      {"2.5 ", true, 2.5, 3},
+      {"  \t-1.25e2xyz", true, -125, 10},
+      {"+7", true, 7, 2},
+      {".5", true, 0.5, 2},
+      {"5.", true, 5, 2},
+      {"1e", true, 1, 1},
+      {"0x1p3", true, 8, 5},
+      {"-0x.8", true, -0.5, 5},
+      {"0xg", true, 0, 1},
+      {"-20000.000000", true, -20000, 13},
+      {"1e-400,", true, 0, 6},
       {"", false, 0},
       {"   ", false, 0},
       {"letters", false, 0},
@@ -38,13 +40,16 @@ TEST(NumberText, ParseDoubleFollowsScanfRules) {
       {"inf", false, 0},
       {"Infinity", false, 0},
       {"1e400", false, 0},
-      {"2,5", true, 2},  // never the user's decimal comma
+      {"2,5", true, 2, 1},  // never the user's decimal comma
   };
   for (const auto& c : cases) {
     double value = -999;
+    size_t consumed = 0;
     EXPECT_EQ(ParseDouble(c.text, &value), c.parses) << c.text;
+    EXPECT_EQ(ParseDouble(c.text, &value, &consumed), c.parses) << c.text;
     if (c.parses) {
       EXPECT_EQ(value, c.value) << c.text;
+      EXPECT_EQ(consumed, c.consumed) << c.text;
     }
   }
 }

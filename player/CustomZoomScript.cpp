@@ -1,0 +1,164 @@
+#include "player/CustomZoomScript.h"
+
+#include <climits>
+#include <cmath>
+#include <string_view>
+
+#include "framework/NumberText.h"
+#include "platform/AsciiCase.h"
+
+namespace player {
+
+namespace {
+
+bool IsCSpace(char c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// Formatted input of one line against a form, as the C library's scanner
+// reads it: a blank matches any run of white space (none included), "%lf" a
+// number after white space, any other character itself. True when every
+// number of the form was read; what follows the last one is ignored.
+bool MatchForm(std::string_view line, std::string_view form, double* values) {
+  size_t at = 0;
+  int next = 0;
+  for (size_t f = 0; f < form.size(); ++f) {
+    if (form[f] == ' ') {
+      while (at < line.size() && IsCSpace(line[at])) ++at;
+    } else if (form.substr(f, 3) == "%lf") {
+      size_t consumed = 0;
+      if (!framework::ParseDouble(line.substr(at), &values[next++], &consumed)) return false;
+      at += consumed;
+      f += 2;
+    } else {
+      if (at >= line.size() || line[at] != form[f]) return false;
+      ++at;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void CustomZoomScript::AddSegment(double s, double from, double to) {
+  if ((s < 0 && speed > 0) || (s > 0 && speed < 0)) speed = 0;
+  if (from != zoom) {
+    const double average = (speed + s) / 2;
+    segments.push_back({zoom, from, speed, s, average == 0 ? 0 : (from - zoom) / average});
+  }
+  if (to != from) segments.push_back({from, to, s, s, s == 0 ? 0 : (to - from) / s});
+  speed = s;
+  zoom = to;
+}
+
+bool CustomZoomScript::Load(std::istream* in, int* frameCount, int framesPerSecond,
+                            const std::string& path, std::string* report) {
+  segments.clear();
+  zoom = speed = 0;
+  if (!in) {
+    *report = "Couldn't open file \"" + path +
+              "\".\nCreate a config file or turn off the custom zoom setting.";
+    return false;
+  }
+  int records = 0;
+  int errorLine = 0;
+  std::string errorText;
+  std::string line;
+  for (int number = 1; std::getline(*in, line); ++number) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    // The line ends at a zero byte, as a C string would.
+    line.resize(std::string_view(line.c_str()).size());
+    for (char& c : line) c = platform::AsciiToLower(c);
+    // Only the first error is shown; the lines after it still count.
+    auto recordError = [&](std::string text) {
+      if (errorLine != 0) return;
+      errorLine = number;
+      errorText = std::move(text);
+    };
+    double v[3];
+    if (MatchForm(line, "zoomspeed = %lf, fromzoom = %lf, tozoom = %lf", v)) {
+      if (v[0] == 0 && v[1] != v[2]) {
+        recordError(line + " - startzoom and endzoom must match when speed is zero");
+      } else {
+        AddSegment(v[0], v[1], v[2]);
+        ++records;
+      }
+    } else if (MatchForm(line, "holdtime = %lf", v)) {
+      segments.push_back({zoom, zoom, 0, 0, v[0]});
+      ++records;
+    } else if (MatchForm(line, "setzoomlevel = %lf", v)) {
+      zoom = v[0];
+      ++records;
+    } else if (!line.empty() && line.front() != '#') {
+      recordError(line);
+    }
+  }
+
+  bool countFits = true;
+  if (!segments.empty()) {
+    double total = 0;
+    for (const ZoomSegment& segment : segments) total += segment.seconds;
+    const double frames = std::trunc(framesPerSecond * total) + 1;
+    countFits = frames >= INT_MIN && frames <= INT_MAX;
+    if (countFits) *frameCount = int(frames);
+  }
+  const bool ok = errorLine == 0 && !segments.empty() && countFits;
+
+  *report = "Read " + std::to_string(records) + " records from file \"" + path + "\".\n";
+  if (ok) {
+    *report += "Ready to render " +
+               framework::FormatFixed(double(*frameCount) / framesPerSecond, 2, 1) +
+               " second zoom movie.";
+  } else {
+    *report += "\nError in configuration file. Fix the error or turn off the custom zoom setting.";
+  }
+  if (errorLine != 0) {
+    *report +=
+        "\n\nCommand error in line " + std::to_string(errorLine) + ": \"" + errorText + "\".";
+  }
+  return ok;
+}
+
+CustomZoomPath::CustomZoomPath(const std::vector<ZoomSegment>& segments, int framesPerSecond,
+                               int frameLimit)
+    : segments_(segments), framesPerSecond_(framesPerSecond), frameLimit_(frameLimit) {}
+
+bool CustomZoomPath::Next(CustomZoomFrame* frame) {
+  if (index_ >= frameLimit_) return false;
+  const double t = double(index_) / framesPerSecond_;
+  double elapsed = 0;
+  const ZoomSegment* segment = nullptr;
+  for (const ZoomSegment& candidate : segments_) {
+    if (elapsed + candidate.seconds > t) {
+      segment = &candidate;
+      break;
+    }
+    elapsed += candidate.seconds;
+  }
+  if (!segment) return false;
+
+  constexpr double kPi = 3.141592653589793;
+  const double r = t - elapsed;
+  const double a = segment->fromSpeed;
+  const double b = segment->toSpeed;
+  const double d = segment->seconds;
+  const double zoom = segment->fromZoom + a * r + (b - a) * 0.5 * r +
+                      d * (b - a) / 6.283185307179586 * std::sin(r * kPi / d + kPi);
+  const double step = index_ == 0 ? 0 : zoom - previousZoom_;
+  frame->number = index_ + 1;
+  frame->zoom = zoom;
+  frame->speed = framesPerSecond_ * step;
+  frame->acceleration = framesPerSecond_ * (step - previousStep_);
+  previousStep_ = step;
+  previousZoom_ = zoom;
+  ++index_;
+  return true;
+}
+
+std::string CustomZoomLogLine(const CustomZoomFrame& frame) {
+  return std::to_string(frame.number) + ", " + framework::FormatFixed(frame.zoom, 6) + ", " +
+         framework::FormatFixed(frame.speed, 6) + ", " +
+         framework::FormatFixed(frame.acceleration, 6) + "\n";
+}
+
+}  // namespace player
