@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <cstdio>
 
 namespace platform {
 
@@ -51,6 +52,17 @@ bool ListFolder(const std::string& path, std::vector<FolderEntry>* entries) {
     entries->push_back(std::move(item));
   }
   closedir(folder);
+  return true;
+}
+
+bool MoveFileInPlace(const std::string& from, const std::string& to, bool keepExisting) {
+  if (!keepExisting) return ::rename(from.c_str(), to.c_str()) == 0;
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // File systems without the no-replace rename: a second name fails where a
+  // file is, and the first name then goes.
+  if (::link(from.c_str(), to.c_str()) != 0) return false;
+  ::unlink(from.c_str());
   return true;
 }
 

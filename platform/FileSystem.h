@@ -1,5 +1,6 @@
 // Folders and files as the program's file helpers need them: making a folder,
-// listing one, and the last-write time of a file.
+// listing one, putting a finished file in place and the last-write time of a
+// file.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +32,12 @@ bool ListFolder(const std::string& path, std::vector<FolderEntry>* entries);
 // for a folder, EINVAL for anything else that is not a regular file (a pipe,
 // a device), which is never opened.
 int RegularFileReadError(const std::string& path);
+
+// Gives the file at from the name to, in one step: a reader of to sees the
+// old file or the whole new one. With keepExisting only where nothing is at
+// to (false with errno EEXIST otherwise, from left as it was); else a file at
+// to is replaced. False with errno set when it cannot be done.
+bool MoveFileInPlace(const std::string& from, const std::string& to, bool keepExisting);
 
 // A last-write time to the nanosecond.
 struct FileTime {

@@ -1,4 +1,5 @@
-// Why a file cannot be read, as the open path asks before it reads.
+// Why a file cannot be read, as the open path asks before it reads; putting
+// a finished file in place.
 #include "platform/FileSystem.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +42,23 @@ TEST(RegularFileReadError, AFileWeMayNotReadIsAPermissionMatter) {
   const int error = RunWithoutPrivileges([&] { return platform::RegularFileReadError(path); });
   if (error == kCannotDropRoot) GTEST_SKIP() << "root could not be given up";
   EXPECT_EQ(error, EACCES);
+}
+
+TEST(MoveFileInPlace, ReplacesOnlyWhereAllowed) {
+  TempFolder folder("move");
+  WriteFileText(folder / "new", "new");
+  WriteFileText(folder / "old", "old");
+  errno = 0;
+  EXPECT_FALSE(platform::MoveFileInPlace(folder / "new", folder / "old", true));
+  EXPECT_EQ(errno, EEXIST);
+  EXPECT_EQ(ReadFileText(folder / "old"), "old");
+  EXPECT_EQ(ReadFileText(folder / "new"), "new");
+  EXPECT_TRUE(platform::MoveFileInPlace(folder / "new", folder / "free", true));
+  EXPECT_EQ(ReadFileText(folder / "free"), "new");
+  EXPECT_TRUE(platform::MoveFileInPlace(folder / "free", folder / "old", false));
+  EXPECT_EQ(ReadFileText(folder / "old"), "new");
+  EXPECT_EQ(platform::RegularFileReadError(folder / "free"), ENOENT);
+  EXPECT_FALSE(platform::MoveFileInPlace(folder / "missing", folder / "old", false));
 }
 
 }  // namespace

@@ -1,0 +1,71 @@
+#include "player/FrameWriters.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <vector>
+
+#include "framework/BmpFile.h"
+#include "platform/FileSystem.h"
+
+namespace player {
+
+bool SaveBmpFile(const std::string& path, framework::AbstractBitmap& bitmap, bool replace) {
+  return framework::SaveBmpFile(path.c_str(), &bitmap, nullptr, 0, true, nullptr, !replace);
+}
+
+namespace {
+
+// libpng's part of WritePngFile, kept free of objects with destructors: a
+// libpng error jumps back into it past whatever the writing had begun.
+bool WritePngRows(std::FILE* file, framework::AbstractBitmap& bitmap, uint8_t* row) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    return false;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, png_uint_32(bitmap.width), png_uint_32(bitmap.height), 8,
+               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  const int step = bitmap.bytesPerPixel;
+  for (int y = 0; y < bitmap.height; ++y) {
+    const uint8_t* in = bitmap.GetRow(y);
+    uint8_t* out = row;
+    for (int x = 0; x < bitmap.width; ++x, in += step, out += 3) {
+      out[0] = in[2];
+      out[1] = in[1];
+      out[2] = in[0];
+    }
+    png_write_row(png, row);
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+}  // namespace
+
+bool WritePngFile(const std::string& path, framework::AbstractBitmap& bitmap, bool replace) {
+  if (!bitmap.IsValid() || (bitmap.bytesPerPixel != 3 && bitmap.bytesPerPixel != 4)) return false;
+  const std::string part = path + ".part";
+  std::FILE* file = std::fopen(part.c_str(), "wb");
+  if (!file) return false;
+  std::vector<uint8_t> row(size_t(bitmap.width) * 3);
+  const bool written = WritePngRows(file, bitmap, row.data());
+  // A full disk may show only when the last buffer goes out.
+  const bool closed = std::fclose(file) == 0;
+  if (!written || !closed) return false;
+  if (platform::MoveFileInPlace(part, path, !replace)) return true;
+  std::remove(part.c_str());
+  return false;
+}
+
+}  // namespace player
