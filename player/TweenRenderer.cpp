@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "player/GlCompositor.h"
 #include "player/ZoomText.h"
 
 namespace player {
@@ -34,6 +35,20 @@ TweenRenderer::TweenRenderer() : TweenRenderer(RenderSettings::Read()) {}
 
 TweenRenderer::TweenRenderer(const RenderSettings& initial) : settings(initial) {}
 
+TweenRenderer::~TweenRenderer() = default;
+
+void TweenRenderer::AttachOpenGL(QOpenGLFunctions_1_1* functions) {
+  gl_ = std::make_unique<GlCompositor>(functions);
+}
+
+void TweenRenderer::DetachOpenGL() {
+  gl_.reset();
+}
+
+void TweenRenderer::DeleteTextures() {
+  if (gl_) gl_->Cache().DeleteTextures();
+}
+
 framework::AbstractBitmap* TweenRenderer::PrepareOutputBitmap(const NoGdiBitmap& firstKeyframe) {
   const bool bilinear = settings.useOpenGL ? settings.openGLBilinear : settings.softwareBilinear2;
   const int bytes = bilinear || firstKeyframe.bytesPerPixel > 1 ? 4 : 1;
@@ -53,12 +68,23 @@ bool TweenRenderer::DrawFrame(std::span<const std::unique_ptr<NoGdiBitmap>> keyf
       !Usable(keyframes[0]) || !std::isfinite(position)) {
     return false;
   }
-  if (!PrepareOutputBitmap(*keyframes[0]) || settings.useOpenGL) return false;
-  const LayerMode mode = settings.softwareBilinear2 ? LayerMode::kBilinear : LayerMode::kPlain;
-  BuildRenderLayers({count, keyframes[0]->width, keyframes[0]->height, anchors}, position,
-                    outputWidth, outputHeight, mode, &layers_);
+  if (!PrepareOutputBitmap(*keyframes[0])) return false;
+  const int kw = keyframes[0]->width;
+  const int kh = keyframes[0]->height;
+  if (settings.useOpenGL) {
+    if (!gl_) return false;
+    gl_->Prepare(kw, kh);
+  }
+  const LayerMode mode = settings.useOpenGL           ? LayerMode::kOpenGL
+                         : settings.softwareBilinear2 ? LayerMode::kBilinear
+                                                      : LayerMode::kPlain;
+  BuildRenderLayers({count, kw, kh, anchors}, position, outputWidth, outputHeight, mode, &layers_);
   const int base = int(std::clamp(std::trunc(position), 0.0, double(count - 1)));
   if (layers_.empty() || !Usable(keyframes[size_t(base)])) return false;
+  if (settings.useOpenGL) {
+    return gl_->Draw(layers_, {keyframes, count, position, positionChange_, markers}, settings,
+                     outputWidth, outputHeight);
+  }
 
   const bool drawn =
       mode == LayerMode::kBilinear ? DrawBilinear(keyframes, cycleOffset) : DrawPlain(keyframes);

@@ -1,8 +1,10 @@
 // The player's frames: any zoom position between keyframes composed from
-// several keyframes at once into an output bitmap (the software back end).
-// The frame is built from the layer list (RenderLayers.h): bilinear with
-// alpha, each layer leaving out what the next deeper opaque layer covers, or
-// plain nearest-neighbour copies; then, when asked, the zoom level as text.
+// several keyframes at once, from the layer list (RenderLayers.h). The
+// software back end draws into an output bitmap: bilinear with alpha, each
+// layer leaving out what the next deeper opaque layer covers, or plain
+// nearest-neighbour copies; then, when asked, the zoom level as text. The
+// OpenGL back end (settings.useOpenGL) draws the same list into the GL
+// context attached to it (GlCompositor.h).
 //
 // One renderer exists, owned by the player's display window, which sets the
 // output size and calls DrawFrame for every frame it shows or exports. Only
@@ -19,13 +21,20 @@
 #include "player/RenderSettings.h"
 #include "player/ZoomMovie.h"
 
+class QOpenGLFunctions_1_1;
+
 namespace player {
+
+class GlCompositor;
 
 class TweenRenderer {
  public:
   // With the stored settings.
   TweenRenderer();
   explicit TweenRenderer(const RenderSettings& settings);
+  ~TweenRenderer();
+  TweenRenderer(const TweenRenderer&) = delete;
+  TweenRenderer& operator=(const TweenRenderer&) = delete;
 
   // Composes the view at position (keyframe index plus fraction; 0 ..
   // count - 1 in use, beyond it the last keyframe magnified) from the first
@@ -33,12 +42,16 @@ class TweenRenderer {
   // The colour-cycling offset rotates the colours of 8-bit keyframes on the
   // bilinear path; the plain path leaves 8-bit indexes for the window to
   // colour. Where no layer covers the output, the previous frame stays.
+  // With settings.useOpenGL the layers go into the attached GL context
+  // instead, under the model-view matrix its owner has set, 3- and 4-byte
+  // keyframes holding red, green, blue; the colour-cycling offset is not
+  // used there.
   // False without keyframes, for a position that is not a finite number, an
   // output of no size, an invalid keyframe at the position, with
-  // settings.useOpenGL set (those frames are the OpenGL back end's), and
-  // when no layer changed a pixel (far before or past the movie, where
-  // every layer is too small or too wide to draw): the output then still
-  // holds the frame before and is no picture of this position.
+  // settings.useOpenGL set and no context attached, and when no layer
+  // changed a pixel (far before or past the movie, where every layer is too
+  // small or too wide to draw): the output then still holds the frame
+  // before and is no picture of this position.
   bool DrawFrame(std::span<const std::unique_ptr<NoGdiBitmap>> keyframes,
                  std::span<const FrameAnchor> anchors, double position, int count, int cycleOffset);
 
@@ -58,9 +71,22 @@ class TweenRenderer {
 
   void SaveRenderSettings() const { settings.Save(); }
 
+  // The OpenGL back end draws into the context current now, which must stay
+  // current while it is attached; Detach deletes its textures and so needs
+  // it still current.
+  void AttachOpenGL(QOpenGLFunctions_1_1* functions);
+  void DetachOpenGL();
+  bool HasOpenGL() const { return gl_ != nullptr; }
+  // Empties the texture cache, so that every texture is made again.
+  void DeleteTextures();
+  // The attached back end, or null.
+  GlCompositor* OpenGL() { return gl_.get(); }
+
   RenderSettings settings;
   int outputWidth = 0;
   int outputHeight = 0;
+  // Zoom levels the OpenGL overlay meter marks (the in and out points).
+  std::vector<double> markers;
 
  private:
   // Each true when any layer wrote a pixel.
@@ -72,6 +98,7 @@ class TweenRenderer {
   std::vector<RenderLayer> layers_;
   double previousPosition_ = 0;
   double positionChange_ = 0;
+  std::unique_ptr<GlCompositor> gl_;
 };
 
 // The integer rectangle a layer's pixels cover: what the layer under it may
