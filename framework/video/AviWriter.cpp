@@ -11,6 +11,7 @@ extern "C" {
 #include <filesystem>
 
 #include "framework/AbstractBitmap.h"
+#include "platform/FileSystem.h"
 
 namespace framework::video {
 
@@ -74,7 +75,8 @@ struct AviWriter::Stream {
       if (result < 0) return false;
       av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
       packet->stream_index = stream->index;
-      if (av_interleaved_write_frame(format, packet) < 0) return false;
+      // A full disk shows in the file's error, not in the muxer's answer.
+      if (av_interleaved_write_frame(format, packet) < 0 || format->pb->error < 0) return false;
     }
   }
 
@@ -133,20 +135,27 @@ bool AviWriter::Open(const std::string& name) {
       avcodec_parameters_from_context(stream->stream->codecpar, context) < 0)
     return false;
   stream->stream->time_base = context->time_base;
-  // What an earlier movie left under this name goes.
-  std::remove(name.c_str());
-  if (avio_open(&stream->format->pb, name.c_str(), AVIO_FLAG_WRITE) < 0 ||
-      avformat_write_header(stream->format, nullptr) < 0)
-    return false;
+  // What an earlier movie left under the name written goes: the movie's own
+  // name, or aside, the leftovers of a movie that failed there.
+  const std::string file = writeAside ? name + kAsideSuffix : name;
+  std::remove(file.c_str());
+  if (avio_open(&stream->format->pb, file.c_str(), AVIO_FLAG_WRITE) < 0) return false;
   stream->frame = av_frame_alloc();
   stream->packet = av_packet_alloc();
-  if (!stream->frame || !stream->packet) return false;
-  stream->frame->format = context->pix_fmt;
-  stream->frame->width = width_;
-  stream->frame->height = height_;
-  stream->scale = sws_getContext(width_, height_, AV_PIX_FMT_BGR24, width_, height_,
-                                 context->pix_fmt, SWS_POINT, nullptr, nullptr, nullptr);
-  if (!stream->scale || av_frame_get_buffer(stream->frame, 0) < 0) return false;
+  if (stream->frame && stream->packet) {
+    stream->frame->format = context->pix_fmt;
+    stream->frame->width = width_;
+    stream->frame->height = height_;
+    stream->scale = sws_getContext(width_, height_, AV_PIX_FMT_BGR24, width_, height_,
+                                   context->pix_fmt, SWS_POINT, nullptr, nullptr, nullptr);
+  }
+  if (!stream->scale || av_frame_get_buffer(stream->frame, 0) < 0 ||
+      avformat_write_header(stream->format, nullptr) < 0) {
+    // A movie that never started leaves no file.
+    stream.reset();
+    std::remove(file.c_str());
+    return false;
+  }
   stream->bgr.resize(size_t(width_) * size_t(height_) * 3);
   stream_ = std::move(stream);
   return true;
@@ -214,6 +223,10 @@ bool AviWriter::Close() {
   ok = av_write_trailer(s.format) == 0 && ok;
   ok = avio_closep(&s.format->pb) == 0 && ok;
   stream_.reset();
+  if (writeAside && ok) {
+    const std::string aside = currentName_ + kAsideSuffix;
+    ok = platform::MoveFileInPlace(aside, currentName_, false);
+  }
   return ok;
 }
 

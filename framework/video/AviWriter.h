@@ -8,6 +8,11 @@
 // named the base name less its last four characters, the part number as
 // "%02d" and ".avi" (movie.avi, movie01.avi, movie02.avi, ...); a part file
 // already there is replaced unless mayReplacePart says no.
+//
+// With writeAside each file is written as its name followed by ".part" and
+// takes its name only once it is complete, so that a movie that fails or
+// whose writer is killed never stands in place of the file it replaces; a
+// failed one stays beside it under the ".part" name.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +43,7 @@ class AviWriter {
   static constexpr int kFrameRate = 15;
   static constexpr int kKeyFrameInterval = 45;
   static constexpr int64_t kPartSize = 2000000000;
+  static constexpr const char* kAsideSuffix = ".part";
 
   AviWriter();
   ~AviWriter();
@@ -54,7 +60,8 @@ class AviWriter {
   // on in the next part when the file has grown past partSize. False when a
   // frame could not be written.
   bool WriteFrame(framework::AbstractBitmap& bitmap);
-  // Finishes the file; true when everything went out.
+  // Finishes the file; true when everything went out (and, written aside,
+  // the file took its name).
   bool Close();
 
   // The encoder of the next Start.
@@ -65,6 +72,7 @@ class AviWriter {
   // is written, the next WriteFrame fails and PartRefused() says why).
   // Without it every part file is replaced.
   std::function<bool(const std::string& name)> mayReplacePart;
+  bool writeAside = false;
 
   int Width() const { return width_; }
   int Height() const { return height_; }

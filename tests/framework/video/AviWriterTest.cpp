@@ -4,6 +4,11 @@
 #include "framework/video/AviWriter.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <cstdio>
 #include <filesystem>
@@ -265,6 +270,60 @@ TEST(AviWriter, APartFileThatMayNotBeReplacedEndsTheMovie) {
   EXPECT_EQ(ReadFileText(temp / "movie01.avi"), "the user's file");
   EXPECT_EQ(Probe(temp / "movie.avi")["nb_read_frames"], std::to_string(written));
   EXPECT_GE(written, 3);
+}
+
+// Written aside, the movie takes its name only when it is complete: until
+// then, and for good when it fails, the file it replaces stays as it was.
+TEST(AviWriter, AMovieWrittenAsideReplacesItsFileOnlyWhenComplete) {
+  TempFolder temp;
+  framework::Bitmap bitmap;
+  ASSERT_TRUE(bitmap.Create(64, 48, 3));
+  WriteFileText(temp / "movie.avi", "an older movie");
+  {
+    AviWriter writer;
+    writer.writeAside = true;
+    ASSERT_TRUE(writer.Start(temp / "movie.avi", bitmap));
+    for (int k = 0; k < 3; ++k) {
+      Paint(bitmap, k);
+      ASSERT_TRUE(writer.WriteFrame(bitmap));
+    }
+    EXPECT_EQ(ReadFileText(temp / "movie.avi"), "an older movie");
+    EXPECT_TRUE(std::filesystem::exists(temp / "movie.avi.part"));
+    ASSERT_TRUE(writer.Close());
+  }
+  EXPECT_FALSE(std::filesystem::exists(temp / "movie.avi.part"));
+  EXPECT_EQ(Probe(temp / "movie.avi")["nb_read_frames"], "3");
+
+  // A disk that fills: the earlier movie stays, the frames written lie
+  // beside it.
+  const std::string earlier = ReadFileText(temp / "movie.avi");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit fileSize{40000, 40000};
+    setrlimit(RLIMIT_FSIZE, &fileSize);
+    AviWriter writer;
+    writer.writeAside = true;
+    writer.encoder = "rawvideo";
+    bool written = writer.Start(temp / "movie.avi", bitmap);
+    for (int k = 0; written && k < 20; ++k) written = writer.WriteFrame(bitmap);
+    // The file's errors may show only when the movie is finished.
+    _exit(!written || !writer.Close() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(ReadFileText(temp / "movie.avi") == earlier);
+  EXPECT_TRUE(std::filesystem::exists(temp / "movie.avi.part"));
+
+  // A movie that cannot start leaves nothing behind.
+  framework::Bitmap tiny;
+  ASSERT_TRUE(tiny.Create(2, 2, 3));
+  AviWriter writer;
+  writer.writeAside = true;
+  EXPECT_FALSE(writer.Start(temp / "tiny.avi", tiny));
+  EXPECT_FALSE(std::filesystem::exists(temp / "tiny.avi.part"));
 }
 
 TEST(AviWriter, AFileThatCannotBeMadeFailsTheStart) {
