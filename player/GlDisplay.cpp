@@ -52,14 +52,16 @@ void BeginGlFrame(QOpenGLFunctions_1_1* gl, int keyframeWidth, int keyframeHeigh
 bool ReadGlFrame(QOpenGLFunctions_1_1* gl, int width, int height,
                  framework::AbstractBitmap* target) {
   if (!target->Create(width, height, 3)) return false;
-  std::vector<uint8_t> rgb(size_t(width) * size_t(height) * 3);
-  gl->glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  gl->glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+  // Four bytes a pixel is the framebuffer's own form: read as it is, it is
+  // copied, where three would be converted pixel by pixel.
+  std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
+  gl->glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  gl->glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
   for (int y = 0; y < height; ++y) {
     // GL's rows run bottom-up.
-    const uint8_t* in = rgb.data() + size_t(height - 1 - y) * size_t(width) * 3;
+    const uint8_t* in = rgba.data() + size_t(height - 1 - y) * size_t(width) * 4;
     uint8_t* out = target->GetRow(y);
-    for (int x = 0; x < width; ++x, in += 3, out += 3) {
+    for (int x = 0; x < width; ++x, in += 4, out += 3) {
       out[0] = in[2];
       out[1] = in[1];
       out[2] = in[0];
