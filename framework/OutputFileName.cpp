@@ -1,7 +1,6 @@
 #include "framework/OutputFileName.h"
 
 #include <cstring>
-#include <string>
 
 #include "framework/SettingsKeys.h"
 #include "platform/FileSystem.h"
@@ -9,33 +8,28 @@
 
 namespace framework {
 
-namespace {
+OutputFileName::OutputFileName() : OutputFileName(nullptr, "PosterSettings", "bmp", "Posters") {}
 
-void CopyCut(char* buffer, size_t size, const std::string& text) {
-  const size_t length = std::min(text.size(), size - 1);
-  std::memcpy(buffer, text.data(), length);
-  buffer[length] = '\0';
-}
-
-}  // namespace
-
-OutputFileName::OutputFileName() : extension("bmp"), subkey("PosterSettings") {
+OutputFileName::OutputFileName(const char* programKey, const char* subkey, const char* extension,
+                               const char* folder)
+    : extension(extension), subkey(subkey), programKey(programKey) {
   // Without a home folder the names stay relative to the working folder
   // rather than landing in the root folder.
-  std::string folder = platform::DocumentsFolder();
-  if (!folder.empty()) {
+  std::string start = platform::DocumentsFolder();
+  if (!start.empty()) {
     // The documents folder itself may be missing (a minimal install).
-    folder += "/Kel Vane/Posters/";
-    platform::CreateFolderPath(folder);
+    start += std::string("/Kel Vane/") + folder + "/";
+    platform::CreateFolderPath(start);
   }
-  const std::unique_ptr<SettingsKey> key = OpenSettingsKey(subkey);
-  CopyCut(path, kPathSize, ReadSettingText(key.get(), "FileName", kPathSize, folder));
+  const std::unique_ptr<SettingsKey> key =
+      programKey ? OpenProgramSettingsKey(programKey, subkey) : OpenSettingsKey(subkey);
+  path = ReadSettingText(key.get(), "FileName", kPathSize, start);
 }
 
 OutputFileName::~OutputFileName() {
-  if (const std::unique_ptr<SettingsKey> key = CreateSettingsKey(subkey)) {
-    WriteSettingText(key.get(), "FileName", path);
-  }
+  const std::unique_ptr<SettingsKey> key =
+      programKey ? CreateProgramSettingsKey(programKey, subkey) : CreateSettingsKey(subkey);
+  if (key) WriteSettingText(key.get(), "FileName", path);
 }
 
 void OutputFileName::SetBaseName(const char* text) {
@@ -50,7 +44,7 @@ void OutputFileName::SetBaseName(const char* text) {
   if (dot != std::string::npos && dot >= nameStart) result.resize(dot);
   result += '.';
   result += extension;
-  CopyCut(path, kPathSize, result);
+  path = result;
 }
 
 }  // namespace framework

@@ -1,9 +1,10 @@
-// A remembered output path: the poster file name, kept in the settings between
-// runs, that takes the name of the document it is made from and a fixed
-// extension.
+// A remembered output path: a file name kept in the settings between runs (the
+// poster's, the player's export), that takes the name of the document or
+// movie it is made from and a fixed extension.
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 namespace framework {
 
@@ -14,8 +15,13 @@ class OutputFileName {
   // Extension "bmp", section "PosterSettings". Makes the default folder
   // "<documents>/Kel Vane/Posters/" (each level created when missing, failures
   // left for the later save to report) and takes the path from the section's
-  // text value "FileName", or the default folder when there is none.
+  // text value "FileName" (at most kPathSize bytes with its terminating
+  // zero), or the default folder when there is none.
   OutputFileName();
+  // The same for another program's key (null: the explorer's), section,
+  // extension and folder below "<documents>/Kel Vane/".
+  OutputFileName(const char* programKey, const char* subkey, const char* extension,
+                 const char* folder);
   // Writes the path back as "FileName" (creating the section); nothing when the
   // settings cannot be written.
   ~OutputFileName();
@@ -28,9 +34,10 @@ class OutputFileName {
   // "/out/spiral.bmp".
   void SetBaseName(const char* text);
 
-  char path[kPathSize] = {};  // the current output path, folder and file name
-  const char* extension;      // without the dot
-  const char* subkey;         // section under the program's settings key
+  std::string path;        // the current output path, folder and file name
+  const char* extension;   // without the dot
+  const char* subkey;      // section under the program's settings key
+  const char* programKey;  // null: the explorer's
 };
 
 }  // namespace framework

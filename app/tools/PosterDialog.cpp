@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <algorithm>
-#include <cstring>
 
 #include "framework/SettingsKeys.h"
 #include "framework/ui/FileDialogs.h"
@@ -49,15 +48,11 @@ PosterDialog::~PosterDialog() {
     framework::WriteSettingBool(key.get(), "Compressed", compressed);
   }
   // The output name writes itself as its member goes.
-  const size_t length = std::min(name_.size(), sizeof outputFileName_.path - 1);
-  std::memcpy(outputFileName_.path, name_.data(), length);
-  outputFileName_.path[length] = '\0';
+  outputFileName_.path = name_;
 }
 
 void PosterDialog::SetBaseName(const std::string& documentPath) {
-  const size_t length = std::min(name_.size(), sizeof outputFileName_.path - 1);
-  std::memcpy(outputFileName_.path, name_.data(), length);
-  outputFileName_.path[length] = '\0';
+  outputFileName_.path = name_;
   outputFileName_.SetBaseName(documentPath.c_str());
   name_ = outputFileName_.path;
 }

@@ -144,14 +144,38 @@ TEST(OutputFileName, SetBaseNameKeepsTheFolderAndForcesTheExtension) {
   };
   for (const auto& c : cases) {
     OutputFileName name;
-    std::strcpy(name.path, c.path);
+    name.path = c.path;
     name.SetBaseName(c.text);
-    EXPECT_STREQ(name.path, c.expected) << c.path << " + " << (c.text ? c.text : "null");
+    EXPECT_EQ(name.path, c.expected) << c.path << " + " << (c.text ? c.text : "null");
   }
+  // A long name is never cut: a cut one would name another file.
   OutputFileName name;
-  std::strcpy(name.path, ("/" + std::string(990, 'd') + "/x").c_str());
+  const std::string folder = "/" + std::string(990, 'd') + "/";
+  name.path = folder + "x";
   name.SetBaseName("longer-name.kv");
-  EXPECT_EQ(std::strlen(name.path), OutputFileName::kPathSize - 1);  // cut at the buffer's end
+  EXPECT_EQ(name.path, folder + "longer-name.bmp");
+}
+
+// The player's export name: its own key, section, extension and folder.
+TEST(OutputFileName, ThePlayersExportNameKeepsItsOwnPlace) {
+  TestHome home;
+  TestSettingsStore store;
+  mkdir((home.Folder() / "Documents").c_str(), 0700);
+  const std::string frames = home.Folder() / "Documents/Kel Vane/MovieFrames/";
+  {
+    OutputFileName name("Reelplay", "FrameExport", "avi", "MovieFrames");
+    EXPECT_EQ(name.path, frames);
+    EXPECT_TRUE(IsFolder(frames));
+    name.path = "/Out/old.avi";
+    name.SetBaseName("/Zooms/deep.kvz");
+    EXPECT_EQ(name.path, "/Out/deep.avi");
+  }
+  EXPECT_NE(store.Text().find("[Software\\VarlowSoftware\\Reelplay\\FrameExport]\n"
+                              "\"FileName\"=\"/Out/deep.avi\""),
+            std::string::npos)
+      << store.Text();
+  EXPECT_EQ(OutputFileName("Reelplay", "FrameExport", "avi", "MovieFrames").path, "/Out/deep.avi");
+  EXPECT_EQ(OutputFileName().path, home.Folder() / "Documents/Kel Vane/Posters/");
 }
 
 }  // namespace
