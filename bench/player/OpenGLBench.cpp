@@ -15,15 +15,10 @@
 //     taskset -c 5 build/bench/player_opengl_bench
 // (llvmpipe draws with threads of its own; taskset keeps them on that core.)
 #include <QGuiApplication>
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
-#include <QOpenGLFramebufferObject>
-#include <QOpenGLFunctions_1_1>
-#include <QOpenGLVersionFunctionsFactory>
 #include <cstdio>
-#include <memory>
 
 #include "BenchMovies.h"
+#include "OffscreenGl.h"
 #include "framework/Bitmap.h"
 #include "player/GlDisplay.h"
 #include "player/TweenRenderer.h"
@@ -41,25 +36,12 @@ benchmark::Counter FrameTime() {
       benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-struct Gl {
-  QOffscreenSurface surface;
-  QOpenGLContext context;
+struct Gl : OffscreenGl {
   QOpenGLFunctions_1_1* functions = nullptr;
-  std::unique_ptr<QOpenGLFramebufferObject> fbo;
 
   bool Make() {
-    QSurfaceFormat format;
-    format.setProfile(QSurfaceFormat::CompatibilityProfile);
-    format.setVersion(2, 1);
-    surface.setFormat(format);
-    surface.create();
-    context.setFormat(format);
-    if (!context.create() || !context.makeCurrent(&surface)) return false;
-    functions = QOpenGLVersionFunctionsFactory::get<QOpenGLFunctions_1_1>(&context);
-    if (!functions) return false;
-    fbo = std::make_unique<QOpenGLFramebufferObject>(kWidth, kHeight);
-    fbo->bind();
-    player::SetGlViewport(functions, kWidth, kHeight);
+    if (!gl || !Resize(kWidth, kHeight)) return false;
+    functions = gl;
     std::printf("# OpenGL: %s, %s\n", functions->glGetString(GL_RENDERER),
                 functions->glGetString(GL_VERSION));
     return true;

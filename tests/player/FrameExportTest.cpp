@@ -10,24 +10,13 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <map>
 
+#include "FileOracles.h"
 #include "TempFolder.h"
 #include "framework/Bitmap.h"
 
 namespace player {
 namespace {
-
-std::string RunCommand(const std::string& command) {
-  std::string output;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-    pclose(pipe);
-  }
-  return output;
-}
 
 // The colour a frame of that zoom gets everywhere but its first column,
 // which tells rows apart; blue-green-red.
@@ -121,23 +110,6 @@ ExportJob Job(const std::string& path, int loaded = 5, int framesPerZoom = 2,
   return job;
 }
 
-std::map<std::string, std::string> Probe(const std::string& path) {
-  std::map<std::string, std::string> values;
-  std::string text = RunCommand(
-      "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-      "stream=width,height,r_frame_rate,nb_read_frames -of default=nw=1 '" +
-      path + "'");
-  for (size_t at = 0; at < text.size();) {
-    const size_t end = text.find('\n', at);
-    const std::string line = text.substr(at, end - at);
-    if (const size_t equals = line.find('='); equals != std::string::npos) {
-      values[line.substr(0, equals)] = line.substr(equals + 1);
-    }
-    at = end == std::string::npos ? text.size() : end + 1;
-  }
-  return values;
-}
-
 // "In and out" over five keyframes at two frames a zoom: 17 frames at the
 // chosen rate, cut to multiples of 4, each the frame drawn at its zoom.
 TEST(FrameExport, AnAviHoldsEveryFrameAtItsRateCutToMultiplesOfFour) {
@@ -163,14 +135,14 @@ TEST(FrameExport, AnAviHoldsEveryFrameAtItsRateCutToMultiplesOfFour) {
     EXPECT_DOUBLE_EQ(display.zooms[size_t(i)], ExportFrameZoom(i, 5, 2, SaveType::kInAndOut));
   }
 
-  auto probe = Probe(job.path);
+  auto probe = ProbeVideo(job.path);
   EXPECT_EQ(probe["nb_read_frames"], "17");
   EXPECT_EQ(probe["r_frame_rate"], "12/1");
   EXPECT_EQ(probe["width"], "48");
   EXPECT_EQ(probe["height"], "36");
   // Each frame: the left 48 columns of the bottom 36 rows of what was drawn.
   const std::string raw =
-      RunCommand("ffmpeg -v error -i '" + job.path + "' -f rawvideo -pix_fmt bgr24 -");
+      CommandOutput("ffmpeg -v error -i '" + job.path + "' -f rawvideo -pix_fmt bgr24 -");
   ASSERT_EQ(raw.size(), 17u * 48 * 36 * 3);
   for (int i = 0; i < 17; ++i) {
     for (int y : {0, 35}) {
@@ -242,7 +214,7 @@ TEST(FrameExport, AnAviThatIsThereIsReplacedOnlyWhenTheUserSaidSo) {
   RecordingDisplay display(32, 24, 3);
   EXPECT_EQ(RunFrameExport(job, display, &writer).framesWritten, 4);
   EXPECT_TRUE(display.questions.empty());
-  EXPECT_EQ(Probe(job.path)["nb_read_frames"], "4");
+  EXPECT_EQ(ProbeVideo(job.path)["nb_read_frames"], "4");
   EXPECT_FALSE(std::filesystem::exists(job.path + ".part"));
 }
 

@@ -4,33 +4,15 @@
 #include "player/FrameWriters.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
-#include <functional>
 
+#include "FileOracles.h"
 #include "TempFolder.h"
 #include "framework/Bitmap.h"
 
 namespace player {
 namespace {
-
-// The command's standard output; *status its exit status.
-std::string RunCommand(const std::string& command, int* status = nullptr) {
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return output;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-  const int result = pclose(pipe);
-  if (status) *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
-  return output;
-}
 
 // A frame whose every pixel differs from its neighbours in every channel, so
 // that a swapped channel, a flipped row or a shifted column shows.
@@ -70,7 +52,7 @@ std::string Rgb(framework::AbstractBitmap& bitmap) {
 
 // What ffmpeg decodes from a picture file, as RGB bytes.
 std::string DecodedByFfmpeg(const std::string& path) {
-  return RunCommand("ffmpeg -v error -i '" + path + "' -f rawvideo -pix_fmt rgb24 -");
+  return CommandOutput("ffmpeg -v error -i '" + path + "' -f rawvideo -pix_fmt rgb24 -");
 }
 
 TEST(FrameWriters, PngFramesAreEightBitRgbWithRedAndBlueInPlace) {
@@ -83,10 +65,10 @@ TEST(FrameWriters, PngFramesAreEightBitRgbWithRedAndBlueInPlace) {
     const std::string path = folder / ("frame" + std::to_string(bytes) + ".png");
     ASSERT_TRUE(WritePngFile(path, frame, false));
     int status = -1;
-    const std::string check = RunCommand("pngcheck '" + path + "'", &status);
+    const std::string check = CommandOutput("pngcheck '" + path + "'", &status);
     EXPECT_EQ(status, 0) << check;
     EXPECT_NE(check.find("37x23, 24-bit RGB, non-interlaced"), std::string::npos) << check;
-    const std::string pillow = RunCommand(
+    const std::string pillow = CommandOutput(
         "/usr/bin/python3 -c \"import sys; from PIL import Image; im = Image.open(sys.argv[1]); "
         "sys.stdout.write(im.mode + ' ' + str(im.size) + '\\n'); "
         "sys.stdout.flush(); sys.stdout.buffer.write(im.tobytes())\" '" +
@@ -145,21 +127,6 @@ TEST(FrameWriters, AFileThatIsThereStaysUnlessItMayBeReplaced) {
   }
 }
 
-// Runs write in a child process whose files may not grow past limit bytes,
-// as on a full disk; true when the child's write reported failure.
-bool WriteFailsOnAFullDisk(const std::function<bool()>& write, rlim_t limit) {
-  const pid_t child = fork();
-  if (child < 0) return false;
-  if (child == 0) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit fileSize{limit, limit};
-    setrlimit(RLIMIT_FSIZE, &fileSize);
-    _exit(write() ? 1 : 0);
-  }
-  int status = 0;
-  return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 // Half written, a BMP leaves nothing and a PNG its partial file beside the
 // frame's name, never under it; an earlier frame of that name stays.
 TEST(FrameWriters, AWriteThatFailsHalfWayLeavesNoFrameUnderItsName) {
@@ -167,14 +134,12 @@ TEST(FrameWriters, AWriteThatFailsHalfWayLeavesNoFrameUnderItsName) {
   framework::Bitmap frame;
   ASSERT_TRUE(frame.Create(300, 200, 3));
   Paint(frame);
-  ASSERT_TRUE(
-      WriteFailsOnAFullDisk([&] { return SaveBmpFile(folder / "f.bmp", frame, true); }, 2000));
+  ASSERT_TRUE(FailsOnAFullDisk([&] { return SaveBmpFile(folder / "f.bmp", frame, true); }, 2000));
   EXPECT_FALSE(std::filesystem::exists(folder / "f.bmp"));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 0);
 
   WriteFileText(folder / "f.png", "an earlier frame");
-  ASSERT_TRUE(
-      WriteFailsOnAFullDisk([&] { return WritePngFile(folder / "f.png", frame, true); }, 2000));
+  ASSERT_TRUE(FailsOnAFullDisk([&] { return WritePngFile(folder / "f.png", frame, true); }, 2000));
   EXPECT_EQ(ReadFileText(folder / "f.png"), "an earlier frame");
   ASSERT_TRUE(std::filesystem::exists(folder / "f.png.part"));
   EXPECT_GT(std::filesystem::file_size(folder / "f.png.part"), 0u);

@@ -8,14 +8,10 @@
 
 #include <QFontDatabase>
 #include <QGuiApplication>
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
-#include <QOpenGLFramebufferObject>
-#include <QOpenGLFunctions_1_1>
-#include <QOpenGLVersionFunctionsFactory>
 #include <cmath>
 #include <memory>
 
+#include "OffscreenGl.h"
 #include "framework/Bitmap.h"
 #include "player/GlCompositor.h"
 #include "player/GlDisplay.h"
@@ -25,46 +21,19 @@
 namespace player {
 namespace {
 
-// A GL 1.1 context in a compatibility profile, current on an offscreen
-// surface, drawing into a framebuffer object of the frame's size.
-class GlTarget {
+// The offscreen context with the two things the tests do to its frame.
+class GlTarget : public OffscreenGl {
  public:
-  GlTarget() {
-    QSurfaceFormat format;
-    format.setProfile(QSurfaceFormat::CompatibilityProfile);
-    format.setVersion(2, 1);
-    surface_.setFormat(format);
-    surface_.create();
-    context_.setFormat(format);
-    if (!context_.create() || !context_.makeCurrent(&surface_)) return;
-    gl = QOpenGLVersionFunctionsFactory::get<QOpenGLFunctions_1_1>(&context_);
-  }
-
-  // A framebuffer of that size, bound, its viewport set.
-  void Resize(int width, int height) {
-    fbo_ = std::make_unique<QOpenGLFramebufferObject>(width, height);
-    fbo_->bind();
-    width_ = width;
-    height_ = height;
-    ASSERT_FALSE(SetGlViewport(gl, width, height));
-  }
+  void Resize(int width, int height) { ASSERT_TRUE(OffscreenGl::Resize(width, height)); }
   void Fill(float red, float green, float blue) {
     gl->glClearColor(red, green, blue, 1);
     gl->glClear(GL_COLOR_BUFFER_BIT);
   }
   std::unique_ptr<framework::Bitmap> Read() {
     auto frame = std::make_unique<framework::Bitmap>();
-    EXPECT_TRUE(ReadGlFrame(gl, width_, height_, frame.get()));
+    EXPECT_TRUE(ReadGlFrame(gl, Width(), Height(), frame.get()));
     return frame;
   }
-
-  QOpenGLFunctions_1_1* gl = nullptr;
-
- private:
-  QOffscreenSurface surface_;
-  QOpenGLContext context_;
-  std::unique_ptr<QOpenGLFramebufferObject> fbo_;
-  int width_ = 0, height_ = 0;
 };
 
 // A movie of smooth colours in which each keyframe is the 2x zoom of the

@@ -4,11 +4,6 @@
 #include "framework/video/AviWriter.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <csignal>
 
 #include <cstdio>
 #include <filesystem>
@@ -18,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "FileOracles.h"
 #include "TempFolder.h"
 #include "framework/Bitmap.h"
 
@@ -27,35 +23,6 @@ extern "C" {
 
 namespace framework::video {
 namespace {
-
-std::string RunCommand(const std::string& command) {
-  std::string output;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-    pclose(pipe);
-  }
-  return output;
-}
-
-// ffprobe's word on the video stream: "key=value" lines.
-std::map<std::string, std::string> Probe(const std::string& path) {
-  std::map<std::string, std::string> values;
-  const std::string text = RunCommand(
-      "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-      "stream=codec_name,width,height,r_frame_rate,nb_read_frames -of default=nw=1 '" +
-      path + "'");
-  size_t at = 0;
-  while (at < text.size()) {
-    const size_t end = text.find('\n', at);
-    const std::string line = text.substr(at, end - at);
-    const size_t equals = line.find('=');
-    if (equals != std::string::npos) values[line.substr(0, equals)] = line.substr(equals + 1);
-    at = end == std::string::npos ? text.size() : end + 1;
-  }
-  return values;
-}
 
 // Frame k of a movie: every pixel's colour depends on its place and on k.
 void Paint(framework::Bitmap& bitmap, int k) {
@@ -120,13 +87,13 @@ TEST(AviWriter, FramesReadBackWithTheRateAndTheRoundedSize) {
     }
     ASSERT_TRUE(writer.Close());
 
-    auto probe = Probe(path);
+    auto probe = ProbeVideo(path);
     EXPECT_EQ(probe["nb_read_frames"], std::to_string(kFrames));
     EXPECT_EQ(probe["r_frame_rate"], std::to_string(framesPerSecond) + "/1");
     EXPECT_EQ(probe["width"], "640");
     EXPECT_EQ(probe["height"], "480");
     const std::string raw = temp.Path() + "/frames.raw";
-    RunCommand("ffmpeg -v error -y -i '" + path + "' -f rawvideo -pix_fmt bgr24 '" + raw + "'");
+    CommandOutput("ffmpeg -v error -y -i '" + path + "' -f rawvideo -pix_fmt bgr24 '" + raw + "'");
     std::ifstream in(raw, std::ios::binary);
     const std::vector<uint8_t> decoded((std::istreambuf_iterator<char>(in)), {});
     ASSERT_EQ(decoded.size(), expected.size());
@@ -149,7 +116,7 @@ TEST(AviWriter, TheDefaultEncoderIsOfferedFirstAndWritesAValidFile) {
     ASSERT_TRUE(writer.WriteFrame(bitmap));
   }
   ASSERT_TRUE(writer.Close());
-  auto probe = Probe(temp.Path() + "/default.avi");
+  auto probe = ProbeVideo(temp.Path() + "/default.avi");
   EXPECT_EQ(probe["codec_name"], DefaultAviEncoder());
   EXPECT_EQ(probe["nb_read_frames"], "20");
   EXPECT_EQ(probe["width"], "96");
@@ -181,7 +148,7 @@ TEST(AviWriter, ALongMovieSplitsIntoNumberedParts) {
   ASSERT_GE(names.size(), 3u);
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
-    auto probe = Probe(name);
+    auto probe = ProbeVideo(name);
     EXPECT_EQ(probe["r_frame_rate"], "15/1");
     frames += std::stoi(probe["nb_read_frames"].empty() ? "0" : probe["nb_read_frames"]);
   }
@@ -268,7 +235,7 @@ TEST(AviWriter, APartFileThatMayNotBeReplacedEndsTheMovie) {
   EXPECT_TRUE(writer.Close());
   EXPECT_EQ(asked, std::vector<std::string>{temp / "movie01.avi"});
   EXPECT_EQ(ReadFileText(temp / "movie01.avi"), "the user's file");
-  EXPECT_EQ(Probe(temp / "movie.avi")["nb_read_frames"], std::to_string(written));
+  EXPECT_EQ(ProbeVideo(temp / "movie.avi")["nb_read_frames"], std::to_string(written));
   EXPECT_GE(written, 3);
 }
 
@@ -292,28 +259,22 @@ TEST(AviWriter, AMovieWrittenAsideReplacesItsFileOnlyWhenComplete) {
     ASSERT_TRUE(writer.Close());
   }
   EXPECT_FALSE(std::filesystem::exists(temp / "movie.avi.part"));
-  EXPECT_EQ(Probe(temp / "movie.avi")["nb_read_frames"], "3");
+  EXPECT_EQ(ProbeVideo(temp / "movie.avi")["nb_read_frames"], "3");
 
   // A disk that fills: the earlier movie stays, the frames written lie
   // beside it.
   const std::string earlier = ReadFileText(temp / "movie.avi");
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit fileSize{40000, 40000};
-    setrlimit(RLIMIT_FSIZE, &fileSize);
-    AviWriter writer;
-    writer.writeAside = true;
-    writer.encoder = "rawvideo";
-    bool written = writer.Start(temp / "movie.avi", bitmap);
-    for (int k = 0; written && k < 20; ++k) written = writer.WriteFrame(bitmap);
-    // The file's errors may show only when the movie is finished.
-    _exit(!written || !writer.Close() ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(FailsOnAFullDisk(
+      [&] {
+        AviWriter writer;
+        writer.writeAside = true;
+        writer.encoder = "rawvideo";
+        bool written = writer.Start(temp / "movie.avi", bitmap);
+        for (int k = 0; written && k < 20; ++k) written = writer.WriteFrame(bitmap);
+        // The file's errors may show only when the movie is finished.
+        return written && writer.Close();
+      },
+      40000));
   EXPECT_TRUE(ReadFileText(temp / "movie.avi") == earlier);
   EXPECT_TRUE(std::filesystem::exists(temp / "movie.avi.part"));
 
