@@ -5,6 +5,9 @@
 // answer: the pink clear, the black backdrop, the overlay meter's colour,
 // the tint of "Show Polys", the frame-rate text.
 #include <gtest/gtest.h>
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -327,5 +330,12 @@ TEST(OpenGL, TheFrameRateSitsInTheBottomLeftCorner) {
 int main(int argc, char** argv) {
   QGuiApplication application(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  const int result = RUN_ALL_TESTS();
+#ifdef __SANITIZE_ADDRESS__
+  // Leaks are looked for now, every test's objects gone, while the GL
+  // driver is still loaded: what the driver keeps for itself is then still
+  // within its reach, not yet unlinked (and unnamed) by its unloading.
+  __lsan_do_leak_check();
+#endif
+  return result;
 }
