@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 
 namespace platform {
 namespace {
@@ -143,6 +145,74 @@ int OpenPrivateFile(const char* name, int flags) {
     return -1;
   }
   return OpenFileInPrivateFolder(path, name, flags);
+}
+
+namespace {
+
+// Writes all of the bytes; false with errno set otherwise.
+bool WriteAll(int file, const char* bytes, size_t count) {
+  while (count > 0) {
+    const ssize_t written = ::write(file, bytes, count);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes += written;
+    count -= size_t(written);
+  }
+  return true;
+}
+
+// Copies the source's bytes into the open file; 0 or an error number.
+int CopyBytes(int source, int target) {
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = ::read(source, buffer, sizeof buffer);
+    if (got == 0) return 0;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (!WriteAll(target, buffer, size_t(got))) return errno;
+  }
+}
+
+}  // namespace
+
+int CopyIntoPrivateFolder(const char* sourcePath, const char* name) {
+  if (!IsPlainFileName(name)) return EINVAL;
+  char path[kPathSize];
+  if (!PrivateFolderPath(path, sizeof path)) return ENAMETOOLONG;
+  const int folder = OpenCheckedFolder(path);
+  if (folder < 0) return errno;
+  const int source = ::open(sourcePath, O_RDONLY | O_CLOEXEC);
+  if (source < 0) {
+    const int error = errno;
+    ::close(folder);
+    return error;
+  }
+  // A new name each try: whatever lies in the folder under it is never
+  // opened, followed or written.
+  std::random_device seed;
+  std::minstd_rand random(seed());
+  char temporary[96];
+  int target = -1;
+  for (int attempt = 0; attempt < 100 && target < 0; ++attempt) {
+    std::snprintf(temporary, sizeof temporary, ".%.40s.%08x", name, unsigned(random()));
+    target =
+        ::openat(folder, temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (target < 0 && errno != EEXIST) break;
+  }
+  int error = target < 0 ? errno : CopyBytes(source, target);
+  ::close(source);
+  if (target >= 0) {
+    if (error == 0 && ::fsync(target) != 0) error = errno;
+    if (::close(target) != 0 && error == 0) error = errno;
+    if (error == 0 && ::renameat(folder, temporary, folder, name) != 0) error = errno;
+    if (error != 0) ::unlinkat(folder, temporary, 0);
+  }
+  ::close(folder);
+  return error;
 }
 
 }  // namespace platform

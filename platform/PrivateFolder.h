@@ -20,6 +20,14 @@ std::string PrivateFolder();
 // (no '/', not "." or ".."). Returns the descriptor, or -1 with errno set.
 int OpenPrivateFile(const char* name, int flags);
 
+// Puts a copy of the file at sourcePath in the private folder under the
+// plain name, replacing what was there: the bytes go to a new file of the
+// folder (created exclusively, never through a link), which is synced and
+// then renamed over the name, so that the name holds either its old file or
+// the whole copy. Returns 0, or the system's error number of the step that
+// failed (nothing is left of the new file then).
+int CopyIntoPrivateFolder(const char* sourcePath, const char* name);
+
 // The two steps apart, for code that may not allocate (the crash handler
 // resolves the path beforehand and opens from the signal handler):
 // Writes the folder's path with its trailing '/' into buffer (size bytes)

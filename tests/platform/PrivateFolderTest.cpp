@@ -191,4 +191,38 @@ TEST_F(PrivateFolderTest, OpensPrivateFilesWithoutFollowingLinks) {
   EXPECT_FALSE(fs::exists(Runtime() + "/escape"));
 }
 
+TEST_F(PrivateFolderTest, CopiesReplaceTheNamedFileWithoutFollowingLinks) {
+  const std::string source = root_ + "/movie.kvz";
+  std::ofstream(source) << std::string(200000, 'm');
+  ASSERT_EQ(platform::CopyIntoPrivateFolder(source.c_str(), "tempkvdoc.kv"), 0);
+  EXPECT_EQ(ReadFile(Folder() + "tempkvdoc.kv"), std::string(200000, 'm'));
+  struct stat facts {};
+  ASSERT_EQ(lstat((Folder() + "tempkvdoc.kv").c_str(), &facts), 0);
+  EXPECT_EQ(facts.st_mode & 07777, 0600u);
+
+  // A link planted under the name is replaced, never written through.
+  const std::string victim = root_ + "/victim.txt";
+  std::ofstream(victim) << "precious";
+  ASSERT_EQ(unlink((Folder() + "tempkvdoc.kv").c_str()), 0);
+  ASSERT_EQ(symlink(victim.c_str(), (Folder() + "tempkvdoc.kv").c_str()), 0);
+  std::ofstream(source) << "second";
+  ASSERT_EQ(platform::CopyIntoPrivateFolder(source.c_str(), "tempkvdoc.kv"), 0);
+  EXPECT_EQ(ReadFile(victim), "precious");
+  ASSERT_EQ(lstat((Folder() + "tempkvdoc.kv").c_str(), &facts), 0);
+  EXPECT_TRUE(S_ISREG(facts.st_mode));
+  EXPECT_EQ(ReadFile(Folder() + "tempkvdoc.kv"), "second");
+
+  // A source that cannot be read leaves the old copy and nothing else.
+  EXPECT_EQ(platform::CopyIntoPrivateFolder((root_ + "/missing.kvz").c_str(), "tempkvdoc.kv"),
+            ENOENT);
+  EXPECT_EQ(ReadFile(Folder() + "tempkvdoc.kv"), "second");
+  size_t entries = 0;
+  for (const auto& entry : fs::directory_iterator(Folder())) {
+    (void)entry;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 1u);
+  EXPECT_EQ(platform::CopyIntoPrivateFolder(source.c_str(), "../escape"), EINVAL);
+}
+
 }  // namespace

@@ -279,8 +279,7 @@ TEST(ZoomMovie, BadFilesEndLoadingAsTheyShould) {
       // Beyond the player's limits, with a message; the keyframes before
       // play.
       {"keyframe wider than a view", "enc3-own-tables",
-       [](Bytes& b, auto& e) { Put32(b, Record(e, 0) + 18, 16385); }, kOk, 0, kRefused,
-       kTooLarge0},
+       [](Bytes& b, auto& e) { Put32(b, Record(e, 0) + 18, 16385); }, kOk, 0, kRefused, kTooLarge0},
       {"deflated keyframe with more pixels than a view", "enc7-rgb24",
        [](Bytes& b, auto& e) {
          ChangeDeflatedFrame(b, e, 0, [](Bytes& bmp) {
