@@ -130,7 +130,8 @@ void AnimMeter::Refresh() {
 }
 
 void AnimMeter::OnCancel() {
-  if (framework::ui::AskYesNo("Do you really want to cancel?", GetWindow()) !=
+  if (framework::ui::AskYesNo("Do you really want to cancel?", GetWindow(),
+                              framework::ui::MessageAnswer::kNo) !=
       framework::ui::MessageAnswer::kYes)
     return;
   stopRequested_ = true;

@@ -291,9 +291,7 @@ engine::HomeWork* CZephonView::StopCalculation() {
 }
 
 void CZephonView::ShowAccuracyMessage() {
-  framework::ui::UserMessages::Instance().Show(this, kAccuracyMessage,
-                                               framework::ui::MessageButtons::kOk,
-                                               framework::ui::MessageIcon::kWarning);
+  framework::ui::ShowMessage(kAccuracyMessage, framework::ui::MessageIcon::kWarning, this);
 }
 
 void CZephonView::Zoom(int srcX, int srcY, int dstX, int dstY, double factor, bool wheel) {

@@ -11,7 +11,7 @@ namespace {
 class MessageBoxes final : public UserMessages {
  public:
   MessageAnswer Show(QWidget* owner, const std::string& text, MessageButtons buttons,
-                     MessageIcon icon) override {
+                     MessageIcon icon, MessageAnswer defaultButton) override {
     QMessageBox::StandardButtons offered;
     QMessageBox::StandardButton escape = QMessageBox::Cancel;
     switch (buttons) {
@@ -36,6 +36,9 @@ class MessageBoxes final : public UserMessages {
     QMessageBox box(kIcons[int(icon)], QApplication::applicationDisplayName(),
                     QString::fromUtf8(text), offered, owner);
     box.setEscapeButton(escape);
+    static constexpr QMessageBox::StandardButton kButtons[] = {QMessageBox::Ok, QMessageBox::Cancel,
+                                                               QMessageBox::Yes, QMessageBox::No};
+    if (offered & kButtons[int(defaultButton)]) box.setDefaultButton(kButtons[int(defaultButton)]);
     const NormalCursor arrow;
     switch (box.exec()) {
       case QMessageBox::Ok:
@@ -67,16 +70,17 @@ void UserMessages::SetInstance(UserMessages* messages) {
 }
 
 void ShowMessage(const std::string& text, MessageIcon icon, QWidget* owner) {
-  UserMessages::Instance().Show(owner, text, MessageButtons::kOk, icon);
+  UserMessages::Instance().Show(owner, text, MessageButtons::kOk, icon, MessageAnswer::kOk);
 }
 
-MessageAnswer AskYesNo(const std::string& text, QWidget* owner) {
-  return UserMessages::Instance().Show(owner, text, MessageButtons::kYesNo, MessageIcon::kQuestion);
+MessageAnswer AskYesNo(const std::string& text, QWidget* owner, MessageAnswer defaultButton) {
+  return UserMessages::Instance().Show(owner, text, MessageButtons::kYesNo, MessageIcon::kQuestion,
+                                       defaultButton);
 }
 
-MessageAnswer AskYesNoCancel(const std::string& text, QWidget* owner) {
+MessageAnswer AskYesNoCancel(const std::string& text, QWidget* owner, MessageAnswer defaultButton) {
   return UserMessages::Instance().Show(owner, text, MessageButtons::kYesNoCancel,
-                                       MessageIcon::kQuestion);
+                                       MessageIcon::kQuestion, defaultButton);
 }
 
 }  // namespace framework::ui

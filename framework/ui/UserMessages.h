@@ -22,9 +22,10 @@ class UserMessages {
   virtual ~UserMessages() = default;
 
   // Shows text (UTF-8) with the buttons, owned by owner (null: the active
-  // window), and waits for the answer.
+  // window), and waits for the answer. Return presses defaultButton (one of
+  // the buttons offered).
   virtual MessageAnswer Show(QWidget* owner, const std::string& text, MessageButtons buttons,
-                             MessageIcon icon) = 0;
+                             MessageIcon icon, MessageAnswer defaultButton) = 0;
 
   // The service in use: message boxes on the screen unless a test installed
   // its own.
@@ -33,10 +34,14 @@ class UserMessages {
   static void SetInstance(UserMessages* messages);
 };
 
-// Shortcuts for the usual forms through Instance().
+// Shortcuts for the usual forms through Instance(). A question whose safe
+// answer is No (or Cancel) makes it the default, so that Return never
+// answers Yes to it.
 void ShowMessage(const std::string& text, MessageIcon icon = MessageIcon::kWarning,
                  QWidget* owner = nullptr);
-MessageAnswer AskYesNo(const std::string& text, QWidget* owner = nullptr);
-MessageAnswer AskYesNoCancel(const std::string& text, QWidget* owner = nullptr);
+MessageAnswer AskYesNo(const std::string& text, QWidget* owner = nullptr,
+                       MessageAnswer defaultButton = MessageAnswer::kYes);
+MessageAnswer AskYesNoCancel(const std::string& text, QWidget* owner = nullptr,
+                             MessageAnswer defaultButton = MessageAnswer::kYes);
 
 }  // namespace framework::ui

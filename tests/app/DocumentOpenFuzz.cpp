@@ -17,7 +17,8 @@ namespace {
 class CountingMessages final : public framework::ui::UserMessages {
  public:
   framework::ui::MessageAnswer Show(QWidget*, const std::string&, framework::ui::MessageButtons,
-                                    framework::ui::MessageIcon) override {
+                                    framework::ui::MessageIcon,
+                                    framework::ui::MessageAnswer) override {
     ++shown;
     return framework::ui::MessageAnswer::kOk;
   }

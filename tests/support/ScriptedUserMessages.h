@@ -14,6 +14,7 @@ class ScriptedUserMessages final : public framework::ui::UserMessages {
     std::string text;
     framework::ui::MessageButtons buttons;
     framework::ui::MessageIcon icon;
+    framework::ui::MessageAnswer defaultButton;
   };
 
   // Installs itself while it lives.
@@ -29,10 +30,11 @@ class ScriptedUserMessages final : public framework::ui::UserMessages {
 
   framework::ui::MessageAnswer Show(QWidget*, const std::string& text,
                                     framework::ui::MessageButtons buttons,
-                                    framework::ui::MessageIcon icon) override {
+                                    framework::ui::MessageIcon icon,
+                                    framework::ui::MessageAnswer defaultButton) override {
     using framework::ui::MessageAnswer;
     using framework::ui::MessageButtons;
-    shown.push_back({text, buttons, icon});
+    shown.push_back({text, buttons, icon, defaultButton});
     if (answers_.empty()) {
       // Unscripted: as if the user closed the box.
       ++unscripted;

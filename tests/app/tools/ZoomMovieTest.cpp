@@ -319,6 +319,8 @@ TEST_F(ZoomMovieTest, StoppedEarlyKeepsTheFramesMadeAndStartsNoPlayer) {
   ASSERT_TRUE(view_->HandleCommand(+Cmd::kMakeZoomMovie));
   EXPECT_EQ(view_->MovieAction(), nullptr);
   EXPECT_EQ(messages_.Texts(), std::vector<std::string>{"Do you really want to cancel?"});
+  // Return answers No: the movie goes on unless Yes is chosen.
+  EXPECT_EQ(messages_.shown[0].defaultButton, framework::ui::MessageAnswer::kNo);
   EXPECT_TRUE(launched_.empty());
   ExpectBackAt(doc_->Location(), place);
 

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "ScriptedUserMessages.h"
 #include "UiTestApplication.h"
 #include "framework/ui/WaitCursor.h"
 
@@ -48,11 +49,47 @@ TEST(UserMessages, MessageBoxesReturnTheButtonTheUserChose) {
     });
     answerer.start(10);
     EXPECT_EQ(UserMessages::Instance().Show(nullptr, "Save changes to /a b.kv?", c.buttons,
-                                            MessageIcon::kQuestion),
+                                            MessageIcon::kQuestion, MessageAnswer::kYes),
               c.answer)
         << int(c.buttons) << " " << int(c.press);
     EXPECT_EQ(shownText.toStdString(), "Save changes to /a b.kv?");
   }
+}
+
+// Return presses the default button: a question whose safe answer is No
+// never takes Return for Yes.
+TEST(UserMessages, ReturnPressesTheDefaultButton) {
+  UiTestApplication();
+  const struct {
+    MessageButtons buttons;
+    MessageAnswer defaultButton;
+  } cases[] = {
+      {MessageButtons::kYesNo, MessageAnswer::kNo},
+      {MessageButtons::kYesNo, MessageAnswer::kYes},
+      {MessageButtons::kYesNoCancel, MessageAnswer::kCancel},
+      {MessageButtons::kYesNoCancel, MessageAnswer::kNo},
+      {MessageButtons::kOkCancel, MessageAnswer::kCancel},
+  };
+  for (const auto& c : cases) {
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      answerer.stop();
+      QTest::keyClick(box, Qt::Key_Return);
+    });
+    answerer.start(10);
+    EXPECT_EQ(UserMessages::Instance().Show(nullptr, "'/a/notes.txt' is not a movie settings file.",
+                                            c.buttons, MessageIcon::kQuestion, c.defaultButton),
+              c.defaultButton)
+        << int(c.buttons) << " " << int(c.defaultButton);
+  }
+  ScriptedUserMessages scripted;
+  AskYesNo("Do you really want to cancel?", nullptr, MessageAnswer::kNo);
+  AskYesNo("Okay to load new palette?");
+  ASSERT_EQ(scripted.shown.size(), 2u);
+  EXPECT_EQ(scripted.shown[0].defaultButton, MessageAnswer::kNo);
+  EXPECT_EQ(scripted.shown[1].defaultButton, MessageAnswer::kYes);
 }
 
 // A question during a long job waits for the user: the box shows the arrow,
