@@ -85,7 +85,8 @@ class TweenRenderer {
   RenderSettings settings;
   int outputWidth = 0;
   int outputHeight = 0;
-  // Zoom levels the OpenGL overlay meter marks (the in and out points).
+  // Zoom levels the OpenGL overlay meter marks (the in and out points when
+  // set); the player fills it before each frame.
   std::vector<double> markers;
 
  private:

@@ -1,10 +1,14 @@
 #!/usr/bin/env python3
-"""Draws the program's icon: app/icons/kelvane.svg and the PNG sizes beside it.
+"""Draws the programs' icons: app/icons/kelvane.svg for the explorer,
+player/icons/reelplay.svg for the movie player, and the PNG sizes beside each.
 
-The icon is the silhouette of the classic set (its main cardioid, the largest
-bulbs and the antenna) glowing on a dark rounded square. One description of
-the shapes below feeds both the SVG and the PNGs, which are drawn four times
-larger with Pillow and scaled down, so the two never disagree.
+The explorer's icon is the silhouette of the classic set (its main cardioid,
+the largest bulbs and the antenna) glowing on a dark rounded square. The
+player's is the same picture as a frame of film, with perforated bands along
+its top and bottom and a play button in its lower right corner. One
+description of the shapes below feeds both the SVGs and the PNGs, which are
+drawn four times larger with Pillow and scaled down, so the two never
+disagree.
 
 Run from anywhere: scripts/make_icons.py (needs Pillow, python3-pil).
 """
@@ -48,6 +52,38 @@ BULBS = (
 ANTENNA = (complex(-1.369, 0.0), complex(-2.0, 0.0))
 ANTENNA_WIDTH = 2.0  # pixels of the design grid
 
+# The player's film: a band of FILM_BAND pixels along the top and the bottom
+# of the square with PERFORATIONS holes each, and the play button.
+FILM_BAND = 30
+FILM = (14, 14, 20)
+PERFORATIONS = 6
+HOLE = (22, 14, 4)  # width, height, corner radius
+HOLE_COLOUR = (225, 225, 235)
+BUTTON_CENTRE = (192, 186)
+BUTTON_RADIUS = 38
+BUTTON = (250, 250, 250)
+TRIANGLE = ((-13, -20), (-13, 20), (22, 0))  # around the button's centre
+TRIANGLE_COLOUR = (40, 52, 140)
+
+
+def film_holes():
+    """The perforations as (x, y, w, h) boxes, top band then bottom band."""
+    w, h, _ = HOLE
+    inner = SIZE - 2 * INSET
+    step = inner / PERFORATIONS
+    boxes = []
+    for band_top in (INSET, SIZE - INSET - FILM_BAND):
+        y = band_top + (FILM_BAND - h) / 2
+        for k in range(PERFORATIONS):
+            x = INSET + step * (k + 0.5) - w / 2
+            boxes.append((x, y, w, h))
+    return boxes
+
+
+def triangle_points():
+    cx, cy = BUTTON_CENTRE
+    return [(cx + dx, cy + dy) for dx, dy in TRIANGLE]
+
 
 def to_pixel(z):
     return (SIZE / 2 + (z.real - CENTRE[0]) * SCALE, SIZE / 2 - (z.imag - CENTRE[1]) * SCALE)
@@ -63,7 +99,31 @@ def cardioid(points=240):
     return result
 
 
-def svg_text():
+def film_svg():
+    side = SIZE - 2 * INSET
+
+    def number(v):
+        return f"{v:.2f}".rstrip("0").rstrip(".")
+
+    def rgb(colour):
+        return "#{:02x}{:02x}{:02x}".format(*colour)
+
+    parts = [f'  <g fill="{rgb(FILM)}" clip-path="url(#square)">',
+             f'    <rect x="{INSET}" y="{INSET}" width="{side}" height="{FILM_BAND}"/>',
+             f'    <rect x="{INSET}" y="{SIZE - INSET - FILM_BAND}" width="{side}" '
+             f'height="{FILM_BAND}"/>', '  </g>', f'  <g fill="{rgb(HOLE_COLOUR)}">']
+    for x, y, w, h in film_holes():
+        parts.append(f'    <rect x="{number(x)}" y="{number(y)}" width="{w}" height="{h}" '
+                     f'rx="{HOLE[2]}"/>')
+    parts.append('  </g>')
+    cx, cy = BUTTON_CENTRE
+    parts.append(f'  <circle cx="{cx}" cy="{cy}" r="{BUTTON_RADIUS}" fill="{rgb(BUTTON)}"/>')
+    points = " ".join(f"{number(x)},{number(y)}" for x, y in triangle_points())
+    parts.append(f'  <polygon points="{points}" fill="{rgb(TRIANGLE_COLOUR)}"/>')
+    return "\n".join(parts) + "\n"
+
+
+def svg_text(player=False):
     def number(v):
         return f"{v:.2f}".rstrip("0").rstrip(".")
 
@@ -92,6 +152,8 @@ def svg_text():
     layers.append(f'  <g fill="{rgb(INTERIOR)}">\n    {body}\n    '
                   f'{antenna(INTERIOR, ANTENNA_WIDTH)}\n  </g>')
     side = SIZE - 2 * INSET
+    clip = (f'    <clipPath id="square">\n      <rect x="{INSET}" y="{INSET}" width="{side}" '
+            f'height="{side}" rx="{CORNER_RADIUS}"/>\n    </clipPath>\n')
     return f"""<?xml version="1.0" encoding="UTF-8"?>
 <!-- Drawn by scripts/make_icons.py; edit the script, not this file. -->
 <svg xmlns="http://www.w3.org/2000/svg" width="{SIZE}" height="{SIZE}" viewBox="0 0 {SIZE} {SIZE}">
@@ -100,10 +162,10 @@ def svg_text():
       <stop offset="0" stop-color="{rgb(BACKGROUND_INNER)}"/>
       <stop offset="1" stop-color="{rgb(BACKGROUND_OUTER)}"/>
     </radialGradient>
-  </defs>
+{clip if player else ""}  </defs>
   <rect x="{INSET}" y="{INSET}" width="{side}" height="{side}" rx="{CORNER_RADIUS}" fill="url(#sky)"/>
 {chr(10).join(layers)}
-</svg>
+{film_svg() if player else ""}</svg>
 """
 
 
@@ -131,7 +193,24 @@ def draw_silhouette(mask, scale, grow):
                      fill=255)
 
 
-def render(size):
+def draw_film(picture, scale):
+    """The player's film bands, perforations and play button over picture."""
+    draw = ImageDraw.Draw(picture)
+    side_right = (SIZE - INSET) * scale - 1
+    for band_top in (INSET, SIZE - INSET - FILM_BAND):
+        draw.rectangle((INSET * scale, band_top * scale, side_right,
+                        (band_top + FILM_BAND) * scale - 1), fill=FILM)
+    for x, y, w, h in film_holes():
+        draw.rounded_rectangle((x * scale, y * scale, (x + w) * scale - 1, (y + h) * scale - 1),
+                               radius=HOLE[2] * scale, fill=HOLE_COLOUR)
+    cx, cy = BUTTON_CENTRE
+    r = BUTTON_RADIUS
+    draw.ellipse(((cx - r) * scale, (cy - r) * scale, (cx + r) * scale, (cy + r) * scale),
+                 fill=BUTTON)
+    draw.polygon([(x * scale, y * scale) for x, y in triangle_points()], fill=TRIANGLE_COLOUR)
+
+
+def render(size, player=False):
     big = size * SUPERSAMPLE
     scale = big / SIZE
     # The background: a radial blend of two colours inside the rounded square.
@@ -150,6 +229,8 @@ def render(size):
     interior = Image.new("L", (big, big), 0)
     draw_silhouette(interior, scale, 0)
     picture = Image.composite(Image.new("RGB", (big, big), INTERIOR), picture, interior)
+    if player:
+        draw_film(picture, scale)
 
     square = Image.new("L", (big, big), 0)
     ImageDraw.Draw(square).rounded_rectangle(
@@ -161,12 +242,14 @@ def render(size):
 
 
 def main():
-    folder = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "app", "icons")
-    os.makedirs(folder, exist_ok=True)
-    with open(os.path.join(folder, "kelvane.svg"), "w", encoding="utf-8") as out:
-        out.write(svg_text())
-    for size in PNG_SIZES:
-        render(size).save(os.path.join(folder, f"kelvane-{size}.png"), optimize=True)
+    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+    for name, folder, player in (("kelvane", "app", False), ("reelplay", "player", True)):
+        icons = os.path.join(root, folder, "icons")
+        os.makedirs(icons, exist_ok=True)
+        with open(os.path.join(icons, f"{name}.svg"), "w", encoding="utf-8") as out:
+            out.write(svg_text(player))
+        for size in PNG_SIZES:
+            render(size, player).save(os.path.join(icons, f"{name}-{size}.png"), optimize=True)
 
 
 if __name__ == "__main__":

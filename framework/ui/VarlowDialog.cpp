@@ -22,6 +22,8 @@ void (*DialogHelpCallback)(const char* topic) = nullptr;
 
 namespace {
 
+const char* placeProgram = kProgramKey;
+
 constexpr size_t kCaptionLength = 100;
 constexpr size_t kCaptionWithTitleLength = 309;
 
@@ -40,6 +42,10 @@ void ShowDialogHelp(const char* name, QWidget* owner) {
     }
   }
   ShowMessage("No help available.", MessageIcon::kInformation, owner);
+}
+
+void SetDialogPlaceProgram(const char* program) {
+  placeProgram = program ? program : kProgramKey;
 }
 
 // The window of one showing of a dialog: hands what happens to it to its
@@ -227,7 +233,8 @@ bool VarlowDialog::OnInitDialog() {
   }
 
   if (const char* name = GetPositionName())
-    RestoreWindowPosition(window, name, GetInitialWidthScale(), GetInitialHeightScale());
+    RestoreWindowPosition(window, name, GetInitialWidthScale(), GetInitialHeightScale(),
+                          placeProgram);
 
   caption = CutText(GetWindowText(window), kCaptionLength);
   UpdateCaption();
@@ -238,7 +245,8 @@ bool VarlowDialog::OnInitDialog() {
 void VarlowDialog::OnDestroy() {
   const auto entry = std::find(OpenDialogTable.begin(), OpenDialogTable.end(), this);
   if (entry != OpenDialogTable.end()) *entry = nullptr;
-  if (const char* name = GetPositionName(); name && window_) SaveWindowPosition(window_, name);
+  if (const char* name = GetPositionName(); name && window_)
+    SaveWindowPosition(window_, name, placeProgram);
   RemoveHandlers();
   initialWidth = initialHeight = clientWidth = clientHeight = 0;
   sizeChanged = false;

@@ -83,6 +83,12 @@ extern void (*DialogHelpCallback)(const char* topic);
 // is not in the table.
 void ShowDialogHelp(const char* name, QWidget* owner);
 
+// The program key under which the dialogs of this process keep their places:
+// the explorer's, unless the program names its own at start (the player
+// keeps its windows under "Reelplay"). The text must live as long as the
+// process.
+void SetDialogPlaceProgram(const char* program);
+
 class VarlowDialog : public WidgetDialogProcessor {
  public:
   // templateId names the dialog's content for its own code; parent is the
