@@ -110,6 +110,12 @@ void ZoomMovie::Clear() {
   calculationSeconds = 0;
 }
 
+void ZoomMovie::SetByteOrder(ByteOrder order) {
+  if (order == byteOrder_) return;
+  byteOrder_ = order;
+  for (const auto& keyframe : keyframes_) keyframe->SwapRedBlue();
+}
+
 int ZoomMovie::ReadHeader(framework::AbstractFile* file, std::string* message) {
   Clear();
   uint8_t head[20];
@@ -167,6 +173,7 @@ int ZoomMovie::ReadNextFrame(framework::AbstractFile* file, std::string* message
     if (encoding >= 5) RestoreKnownPixels(keyframes_[size_t(index) - 1].get(), frame.get(), anchor);
     frame->SetColourTable(first.GetColourTable(), 256);
   }
+  if (byteOrder_ == ByteOrder::kRedGreenBlue) frame->SwapRedBlue();
   const uint64_t held =
       PixelBytes(frame->width, frame->height, frame->bytesPerPixel) + kKeyframeOverhead;
   try {

@@ -59,6 +59,15 @@ class ZoomMovie {
   // Releases the keyframes and anchors; the counts become 0.
   void Clear();
 
+  // The byte order of keyframes of 3 and 4 bytes a pixel: blue-green-red as
+  // read, or red-green-blue while the OpenGL back end draws them. A change
+  // turns every loaded keyframe, and keyframes loaded later come in the
+  // order set, so that all of them always share one order. The order
+  // outlives Clear: it belongs to the drawing, not to the movie.
+  enum class ByteOrder { kBlueGreenRed, kRedGreenBlue };
+  void SetByteOrder(ByteOrder order);
+  ByteOrder GetByteOrder() const { return byteOrder_; }
+
   // Reads the head of the file from its position and leaves the file at the
   // first frame record. kDone leaves an empty store, frameCount set and
   // loadedCount 0; any other result leaves the movie empty.
@@ -128,6 +137,7 @@ class ZoomMovie {
 
   KeyframeStore keyframes_;
   uint64_t heldBytes_ = 0;
+  ByteOrder byteOrder_ = ByteOrder::kBlueGreenRed;
   ScratchBuffer compressed_, inflated_;
   // Entry i (i >= 1) ties keyframe i - 1 to keyframe i; entry 0 is zeros.
   std::vector<FrameAnchor> anchors_;

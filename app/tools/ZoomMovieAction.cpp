@@ -81,7 +81,11 @@ std::string ZoomMovieLogLine(int frameNumber, double seconds, const FrameStatist
 }
 
 bool LaunchMoviePlayer(const std::string& moviePath) {
-  const QString player = QCoreApplication::applicationDirPath() + QStringLiteral("/reelplay");
+  return LaunchMoviePlayerIn(QCoreApplication::applicationDirPath().toStdString(), moviePath);
+}
+
+bool LaunchMoviePlayerIn(const std::string& folder, const std::string& moviePath) {
+  const QString player = QString::fromStdString(folder) + QStringLiteral("/reelplay");
   const QFileInfo info(player);
   if (!info.isFile() || !info.isExecutable()) {
     framework::ui::ShowMessage(

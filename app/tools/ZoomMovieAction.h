@@ -99,6 +99,8 @@ class ZoomMovieAction : public DoneAction {
 // without the player a message says that it is not installed. True when it
 // started.
 bool LaunchMoviePlayer(const std::string& moviePath);
+// The same with the player in the folder given.
+bool LaunchMoviePlayerIn(const std::string& folder, const std::string& moviePath);
 
 // The movie log's line for a frame: "%4d, %1.4f, %1.0f, %ld, %ld, %s\n",
 // whatever the locale.

@@ -100,7 +100,17 @@ const char* CReelviewDlg::GetPositionName() const {
   return kMainDialogPosition;
 }
 
+void CReelviewDlg::FollowDrawingPath() {
+  // Without a back end to draw them, OpenGL frames are software ones.
+  RenderSettings& flags = player_.renderer.settings;
+  if (!openGLAvailable) flags.useOpenGL = false;
+  movie_.SetByteOrder(flags.useOpenGL ? ZoomMovie::ByteOrder::kRedGreenBlue
+                                      : ZoomMovie::ByteOrder::kBlueGreenRed);
+  player_.ReplacePicture();
+}
+
 bool CReelviewDlg::Start(const std::string& moviePath) {
+  FollowDrawingPath();
   if (!Create() || !GetWindow()) return false;
   if (moviePath.empty()) return true;
   // The display window goes beside this one: once the window manager has
@@ -291,6 +301,8 @@ void CReelviewDlg::OnDestroy() {
   VarlowDialog::OnDestroy();
   levelSlider_ = speedSlider_ = nullptr;
   cycleSpeed_ = nullptr;
+  // The window itself goes later; its actions and their timer go now.
+  delete actions_;
   for (TransportButton*& button : transport_) button = nullptr;
   if (closed) closed();
 }
@@ -734,6 +746,12 @@ void CReelviewDlg::AddCommands() {
   Rule(kUseOpenGL, [this, &flags](CommandState& state) {
     state.Enable(openGLAvailable);
     state.SetCheck(flags.useOpenGL ? 1 : 0);
+  });
+  On(kUseOpenGL, [this, &flags] {
+    if (!openGLAvailable) return;
+    flags.useOpenGL = !flags.useOpenGL;
+    FollowDrawingPath();
+    if (player_.HasWindow()) RenderPosition(0, 0);
   });
   const struct {
     int id;

@@ -80,7 +80,10 @@ class CReelviewDlg : public framework::ui::VarlowDialog, public framework::ui::C
   // The explorer's program file, started by "&Explore From Here"; the one
   // beside this program unless a test sets another.
   std::string explorerPath;
-  // Whether an OpenGL back end is there to switch to.
+  // Whether an OpenGL back end is there to switch to (it then also sets the
+  // display window's picture factory). Without one, "Use &OpenGL" and the
+  // OpenGL settings stay disabled and a stored "UseOpenGL" draws in
+  // software.
   bool openGLAvailable = false;
   // Runs the export ("Save As &AVI or PNGs..."); the command is disabled
   // while there is none.
@@ -109,6 +112,9 @@ class CReelviewDlg : public framework::ui::VarlowDialog, public framework::ui::C
   void AddKeys(QWidget* host, framework::ui::CommandActions& actions);
 
   bool Loaded() const { return movie_.loadedCount > 0; }
+  // The keyframes' byte order and the display window's picture as the
+  // drawing path (software or OpenGL) wants them.
+  void FollowDrawingPath();
   bool EnsurePlayer();
   // Handles every waiting event; false when the program is closing.
   bool PumpPlayerMessages();

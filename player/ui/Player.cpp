@@ -63,17 +63,28 @@ void Player::CreateContent(QDialog* window) {
   window->setMinimumSize(1, 1);
   auto* layout = new QVBoxLayout(window);
   layout->setContentsMargins(0, 0, 0, 0);
-  std::unique_ptr<PictureChild> child = pictureFactory(window);
-  picture_ = child.get();
-  layout->addWidget(picture_->Widget());
-  // The window owns the widget from here on.
-  child.release();
+  picture_ = nullptr;
+  ReplacePicture();
   if (router_) {
-    // The window owns its keys.
-    auto* actions = new framework::ui::CommandActions(*router_, window);
-    if (addKeys) addKeys(*this, *actions);
+    actions_ = new framework::ui::CommandActions(*router_, window);
+    if (addKeys) addKeys(*this, *actions_);
   }
   window->resize(320, 240);
+}
+
+void Player::ReplacePicture() {
+  QDialog* window = GetWindow();
+  if (!window || !window->layout()) return;
+  std::unique_ptr<PictureChild> child = pictureFactory(window);
+  if (picture_) {
+    QWidget* old = picture_->Widget();
+    window->layout()->replaceWidget(old, child->Widget());
+    delete old;
+  } else {
+    window->layout()->addWidget(child->Widget());
+  }
+  // The window owns the widget from here on.
+  picture_ = child.release();
 }
 
 bool Player::OnInitDialog() {
@@ -87,6 +98,8 @@ bool Player::OnInitDialog() {
 void Player::OnDestroy() {
   VarlowDialog::OnDestroy();
   picture_ = nullptr;
+  // The window itself goes later; its keys and their timer go now.
+  delete actions_;
 }
 
 bool Player::Minimised() const {

@@ -13,13 +13,13 @@
 #include <memory>
 #include <string>
 
+#include "framework/ui/CommandActions.h"
 #include "framework/ui/CommandTarget.h"
 #include "framework/ui/VarlowDialog.h"
 #include "player/TweenRenderer.h"
 #include "player/ui/PictureChild.h"
 
 namespace framework::ui {
-class CommandActions;
 class CommandRouter;
 }  // namespace framework::ui
 
@@ -66,6 +66,9 @@ class Player : public framework::ui::VarlowDialog, public framework::ui::Command
   int GetClientHeight() const;
   // The picture child of the window; null without one.
   PictureChild* Picture() const { return picture_; }
+  // Puts a new picture child from the factory in the place of the present
+  // one (the drawing path changed); nothing without a window.
+  void ReplacePicture();
 
   // Frames at this size instead of the window's when both are non-zero
   // (the export).
@@ -110,6 +113,9 @@ class Player : public framework::ui::VarlowDialog, public framework::ui::Command
   // Where the window was before it went full screen, frame included.
   QRect windowed_{0, 0, 320, 240};
   std::unique_ptr<framework::ui::CommandRouter> router_;
+  // The window's keys; gone with the window at once, never later than
+  // router_.
+  QPointer<framework::ui::CommandActions> actions_;
 };
 
 }  // namespace player::ui

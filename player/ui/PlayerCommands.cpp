@@ -1,7 +1,5 @@
 #include "player/ui/PlayerCommands.h"
 
-#include <algorithm>
-
 #include "player/ui/PlayerResources.h"
 
 namespace player::ui {
@@ -122,22 +120,6 @@ const CommandKey kKeys[] = {
     {kOtherWindow, QKeySequence(Qt::CTRL | Qt::Key_Tab)},
 };
 
-constexpr int kOpenGLCommands[] = {
-    kUseOpenGL,
-    kSubtextureUploading,
-    kSmoothTextureTransitions,
-    kUse16BitTextures,
-    kDither16BitTextures,
-    kOverlayMeter,
-    kShowFrameRate,
-    kClearToPink,
-    kSpin,
-    kReverseSpin,
-    kZeroSpin,
-    kIncreaseSpinSpeed,
-    kDecreaseSpinSpeed,
-};
-
 }  // namespace
 
 std::span<const MenuRow> MenuRows() {
@@ -146,11 +128,6 @@ std::span<const MenuRow> MenuRows() {
 
 std::span<const CommandKey> CommandKeys() {
   return kKeys;
-}
-
-bool IsOpenGLCommand(int id) {
-  return std::find(std::begin(kOpenGLCommands), std::end(kOpenGLCommands), id) !=
-         std::end(kOpenGLCommands);
 }
 
 }  // namespace player::ui

@@ -23,8 +23,4 @@ struct CommandKey {
 };
 std::span<const CommandKey> CommandKeys();
 
-// The commands that draw with OpenGL only: present, and disabled while the
-// program has no OpenGL back end.
-bool IsOpenGLCommand(int id);
-
 }  // namespace player::ui

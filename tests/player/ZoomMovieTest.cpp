@@ -362,6 +362,44 @@ TEST(ZoomMovie, KeyframesStopAtTheMemoryAMovieMayTake) {
   EXPECT_GE(ZoomMovie::kMaxMovieBytes, 7221 * (uint64_t(1920) * 1080 + 2048));
 }
 
+// However the drawing path changes while a movie loads, every keyframe ends
+// in the order last set, and turning twice leaves the pixels as read.
+TEST(ZoomMovie, KeyframesFollowTheByteOrderSetWhileTheyLoad) {
+  for (const char* fixture : {"enc7-rgb24", "enc3-rgb32", "enc8-jpeg", "enc4-rle-edge"}) {
+    SCOPED_TRACE(fixture);
+    const Bytes bytes = ReadWholeFile(FixturePath(std::string(fixture) + ".kvz"));
+    ZoomMovie plain;
+    ASSERT_EQ(Load(bytes, &plain).loaded, 5);
+    const auto pixels = [](const NoGdiBitmap& frame, int x, int y) {
+      const uint8_t* p = frame.GetRow(y) + x * frame.bytesPerPixel;
+      return std::vector<uint8_t>(p, p + frame.bytesPerPixel);
+    };
+    const auto expectOrder = [&](const ZoomMovie& movie, bool swapped) {
+      for (int i = 0; i < movie.loadedCount; ++i) {
+        for (const auto& [x, y] : {std::pair{0, 0}, {17, 11}, {39, 29}}) {
+          std::vector<uint8_t> want = pixels(*plain.Keyframe(i), x, y);
+          if (swapped && want.size() >= 3) std::swap(want[0], want[2]);
+          ASSERT_EQ(pixels(*movie.Keyframe(i), x, y), want) << i << " " << x << " " << y;
+        }
+      }
+    };
+    ZoomMovie movie;
+    framework::MemIOFile file(bytes.data(), bytes.size());
+    std::string message;
+    ASSERT_EQ(movie.ReadHeader(&file, &message), ZoomMovie::kDone);
+    for (int i = 0; i < 2; ++i) ASSERT_EQ(movie.ReadNextFrame(&file, &message), ZoomMovie::kDone);
+    movie.SetByteOrder(ZoomMovie::ByteOrder::kRedGreenBlue);
+    movie.SetByteOrder(ZoomMovie::ByteOrder::kRedGreenBlue);  // no second turn
+    while (movie.ReadNextFrame(&file, &message) == ZoomMovie::kDone) {
+    }
+    movie.WriteBackInnerPixels();
+    ASSERT_EQ(movie.loadedCount, 5);
+    expectOrder(movie, true);
+    movie.SetByteOrder(ZoomMovie::ByteOrder::kBlueGreenRed);
+    expectOrder(movie, false);
+  }
+}
+
 TEST(ZoomMovie, FrameCountsAtTheLimitsAreAccepted) {
   for (const uint32_t count : {2u, 1000000u}) {
     Bytes bytes = ReadWholeFile(FixturePath("enc3-own-tables.kvz"));

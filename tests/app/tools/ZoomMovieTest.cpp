@@ -526,16 +526,29 @@ TEST_F(ZoomMovieTest, AdvancedModeAsksBeforeReplacingAMovie) {
   EXPECT_EQ(dialog.rememberedPath, temp_.Path() + "/");
 }
 
-// Without the player beside the program nothing is started, and the user is
-// told why.
-TEST_F(ZoomMovieTest, WithoutThePlayerAMessageSaysItIsNotInstalled) {
-  const std::string player = QCoreApplication::applicationDirPath().toStdString() + "/reelplay";
-  ASSERT_FALSE(std::filesystem::exists(player));
-  EXPECT_FALSE(LaunchMoviePlayer(temp_.Path() + "/movie.kvz"));
+// The player beside the program is started by its path with the movie as
+// its one argument, blanks and all; without it nothing is started, and the
+// user is told why.
+TEST_F(ZoomMovieTest, ThePlayerBesideTheProgramGetsTheMovie) {
+  const std::string folder = temp_.Path() + "/program folder";
+  std::filesystem::create_directory(folder);
+  const std::string movie = temp_.Path() + "/my movie.kvz";
+  EXPECT_FALSE(LaunchMoviePlayerIn(folder, movie));
   EXPECT_EQ(messages_.Texts(),
             std::vector<std::string>{"The zoom-movie player Reelplay is not installed: it was "
                                      "not found at '" +
-                                     player + "'."});
+                                     folder + "/reelplay'."});
+
+  const std::string arguments = temp_.Path() + "/arguments.txt";
+  WriteFileText(folder + "/reelplay",
+                "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" + arguments + "'\n");
+  std::filesystem::permissions(folder + "/reelplay", std::filesystem::perms::owner_all);
+  ASSERT_TRUE(LaunchMoviePlayerIn(folder, movie));
+  for (int i = 0; i < 500 && ReadFileText(arguments).empty(); ++i) QTest::qWait(10);
+  EXPECT_EQ(ReadFileText(arguments), "1\n" + movie + "\n");
+  ASSERT_TRUE(LaunchMoviePlayerIn(folder, ""));
+  for (int i = 0; i < 500 && ReadFileText(arguments) != "0\n"; ++i) QTest::qWait(10);
+  EXPECT_EQ(ReadFileText(arguments), "0\n");
 }
 
 // The log is read by programs: a point before the decimals whatever the

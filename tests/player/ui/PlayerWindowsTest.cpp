@@ -1,0 +1,559 @@
+// The player's windows on the offscreen platform: movies opened as the user
+// opens them, keys typed into the windows and dispatched by their shortcuts,
+// buttons clicked, and what the controls, the display window and the files
+// show afterwards.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+
+#include "MovieExpectation.h"
+#include "ScriptedFileDialogs.h"
+#include "ScriptedUserMessages.h"
+#include "TempFolder.h"
+#include "TestSettingsStore.h"
+#include "framework/SettingsKeys.h"
+#include "framework/VerticalBlank.h"
+#include "framework/ui/FileDialogs.h"
+#include "framework/ui/VarlowDialog.h"
+#include "framework/ui/WidgetDialogProcessor.h"
+#include "player/PlayerSettings.h"
+#include "player/ui/CReelviewDlg.h"
+#include "player/ui/PlayerResources.h"
+#include "player/ui/TransportButton.h"
+
+namespace player::ui {
+
+// Where the desktop would be asked to open a page.
+class UrlRecorder : public QObject {
+  Q_OBJECT
+ public:
+  std::vector<QUrl> opened;
+ public slots:
+  void Open(const QUrl& url) { opened.push_back(url); }
+};
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Fixture(const std::string& name) {
+  return std::string(MOVIE_FIXTURES) + "/" + name + ".kvz";
+}
+
+framework::FrameTime StandingTime() {
+  return framework::FrameTime();
+}
+
+class PlayerWindows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The hand-over copy goes to a private folder of this test's own.
+    const std::string runtime = temp_.Path() + "/run";
+    ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+    savedRuntime_ = std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "";
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    // Frames are paced by no display: a wait for the vertical blank returns.
+    framework::SetFrameClock({StandingTime, [](framework::FrameTime) {}});
+    framework::ui::SetDialogPlaceProgram(kPlayerProgramKey);
+    framework::ui::SetDefaultFileDialogs(&dialogs_);
+    QDesktopServices::setUrlHandler("file", &urls_, "Open");
+    QDesktopServices::setUrlHandler("https", &urls_, "Open");
+    dialog_ = std::make_unique<CReelviewDlg>();
+    dialog_->clock = [this] {
+      now_ += step_;
+      // The loop asks once before its first pass and once each pass.
+      if (++clockCalls_ > passes_) {
+        // Nothing moves from here on: the loop ends after this pass.
+        dialog_->Model().PlayDirection = Direction::kStopped;
+        dialog_->Model().ColorCycling = false;
+        dialog_->Model().SpinOn = false;
+      }
+      return now_;
+    };
+    dialog_->closed = [this] { ++closed_; };
+    ASSERT_TRUE(dialog_->Start(""));
+    Main()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Main()));
+  }
+  void TearDown() override {
+    dialog_.reset();
+    QDesktopServices::unsetUrlHandler("file");
+    QDesktopServices::unsetUrlHandler("https");
+    framework::ui::SetDefaultFileDialogs(nullptr);
+    framework::SetFrameClock({});
+    setenv("XDG_RUNTIME_DIR", savedRuntime_.c_str(), 1);
+  }
+
+  QDialog* Main() const { return dialog_->GetWindow(); }
+  QDialog* Display() const { return dialog_->PlayerWindow().GetWindow(); }
+  QWidget* Item(int id) const { return dialog_->GetItem(id); }
+  std::string Text(int id) const { return framework::ui::GetWindowText(Item(id)); }
+  bool Enabled(int id) const { return Item(id)->isEnabled(); }
+  PlaybackModel& Model() { return dialog_->Model(); }
+
+  // Opens the movie as the command line does; the play it starts runs for
+  // the given passes of dt seconds each.
+  void Open(const std::string& path, int passes = 0, double dt = 0.01) {
+    Allow(passes, dt);
+    dialog_->OpenMovie(path);
+    QCoreApplication::processEvents();  // the posted start of play
+    Main()->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(Main()));
+  }
+  // The next play runs for that many passes.
+  void Allow(int passes, double dt) {
+    clockCalls_ = 0;
+    passes_ = passes + 1;
+    step_ = dt;
+  }
+  // Types the key into the window, which dispatches it by its shortcuts.
+  void Key(QWidget* window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(window, Qt::Key(key), modifiers);
+  }
+  void Click(int id) { QTest::mouseClick(Item(id), Qt::LeftButton); }
+  QAction* Action(int id) const { return dialog_->Actions()->Action(id); }
+  // The menu item as a menu shows it, its update rule applied.
+  QAction* Shown(int id) {
+    dialog_->Actions()->UpdateAction(id);
+    return Action(id);
+  }
+
+  TempFolder temp_{"player"};
+  TestSettingsStore store_;
+  ScriptedUserMessages messages_;
+  framework::ui::ScriptedFileDialogs dialogs_;
+  UrlRecorder urls_;
+  std::unique_ptr<CReelviewDlg> dialog_;
+  std::string savedRuntime_;
+  double now_ = 0;
+  double step_ = 0.01;
+  int clockCalls_ = 0;
+  int passes_ = 0;
+  int closed_ = 0;
+};
+
+TEST_F(PlayerWindows, OpeningAMovieEnablesTheControlsAndTitlesTheWindows) {
+  EXPECT_EQ(Main()->windowTitle(), "KV Movie Player");
+  for (int id : {kStopButton, kLevelSlider, kSpeedSlider, kFirstFrameButton, kPlayForwardButton,
+                 kExploreButton})
+    EXPECT_FALSE(Enabled(id)) << id;
+  EXPECT_FALSE(Shown(kInfo)->isEnabled());
+  EXPECT_TRUE(Shown(kOpen)->isEnabled());
+
+  Open(Fixture("enc7-rgb24"));
+  EXPECT_EQ(Main()->windowTitle(), "enc7-rgb24.kvz - KV Movie Player");
+  ASSERT_NE(Display(), nullptr);
+  EXPECT_EQ(Display()->windowTitle(), "enc7-rgb24.kvz");
+  EXPECT_EQ(Text(kMaxZoomText), "4");
+  EXPECT_EQ(Text(kAnimationSizeText), "40x30");
+  EXPECT_EQ(Text(kSpeedText), " 1.200");
+  // Twice the movie's size by default.
+  EXPECT_EQ(dialog_->PlayerWindow().GetClientWidth(), 80);
+  EXPECT_EQ(Text(kWindowSizeText), "80x60");
+  EXPECT_EQ(static_cast<QSlider*>(Item(kLevelSlider))->maximum(), 200);
+  // Play started and ran its one pass; at position 0 the way back is shut.
+  EXPECT_EQ(Model().PlayDirection, Direction::kStopped);
+  dialog_->Execute(kFirstFrameButton);
+  EXPECT_EQ(Model().Position, 0);
+  for (int id : {kStopButton, kLevelSlider, kSpeedSlider, kPlayForwardButton, kLastFrameButton})
+    EXPECT_TRUE(Enabled(id)) << id;
+  for (int id : {kFirstFrameButton, kPlayBackwardButton, kExploreButton})
+    EXPECT_FALSE(Enabled(id)) << id;
+  EXPECT_EQ(Text(kZoomText), "0.00");
+  EXPECT_TRUE(Shown(kInfo)->isEnabled());
+}
+
+TEST_F(PlayerWindows, WideningMovesOnlyTheZoomControls) {
+  std::map<int, QRect> before;
+  for (int id : {kZoomGroup, kLevelSlider, kZoomText, kSpeedGroup, kExploreButton, kFrameRateText,
+                 kVSyncCheck, kMaxZoomText})
+    before[id] = Item(id)->geometry();
+  const int height = Main()->height();
+  Main()->resize(Main()->width() + 60, height + 40);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Main()->height(), height);  // the height is fixed
+  EXPECT_EQ(Item(kZoomGroup)->geometry(), before[kZoomGroup].adjusted(0, 0, 60, 0));
+  EXPECT_EQ(Item(kLevelSlider)->geometry(), before[kLevelSlider].adjusted(0, 0, 60, 0));
+  EXPECT_EQ(Item(kZoomText)->geometry(), before[kZoomText].translated(60, 0));
+  for (int id : {kSpeedGroup, kExploreButton, kFrameRateText, kVSyncCheck, kMaxZoomText})
+    EXPECT_EQ(Item(id)->geometry(), before[id]) << id;
+}
+
+// Every key of the main window, with the update rule that lets it act.
+TEST_F(PlayerWindows, KeysRunTheirCommandsWhenTheirRulesAllow) {
+  Open(Fixture("enc4-rle-edge"));  // 8-bit, 5 keyframes: colour cycling allowed
+  const double length = Model().TimelineLength();
+  const struct {
+    const char* name;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    double from;
+    std::function<bool(const PlaybackModel&)> after;
+  } keys[] = {
+      {"End", Qt::Key_End, {}, 1.0, [&](auto& m) { return m.Position == length; }},
+      {"Home", Qt::Key_Home, {}, 1.0, [](auto& m) { return m.Position == 0; }},
+      {"I steps in", Qt::Key_I, {}, 2.0, [](auto& m) { return std::abs(m.Zoom() - 2.1) < 1e-9; }},
+      {"Right steps in",
+       Qt::Key_Right,
+       {},
+       2.0,
+       [](auto& m) { return std::abs(m.Zoom() - 2.1) < 1e-9; }},
+      {"I at the end does nothing",
+       Qt::Key_I,
+       {},
+       -1,
+       [&](auto& m) { return m.Position == length; }},
+      {"O steps out", Qt::Key_O, {}, 2.0, [](auto& m) { return std::abs(m.Zoom() - 1.9) < 1e-9; }},
+      {"Left at the start does nothing",
+       Qt::Key_Left,
+       {},
+       0.0,
+       [](auto& m) { return m.Position == 0; }},
+      {"Page Down",
+       Qt::Key_PageDown,
+       {},
+       1.5,
+       [](auto& m) { return std::abs(m.Zoom() - 2.5) < 1e-9; }},
+      {"Page Up", Qt::Key_PageUp, {}, 1.5, [](auto& m) { return std::abs(m.Zoom() - 0.5) < 1e-9; }},
+      {"F8 marks the in point", Qt::Key_F8, {}, 1.5, [](auto& m) { return m.InPoint == 1.5; }},
+      {"F8 clears it", Qt::Key_F8, {}, 1.5, [](auto& m) { return m.InPoint == 0; }},
+      {"F9 marks the out point", Qt::Key_F9, {}, 3.0, [](auto& m) { return m.OutPoint == 3; }},
+      {"F9 clears it", Qt::Key_F9, {}, 3.0, [](auto& m) { return m.OutPoint == 4; }},
+      {"R while stopped stays stopped",
+       Qt::Key_R,
+       {},
+       1.0,
+       [](auto& m) { return m.PlayDirection == Direction::kStopped; }},
+      {"Ctrl+S spins only with OpenGL", Qt::Key_S, Qt::ControlModifier, 1.0,
+       [](auto& m) { return !m.SpinOn; }},
+  };
+  for (const auto& k : keys) {
+    if (k.from == -1) {
+      Model().Position = length;
+    } else {
+      Model().ZoomToPosition(k.from);
+    }
+    Key(Main(), k.key, k.modifiers);
+    EXPECT_TRUE(k.after(Model())) << k.name << ": zoom " << Model().Zoom();
+  }
+
+  // The speed keys move the slider a step, and stop at its ends.
+  auto* speed = static_cast<QSlider*>(Item(kSpeedSlider));
+  const int start = speed->value();
+  Key(Main(), Qt::Key_Equal);
+  EXPECT_EQ(speed->value(), start + 1);
+  Key(Main(), Qt::Key_Down);
+  Key(Main(), Qt::Key_Minus);
+  EXPECT_EQ(speed->value(), start - 1);
+  EXPECT_EQ(Model().ZoomSpeed, ZoomSpeedFromSlider(start - 1));
+  speed->setValue(kSpeedSliderMax);
+  EXPECT_EQ(Model().ZoomSpeed, 25);
+  Key(Main(), Qt::Key_Up);
+  EXPECT_EQ(speed->value(), kSpeedSliderMax);
+  EXPECT_FALSE(Shown(kIncreaseZoomSpeed)->isEnabled());
+
+  // Toggles.
+  const bool bilinear = dialog_->PlayerWindow().renderer.settings.softwareBilinear2;
+  Key(Main(), Qt::Key_B, Qt::ControlModifier);
+  EXPECT_NE(dialog_->PlayerWindow().renderer.settings.softwareBilinear2, bilinear);
+  EXPECT_TRUE(framework::ui::GetWindowText(Item(kVSyncCheck)).size() > 0);
+  const bool vSync = dialog_->Settings().vSync;
+  Key(Main(), Qt::Key_V, Qt::ControlModifier);
+  EXPECT_NE(dialog_->Settings().vSync, vSync);
+  EXPECT_EQ(dialog_->IsItemChecked(kVSyncCheck), !vSync);
+  EXPECT_FALSE(Shown(kVerticalSync)->isChecked());  // never checked
+  Key(Main(), Qt::Key_K, Qt::ControlModifier);
+  EXPECT_TRUE(Model().ColorCyclingBackwards);
+  EXPECT_TRUE(dialog_->IsItemChecked(kCycleBackwardsCheck));
+  Key(Main(), Qt::Key_F6);
+  EXPECT_FALSE(dialog_->Settings().clampFrameRate);
+
+  // The OpenGL items are there, and disabled without an OpenGL back end.
+  for (int id : {kUseOpenGL, kSubtextureUploading, kSmoothTextureTransitions, kUse16BitTextures,
+                 kDither16BitTextures, kOverlayMeter, kShowFrameRate, kClearToPink, kSpin,
+                 kReverseSpin, kZeroSpin, kIncreaseSpinSpeed, kDecreaseSpinSpeed}) {
+    ASSERT_NE(Action(id), nullptr) << id;
+    EXPECT_FALSE(Shown(id)->isEnabled()) << id;
+  }
+  EXPECT_TRUE(Shown(kShowPolys)->isEnabled() ==
+              dialog_->PlayerWindow().renderer.settings.softwareBilinear2);
+
+  // F1 opens the player's own help page.
+  Key(Main(), Qt::Key_F1);
+  if (urls_.opened.empty()) {
+    // Without the pages beside the test program the message says where.
+    ASSERT_FALSE(messages_.shown.empty());
+    EXPECT_NE(messages_.Texts().back().find("reelplay-help/index.htm"), std::string::npos);
+  } else {
+    EXPECT_TRUE(urls_.opened.back().toLocalFile().endsWith("reelplay-help/index.htm"));
+  }
+}
+
+TEST_F(PlayerWindows, PlayRunsUntilStoppedAndTurnsAtTheEnds) {
+  Open(Fixture("enc7-rgb24"));
+  // Forward from near the end: the loop turns round at the end and keeps
+  // playing backward until the clock has given its passes.
+  Model().Position = Model().TimelineLength() - 0.05;
+  Allow(20, 0.01);
+  Click(kPlayForwardButton);
+  EXPECT_FALSE(dialog_->InPlayLoop());
+  EXPECT_LT(Model().Position, Model().TimelineLength() - 0.1);
+  EXPECT_EQ(Model().PlayDirection, Direction::kStopped);  // when the loop ends
+  EXPECT_TRUE(static_cast<TransportButton*>(Item(kStopButton))->HeldDown());
+  EXPECT_EQ(Text(kFrameRateText), "100.0");  // passes of 0.01 s
+
+  // P starts playing again, forward; while playing, P stops it and keeps
+  // the direction for the next start.
+  Model().Position = 1;
+  Allow(1000, 0.01);
+  QTimer::singleShot(0, [this] {
+    EXPECT_TRUE(dialog_->InPlayLoop());
+    Key(Main(), Qt::Key_R);  // backward now
+    Key(Main(), Qt::Key_P);  // stop
+  });
+  Key(Main(), Qt::Key_P);
+  EXPECT_FALSE(dialog_->InPlayLoop());
+  EXPECT_LT(clockCalls_, 1000);
+  Allow(3, 0.01);
+  const double at = Model().Position;
+  Key(Main(), Qt::Key_P);
+  EXPECT_NEAR(Model().Position, at - 3 * 0.01 * Model().ZoomSpeed, 1e-9);  // backward
+
+  // Colour cycling keeps the loop going while stopped.
+  Allow(4, 0.1);
+  Key(Main(), Qt::Key_Y, Qt::ControlModifier);  // a 24-bit movie: not allowed
+  EXPECT_FALSE(Model().ColorCycling);
+}
+
+TEST_F(PlayerWindows, ColourCyclingRunsWhileStoppedAndShowsTheRotatedColours) {
+  Open(Fixture("enc4-rle-edge"));
+  dialog_->PlayerWindow().renderer.settings.softwareBilinear2 = false;  // colours at display time
+  Model().ColorCyclingSpeed = 8;
+  Allow(3, 0.125);
+  Key(Main(), Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_TRUE(dialog_->IsItemChecked(kCycleCheck));
+  EXPECT_NEAR(Model().CycleOffset, 3.0, 1e-9);  // three passes while stopped
+  const auto* picture = static_cast<SoftwarePicture*>(dialog_->PlayerWindow().Picture());
+  ASSERT_EQ(picture->Shown().format(), QImage::Format_Indexed8);
+  const framework::ColourTableEntry* table = dialog_->Movie().Keyframe(0)->GetColourTable();
+  const QRgb moved = picture->Shown().color(10 + 3);
+  EXPECT_EQ(moved, qRgb(table[10].red, table[10].green, table[10].blue));
+  EXPECT_EQ(picture->Shown().color(5), qRgb(table[5].red, table[5].green, table[5].blue));
+}
+
+TEST_F(PlayerWindows, EscapeClosesTheDisplayWindowThenThePlayer) {
+  Open(Fixture("enc7-rgb24"));
+  ASSERT_NE(Display(), nullptr);
+  QPointer<QDialog> display = Display();
+  Key(display, Qt::Key_Escape);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Display(), nullptr);
+  EXPECT_EQ(closed_, 0);
+  // The next frame makes it again.
+  Key(Main(), Qt::Key_End);
+  ASSERT_NE(Display(), nullptr);
+  // Keys typed into the display window run the main window's commands.
+  Key(Display(), Qt::Key_Home);
+  EXPECT_EQ(Model().Position, 0);
+  Key(Main(), Qt::Key_Escape);
+  EXPECT_EQ(closed_, 1);
+  EXPECT_EQ(Main(), nullptr);
+  EXPECT_EQ(Display(), nullptr);
+}
+
+TEST_F(PlayerWindows, FullScreenAndBack) {
+  Open(Fixture("enc7-rgb24"));
+  const QRect windowed = Display()->geometry();
+  Key(Main(), Qt::Key_F, Qt::ControlModifier);
+  EXPECT_TRUE(dialog_->PlayerWindow().FullScreen());
+  EXPECT_TRUE(Shown(kFullScreen)->isChecked());
+  EXPECT_TRUE(Display()->isFullScreen());
+  // Commands that open windows do nothing meanwhile.
+  Key(Display(), Qt::Key_O, Qt::ControlModifier);
+  EXPECT_TRUE(dialogs_.requests.empty());
+  Key(Display(), Qt::Key_F, Qt::ControlModifier);
+  EXPECT_FALSE(Display()->isFullScreen());
+  EXPECT_EQ(Display()->size(), windowed.size());
+
+  // With the hack, frameless and a pixel short of the screen.
+  dialog_->Execute(kFullScreenHack);
+  EXPECT_TRUE(Shown(kFullScreenHack)->isChecked());
+  Key(Main(), Qt::Key_F, Qt::ControlModifier);
+  const QRect screen = Display()->screen()->geometry();
+  EXPECT_EQ(Display()->geometry().height(), screen.height() - 1);
+  EXPECT_TRUE(Display()->windowFlags() & Qt::FramelessWindowHint);
+  Key(Main(), Qt::Key_F, Qt::ControlModifier);
+  EXPECT_FALSE(Display()->windowFlags() & Qt::FramelessWindowHint);
+}
+
+TEST_F(PlayerWindows, BadFilesSayWhyAndLeaveNoDisplayWindow) {
+  const std::string text = temp_.Path() + "/notes.kvz";
+  std::ofstream(text) << "Dear diary, today I did not make a movie.";
+  const struct {
+    std::string path;
+    std::string message;
+  } cases[] = {
+      {text, "Error: This file is not an KV Movie file."},
+      {temp_.Path() + "/missing.kvz", "Can't open movie file '" + temp_.Path() + "/missing.kvz'."},
+  };
+  for (const auto& c : cases) {
+    messages_.shown.clear();
+    Open(c.path);
+    EXPECT_EQ(messages_.Texts(), std::vector<std::string>{c.message});
+    EXPECT_EQ(Display(), nullptr);
+    EXPECT_EQ(dialog_->Movie().loadedCount, 0);
+    EXPECT_EQ(Main()->windowTitle(), "KV Movie Player");
+    EXPECT_FALSE(Enabled(kLevelSlider));
+  }
+}
+
+// The per-movie file: read on opening within its ranges, and written only
+// over a file that is one, unless the user says so; Return answers No.
+TEST_F(PlayerWindows, PerMovieSettingsNeverReplaceAnUnrelatedFile) {
+  const std::string movie = temp_.Path() + "/notes.kvz";
+  fs::copy_file(Fixture("enc4-rle-edge"), movie);
+  const std::string settings = temp_.Path() + "/notes.txt";
+  std::ofstream(settings) << "ZoomSpeed=100\r\nColorCyclingSpeed=500\r\nZoomSpeed=nan\r\n";
+  Open(movie);
+  EXPECT_EQ(Model().ZoomSpeed, 25);
+  EXPECT_EQ(Model().ColorCyclingSpeed, 150);
+
+  std::ofstream(settings, std::ios::trunc) << "Shopping list\nmilk\n";
+  messages_.Answer(framework::ui::MessageAnswer::kNo);
+  Key(Main(), Qt::Key_G, Qt::ControlModifier);
+  ASSERT_EQ(messages_.shown.size(), 1u);
+  EXPECT_EQ(messages_.shown[0].text,
+            "'" + settings + "' is not a movie settings file. Replace it?");
+  EXPECT_EQ(messages_.shown[0].defaultButton, framework::ui::MessageAnswer::kNo);
+  EXPECT_EQ(ReadFileText(settings), "Shopping list\nmilk\n");
+
+  messages_.Answer(framework::ui::MessageAnswer::kYes);
+  Key(Main(), Qt::Key_G, Qt::ControlModifier);
+  EXPECT_EQ(ReadFileText(settings).substr(0, 14), "FullScreen=0\r\n");
+  // A settings file of ours is replaced without a question.
+  Model().ColorCyclingSpeed = 42;
+  Key(Main(), Qt::Key_G, Qt::ControlModifier);
+  EXPECT_EQ(messages_.shown.size(), 2u);
+  EXPECT_NE(ReadFileText(settings).find("ColorCyclingSpeed=42"), std::string::npos);
+}
+
+// "Explore From Here" writes what the explorer reads and starts it with the
+// private copy; the copy is the movie.
+TEST_F(PlayerWindows, ExploreFromHereHandsTheCopyToTheExplorer) {
+  const std::string arguments = temp_.Path() + "/arguments.txt";
+  const std::string explorer = temp_.Path() + "/kelvane";
+  std::ofstream(explorer) << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" << arguments << "'\n";
+  fs::permissions(explorer, fs::perms::owner_all);
+  dialog_->explorerPath = explorer;
+  Open(Fixture("enc7-rgb24"));
+  Model().ZoomToPosition(3.25);
+  dialog_->RenderPosition(0, 0);
+  Click(kExploreButton);
+  const std::string copy = temp_.Path() + "/run/kelvane/tempkvdoc.kv";
+  for (int i = 0; i < 500 && !fs::exists(arguments); ++i) QTest::qWait(10);
+  QTest::qWait(50);
+  EXPECT_EQ(ReadFileText(arguments), "1\n" + copy + "\n");
+  EXPECT_TRUE(ReadFileText(copy) == ReadFileText(Fixture("enc7-rgb24")));
+  const auto key = framework::OpenSettingsKey("VariousSettings");
+  EXPECT_EQ(framework::ReadSettingText(key.get(), "ZoomMagic", 100, ""), "-0.750000");
+  EXPECT_EQ(framework::ReadSettingText(key.get(), "ZoomName", 4096, ""), copy);
+  EXPECT_TRUE(messages_.shown.empty());
+
+  // Without the explorer the values are written all the same, and a
+  // message says what went wrong.
+  dialog_->explorerPath = temp_.Path() + "/nowhere";
+  Model().ZoomToPosition(1);
+  dialog_->RenderPosition(0, 0);
+  Click(kExploreButton);
+  ASSERT_EQ(messages_.shown.size(), 1u);
+  EXPECT_EQ(messages_.shown[0].text.find("Warning: Unable to load the current location into Kel"),
+            0u);
+  EXPECT_EQ(framework::ReadSettingText(framework::OpenSettingsKey("VariousSettings").get(),
+                                       "ZoomMagic", 100, ""),
+            "-3.000000");
+}
+
+TEST_F(PlayerWindows, OneKeyframeMoviesKeepTheirPointsAndSizeCommandsFollow) {
+  // A movie cut after its first keyframe.
+  const MovieExpectation e =
+      LoadExpectation(std::string(MOVIE_FIXTURES) + "/enc3-own-tables.expect");
+  const std::vector<uint8_t> bytes = ReadWholeFile(Fixture("enc3-own-tables"));
+  const std::string one = temp_.Path() + "/one.kvz";
+  WriteFileText(one, std::string(bytes.begin(), bytes.begin() + long(e.recordOffsets[1])));
+  Open(one);
+  ASSERT_EQ(dialog_->Movie().loadedCount, 1);
+  EXPECT_EQ(static_cast<QSlider*>(Item(kLevelSlider))->maximum(), 0);
+  Key(Main(), Qt::Key_F8);
+  Key(Main(), Qt::Key_F9);
+  EXPECT_EQ(Model().InPoint, 0);
+  EXPECT_EQ(Model().OutPoint, 0);
+  EXPECT_FALSE(Shown(kColourCycling)->isEnabled());  // needs two keyframes
+
+  for (const auto& [id, width] : {std::pair{kNormalSize, 40}, {kQuadrupleSize, 160}}) {
+    dialog_->Execute(id);
+    EXPECT_EQ(dialog_->PlayerWindow().GetClientWidth(), width);
+    EXPECT_TRUE(Shown(id)->isChecked());
+  }
+}
+
+// A frame that drew nothing is no frame: the export must not take the
+// picture before for it.
+TEST_F(PlayerWindows, RendersThatDrawNothingAreReportedSo) {
+  Open(Fixture("enc7-rgb24"));
+  EXPECT_TRUE(dialog_->RenderPosition(0, 0));
+  EXPECT_TRUE(dialog_->RenderPosition(64, 48));
+  Model().CustomZoomActive = true;  // positions far past the movie
+  Model().Position = 1e300;
+  Model().OutPoint = 1e300;
+  EXPECT_FALSE(dialog_->RenderPosition(64, 48));
+  Model().CustomZoomActive = false;
+  Model().OutPoint = 4;
+  Display()->showMinimized();
+  QCoreApplication::processEvents();
+  if (Display()->isMinimized()) {
+    EXPECT_FALSE(dialog_->RenderPosition(0, 0));
+  }
+}
+
+// What the picture shows is its own: the bitmap it was given may go.
+TEST_F(PlayerWindows, ThePictureKeepsItsOwnCopy) {
+  Open(Fixture("enc7-rgb24"));
+  auto* picture = static_cast<SoftwarePicture*>(dialog_->PlayerWindow().Picture());
+  QImage before;
+  {
+    NoGdiBitmap frame;
+    ASSERT_TRUE(frame.Create(8, 4, 3));
+    std::memset(frame.GetRow(0), 200, size_t(frame.stride) * 4);
+    dialog_->PlayerWindow().ShowBitmap(&frame, true);
+    before = picture->Shown().copy();
+  }
+  picture->repaint();
+  EXPECT_EQ(picture->Shown(), before);
+  EXPECT_EQ(before.pixel(3, 2), qRgb(200, 200, 200));
+  EXPECT_TRUE(picture->Loading());
+}
+
+}  // namespace
+}  // namespace player::ui
+
+#include "PlayerWindowsTest.moc"
