@@ -1,17 +1,20 @@
 #!/usr/bin/env python3
-"""Installs the build into a scratch prefix and tries the installed explorer.
+"""Installs the build into a scratch prefix and tries the installed programs.
 
 Usage (on an X server, see tests/app/CMakeLists.txt):
-    installed_explorer.py <cmake> <build folder> <scratch folder> [screenshot.png]
+    installed_explorer.py <cmake> <build folder> <scratch folder> <movie.kvz> [screenshot.png]
 
-Checks what `cmake --install` lays out (the program with its plug-ins and help
-in one folder, the command link, libfixmath, the desktop files and icons, no
-run path into the build), then starts the installed command as a user would,
-in a home of its own, and drives it with real key presses (xdotool): the New
-Fractal list is walked through, which leaves a preview stamp for every
-formula, so every plug-in must have been listed; Alt+H in that dialog and F1
-in the main window must hand the desktop (a stand-in xdg-open on PATH) the
-installed help pages. The windows must carry the program's name and icon.
+Checks what `cmake --install` lays out (the explorer and the player with the
+plug-ins and help in one folder, the command links, libfixmath, the desktop
+files and icons, no run path into the build), then starts the installed
+command as a user would, in a home of its own, and drives it with real key
+presses (xdotool): the New Fractal list is walked through, which leaves a
+preview stamp for every formula, so every plug-in must have been listed;
+Alt+H in that dialog and F1 in the main window must hand the desktop (a
+stand-in xdg-open on PATH) the installed help pages. Tools > Play Zoom Movie
+must start the installed player beside it, whose F1 opens its own help; the
+player's command plays the movie given. The windows must carry their
+program's name and icon.
 """
 
 import glob
@@ -62,16 +65,24 @@ def check_layout(prefix, build):
         fail(f"no single installed program folder: {program_dir}")
     # The folder as the running program sees it, links resolved.
     folder = os.path.dirname(os.path.realpath(program_dir[0]))
-    command = os.path.join(prefix, "bin", "kelvane")
-    if not os.path.islink(command) or os.path.realpath(command) != os.path.realpath(program_dir[0]):
-        fail(f"{command} does not lead to {program_dir[0]}")
-    if os.path.isabs(os.readlink(command)):
-        fail("the command link is absolute, so the tree cannot be moved")
+    player = os.path.join(os.path.dirname(program_dir[0]), "reelplay")
+    for command, program in ((os.path.join(prefix, "bin", "kelvane"), program_dir[0]),
+                             (os.path.join(prefix, "bin", "reelplay"), player)):
+        if not os.path.islink(command) or os.path.realpath(command) != os.path.realpath(program):
+            fail(f"{command} does not lead to {program}")
+        if os.path.isabs(os.readlink(command)):
+            fail(f"the command link {command} is absolute, so the tree cannot be moved")
     expected = [os.path.join(folder, "Plugins64", name + ".so") for name in PLUGINS]
     # The libraries the program shares with its plug-ins, beside it.
     expected += [os.path.join(folder, f"libkelvane_{name}.so")
                  for name in ("platform", "framework", "framework_ui")]
-    expected += [os.path.join(folder, "help", "index.htm"),
+    expected += [player,
+                 os.path.join(folder, "reelplay-help", "index.htm"),
+                 os.path.join(prefix, "share", "applications", "reelplay.desktop"),
+                 os.path.join(prefix, "share", "mime", "packages", "reelplay-mime.xml"),
+                 os.path.join(prefix, "share", "icons", "hicolor", "scalable", "apps", "reelplay.svg"),
+                 os.path.join(prefix, "share", "icons", "hicolor", "48x48", "apps", "reelplay.png"),
+                 os.path.join(folder, "help", "index.htm"),
                  os.path.join(folder, "Kelvanetips.txt"),
                  os.path.join(folder, "help", "html", "NewFractaldialogbox.htm"),
                  os.path.join(prefix, "include", "Fixmath.h"),
@@ -85,13 +96,16 @@ def check_layout(prefix, build):
     missing = [path for path in expected if not os.path.isfile(path)]
     if missing:
         fail(f"not installed: {missing}")
-    with open(os.path.join(prefix, "share", "applications", "kelvane.desktop")) as entry:
-        if "Icon=kelvane\n" not in entry.read():
-            fail("the desktop entry names no icon")
+    for program, document in (("kelvane", "x-kelvane-document"),
+                              ("reelplay", "x-kelvane-zoom-movie")):
+        with open(os.path.join(prefix, "share", "applications", program + ".desktop")) as entry:
+            text = entry.read()
+        if f"Icon={program}\n" not in text or f"MimeType=application/{document};" not in text:
+            fail(f"the desktop entry of {program} names no icon or document type")
     # Nothing installed may look for libraries in the build tree, and nothing
     # installed keeps the build's debug information: a packaged program is
     # stripped (the program starting below shows that it still runs).
-    for binary in [program_dir[0], fixmath[0]] + expected[:len(PLUGINS) + 3]:
+    for binary in [program_dir[0], player, fixmath[0]] + expected[:len(PLUGINS) + 3]:
         dynamic = run("readelf", "-d", binary)
         for line in dynamic.splitlines():
             if ("RUNPATH" in line or "RPATH" in line) and os.path.realpath(build) in line:
@@ -109,8 +123,8 @@ def check_layout(prefix, build):
 
 
 def main():
-    cmake, build, scratch = sys.argv[1:4]
-    screenshot = sys.argv[4] if len(sys.argv) > 4 else None
+    cmake, build, scratch, movie = sys.argv[1:5]
+    screenshot = sys.argv[5] if len(sys.argv) > 5 else None
     shutil.rmtree(scratch, ignore_errors=True)
     prefix = os.path.join(scratch, "prefix")
     run(cmake, "--install", build, "--prefix", prefix)
@@ -186,6 +200,36 @@ def main():
         expected = [help_folder + "/html/NewFractaldialogbox.htm", help_folder + "/index.htm"]
         if opened_pages() != expected:
             fail(f"help opened {opened_pages()}, expected {expected}")
+
+        # The player beside the explorer, started by its Tools menu without a
+        # movie (none was made in this run), with its own icon and help.
+        xdotool("key", "alt+t", env=env)
+        time.sleep(0.5)
+        xdotool("key", "p", env=env)
+        player = wait_for("the player", lambda: window_named("KV Movie Player", env))
+        if "Icon (" not in run("xprop", "-id", player, "_NET_WM_ICON", env=env):
+            fail("the player's window shows no icon")
+        xdotool("windowfocus", "--sync", player, env=env)
+        xdotool("key", "F1", env=env)
+        wait_for("the player's help page", lambda: len(opened_pages()) >= 3)
+        page = "file://" + os.path.join(folder, "reelplay-help", "index.htm")
+        if opened_pages()[2] != page:
+            fail(f"the player's help opened {opened_pages()[2:]}, expected {page}")
+        xdotool("windowfocus", "--sync", player, env=env)
+        xdotool("key", "Escape", env=env)
+        wait_for("the player to end", lambda: not window_named("KV Movie Player", env))
+
+        # The player's command plays the movie it is given.
+        played = subprocess.Popen([os.path.join(prefix, "bin", "reelplay"), movie], env=env,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        title = os.path.basename(movie) + " - KV Movie Player"
+        try:
+            wait_for("the player with the movie", lambda: window_named(title, env))
+            wait_for("the player's display window",
+                     lambda: window_named(os.path.basename(movie), env))
+        finally:
+            played.terminate()
+            played.wait(timeout=10)
     finally:
         explorer.send_signal(signal.SIGTERM)
         try:
@@ -195,7 +239,7 @@ def main():
             output = explorer.communicate()[0]
         if output:
             print(output.decode(errors="replace"))
-    print("installed explorer: layout, formulas and help as expected")
+    print("installed programs: layout, formulas, help and the player as expected")
 
 
 if __name__ == "__main__":
