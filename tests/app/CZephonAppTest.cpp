@@ -37,6 +37,7 @@
 #include "app/CalculatorHandOver.h"
 #include "app/Commands.h"
 #include "app/NewProj.h"
+#include "app/SingleInstance.h"
 #include "app/ToolWindows.h"
 #include "app/tools/PaletteEditor.h"
 #include "app/tools/ParameterFile.h"
@@ -56,6 +57,8 @@
 #include "framework/ui/RecentFileList.h"
 #include "framework/ui/VarlowDialog.h"
 #include "framework/ui/View.h"
+#include "player/ui/CReelviewDlg.h"
+#include "player/ui/PlayerResources.h"
 
 namespace app {
 namespace {
@@ -213,6 +216,45 @@ TEST_F(ShellTest, OpensHandedOverUnderAModalWindowWaitAndKeepTheirOrder) {
   const auto documents = App().Template()->GetDocuments();
   EXPECT_EQ(documents[1]->GetPathName(), first);
   EXPECT_EQ(documents[2]->GetPathName(), second);
+}
+
+// The player's "Explore From Here" with the real explorer as the second
+// start, as a user has it: the running explorer opens the player's private
+// copy with the zoom change the player wrote (zoom 1.5 of a movie of 5
+// frames: -2.5).
+TEST_F(ShellTest, ThePlayersExploreFromHereReachesTheRunningExplorer) {
+  Start();
+  const std::string run = folder_.Path() + "/run";
+  std::filesystem::create_directories(run);
+  std::filesystem::permissions(run, std::filesystem::perms::owner_all);
+  const char* saved = std::getenv("XDG_RUNTIME_DIR");
+  const std::string savedRuntime = saved ? saved : "";
+  // The player, the explorer it starts and this explorer share the user's
+  // private folder: the copy and the explorer's socket.
+  setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
+  ASSERT_TRUE(App().ListenForOpens(SingleInstanceName()));
+
+  player::ui::CReelviewDlg player;
+  player.explorerPath = KELVANE_PROGRAM;
+  // The play that opening starts ends at once.
+  player.clock = [&player] {
+    player.Model().PlayDirection = player::Direction::kStopped;
+    return 0.0;
+  };
+  ASSERT_TRUE(player.Start(""));
+  player.OpenMovie(std::string(MOVIE_FIXTURES) + "/enc7-rgb24.kvz");
+  QCoreApplication::processEvents();
+  ASSERT_EQ(player.Movie().loadedCount, 5);
+  player.Model().ZoomToPosition(1.5);
+  player.RenderPosition(0, 0);
+  QTest::mouseClick(player.GetItem(player::ui::kExploreButton), Qt::LeftButton);
+
+  const bool opened = SpinUntil([&] { return FrameCount() == 2; }, 30000);
+  setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+  ASSERT_TRUE(opened);
+  auto* document = static_cast<TestDocument*>(App().Template()->GetDocuments()[1]);
+  EXPECT_EQ(document->GetPathName(), run + "/kelvane/tempkvdoc.kv");
+  EXPECT_EQ(document->seenZoomChange, -2.5);
 }
 
 // A disabled main window (a meter runs) keeps opens waiting as well.
