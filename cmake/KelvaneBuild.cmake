@@ -12,19 +12,22 @@ add_compile_options(-Wall -Wextra)
 add_compile_options(-ffp-contract=off)
 
 if(KELVANE_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
-                      -fno-sanitize-recover=undefined)
+  # g++ leaves float-to-integer conversions out of "undefined"; clang does not.
+  # A NaN or an out-of-range double converted to int is as undefined as any.
+  add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined,float-cast-overflow)
   # The sanitizers' instrumentation makes g++'s flow analysis report false
   # maybe-uninitialized warnings inside the standard library (std::regex).
-  add_compile_options(-Wno-maybe-uninitialized)
-  add_link_options(-fsanitize=address,undefined)
+  add_compile_options($<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>)
+  add_link_options(-fsanitize=address,undefined,float-cast-overflow)
 endif()
 
 if(KELVANE_TSAN)
   if(KELVANE_SANITIZE)
     message(FATAL_ERROR "ThreadSanitizer cannot be combined with AddressSanitizer")
   endif()
-  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -Wno-maybe-uninitialized)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer
+                      $<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>)
   add_link_options(-fsanitize=thread)
 endif()
 
@@ -35,3 +38,13 @@ endif()
 function(kelvane_optimise_sources)
   set_property(SOURCE ${ARGN} APPEND PROPERTY COMPILE_OPTIONS -O2)
 endfunction()
+
+# Shared libraries and plug-ins are linked with --no-undefined, so that a
+# missing symbol shows when they are linked, not when they are loaded. clang
+# links its sanitizer runtimes into programs only, and the instrumented
+# libraries find those symbols in the program when loaded, so its sanitizer
+# and fuzzer builds link them without the check.
+set(KELVANE_NO_UNDEFINED -Wl,--no-undefined)
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND (KELVANE_SANITIZE OR KELVANE_TSAN OR KELVANE_LIBFUZZER))
+  set(KELVANE_NO_UNDEFINED "")
+endif()

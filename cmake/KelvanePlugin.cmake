@@ -37,7 +37,7 @@ function(kelvane_add_plugin name)
     INSTALL_RPATH "$ORIGIN/..")
   target_compile_options(${name} PRIVATE -ffp-contract=off -fno-fast-math)
   target_link_options(${name} PRIVATE
-    -Wl,--exclude-libs,ALL -Wl,-Bsymbolic -Wl,--no-undefined)
+    -Wl,--exclude-libs,ALL -Wl,-Bsymbolic ${KELVANE_NO_UNDEFINED})
   target_link_libraries(${name} PRIVATE plugin_shell ${ARG_LIBS})
   kelvane_link_stamp(${name})
 endfunction()

@@ -18,6 +18,6 @@ function(kelvane_add_shared_library name)
     OUTPUT_NAME kelvane_${name}
     LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin
     INSTALL_RPATH "$ORIGIN")
-  target_link_options(${name} PRIVATE -Wl,--no-undefined -Wl,-z,nodelete)
+  target_link_options(${name} PRIVATE ${KELVANE_NO_UNDEFINED} -Wl,-z,nodelete)
   set_property(GLOBAL APPEND PROPERTY KELVANE_SHARED_LIBRARIES ${name})
 endfunction()

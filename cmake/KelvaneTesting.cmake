@@ -3,6 +3,9 @@
 # environment tests/CMakeLists.txt sets for every test process.
 
 option(KELVANE_LIBFUZZER "Build libFuzzer programs for the parsers (clang only)" OFF)
+# The fuzz programs alone: the test programs that run each fuzz entry point
+# over its fixed corpus and, with KELVANE_LIBFUZZER, the libFuzzer programs.
+add_custom_target(kelvane_fuzzers)
 
 # kelvane_add_test(<name> SOURCES <files...> [LIBS <targets...>] [TIMEOUT <s>])
 # A GoogleTest program whose cases are registered with CTest one by one.
@@ -11,6 +14,10 @@ option(KELVANE_LIBFUZZER "Build libFuzzer programs for the parsers (clang only)"
 function(kelvane_add_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  # The fixed-corpus fuzz programs belong with the libFuzzer ones.
+  if(kelvane_fuzz_driver IN_LIST ARG_LIBS)
+    add_dependencies(kelvane_fuzzers ${name})
+  endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} kelvane_test_support GTest::gtest GTest::gtest_main
                                         Threads::Threads)
   if(NOT ARG_TIMEOUT)
@@ -31,21 +38,23 @@ endfunction()
 
 # kelvane_add_fuzzer(<name> SOURCES <files...> [LIBS <targets...>])
 # A libFuzzer program around a file that defines LLVMFuzzerTestOneInput. Only
-# built with clang and -DKELVANE_LIBFUZZER=ON; run by hand. CI runs the same
-# entry points over a fixed corpus through FuzzDriver.h instead.
+# built with clang and -DKELVANE_LIBFUZZER=ON (scripts/test --fuzz); run by
+# hand. The tests run the same entry points over a fixed corpus through
+# FuzzDriver.h, in every build.
 function(kelvane_add_fuzzer name)
   if(NOT KELVANE_LIBFUZZER OR NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     return()
   endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-  # The libraries under test need the coverage instrumentation too.
+  # The libraries under test need the coverage instrumentation too: ours,
+  # not the imported ones (Qt, zlib) nor header-only (INTERFACE) ones.
   foreach(lib IN LISTS ARG_LIBS)
     get_target_property(deps ${lib} INTERFACE_LINK_LIBRARIES)
     foreach(target IN ITEMS ${lib} ${deps})
       if(TARGET ${target})
-        # Header-only (INTERFACE) libraries have nothing to instrument.
         get_target_property(type ${target} TYPE)
-        if(NOT type STREQUAL "INTERFACE_LIBRARY")
+        get_target_property(imported ${target} IMPORTED)
+        if(NOT type STREQUAL "INTERFACE_LIBRARY" AND NOT imported)
           target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link,address,undefined)
         endif()
       endif()
@@ -53,8 +62,11 @@ function(kelvane_add_fuzzer name)
   endforeach()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
-  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
-  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  # Undefined behaviour ends the run, as it does in the sanitizer build.
+  set(sanitizers -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
+  target_compile_options(${name} PRIVATE ${sanitizers})
+  target_link_options(${name} PRIVATE ${sanitizers})
+  add_dependencies(kelvane_fuzzers ${name})
 endfunction()
 
 # kelvane_add_export_test(<plug-in target> <exports...>): the plug-in's dynamic
