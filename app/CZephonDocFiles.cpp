@@ -24,6 +24,7 @@
 #include "framework/ui/FileDialogs.h"
 #include "framework/ui/UserMessages.h"
 #include "platform/FileSystem.h"
+#include "player/ZoomMovieFormat.h"
 
 namespace app {
 
@@ -36,7 +37,6 @@ namespace {
 constexpr uint32_t kDocumentRootTag = MakeTag("MAND");
 constexpr uint32_t kProjectTag = MakeTag("PROJ");
 constexpr uint32_t kCommentTag = MakeTag("Comm");
-constexpr uint32_t kZoomMovieTag = MakeTag("ZOOM");
 constexpr int32_t kProjectVersion = 1;
 constexpr double kMaxSeconds = 1e10;
 
@@ -133,14 +133,15 @@ bool CZephonDoc::ReadChunks(framework::AbstractFile* stream, double* seconds) {
 bool CZephonDoc::ReadZoomMovieFile(const std::string& path) {
   framework::StreamIOFile file(path.c_str(), framework::AbstractFile::kModeRead);
   if (file.error) return false;
-  int32_t head[5] = {};
-  if (!file.Read(head, sizeof head) || uint32_t(head[0]) != kZoomMovieTag) return false;
-  const int32_t frames = head[1];
-  const int32_t anchors = head[4];
-  double doubles[4];
-  int32_t blockLength = 0;
-  if (!SkipWords(file, anchors) || !SkipWords(file, frames) ||
-      !file.Read(doubles, sizeof doubles) || !file.Read(&blockLength, sizeof blockLength)) {
+  player::ZoomMovieHead head{};
+  if (!file.Read(&head, sizeof head) ||
+      std::memcmp(head.tag, player::kZoomMovieTag, sizeof head.tag) != 0) {
+    return false;
+  }
+  player::ZoomMovieZooms zooms{};
+  uint32_t blockLength = 0;
+  if (!SkipWords(file, head.extraWords) || !SkipWords(file, head.frameCount) ||
+      !file.Read(&zooms, sizeof zooms) || !file.Read(&blockLength, sizeof blockLength)) {
     return false;
   }
   double seconds = 0.0;

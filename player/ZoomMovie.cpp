@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <new>
 
@@ -36,7 +37,6 @@ constexpr char kMovieTooLarge[] =
 constexpr char kKeyframeWithoutData[] =
     "Keyframe %d of this movie is corrupt: it claims far more pixels than its data holds.";
 
-constexpr size_t kAnchorRecordBytes = 20;
 // Deflate expands at most 1032 times (a run of 258 bytes per two bits), so a
 // raw size beyond this is never reached by the bytes at hand.
 constexpr uint64_t kMaxInflateRatio = 1032;
@@ -118,12 +118,12 @@ void ZoomMovie::SetByteOrder(ByteOrder order) {
 
 int ZoomMovie::ReadHeader(framework::AbstractFile* file, std::string* message) {
   Clear();
-  uint8_t head[20];
+  uint8_t head[sizeof(ZoomMovieHead)];
   if (!file->Read(head, sizeof head)) return kOutOfData;
-  if (std::memcmp(head, "ZOOM", 4) != 0) return Fail(message, kNotAMovie);
-  const int32_t count = Le32(head + 4);
-  const int32_t headerEncoding = Le32(head + 8);
-  const int32_t tableCount = Le32(head + 16);
+  if (std::memcmp(head, kZoomMovieTag, sizeof kZoomMovieTag) != 0) return Fail(message, kNotAMovie);
+  const int32_t count = Le32(head + offsetof(ZoomMovieHead, frameCount));
+  const int32_t headerEncoding = Le32(head + offsetof(ZoomMovieHead, encoding));
+  const int32_t tableCount = Le32(head + offsetof(ZoomMovieHead, extraWords));
   if (headerEncoding < kMinEncoding || headerEncoding > kMaxEncoding) {
     return Fail(message, framework::FormatString(kUnknownEncoding, headerEncoding));
   }
@@ -132,16 +132,16 @@ int ZoomMovie::ReadHeader(framework::AbstractFile* file, std::string* message) {
   // The table, the per-frame words, the four doubles and the document block:
   // a count or length that is negative or runs past the data is data that
   // ran out, never a seek backwards.
-  uint8_t doubles[4 * sizeof(double)];
+  uint8_t zooms[sizeof(ZoomMovieZooms)];
   uint8_t length[4];
   if (tableCount < 0 || !Skip(file, 4 * (int64_t(tableCount) + count)) ||
-      !file->Read(doubles, sizeof doubles) || !file->Read(length, sizeof length) ||
+      !file->Read(zooms, sizeof zooms) || !file->Read(length, sizeof length) ||
       !Skip(file, Le32(length)) || file->error) {
     return kOutOfData;
   }
   frameCount = count;
   encoding = headerEncoding;
-  std::memcpy(&calculationSeconds, doubles + 3 * sizeof(double), sizeof(double));
+  std::memcpy(&calculationSeconds, zooms + offsetof(ZoomMovieZooms, seconds), sizeof(double));
   return kDone;
 }
 
@@ -170,7 +170,8 @@ int ZoomMovie::ReadNextFrame(framework::AbstractFile* file, std::string* message
         frame->bytesPerPixel != first.bytesPerPixel || !TakeAnchor(block, *frame, &anchor)) {
       return Fail(message, kCorruptData);
     }
-    if (encoding >= 5) RestoreKnownPixels(keyframes_[size_t(index) - 1].get(), frame.get(), anchor);
+    if (encoding >= kEncodingCompacted)
+      RestoreKnownPixels(keyframes_[size_t(index) - 1].get(), frame.get(), anchor);
     frame->SetColourTable(first.GetColourTable(), 256);
   }
   if (byteOrder_ == ByteOrder::kRedGreenBlue) frame->SwapRedBlue();
@@ -233,14 +234,14 @@ int ZoomMovie::CheckBmpFrame(framework::AbstractFile* stream, int index,
 int ZoomMovie::ReadFrameRecord(framework::AbstractFile* file, int index, NoGdiBitmap* frame,
                                std::vector<uint8_t>* block, std::string* message) {
   // Frames 1 onward hold no colour table unless every frame does.
-  const bool withColourTable = index == 0 || encoding == 3;
+  const bool withColourTable = index == 0 || encoding == kEncodingBmpEveryTable;
   auto bitmapFailed = [&](framework::AbstractFile* stream) {
     frame->Free();
     block->clear();
     return stream->error ? kOutOfData : Fail(message, kBitmapError);
   };
 
-  if (encoding == 8) {
+  if (encoding == kEncodingJpeg) {
     FrameRefusal refusal = FrameRefusal::kNone;
     if (ReadJpegFrame(file, frame, index > 0 ? block : nullptr, LimitsFor(index), &refusal)) {
       return kDone;
@@ -257,14 +258,15 @@ int ZoomMovie::ReadFrameRecord(framework::AbstractFile* file, int index, NoGdiBi
     }
     return kRefused;
   }
-  if (encoding <= 5) {
+  if (encoding <= kEncodingCompacted) {
     if (const int checked = CheckBmpFrame(file, index, message); checked != kDone) return checked;
     if (!framework::ReadBmpStream(file, frame, block, withColourTable)) return bitmapFailed(file);
   } else {
-    uint8_t sizes[8];
+    uint8_t sizes[sizeof(DeflatedFrameHead)];
     if (!file->Read(sizes, sizeof sizes)) return kOutOfData;
-    const uint64_t compressedSize = uint32_t(Le32(sizes));
-    const uint64_t rawSize = uint32_t(Le32(sizes + 4));
+    const uint64_t compressedSize =
+        uint32_t(Le32(sizes + offsetof(DeflatedFrameHead, compressedLength)));
+    const uint64_t rawSize = uint32_t(Le32(sizes + offsetof(DeflatedFrameHead, bmpLength)));
     if (file->error || compressedSize > uint64_t(Remaining(file))) return kOutOfData;
     // A raw size the compressed bytes cannot reach costs no more memory than
     // they can: the stream ends before the smaller buffer is full.
@@ -291,9 +293,15 @@ int ZoomMovie::ReadFrameRecord(framework::AbstractFile* file, int index, NoGdiBi
 
 bool ZoomMovie::TakeAnchor(const std::vector<uint8_t>& block, const NoGdiBitmap& frame,
                            FrameAnchor* anchor) {
-  if (block.size() < kAnchorRecordBytes || std::memcmp(block.data(), "PNTS", 4) != 0) return false;
-  const FrameAnchor read{Le32(block.data() + 4), Le32(block.data() + 8), Le32(block.data() + 12),
-                         Le32(block.data() + 16)};
+  if (block.size() < sizeof(FrameAnchorRecord) ||
+      std::memcmp(block.data(), kFrameAnchorTag, sizeof kFrameAnchorTag) != 0) {
+    return false;
+  }
+  const uint8_t* record = block.data();
+  const FrameAnchor read{Le32(record + offsetof(FrameAnchorRecord, outerX)),
+                         Le32(record + offsetof(FrameAnchorRecord, outerY)),
+                         Le32(record + offsetof(FrameAnchorRecord, innerX)),
+                         Le32(record + offsetof(FrameAnchorRecord, innerY))};
   // The explorer writes anchors near and beyond the edges; anything farther
   // than a keyframe's size beyond them is no zoom movie's, and keeps the
   // renderer's arithmetic finite.
@@ -338,7 +346,7 @@ void ZoomMovie::RestoreKnownPixels(NoGdiBitmap* outer, NoGdiBitmap* inner,
 }
 
 void ZoomMovie::WriteBackInnerPixels() {
-  if (encoding >= 5) return;
+  if (encoding >= kEncodingCompacted) return;
   for (int n = loadedCount - 2; n >= 0; --n) {
     WriteBackInnerPixels(keyframes_[size_t(n)].get(), *keyframes_[size_t(n) + 1],
                          anchors_[size_t(n) + 1]);

@@ -22,6 +22,7 @@
 #include "framework/AbstractFile.h"
 #include "player/FrameDecoding.h"
 #include "player/NoGdiBitmap.h"
+#include "player/ZoomMovieFormat.h"
 
 namespace player {
 
@@ -49,8 +50,8 @@ class ZoomMovie {
 
   static constexpr int kMinFrames = 2;
   static constexpr int kMaxFrames = 1000000;
-  static constexpr int kMinEncoding = 3;
-  static constexpr int kMaxEncoding = 8;
+  static constexpr int kMinEncoding = kFirstEncoding;
+  static constexpr int kMaxEncoding = kLastEncoding;
   // The memory the keyframes of one movie may take together: the deepest
   // movie the explorer makes (7,221 keyframes, from zoom -20 to 7,200) from
   // a 1,920 x 1,080 view in 256 colours fits.

@@ -5,9 +5,12 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
+#include <algorithm>
 #include <charconv>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "app/CZephonDoc.h"
@@ -21,9 +24,6 @@
 
 namespace app {
 namespace {
-
-constexpr uint32_t kAnchorTag =
-    uint32_t('P') | uint32_t('N') << 8 | uint32_t('T') << 16 | uint32_t('S') << 24;
 
 std::unique_ptr<framework::AbstractFile> OpenMovieFile(const std::string& path) {
   return std::make_unique<framework::StreamIOFile>(path.c_str(),
@@ -165,14 +165,18 @@ bool ZoomMovieAction::Start(MandBitmap& bitmap, CZephonDoc& doc, CZephonView* /*
   const int32_t frames = lastFrame - startFrame + 1;
   const bool indexed = bitmap.bytesPerPixel == 1;
   framework::AbstractFile& file = *file_;
-  bool ok = file.Write("ZOOM", 4) && WriteValue<int32_t>(file, frames) &&
-            WriteValue<int32_t>(file, indexed ? 4 : 7) &&
-            WriteValue<int32_t>(file, indexed ? 1 : 3) && WriteValue<int32_t>(file, 0);
+  player::ZoomMovieHead head{};
+  std::copy(std::begin(player::kZoomMovieTag), std::end(player::kZoomMovieTag), head.tag);
+  head.frameCount = frames;
+  head.encoding = indexed ? player::kEncodingRunLength : player::kEncodingDeflated;
+  head.bytesPerPixel = indexed ? 1 : 3;
+  head.extraWords = 0;
+  bool ok = WriteValue(file, head);
   for (int i = 0; ok && i < frames; ++i) ok = WriteValue<int32_t>(file, 0);
-  ok = ok && WriteValue<double>(file, zoom - (lastFrame - startFrame)) &&
-       WriteValue<double>(file, 2.5) && WriteValue<double>(file, zoom);
-  secondsOffset_ = file.Tell();
-  ok = ok && WriteValue<double>(file, 0.0);
+  const player::ZoomMovieZooms zooms{zoom - (lastFrame - startFrame), player::kZoomMovieConstant,
+                                     zoom, 0.0};
+  secondsOffset_ = file.Tell() + int64_t(offsetof(player::ZoomMovieZooms, seconds));
+  ok = ok && WriteValue(file, zooms);
   framework::MemIOFile block;
   ok = ok && doc.WriteChunks(&block, false) && !block.error &&
        WriteValue<uint32_t>(file, uint32_t(block.GetSize())) &&
@@ -242,8 +246,8 @@ bool ZoomMovieAction::FrameDone(MandBitmap& bitmap, CZephonDoc& doc, const Frame
   // The frame before this one goes out before the anchor record is taken
   // over by the zoom that made this one.
   if (currentFrame > startFrame && !WriteFrame(heldFrame_, currentFrame - 1)) return false;
-  anchor.tag = kAnchorTag;
-  if (currentFrame != startFrame) anchor = {kAnchorTag, outerX, outerY, innerX, innerY};
+  if (currentFrame != startFrame) anchor = {{}, outerX, outerY, innerX, innerY};
+  std::copy(std::begin(player::kFrameAnchorTag), std::end(player::kFrameAnchorTag), anchor.tag);
   ComputeAnchor(bitmap, doc);
   bitmap.CopyTo(&heldFrame_);
   framePending_ = true;
@@ -274,7 +278,7 @@ bool ZoomMovieAction::WriteFrame(framework::AbstractBitmap& frame, int index) {
 }
 
 bool ZoomMovieAction::WriteDeflatedFrame(framework::AbstractBitmap& frame,
-                                         const FrameAnchorRecord* record) {
+                                         const player::FrameAnchorRecord* record) {
   framework::MemIOFile bmp;
   if (!framework::WriteBmpStream(&bmp, &frame, record, record ? sizeof *record : 0,
                                  framework::kBmpUncompressed) ||
@@ -293,9 +297,8 @@ bool ZoomMovieAction::WriteDeflatedFrame(framework::AbstractBitmap& frame,
   const uLong packedLength = stream.total_out;
   deflateEnd(&stream);
   if (result != Z_STREAM_END) return false;
-  return WriteValue<uint32_t>(*file_, uint32_t(packedLength)) &&
-         WriteValue<uint32_t>(*file_, uint32_t(rawLength)) &&
-         file_->Write(packed.data(), packedLength) && !file_->error;
+  const player::DeflatedFrameHead head{uint32_t(packedLength), uint32_t(rawLength)};
+  return WriteValue(*file_, head) && file_->Write(packed.data(), packedLength) && !file_->error;
 }
 
 void ZoomMovieAction::Finish(MandBitmap& bitmap, CZephonDoc& doc, CZephonView* /*view*/,

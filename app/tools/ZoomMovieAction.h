@@ -3,16 +3,9 @@
 // the document out to the first frame; every completed picture is logged and
 // kept, and the document zooms in by 2 about a point that drifts toward the
 // centre the movie started from; Finish writes the last frame, puts the
-// document back, records the render time and may start the player.
-//
-// The file (little-endian): "ZOOM", int32 frame count F, int32 encoding (4:
-// run-length 8-bit BMP frames, 7: deflated 24-bit BMP frames), int32 bytes
-// per pixel, int32 0 extra words, F reserved int32 0, doubles first zoom,
-// 2.5, last zoom and render seconds, uint32 L and L bytes of the document
-// block (without iteration data), then the frames outermost first. Frames
-// after the first carry a FrameAnchorRecord between the headers and the
-// pixels; only frame 0 of encoding 4 carries the colour table. Encoding 7
-// frames are uint32 compressed length, uint32 BMP length, one zlib stream.
+// document back, records the render time and may start the player. The
+// file's layout is player/ZoomMovieFormat.h's: encoding 4 for an 8-bit
+// view, 7 for a true-colour one.
 #pragma once
 
 #include <cstdint>
@@ -25,17 +18,9 @@
 #include "engine/FixedNumber.h"
 #include "framework/AbstractFile.h"
 #include "framework/Stopwatch.h"
+#include "player/ZoomMovieFormat.h"
 
 namespace app {
-
-// Frames 1 and later: this frame is the previous one zoomed in by 2 so that
-// the previous frame's pixel outer lies at inner of this one (y from the top).
-struct FrameAnchorRecord {
-  uint32_t tag;  // "PNTS"
-  int32_t outerX, outerY;
-  int32_t innerX, innerY;
-};
-static_assert(sizeof(FrameAnchorRecord) == 20);
 
 inline constexpr int kZoomMovieNotRunning = -10000;
 
@@ -73,11 +58,12 @@ class ZoomMovieAction : public DoneAction {
   int currentFrame = kZoomMovieNotRunning;
   int outerX = 0, outerY = 0;
   int innerX = 0, innerY = 0;
-  FrameAnchorRecord anchor{};
+  player::FrameAnchorRecord anchor{};
 
  private:
   bool WriteFrame(framework::AbstractBitmap& frame, int index);
-  bool WriteDeflatedFrame(framework::AbstractBitmap& frame, const FrameAnchorRecord* record);
+  bool WriteDeflatedFrame(framework::AbstractBitmap& frame,
+                          const player::FrameAnchorRecord* record);
   void WriteLogLine(const FrameStatistics& frame);
   void Fail();
 
