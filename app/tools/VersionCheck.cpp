@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <QWidget>
 
+#include "app/AppEvents.h"
 #include "framework/NumberText.h"
 #include "framework/SettingsKeys.h"
 #include "framework/ui/ShellHelpers.h"
@@ -135,7 +136,7 @@ void VersionCheck::Finished() {
       } else {
         // Asked once the present event is through, as any other message.
         pendingMessage_ = NewerVersionMessage(verdict.latest);
-        QCoreApplication::postEvent(this, new QEvent(QEvent::Type(UWM_NEW_VERSION_AVAILABLE)));
+        QCoreApplication::postEvent(this, new QEvent(kUwmNewVersionAvailable));
       }
       break;
     case VersionVerdict::Answer::kNotNewer:
@@ -153,7 +154,7 @@ void VersionCheck::AskToDownload(const std::string& text) {
 }
 
 bool VersionCheck::event(QEvent* event) {
-  if (event->type() != QEvent::Type(UWM_NEW_VERSION_AVAILABLE)) return QObject::event(event);
+  if (event->type() != kUwmNewVersionAvailable) return QObject::event(event);
   const std::string text = std::move(pendingMessage_);
   pendingMessage_.clear();
   if (!text.empty()) AskToDownload(text);

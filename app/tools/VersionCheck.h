@@ -24,9 +24,6 @@ inline constexpr const char* kReleaseNotesPage = "/whybuykv/releasenotes.htm";
 // How much of the page is read, and how long the server may take.
 inline constexpr int kVersionPageBytes = 99;
 inline constexpr int kVersionTimeoutMs = 10000;
-// Posted to the check by itself when a quiet check found a newer version.
-inline constexpr int UWM_NEW_VERSION_AVAILABLE = 0x1409;
-
 struct VersionVerdict {
   enum class Answer { kUnreadable, kNewer, kNotNewer };
   Answer answer = Answer::kUnreadable;
@@ -80,7 +77,7 @@ class VersionCheck : public QObject {
   QNetworkReply* reply_ = nullptr;
   std::string page_;  // what has come of the page so far
   bool interactive_ = false;
-  // Written by a quiet check before it posts UWM_NEW_VERSION_AVAILABLE.
+  // Written by a quiet check before it posts kUwmNewVersionAvailable.
   std::string pendingMessage_;
 };
 
