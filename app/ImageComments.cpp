@@ -1,7 +1,6 @@
 #include "app/ImageComments.h"
 
 #include <QDialog>
-#include <QFontMetrics>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStringDecoder>
@@ -51,25 +50,20 @@ ImageComments::ImageComments(QWidget* parent, std::string text)
 
 void ImageComments::CreateContent(QDialog* window) {
   window->setWindowTitle(QStringLiteral("Image comments"));
-  const QFontMetrics metrics(window->font());
-  const auto place = [&](QWidget* control, int id, int x, int y, int width, int height) {
-    control->setGeometry(framework::ui::DialogUnitsToPixels(metrics, x, y, width, height));
-    RegisterItem(id, control);
-  };
   edit_ = new QPlainTextEdit(window);
   edit_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   edit_->setTabChangesFocus(true);
-  place(edit_, kCommentEdit, 7, 7, 262, 96);
+  Place(edit_, kCommentEdit, {7, 7, 262, 96});
   auto* makeDefault = new QPushButton(QStringLiteral("&Make default"), window);
-  place(makeDefault, kMakeDefault, 7, 108, 50, 14);
+  Place(makeDefault, kMakeDefault, {7, 108, 50, 14});
   makeDefault->setEnabled(false);
   makeDefault->hide();
   auto* ok = new QPushButton(QStringLiteral("&OK"), window);
   // Enter in the edit starts a new line; elsewhere it means OK.
   ok->setDefault(true);
-  place(ok, framework::ui::IDOK, 165, 108, 50, 14);
-  place(new QPushButton(QStringLiteral("&Cancel"), window), framework::ui::IDCANCEL, 219, 108, 50,
-        14);
+  Place(ok, framework::ui::IDOK, {165, 108, 50, 14});
+  Place(new QPushButton(QStringLiteral("&Cancel"), window), framework::ui::IDCANCEL,
+        {219, 108, 50, 14});
   // 0 moves with the size change, 1 stretches with it, 2 stays.
   layout = {{kCommentEdit, 1, 1},
             {kMakeDefault, 2, 0},

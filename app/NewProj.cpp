@@ -4,7 +4,6 @@
 
 #include <QCheckBox>
 #include <QDialog>
-#include <QFontMetrics>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -33,36 +32,31 @@ NewProj::~NewProj() {
 
 void NewProj::CreateContent(QDialog* window) {
   window->setWindowTitle("New Fractal");
-  const QFontMetrics metrics(window->font());
-  const auto place = [&](QWidget* control, int id, int x, int y, int width, int height) {
-    control->setGeometry(framework::ui::DialogUnitsToPixels(metrics, x, y, width, height));
-    RegisterItem(id, control);
-  };
 
   list_ = new QListWidget(window);
   list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
-  place(list_, kFormulaListId, 7, 7, 90, 82);
+  Place(list_, kFormulaListId, {7, 7, 90, 82});
   QObject::connect(list_, &QListWidget::currentRowChanged, list_, [this] { OnSelectionChange(); });
   QObject::connect(list_, &QListWidget::itemDoubleClicked, list_, [this] { OnOK(); });
 
   auto* ok = new QPushButton("OK", window);
   ok->setDefault(true);
-  place(ok, framework::ui::IDOK, 177, 7, 50, 14);
-  place(new QPushButton("Cancel", window), framework::ui::IDCANCEL, 177, 25, 50, 14);
+  Place(ok, framework::ui::IDOK, {177, 7, 50, 14});
+  Place(new QPushButton("Cancel", window), framework::ui::IDCANCEL, {177, 25, 50, 14});
   julia_ = new QCheckBox("&Julia", window);
-  place(julia_, kJuliaId, 102, 7, 28, 10);
+  Place(julia_, kJuliaId, {102, 7, 28, 10});
   // The caption's width depends on the font: the box may take the free room
   // before the buttons rather than cut it off.
   julia_->resize(std::max(julia_->width(), julia_->sizeHint().width()), julia_->height());
   description_ = new QPlainTextEdit(window);
   description_->setReadOnly(true);
-  place(description_, kDescriptionId, 7, 92, 220, 74);
+  Place(description_, kDescriptionId, {7, 92, 220, 74});
   image_ = new framework::ui::ImageDisplay(window);
-  place(image_, kImageId, 102, 22, 68, 66);
-  place(new QLabel("Select a fractal to explore, or just press ENTER.", window), kPromptId, 7, 170,
-        220, 10);
-  place(new QPushButton("&Help", window), framework::ui::kHelpCommand, 177, 44, 50, 14);
+  Place(image_, kImageId, {102, 22, 68, 66});
+  Place(new QLabel("Select a fractal to explore, or just press ENTER.", window), kPromptId,
+        {7, 170, 220, 10});
+  Place(new QPushButton("&Help", window), framework::ui::kHelpCommand, {177, 44, 50, 14});
 
   // 0 moves with the size change, 1 stretches with it, 2 stays.
   layout = {{kDescriptionId, 1, 0},

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QDialog>
-#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -18,8 +17,6 @@
 #include "framework/ui/UserMessages.h"
 
 namespace app {
-
-using framework::ui::DialogUnitsToPixels;
 
 namespace {
 
@@ -51,24 +48,19 @@ void AnimMeter::Bind(CZephonView* view, engine::IterDataHolder* grids, DoneActio
 
 void AnimMeter::CreateContent(QDialog* window) {
   window->setWindowTitle(kCaption);
-  const QFontMetrics metrics(window->font());
-  const auto place = [&](QWidget* control, int id, int x, int y, int width, int height) {
-    control->setGeometry(DialogUnitsToPixels(metrics, x, y, width, height));
-    if (id != 0) RegisterItem(id, control);
-  };
-  place(new QLabel(window), kFileText, 7, 6, 218, 9);
-  place(new QLabel(window), kActionText, 7, 18, 218, 9);
-  place(new framework::ui::MeterDisplayWidget(window), kMovieMeter, 7, 30, 218, 10);
-  place(new QLabel(window), kProgressText, 7, 44, 150, 9);
-  place(new framework::ui::MeterDisplayWidget(window), kFrameMeter, 7, 56, 190, 10);
-  place(new QLabel(window), kPercentText, 202, 56, 23, 9);
-  place(new QLabel(QStringLiteral("Elapsed Time:"), window), 0, 7, 70, 64, 9);
-  place(new QLabel(window), kElapsedTime, 74, 70, 96, 9);
-  place(new QCheckBox(QStringLiteral("&Paused"), window), kPaused, 7, 85, 60, 12);
-  place(new QCheckBox(QStringLiteral("&View Status"), window), kViewStatus, 72, 85, 70, 12);
+  Place(new QLabel(window), kFileText, {7, 6, 218, 9});
+  Place(new QLabel(window), kActionText, {7, 18, 218, 9});
+  Place(new framework::ui::MeterDisplayWidget(window), kMovieMeter, {7, 30, 218, 10});
+  Place(new QLabel(window), kProgressText, {7, 44, 150, 9});
+  Place(new framework::ui::MeterDisplayWidget(window), kFrameMeter, {7, 56, 190, 10});
+  Place(new QLabel(window), kPercentText, {202, 56, 23, 9});
+  Place(new QLabel(QStringLiteral("Elapsed Time:"), window), 0, {7, 70, 64, 9});
+  Place(new QLabel(window), kElapsedTime, {74, 70, 96, 9});
+  Place(new QCheckBox(QStringLiteral("&Paused"), window), kPaused, {7, 85, 60, 12});
+  Place(new QCheckBox(QStringLiteral("&View Status"), window), kViewStatus, {72, 85, 70, 12});
   auto* stop = new QPushButton(QStringLiteral("&Stop"), window);
   stop->setDefault(true);
-  place(stop, framework::ui::IDCANCEL, 175, 84, 50, 14);
+  Place(stop, framework::ui::IDCANCEL, {175, 84, 50, 14});
   layout = {{kFileText, 1, 2},
             {kMovieMeter, 1, 2},
             {kFrameMeter, 1, 2},

@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDir>
-#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -22,8 +21,6 @@
 #include "framework/ui/UserMessages.h"
 
 namespace app {
-
-using framework::ui::DialogUnitsToPixels;
 
 namespace {
 
@@ -101,35 +98,30 @@ AutoExplore::~AutoExplore() {
 
 void AutoExplore::CreateContent(QDialog* window) {
   window->setWindowTitle(QStringLiteral("Auto Explorer"));
-  const QFontMetrics metrics(window->font());
-  const auto place = [&](QWidget* control, int id, int x, int y, int width, int height) {
-    control->setGeometry(DialogUnitsToPixels(metrics, x, y, width, height));
-    if (id != 0) RegisterItem(id, control);
-  };
-  place(new QLabel(QStringLiteral("Zoom increment:"), window), 0, 7, 9, 70, 9);
+  Place(new QLabel(QStringLiteral("Zoom increment:"), window), 0, {7, 9, 70, 9});
   auto* amount = new QLabel(QStringLiteral("1"), window);
   amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  place(amount, kZoomAmountText, 79, 7, 14, 12);
-  place(new framework::ui::UpDownArrows(window), kZoomAmountSpin, 95, 7, 10, 12);
-  place(new QPushButton(QStringLiteral("&Start"), window), kStartStop, 157, 6, 50, 14);
-  place(new QCheckBox(QStringLiteral("&Autosave"), window), kAutosave, 7, 24, 80, 10);
+  Place(amount, kZoomAmountText, {79, 7, 14, 12});
+  Place(new framework::ui::UpDownArrows(window), kZoomAmountSpin, {95, 7, 10, 12});
+  Place(new QPushButton(QStringLiteral("&Start"), window), kStartStop, {157, 6, 50, 14});
+  Place(new QCheckBox(QStringLiteral("&Autosave"), window), kAutosave, {7, 24, 80, 10});
   auto* pointLabel = new QLabel(QStringLiteral("Save &zoom level:"), window);
-  place(pointLabel, kSavePointLabel, 7, 41, 70, 9);
+  Place(pointLabel, kSavePointLabel, {7, 41, 70, 9});
   auto* point = new QLineEdit(window);
   pointLabel->setBuddy(point);
-  place(point, kSavePointEdit, 79, 39, 32, 12);
-  place(new framework::ui::UpDownArrows(window), kSavePointSpin, 111, 39, 10, 12);
+  Place(point, kSavePointEdit, {79, 39, 32, 12});
+  Place(new framework::ui::UpDownArrows(window), kSavePointSpin, {111, 39, 10, 12});
   auto* nameLabel = new QLabel(QStringLiteral("Next &name:"), window);
-  place(nameLabel, kNameLabel, 7, 57, 70, 9);
+  Place(nameLabel, kNameLabel, {7, 57, 70, 9});
   auto* name = new QLineEdit(window);
   nameLabel->setBuddy(name);
-  place(name, kNameEdit, 79, 55, 108, 12);
-  place(new QPushButton(QStringLiteral("&..."), window), kBrowse, 191, 54, 16, 14);
-  place(new QPushButton(QStringLiteral("&Help"), window), framework::ui::kHelpCommand, 103, 71, 50,
-        14);
+  Place(name, kNameEdit, {79, 55, 108, 12});
+  Place(new QPushButton(QStringLiteral("&..."), window), kBrowse, {191, 54, 16, 14});
+  Place(new QPushButton(QStringLiteral("&Help"), window), framework::ui::kHelpCommand,
+        {103, 71, 50, 14});
   auto* close = new QPushButton(window);
   close->setDefault(true);
-  place(close, framework::ui::IDOK, 157, 71, 50, 14);
+  Place(close, framework::ui::IDOK, {157, 71, 50, 14});
   // 0 moves with the width, 1 stretches with it, anything else stays.
   layout = {{kNameEdit, 1, 2}, {kBrowse, 0, 2}};
 }

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QDialog>
-#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -48,12 +47,6 @@ void ColourMapping::Open() {
 void ColourMapping::CreateContent(QDialog* window) {
   window->setWindowTitle(QStringLiteral("Colour Mapping"));
   window->setSizeGripEnabled(true);
-  const QFontMetrics metrics(window->font());
-  const auto place = [&](QWidget* control, int id, int x, int y, int width, int height) {
-    control->setGeometry(framework::ui::DialogUnitsToPixels(metrics, x, y, width, height));
-    if (id) RegisterItem(id, control);
-    return control;
-  };
   std::vector<int> ticks;
   for (int speed = 1; speed <= 29; ++speed) ticks.push_back(SpeedToSlider(speed));
   const struct {
@@ -69,19 +62,20 @@ void ColourMapping::CreateContent(QDialog* window) {
   int y = 8;
   for (const auto& row : rows) {
     auto* label = new QLabel(QString::fromUtf8(row.label), window);
-    place(label, 0, 7, y + 2, 54, 8);
+    Place(label, 0, {7, y + 2, 54, 8});
     auto* edit = new QLineEdit(window);
-    place(edit, row.edit, 62, y, 29, 12);
+    Place(edit, row.edit, {62, y, 29, 12});
     label->setBuddy(edit);
-    place(row.control, row.slider, 94, y - 1, 117, 15);
+    Place(row.control, row.slider, {94, y - 1, 117, 15});
     y += 22;
   }
-  place(new QCheckBox(QStringLiteral("&Interpolate colours"), window), kInterpolate, 7, 74, 100,
-        10);
-  place(new QPushButton(QStringLiteral("&Reset"), window), kReset, 7, 92, 50, 14);
-  place(new QPushButton(QStringLiteral("Close"), window), framework::ui::IDCANCEL, 107, 92, 50, 14);
-  place(new QPushButton(QStringLiteral("&Help"), window), framework::ui::kHelpCommand, 161, 92, 50,
-        14);
+  Place(new QCheckBox(QStringLiteral("&Interpolate colours"), window), kInterpolate,
+        {7, 74, 100, 10});
+  Place(new QPushButton(QStringLiteral("&Reset"), window), kReset, {7, 92, 50, 14});
+  Place(new QPushButton(QStringLiteral("Close"), window), framework::ui::IDCANCEL,
+        {107, 92, 50, 14});
+  Place(new QPushButton(QStringLiteral("&Help"), window), framework::ui::kHelpCommand,
+        {161, 92, 50, 14});
   // The sliders widen with the window; the buttons keep to its bottom.
   layout = {{kOffsetSlider, 1, 2},
             {kSpeedSlider, 1, 2},

@@ -133,16 +133,11 @@ FavouriteSpots::FavouriteSpots(QWidget* parent,
 
 void FavouriteSpots::CreateContent(QDialog* window) {
   window->setWindowTitle(QStringLiteral("Favourite Spots"));
-  const QFontMetrics metrics(window->font());
-  const auto place = [&](QWidget* control, int id, int x, int y, int width, int height) {
-    control->setGeometry(framework::ui::DialogUnitsToPixels(metrics, x, y, width, height));
-    RegisterItem(id, control);
-  };
   auto* folder = new QLabel(window);
   folder->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  place(folder, kFolderText, 7, 7, 266, 8);
+  Place(folder, kFolderText, {7, 7, 266, 8});
   list_ = new BitmapList(window);
-  place(list_, kThumbnailList, 7, 18, 266, 146);
+  Place(list_, kThumbnailList, {7, 18, 266, 146});
   list_->onFolder = [this](const std::string& path) { ShowFolder(path); };
   list_->onDocument = [this](const std::string& path) {
     if (openDocument_) openDocument_(path);
@@ -150,18 +145,18 @@ void FavouriteSpots::CreateContent(QDialog* window) {
     QMetaObject::invokeMethod(
         GetWindow(), [this] { EndDialog(0); }, Qt::QueuedConnection);
   };
-  place(new QLabel(QStringLiteral("Dri&ves:"), window), kDrivesLabel, 7, 171, 26, 8);
+  Place(new QLabel(QStringLiteral("Dri&ves:"), window), kDrivesLabel, {7, 171, 26, 8});
   auto* volumes = new QComboBox(window);
-  place(volumes, kDrives, 35, 169, 90, 60);
+  Place(volumes, kDrives, {35, 169, 90, 60});
   volumes->setFixedHeight(volumes->sizeHint().height());
   QObject::connect(volumes, &QComboBox::activated, volumes,
                    [this](int index) { OnVolumeChosen(index); });
-  place(new QPushButton(QStringLiteral("&Parent"), window), kParent, 129, 168, 40, 14);
+  Place(new QPushButton(QStringLiteral("&Parent"), window), kParent, {129, 168, 40, 14});
   auto* close = new QPushButton(QStringLiteral("Close"), window);
   close->setDefault(true);
-  place(close, framework::ui::IDOK, 175, 168, 46, 14);
-  place(new QPushButton(QStringLiteral("&Help"), window), framework::ui::kHelpCommand, 227, 168, 46,
-        14);
+  Place(close, framework::ui::IDOK, {175, 168, 46, 14});
+  Place(new QPushButton(QStringLiteral("&Help"), window), framework::ui::kHelpCommand,
+        {227, 168, 46, 14});
   for (int id : {int(kDrivesLabel), int(kDrives), int(kParent)}) GetItem(id)->hide();
 
   // 0 moves with the size change, 1 stretches with it, 2 stays.

@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
-#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -66,31 +65,25 @@ int NeededRangeIndex(int limit) {
 IterDialog::IterDialog() : VarlowDialog(kTemplateId) {}
 
 void IterDialog::CreateContent(QDialog* window) {
-  using framework::ui::DialogUnitsToPixels;
   window->setWindowTitle("Iteration Control");
-  const QFontMetrics metrics(window->font());
-  const auto place = [&](QWidget* control, int id, int x, int y, int width, int height) {
-    control->setGeometry(DialogUnitsToPixels(metrics, x, y, width, height));
-    if (id != 0) RegisterItem(id, control);
-  };
-  place(new QGroupBox("Maximum &Iterations Per Pixel", window), kGroupId, 7, 4, 236, 30);
+  Place(new QGroupBox("Maximum &Iterations Per Pixel", window), kGroupId, {7, 4, 236, 30});
   auto* slider = new TickedSlider(window);
   slider->setTracking(true);
   slider->setPageStep(kIterSliderPositions / 10);
-  place(slider, kSliderId, 12, 15, 166, 15);
-  place(new QLineEdit(window), kLimitEditId, 184, 15, 54, 13);
+  Place(slider, kSliderId, {12, 15, 166, 15});
+  Place(new QLineEdit(window), kLimitEditId, {184, 15, 54, 13});
   auto* rangeLabel = new QLabel("R&ange:", window);
-  place(rangeLabel, 0, 7, 42, 30, 9);
+  Place(rangeLabel, 0, {7, 42, 30, 9});
   auto* range = new QComboBox(window);
   for (const char* text : kRangeTexts) range->addItem(text);
   rangeLabel->setBuddy(range);
-  place(range, kRangeId, 38, 40, 64, 14);
-  place(new QCheckBox("&Lock iteration count", window), kLockId, 108, 41, 100, 12);
-  place(new QPushButton("&Reset", window), kResetId, 7, 58, 50, 14);
+  Place(range, kRangeId, {38, 40, 64, 14});
+  Place(new QCheckBox("&Lock iteration count", window), kLockId, {108, 41, 100, 12});
+  Place(new QPushButton("&Reset", window), kResetId, {7, 58, 50, 14});
   auto* close = new QPushButton("Close", window);
   close->setDefault(true);
-  place(close, framework::ui::IDOK, 139, 58, 50, 14);
-  place(new QPushButton("&Help", window), framework::ui::kHelpCommand, 193, 58, 50, 14);
+  Place(close, framework::ui::IDOK, {139, 58, 50, 14});
+  Place(new QPushButton("&Help", window), framework::ui::kHelpCommand, {193, 58, 50, 14});
   // 0 moves with the width, 1 stretches with it, 2 stays.
   layout = {{framework::ui::IDOK, 0, 2},
             {framework::ui::kHelpCommand, 0, 2},

@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QDialog>
-#include <QFontMetrics>
 #include <QInputDialog>
 #include <QLabel>
 #include <QPushButton>
@@ -22,8 +21,6 @@
 #include "framework/ui/UserMessages.h"
 
 namespace app {
-
-using framework::ui::DialogUnitsToPixels;
 
 namespace {
 
@@ -77,38 +74,33 @@ void IterMovie::Bind(CZephonView* view, engine::IterDataHolder* grids,
 
 void IterMovie::CreateContent(QDialog* window) {
   window->setWindowTitle(QStringLiteral("Iteration Movie Creator"));
-  const QFontMetrics metrics(window->font());
-  const auto place = [&](QWidget* control, int id, int x, int y, int width, int height) {
-    control->setGeometry(DialogUnitsToPixels(metrics, x, y, width, height));
-    if (id != 0) RegisterItem(id, control);
-  };
   const auto label = [&](const char* text, int x, int y, int width) {
     auto* shown = new QLabel(QString::fromUtf8(text), window);
-    place(shown, 0, x, y, width, 9);
+    Place(shown, 0, {x, y, width, 9});
     return shown;
   };
   const auto slider = [&](QLabel* name, int id, int y) {
     auto* bar = new QSlider(Qt::Horizontal, window);
     bar->setTickPosition(QSlider::TicksBelow);
-    place(bar, 0, 70, y, 140, 14);
+    Place(bar, 0, {70, y, 140, 14});
     bar->setObjectName(QString::number(id));
     name->setBuddy(bar);
     return bar;
   };
   frameSlider_ = slider(label("Frame:", 7, 9, 60), kFrameSlider, 7);
   speedSlider_ = slider(label("&Speed:", 7, 29, 60), kSpeedSlider, 27);
-  place(new QLabel(window), kSpeedText, 214, 29, 40, 9);
+  Place(new QLabel(window), kSpeedText, {214, 29, 40, 9});
   accelerationSlider_ = slider(label("&Acceleration:", 7, 49, 60), kAccelerationSlider, 47);
-  place(new QLabel(window), kAccelerationText, 214, 49, 40, 9);
+  Place(new QLabel(window), kAccelerationText, {214, 49, 40, 9});
   label("Frame number:", 7, 70, 70);
-  place(new QLabel(window), kFrameNumber, 80, 70, 60, 9);
+  Place(new QLabel(window), kFrameNumber, {80, 70, 60, 9});
   label("# of frames:", 7, 82, 70);
-  place(new QLabel(window), kFrameCount, 80, 82, 60, 9);
+  Place(new QLabel(window), kFrameCount, {80, 82, 60, 9});
   label("Iteration count:", 7, 94, 70);
-  place(new QLabel(window), kIterationCount, 80, 94, 80, 9);
-  place(new QCheckBox(QStringLiteral("&Ping pong"), window), kPingPong, 150, 70, 60, 12);
+  Place(new QLabel(window), kIterationCount, {80, 94, 80, 9});
+  Place(new QCheckBox(QStringLiteral("&Ping pong"), window), kPingPong, {150, 70, 60, 12});
   const auto button = [&](const char* text, int id, int x, int y) {
-    place(new QPushButton(QString::fromUtf8(text), window), id, x, y, 50, 14);
+    Place(new QPushButton(QString::fromUtf8(text), window), id, {x, y, 50, 14});
   };
   button("&Reset", kReset, 7, 110);
   button("Paus&e", kPause, 61, 110);

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QDialog>
-#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -41,31 +40,24 @@ JuliaSeed::~JuliaSeed() {
 }
 
 void JuliaSeed::CreateContent(QDialog* window) {
-  using framework::ui::DialogUnitsToPixels;
   window->setWindowTitle("Set Julia Seed");
-  const QFontMetrics metrics(window->font());
-  const auto place = [&](QWidget* control, int id, int x, int y, int width, int height) {
-    control->setGeometry(DialogUnitsToPixels(metrics, x, y, width, height));
-    if (id != 0) RegisterItem(id, control);
-    return control;
-  };
   const char* labels[] = {"Julia &X:", "Julia &Y:"};
   const int ids[] = {kSeedXId, kSeedYId};
   for (int i = 0; i < 2; ++i) {
     auto* label = new QLabel(labels[i], window);
-    place(label, 0, 7, 9 + 16 * i, 36, 9);
+    Place(label, 0, {7, 9 + 16 * i, 36, 9});
     auto* edit = new QLineEdit(window);
     label->setBuddy(edit);
-    place(edit, ids[i], 44, 7 + 16 * i, 169, 13);
+    Place(edit, ids[i], {44, 7 + 16 * i, 169, 13});
     QObject::connect(edit, &QLineEdit::textEdited, edit, [this, i] { typed_[size_t(i)] = true; });
   }
-  place(new QCheckBox("&Display Julia seeds", window), kDisplaySeedsId, 7, 42, 110, 12);
+  Place(new QCheckBox("&Display Julia seeds", window), kDisplaySeedsId, {7, 42, 110, 12});
   auto* description = new QLabel(window);
   description->setWordWrap(true);
   description->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  place(description, kDescriptionId, 7, 58, 206, 84);
-  place(new QPushButton("&Help", window), framework::ui::kHelpCommand, 109, 40, 50, 14);
-  place(new QPushButton("Close", window), framework::ui::IDOK, 163, 40, 50, 14);
+  Place(description, kDescriptionId, {7, 58, 206, 84});
+  Place(new QPushButton("&Help", window), framework::ui::kHelpCommand, {109, 40, 50, 14});
+  Place(new QPushButton("Close", window), framework::ui::IDOK, {163, 40, 50, 14});
   // 0 moves with the width, 1 stretches with it, 2 stays.
   layout = {{kSeedXId, 1, 2},
             {kSeedYId, 1, 2},

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QDialog>
-#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -59,40 +58,33 @@ void PosterDialog::SetBaseName(const std::string& documentPath) {
 
 void PosterDialog::CreateContent(QDialog* window) {
   window->setWindowTitle(QStringLiteral("Render Poster"));
-  const QFontMetrics metrics(window->font());
-  const auto place = [&](QWidget* control, int id, int x, int y, int w, int h) {
-    control->setGeometry(framework::ui::DialogUnitsToPixels(metrics, x, y, w, h));
-    if (id == 0) return;
-    control->setObjectName(QString::number(id));
-    RegisterItem(id, control);
-  };
-  place(new QLabel(QStringLiteral("&File:"), window), 0, 7, 9, 24, 8);
+  Place(new QLabel(QStringLiteral("&File:"), window), 0, {7, 9, 24, 8});
   auto* file = new QLineEdit(window);
-  place(file, kFileName, 33, 7, 174, 12);
+  Place(file, kFileName, {33, 7, 174, 12});
   window->findChild<QLabel*>()->setBuddy(file);
-  place(new QPushButton(QStringLiteral("&..."), window), kBrowse, 211, 7, 18, 12);
+  Place(new QPushButton(QStringLiteral("&..."), window), kBrowse, {211, 7, 18, 12});
 
   auto* widthLabel = new QLabel(QStringLiteral("&Width:"), window);
-  place(widthLabel, 0, 7, 27, 24, 8);
+  Place(widthLabel, 0, {7, 27, 24, 8});
   auto* widthEdit = new QLineEdit(window);
-  place(widthEdit, kWidth, 33, 25, 44, 12);
+  Place(widthEdit, kWidth, {33, 25, 44, 12});
   widthLabel->setBuddy(widthEdit);
   auto* heightLabel = new QLabel(QStringLiteral("&Height:"), window);
-  place(heightLabel, 0, 84, 27, 26, 8);
+  Place(heightLabel, 0, {84, 27, 26, 8});
   auto* heightEdit = new QLineEdit(window);
-  place(heightEdit, kHeight, 112, 25, 44, 12);
+  Place(heightEdit, kHeight, {112, 25, 44, 12});
   heightLabel->setBuddy(heightEdit);
 
-  place(new QCheckBox(QStringLiteral("&Antialiasing"), window), kAntialiasing, 7, 44, 70, 10);
-  place(new QCheckBox(QStringLiteral("&Compressed"), window), kCompressed, 84, 44, 70, 10);
+  Place(new QCheckBox(QStringLiteral("&Antialiasing"), window), kAntialiasing, {7, 44, 70, 10});
+  Place(new QCheckBox(QStringLiteral("&Compressed"), window), kCompressed, {84, 44, 70, 10});
 
   auto* ok = new QPushButton(QStringLiteral("OK"), window);
   ok->setDefault(true);
-  place(ok, framework::ui::IDOK, 69, 65, 50, 14);
-  place(new QPushButton(QStringLiteral("Cancel"), window), framework::ui::IDCANCEL, 123, 65, 50,
-        14);
-  place(new QPushButton(QStringLiteral("&Help"), window), framework::ui::kHelpCommand, 179, 65, 50,
-        14);
+  Place(ok, framework::ui::IDOK, {69, 65, 50, 14});
+  Place(new QPushButton(QStringLiteral("Cancel"), window), framework::ui::IDCANCEL,
+        {123, 65, 50, 14});
+  Place(new QPushButton(QStringLiteral("&Help"), window), framework::ui::kHelpCommand,
+        {179, 65, 50, 14});
   // 0 moves with the width, 1 stretches with it, anything else stays.
   layout = {{kBrowse, 0, 2}, {kFileName, 1, 2}};
 }

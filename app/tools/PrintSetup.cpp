@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QDialog>
-#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,30 +25,23 @@ constexpr double kPercentStep = 10.0;
 
 void PrintSetup::CreateContent(QDialog* window) {
   window->setWindowTitle(QStringLiteral("Print Setup"));
-  const QFontMetrics metrics(window->font());
-  const auto place = [&](QWidget* control, int id, int x, int y, int w, int h) {
-    control->setGeometry(framework::ui::DialogUnitsToPixels(metrics, x, y, w, h));
-    if (id == 0) return;
-    control->setObjectName(QString::number(id));
-    RegisterItem(id, control);
-  };
   auto* edit = new QLineEdit(window);
   auto* label = new QLabel(QStringLiteral("&Magnification:"), window);
   label->setBuddy(edit);
-  place(label, kMagnificationLabel, 7, 9, 60, 9);
-  place(edit, kMagnificationEdit, 70, 7, 44, 12);
-  place(new framework::ui::UpDownArrows(window), kMagnificationArrows, 115, 7, 11, 12);
-  place(new QCheckBox(QStringLiteral("&Center"), window), kCenter, 7, 26, 70, 10);
-  place(new QCheckBox(QStringLiteral("&Fit page"), window), kFillPage, 7, 40, 70, 10);
+  Place(label, kMagnificationLabel, {7, 9, 60, 9});
+  Place(edit, kMagnificationEdit, {70, 7, 44, 12});
+  Place(new framework::ui::UpDownArrows(window), kMagnificationArrows, {115, 7, 11, 12});
+  Place(new QCheckBox(QStringLiteral("&Center"), window), kCenter, {7, 26, 70, 10});
+  Place(new QCheckBox(QStringLiteral("&Fit page"), window), kFillPage, {7, 40, 70, 10});
 
   auto* ok = new QPushButton(QStringLiteral("OK"), window);
   ok->setDefault(true);
-  place(ok, framework::ui::IDOK, 136, 7, 48, 14);
-  place(new QPushButton(QStringLiteral("Cancel"), window), framework::ui::IDCANCEL, 136, 24, 48,
-        14);
-  place(new QPushButton(QStringLiteral("&Printer..."), window), kPrinter, 136, 41, 48, 14);
-  place(new QPushButton(QStringLiteral("&Help"), window), framework::ui::kHelpCommand, 84, 41, 48,
-        14);
+  Place(ok, framework::ui::IDOK, {136, 7, 48, 14});
+  Place(new QPushButton(QStringLiteral("Cancel"), window), framework::ui::IDCANCEL,
+        {136, 24, 48, 14});
+  Place(new QPushButton(QStringLiteral("&Printer..."), window), kPrinter, {136, 41, 48, 14});
+  Place(new QPushButton(QStringLiteral("&Help"), window), framework::ui::kHelpCommand,
+        {84, 41, 48, 14});
 }
 
 bool PrintSetup::OnInitDialog() {

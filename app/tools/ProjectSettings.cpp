@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QDialog>
-#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -41,53 +40,46 @@ class ControlAction : public framework::ui::MessageHandlers {
 
 void ProjectSettings::CreateContent(QDialog* window) {
   window->setWindowTitle(QStringLiteral("Advanced Settings"));
-  const QFontMetrics metrics(window->font());
-  const auto place = [&](QWidget* control, int id, int x, int y, int w, int h) {
-    control->setGeometry(framework::ui::DialogUnitsToPixels(metrics, x, y, w, h));
-    if (id == 0) return;
-    control->setObjectName(QString::number(id));
-    RegisterItem(id, control);
-  };
   const auto edit = [&](int id, int x, int y, int w) {
     auto* line = new QLineEdit(window);
-    place(line, id, x, y, w, 12);
+    Place(line, id, {x, y, w, 12});
     return line;
   };
   const auto label = [&](const char* text, QWidget* buddy, int x, int y, int w) {
     auto* control = new QLabel(QString::fromUtf8(text), window);
     control->setBuddy(buddy);
-    place(control, 0, x, y, w, 9);
+    Place(control, 0, {x, y, w, 9});
   };
   label("&Extra precision bits:", edit(kExtraBitsEdit, 100, 7, 36), 7, 9, 90);
-  place(new framework::ui::UpDownArrows(window), kExtraBitsArrows, 137, 7, 11, 12);
+  Place(new framework::ui::UpDownArrows(window), kExtraBitsArrows, {137, 7, 11, 12});
   label("&Overflow point:", edit(kOverflowEdit, 100, 23, 36), 7, 25, 90);
 
-  place(new QCheckBox(QStringLiteral("&Guessing"), window), kGuessing, 7, 42, 90, 10);
-  place(new QCheckBox(QStringLiteral("Save &iteration data"), window), kSaveIterationData, 100, 42,
-        100, 10);
+  Place(new QCheckBox(QStringLiteral("&Guessing"), window), kGuessing, {7, 42, 90, 10});
+  Place(new QCheckBox(QStringLiteral("Save &iteration data"), window), kSaveIterationData,
+        {100, 42, 100, 10});
 
-  place(new QCheckBox(QStringLiteral("&Virtual screen:"), window), kVirtualScreen, 7, 60, 80, 10);
+  Place(new QCheckBox(QStringLiteral("&Virtual screen:"), window), kVirtualScreen, {7, 60, 80, 10});
   edit(kWidthEdit, 88, 59, 36);
-  place(new framework::ui::UpDownArrows(window), kWidthArrows, 125, 59, 11, 12);
-  place(new QLabel(QStringLiteral("by"), window), kBy, 140, 61, 12, 9);
+  Place(new framework::ui::UpDownArrows(window), kWidthArrows, {125, 59, 11, 12});
+  Place(new QLabel(QStringLiteral("by"), window), kBy, {140, 61, 12, 9});
   edit(kHeightEdit, 154, 59, 36);
-  place(new framework::ui::UpDownArrows(window), kHeightArrows, 191, 59, 11, 12);
+  Place(new framework::ui::UpDownArrows(window), kHeightArrows, {191, 59, 11, 12});
 
-  place(new QCheckBox(QStringLiteral("&Antialiasing"), window), kAntialiasing, 7, 78, 80, 10);
+  Place(new QCheckBox(QStringLiteral("&Antialiasing"), window), kAntialiasing, {7, 78, 80, 10});
   const char* sizes[] = {"&2x2", "&3x3", "&4x4"};
   for (int k = 0; k < 3; ++k) {
-    place(new QRadioButton(QString::fromUtf8(sizes[k]), window), kTwoByTwo + k, 88 + 38 * k, 78, 34,
-          10);
+    Place(new QRadioButton(QString::fromUtf8(sizes[k]), window), kTwoByTwo + k,
+          {88 + 38 * k, 78, 34, 10});
   }
 
-  place(new QPushButton(QStringLiteral("Make &Default"), window), kMakeDefault, 7, 100, 60, 14);
+  Place(new QPushButton(QStringLiteral("Make &Default"), window), kMakeDefault, {7, 100, 60, 14});
   auto* ok = new QPushButton(QStringLiteral("OK"), window);
   ok->setDefault(true);
-  place(ok, framework::ui::IDOK, 74, 100, 40, 14);
-  place(new QPushButton(QStringLiteral("Cancel"), window), framework::ui::IDCANCEL, 118, 100, 40,
-        14);
-  place(new QPushButton(QStringLiteral("&Help"), window), framework::ui::kHelpCommand, 162, 100, 40,
-        14);
+  Place(ok, framework::ui::IDOK, {74, 100, 40, 14});
+  Place(new QPushButton(QStringLiteral("Cancel"), window), framework::ui::IDCANCEL,
+        {118, 100, 40, 14});
+  Place(new QPushButton(QStringLiteral("&Help"), window), framework::ui::kHelpCommand,
+        {162, 100, 40, 14});
 }
 
 bool ProjectSettings::OnInitDialog() {

@@ -29,33 +29,28 @@ SelectFromPar::SelectFromPar(std::string path, std::vector<ParEntry> entries, QW
 
 void SelectFromPar::CreateContent(QDialog* window) {
   window->setWindowTitle(QStringLiteral("Select Parameter Set"));
-  const QFontMetrics metrics(window->font());
-  const auto place = [&](QWidget* control, int id, int x, int y, int width, int height) {
-    control->setGeometry(framework::ui::DialogUnitsToPixels(metrics, x, y, width, height));
-    if (id != -1) RegisterItem(id, control);
-  };
-  place(new QLabel(QStringLiteral("Filename:"), window), -1, 7, 7, 37, 8);
+  Place(new QLabel(QStringLiteral("Filename:"), window), -1, {7, 7, 37, 8});
   auto* path = new QLabel(window);
   path->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  place(path, kPathText, 47, 7, 188, 8);
+  Place(path, kPathText, {47, 7, 188, 8});
   list_ = new QListWidget(window);
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
   list_->setUniformItemSizes(true);
-  place(list_, kEntryList, 7, 21, 228, 110);
+  Place(list_, kEntryList, {7, 21, 228, 110});
   QObject::connect(list_, &QListWidget::itemDoubleClicked, list_, [this] { OnOK(); });
   auto* open = new QPushButton(QStringLiteral("&Open"), window);
   open->setDefault(true);
-  place(open, framework::ui::IDOK, 7, 137, 50, 14);
+  Place(open, framework::ui::IDOK, {7, 137, 50, 14});
   auto* found = new QLabel(QStringLiteral("Parameters found:"), window);
-  place(found, kFoundLabel, 65, 139, 69, 8);
+  Place(found, kFoundLabel, {65, 139, 69, 8});
   auto* count = new QLabel(window);
-  place(count, kFoundCount, 136, 139, 47, 8);
+  Place(count, kFoundCount, {136, 139, 47, 8});
   // The caption's width depends on the font: the count follows it rather
   // than overlap it.
   found->resize(std::max(found->width(), found->sizeHint().width()), found->height());
   count->move(std::max(count->x(), found->geometry().right() + 4), count->y());
-  place(new QPushButton(QStringLiteral("Cancel"), window), framework::ui::IDCANCEL, 185, 137, 50,
-        14);
+  Place(new QPushButton(QStringLiteral("Cancel"), window), framework::ui::IDCANCEL,
+        {185, 137, 50, 14});
 
   // 0 moves with the size change, 1 stretches with it, 2 stays.
   layout = {{kPathText, 1, 2},   {kEntryList, 1, 1},  {framework::ui::IDOK, 2, 0},

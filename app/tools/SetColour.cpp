@@ -1,7 +1,6 @@
 #include "app/tools/SetColour.h"
 
 #include <QDialog>
-#include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -55,35 +54,31 @@ SetColour::~SetColour() {
 }
 
 void SetColour::CreateContent(QDialog* window) {
-  const QFontMetrics metrics(window->font());
-  const auto place = [&](QWidget* control, int id, int x, int y, int width, int height) {
-    control->setGeometry(framework::ui::DialogUnitsToPixels(metrics, x, y, width, height));
-    if (id) RegisterItem(id, control);
-  };
   const char* names[3] = {"&R", "&G", "&B"};
   for (int c = 0; c < 3; ++c) {
     const int x = 7 + 20 * c;
     auto* label = new QLabel(QString::fromUtf8(names[c]), window);
     label->setAlignment(Qt::AlignHCenter);
-    place(label, 0, x, 5, 16, 8);
+    Place(label, 0, {x, 5, 16, 8});
     auto* slider = new QSlider(Qt::Vertical, window);
     // Position 0 at the top, as the value 255 is.
     slider->setInvertedAppearance(true);
     slider->setInvertedControls(true);
-    place(slider, kSliders[size_t(c)], x, 15, 16, 74);
+    Place(slider, kSliders[size_t(c)], {x, 15, 16, 74});
     label->setBuddy(slider);
     auto* value = new QLabel(window);
     value->setAlignment(Qt::AlignHCenter);
-    place(value, kTexts[size_t(c)], x - 2, 92, 20, 8);
+    Place(value, kTexts[size_t(c)], {x - 2, 92, 20, 8});
   }
   swatch_ = new ColourDisplay(window, entry_);
-  place(swatch_, kSwatch, 74, 7, 50, 38);
+  Place(swatch_, kSwatch, {74, 7, 50, 38});
   auto* ok = new QPushButton(QStringLiteral("OK"), window);
   ok->setDefault(true);
-  place(ok, framework::ui::IDOK, 74, 52, 50, 14);
-  place(new QPushButton(QStringLiteral("Cancel"), window), framework::ui::IDCANCEL, 74, 70, 50, 14);
-  place(new QPushButton(QStringLiteral("&Help"), window), framework::ui::kHelpCommand, 74, 88, 50,
-        14);
+  Place(ok, framework::ui::IDOK, {74, 52, 50, 14});
+  Place(new QPushButton(QStringLiteral("Cancel"), window), framework::ui::IDCANCEL,
+        {74, 70, 50, 14});
+  Place(new QPushButton(QStringLiteral("&Help"), window), framework::ui::kHelpCommand,
+        {74, 88, 50, 14});
 }
 
 bool SetColour::OnInitDialog() {

@@ -1,7 +1,6 @@
 #include "app/tools/SetLocationDialog.h"
 
 #include <QDialog>
-#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -97,34 +96,27 @@ std::string RotationText(double radians) {
 SetLocationDialog::SetLocationDialog() : VarlowDialog(kTemplateId) {}
 
 void SetLocationDialog::CreateContent(QDialog* window) {
-  using framework::ui::DialogUnitsToPixels;
   window->setWindowTitle("Set Location");
-  const QFontMetrics metrics(window->font());
-  const auto place = [&](QWidget* control, int id, int x, int y, int width, int height) {
-    control->setGeometry(DialogUnitsToPixels(metrics, x, y, width, height));
-    if (id != 0) RegisterItem(id, control);
-    return control;
-  };
   const auto edit = [&](const char* text, int id, int y, int width) {
     auto* label = new QLabel(text, window);
-    place(label, 0, 7, y + 2, 56, 9);
+    Place(label, 0, {7, y + 2, 56, 9});
     auto* line = new QLineEdit(window);
     label->setBuddy(line);
-    return place(line, id, 66, y, width, 13);
+    return Place(line, id, {66, y, width, 13});
   };
   edit("&Real:", kRealId, 7, 163);
   edit("&Imaginary:", kImaginaryId, 23, 163);
   edit("&Zooms:", kZoomsId, 39, 50);
-  place(new framework::ui::UpDownArrows(window), kZoomsSpinId, 116, 39, 10, 13);
+  Place(new framework::ui::UpDownArrows(window), kZoomsSpinId, {116, 39, 10, 13});
   edit("Rot&ation:", kRotationId, 55, 50);
-  place(new QLabel("degrees", window), 0, 120, 57, 40, 9);
-  place(new QLabel("Magnification:", window), 0, 7, 73, 58, 9);
-  place(new QLabel(window), kMagnificationId, 66, 73, 163, 9);
-  place(new QLabel("Height:", window), 0, 7, 84, 58, 9);
-  place(new QLabel(window), kHeightId, 66, 84, 163, 9);
+  Place(new QLabel("degrees", window), 0, {120, 57, 40, 9});
+  Place(new QLabel("Magnification:", window), 0, {7, 73, 58, 9});
+  Place(new QLabel(window), kMagnificationId, {66, 73, 163, 9});
+  Place(new QLabel("Height:", window), 0, {7, 84, 58, 9});
+  Place(new QLabel(window), kHeightId, {66, 84, 163, 9});
   auto* close = new QPushButton("Close", window);
-  place(close, framework::ui::IDOK, 179, 37, 50, 14);
-  place(new QPushButton("&Help", window), framework::ui::kHelpCommand, 179, 55, 50, 14);
+  Place(close, framework::ui::IDOK, {179, 37, 50, 14});
+  Place(new QPushButton("&Help", window), framework::ui::kHelpCommand, {179, 55, 50, 14});
   for (int id : {kMagnificationId, kHeightId})
     static_cast<QLabel*>(GetItem(id))->setTextInteractionFlags(Qt::TextSelectableByMouse);
   // 0 moves with the width, 1 stretches with it, 2 stays.

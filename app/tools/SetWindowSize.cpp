@@ -1,7 +1,6 @@
 #include "app/tools/SetWindowSize.h"
 
 #include <QDialog>
-#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -77,29 +76,22 @@ QSize SetWindowSize::Screen() const {
 }
 
 void SetWindowSize::CreateContent(QDialog* window) {
-  using framework::ui::DialogUnitsToPixels;
   window->setWindowTitle("Fractal Size");
-  const QFontMetrics metrics(window->font());
-  const auto place = [&](QWidget* control, int id, int x, int y, int w, int h) {
-    control->setGeometry(DialogUnitsToPixels(metrics, x, y, w, h));
-    if (id != 0) RegisterItem(id, control);
-    return control;
-  };
   const auto edit = [&](const char* text, int id, int spinId, int y) {
     auto* label = new QLabel(text, window);
-    place(label, 0, 7, y + 2, 62, 9);
+    Place(label, 0, {7, y + 2, 62, 9});
     auto* line = new QLineEdit(window);
     label->setBuddy(line);
-    place(line, id, 70, y, 40, 13);
-    place(new framework::ui::UpDownArrows(window), spinId, 110, y, 10, 13);
+    Place(line, id, {70, y, 40, 13});
+    Place(new framework::ui::UpDownArrows(window), spinId, {110, y, 10, 13});
   };
   edit("Fractal &width:", kWidthId, kWidthSpinId, 7);
   edit("Fractal h&eight:", kHeightId, kHeightSpinId, 23);
   auto* ok = new QPushButton("OK", window);
   ok->setDefault(true);
-  place(ok, framework::ui::IDOK, 186, 7, 50, 14);
-  place(new QPushButton("Cancel", window), framework::ui::IDCANCEL, 186, 24, 50, 14);
-  place(new QPushButton("&Help", window), framework::ui::kHelpCommand, 186, 41, 50, 14);
+  Place(ok, framework::ui::IDOK, {186, 7, 50, 14});
+  Place(new QPushButton("Cancel", window), framework::ui::IDCANCEL, {186, 24, 50, 14});
+  Place(new QPushButton("&Help", window), framework::ui::kHelpCommand, {186, 41, 50, 14});
   // Two columns of common sizes, the wide ones beside them, and the sizes
   // for texture hardware under their own label.
   for (int i = 0; i < int(kPresets.size()); ++i) {
@@ -114,9 +106,9 @@ void SetWindowSize::CreateContent(QDialog* window) {
     } else {
       x = 125, y = 44 + 14 * (i - kLastOpenGlPreset - 1);
     }
-    place(new QPushButton(preset.text, window), preset.id, x, y, 56, 12);
+    Place(new QPushButton(preset.text, window), preset.id, {x, y, 56, 12});
   }
-  place(new QLabel("OpenGL sizes:", window), kOpenGlLabelId, 125, 74, 60, 9);
+  Place(new QLabel("OpenGL sizes:", window), kOpenGlLabelId, {125, 74, 60, 9});
 }
 
 bool SetWindowSize::OnInitDialog() {

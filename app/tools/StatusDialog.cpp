@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QDialog>
-#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -112,21 +111,14 @@ StatusDialog::~StatusDialog() {
 }
 
 void StatusDialog::CreateContent(QDialog* window) {
-  using framework::ui::DialogUnitsToPixels;
   window->setWindowTitle("Status");
-  const QFontMetrics metrics(window->font());
-  const auto place = [&](QWidget* control, int id, int x, int y, int width, int height) {
-    control->setGeometry(DialogUnitsToPixels(metrics, x, y, width, height));
-    if (id != 0) RegisterItem(id, control);
-    return control;
-  };
   const auto label = [&](const char* text, int id, int x, int y, int width) {
     auto* control = new QLabel(text, window);
-    place(control, id, x, y, width, 9);
+    Place(control, id, {x, y, width, 9});
     return control;
   };
   auto* meter = new framework::ui::MeterDisplayWidget(window);
-  place(meter, kMeterId, 7, 7, 150, 10);
+  Place(meter, kMeterId, {7, 7, 150, 10});
   label("", kPercentId, 161, 7, 32)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
   constexpr int kValueX = 84;
@@ -143,9 +135,9 @@ void StatusDialog::CreateContent(QDialog* window) {
   label("Window size:", 0, 7, 62, 76);
   label("", kSizeId, kValueX, 62, 60);
   label("Rotation:", 0, 150, 34, 43);
-  place(new framework::ui::ImageDisplay(window), kRotationId, 150, 44, 43, 32);
+  Place(new framework::ui::ImageDisplay(window), kRotationId, {150, 44, 43, 32});
 
-  place(new QGroupBox("Image Coordinates", window), kCoordinatesGroupId, 7, 78, 186, 32);
+  Place(new QGroupBox("Image Coordinates", window), kCoordinatesGroupId, {7, 78, 186, 32});
   label("", kRealSignId, 12, 89, 8);
   label("", kRealId, 21, 89, 168);
   label("", kImaginarySignId, 12, 98, 8);
@@ -156,8 +148,8 @@ void StatusDialog::CreateContent(QDialog* window) {
   label("Iteration count:", 0, 7, 124, 76);
   label("", kCountId, kValueX, 124, 108);
   label("", kPrecisionId, 7, 134, 186);
-  place(new QPushButton("More &Info", window), kInfoButtonId, 89, 146, 50, 14);
-  place(new QPushButton("&Help", window), framework::ui::kHelpCommand, 143, 146, 50, 14);
+  Place(new QPushButton("More &Info", window), kInfoButtonId, {89, 146, 50, 14});
+  Place(new QPushButton("&Help", window), framework::ui::kHelpCommand, {143, 146, 50, 14});
 
   constexpr int kStatisticsX = 92;
   label("Total iterations:", 0, 7, 168, 84);

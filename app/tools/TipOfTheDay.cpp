@@ -127,12 +127,7 @@ CTipDlg::~CTipDlg() {
 
 void CTipDlg::CreateContent(QDialog* window) {
   window->setWindowTitle(QStringLiteral("Tip of the Day"));
-  const QFontMetrics metrics(window->font());
-  const auto place = [&](QWidget* control, int id, int x, int y, int width, int height) {
-    control->setGeometry(framework::ui::DialogUnitsToPixels(metrics, x, y, width, height));
-    RegisterItem(id, control);
-  };
-  place(new TipPictureArea(window), kPictureArea, 7, 7, 224, 108);
+  Place(new TipPictureArea(window), kPictureArea, {7, 7, 224, 108});
   text_ = new QLabel(window);
   text_->setWordWrap(true);
   text_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -142,13 +137,13 @@ void CTipDlg::CreateContent(QDialog* window) {
   white.setColor(QPalette::Window, Qt::white);
   white.setColor(QPalette::WindowText, Qt::black);
   text_->setPalette(white);
-  place(text_, kTipText, 36, 40, 188, 70);
-  place(new QCheckBox(QStringLiteral("&Show Tips on StartUp"), window), kShowAtStartup, 7, 124, 110,
-        10);
-  place(new QPushButton(QStringLiteral("&Next Tip"), window), kNextTip, 127, 122, 50, 14);
+  Place(text_, kTipText, {36, 40, 188, 70});
+  Place(new QCheckBox(QStringLiteral("&Show Tips on StartUp"), window), kShowAtStartup,
+        {7, 124, 110, 10});
+  Place(new QPushButton(QStringLiteral("&Next Tip"), window), kNextTip, {127, 122, 50, 14});
   auto* close = new QPushButton(QStringLiteral("&Close"), window);
   close->setDefault(true);
-  place(close, framework::ui::IDOK, 181, 122, 50, 14);
+  Place(close, framework::ui::IDOK, {181, 122, 50, 14});
 }
 
 bool CTipDlg::OnInitDialog() {

@@ -3,7 +3,6 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
-#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,8 +16,6 @@
 #include "framework/ui/UserMessages.h"
 
 namespace app {
-
-using framework::ui::DialogUnitsToPixels;
 
 namespace {
 
@@ -69,24 +66,19 @@ ZoomDialog::~ZoomDialog() {
 
 void ZoomDialog::CreateContent(QDialog* window) {
   window->setWindowTitle(QStringLiteral("Make Zoom Movie"));
-  const QFontMetrics metrics(window->font());
-  const auto place = [&](QWidget* control, int id, int x, int y, int width, int height) {
-    control->setGeometry(DialogUnitsToPixels(metrics, x, y, width, height));
-    if (id != 0) RegisterItem(id, control);
-  };
-  place(new QLabel(QStringLiteral("Movie &file:"), window), 0, 7, 9, 40, 9);
-  place(new QLineEdit(window), kNameEdit, 50, 7, 150, 12);
-  place(new QPushButton(QStringLiteral("&Browse..."), window), kBrowse, 204, 6, 50, 14);
-  place(new QLabel(QStringLiteral("&Start zoom:"), window), 0, 7, 27, 40, 9);
-  place(new QLineEdit(window), kStartZoomEdit, 50, 25, 30, 12);
-  place(new framework::ui::UpDownArrows(window), kStartZoomSpin, 80, 25, 10, 12);
+  Place(new QLabel(QStringLiteral("Movie &file:"), window), 0, {7, 9, 40, 9});
+  Place(new QLineEdit(window), kNameEdit, {50, 7, 150, 12});
+  Place(new QPushButton(QStringLiteral("&Browse..."), window), kBrowse, {204, 6, 50, 14});
+  Place(new QLabel(QStringLiteral("&Start zoom:"), window), 0, {7, 27, 40, 9});
+  Place(new QLineEdit(window), kStartZoomEdit, {50, 25, 30, 12});
+  Place(new framework::ui::UpDownArrows(window), kStartZoomSpin, {80, 25, 10, 12});
   auto* ok = new QPushButton(QStringLiteral("OK"), window);
   ok->setDefault(true);
-  place(ok, framework::ui::IDOK, 96, 42, 50, 14);
-  place(new QPushButton(QStringLiteral("Cancel"), window), framework::ui::IDCANCEL, 150, 42, 50,
-        14);
-  place(new QPushButton(QStringLiteral("&Help"), window), framework::ui::kHelpCommand, 204, 42, 50,
-        14);
+  Place(ok, framework::ui::IDOK, {96, 42, 50, 14});
+  Place(new QPushButton(QStringLiteral("Cancel"), window), framework::ui::IDCANCEL,
+        {150, 42, 50, 14});
+  Place(new QPushButton(QStringLiteral("&Help"), window), framework::ui::kHelpCommand,
+        {204, 42, 50, 14});
   layout = {{kBrowse, 0, 2}, {framework::ui::kHelpCommand, 0, 2}, {kNameEdit, 1, 2}};
 }
 

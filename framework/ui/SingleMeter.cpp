@@ -1,7 +1,6 @@
 #include "framework/ui/SingleMeter.h"
 
 #include <QDialog>
-#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 
@@ -25,20 +24,15 @@ void SingleMeter::CreateContent(QDialog* window) {
   window->setWindowTitle(QStringLiteral("Put title here"));
   // A job pumps events while the meter shows: only the meter may take input.
   window->setWindowModality(Qt::ApplicationModal);
-  const QFontMetrics metrics(window->font());
-  const auto place = [&](QWidget* control, int id, int x, int y, int width, int height) {
-    control->setGeometry(DialogUnitsToPixels(metrics, x, y, width, height));
-    if (id != 0) RegisterItem(id, control);
-  };
-  place(new QLabel(window), kFileText, 7, 6, 218, 9);
-  place(new QLabel(window), kActionText, 7, 18, 218, 9);
-  place(new QLabel(window), kProgressText, 7, 30, 218, 9);
-  place(new MeterDisplayWidget(window), kMeter, 7, 42, 218, 10);
-  place(new QLabel(QStringLiteral("Elapsed Time:"), window), 0, 7, 60, 64, 9);
-  place(new QLabel(window), kElapsedTime, 74, 60, 96, 9);
+  Place(new QLabel(window), kFileText, {7, 6, 218, 9});
+  Place(new QLabel(window), kActionText, {7, 18, 218, 9});
+  Place(new QLabel(window), kProgressText, {7, 30, 218, 9});
+  Place(new MeterDisplayWidget(window), kMeter, {7, 42, 218, 10});
+  Place(new QLabel(QStringLiteral("Elapsed Time:"), window), 0, {7, 60, 64, 9});
+  Place(new QLabel(window), kElapsedTime, {74, 60, 96, 9});
   auto* stop = new QPushButton(QStringLiteral("&Stop"), window);
   stop->setDefault(true);
-  place(stop, IDCANCEL, 175, 63, 50, 14);
+  Place(stop, IDCANCEL, {175, 63, 50, 14});
   // A long path widens the meter; nothing grows downwards.
   layout = {{kFileText, 1, 2},
             {kActionText, 1, 2},

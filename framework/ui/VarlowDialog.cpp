@@ -111,6 +111,16 @@ QRect DialogUnitsToPixels(const QFontMetrics& metrics, int x, int y, int width, 
   return {across(x), down(y), across(width), down(height)};
 }
 
+void VarlowDialog::Place(QWidget* control, int id, const QRect& units) {
+  const QWidget* window = control->parentWidget() ? control->parentWidget() : control;
+  control->setGeometry(DialogUnitsToPixels(QFontMetrics(window->font()), units.x(), units.y(),
+                                           units.width(), units.height()));
+  if (id == 0) return;
+  // Found by its number, as tests and scripts look for a dialog's controls.
+  control->setObjectName(QString::number(id));
+  RegisterItem(id, control);
+}
+
 QWidget* VarlowDialog::GetWindowHandle() const {
   return window_.data();
 }

@@ -118,6 +118,10 @@ class VarlowDialog : public WidgetDialogProcessor {
   void SetItemText(int controlId, const std::string& text) {
     SetItemTextIfChanged(controlId, text);
   }
+  // Gives a control the rectangle that units gives in dialog units of the
+  // font of the window it stands in, and registers it under id (0: none),
+  // which also becomes its object name.
+  void Place(QWidget* control, int id, const QRect& units);
   // Moves or stretches every listed control by the last size change; true
   // when the size changed.
   bool ApplyLayout(const DialogLayoutEntry* entries, size_t count);
