@@ -16,6 +16,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -51,29 +52,112 @@ std::optional<int> ReadDecimal(std::string text) {
   return int(value);
 }
 
-int PresetNumber(int id) {
-  for (size_t n = 0; n < PaletteEditor::kPresets.size(); ++n)
-    if (PaletteEditor::kPresets[n] == id) return int(n) + 1;
-  return 0;
+// A menu text with the printf arguments filled in, at most 99 characters.
+template <class... Args>
+std::string MenuText(const char* format, Args... args) {
+  char text[100];
+  std::snprintf(text, sizeof text, format, args...);
+  return text;
 }
 
 }  // namespace
 
-// The editor's commands as the command route sees them: each runs only when
-// its update rule enables it at that moment.
+// The editor's commands, one row each: the menu text, the update rule that
+// enables (and checks) it, and what it does. The menus, the keys and the
+// command route all go through this table, and a command runs only when its
+// rule enables it at that moment.
 class PaletteEditor::CommandTable : public framework::ui::CommandTarget {
  public:
-  explicit CommandTable(PaletteEditor& editor) {
-    const auto add = [&](int id) {
-      OnCommand(id, [&editor, id] { editor.RunCommand(id); });
-      OnUpdate(id, [&editor, id](CommandState& state) { state = editor.CommandStateOf(id); });
-    };
-    for (int id : {kOpen, kSave, kSaveAs, kReset, kClose, kUndo, kRedo, kCut, kCopy, kPaste,
-                   kDelete, kInterior, kEdgeFill, kShowStripes, kEditEven, kEditOdd, kEscape})
-      add(id);
-    for (int id : kPresets) add(id);
-  }
+  explicit CommandTable(PaletteEditor& editor);
+
+ private:
+  using Rule = std::function<bool()>;
+  using Text = std::function<std::string()>;
+  void Row(int id, Text text, Rule enabled, std::function<void()> run,
+           std::function<int()> checked = {});
 };
+
+PaletteEditor::CommandTable::CommandTable(PaletteEditor& e) {
+  Palette& p = e.palette_;
+  const auto fixed = [](const char* text) { return [text] { return std::string(text); }; };
+  const Rule always = [] { return true; };
+  const Rule still = [&p] { return !p.cycling; };
+  const Rule selection = [&e, still] { return still() && e.group_.HasSelection(); };
+  const Rule stripes = [&p, still] { return p.stripes && still(); };
+  const auto oddShown = [&p] { return p.stripes && p.editingOdd; };
+
+  Row(kOpen, fixed("&Open...\tCtrl+O"), still, [&p] { p.OpenPaletteFile(); });
+  Row(kSave, fixed("&Save\tCtrl+S"), still, [&p] { p.SavePaletteFile(); });
+  Row(kSaveAs, fixed("Save &As..."), still, [&p] { p.SavePaletteFileAs(); });
+  Row(kReset, fixed("&Reset\tCtrl+R"), still, [&e] { e.ResetPalette(); });
+  Row(kClose, fixed("&Close"), always, [&e] { e.DestroyWindow(); });
+  Row(
+      kUndo,
+      [&e] {
+        const char* label = e.undo_.UndoLabel();
+        return label ? MenuText("&Undo %s\tCtrl+Z", label) : "&Undo\tCtrl+Z";
+      },
+      [&e, still] { return still() && e.undo_.CanUndo(); }, [&e] { e.Undo(); });
+  Row(
+      kRedo,
+      [&e] {
+        const char* label = e.undo_.RedoLabel();
+        return label ? MenuText("&Redo %s\tCtrl+Shift+Z", label) : "&Redo\tCtrl+Shift+Z";
+      },
+      [&e, still] { return still() && e.undo_.CanRedo(); }, [&e] { e.Redo(); });
+  Row(kCut, fixed("Cu&t\tCtrl+X"), selection, [&e] {
+    e.PushUndo("Cut", false);
+    e.group_.CopySelection();
+    e.group_.DeleteSelection();
+    e.CurvesChangedWithoutMark();
+  });
+  Row(kCopy, fixed("&Copy\tCtrl+C"), selection, [&e] {
+    e.group_.CopySelection();
+    e.palette_.UpdatePalette(0);
+  });
+  Row(
+      kPaste, fixed("&Paste\tCtrl+V"), [still] { return still() && CurveClipboardHasPoints(); },
+      [&e] {
+        e.PushUndo("Paste", false);
+        e.group_.PasteCurves();
+        e.palette_.UpdatePalette(0);
+      });
+  Row(kDelete, fixed("&Delete\tDel"), selection, [&e] {
+    e.PushUndo("Delete", false);
+    e.group_.DeleteSelection();
+    e.CurvesChangedWithoutMark();
+  });
+  Row(kInterior, fixed("&Interior..."), still, [&e] { e.SetEntryColour(kInteriorEntry); });
+  Row(kEdgeFill, fixed("Edge &Fill..."), still, [&e] { e.SetEntryColour(kEdgeFillEntry); });
+  Row(
+      kShowStripes, fixed("&Show Stripes"), still, [&e] { e.ToggleStripes(); },
+      [&p] { return p.stripes ? 1 : 0; });
+  Row(
+      kEditEven, fixed("Edit &Even"), stripes, [&e] { e.EditSet(0); },
+      [oddShown] { return oddShown() ? 0 : 1; });
+  Row(
+      kEditOdd, fixed("Edit &Odd"), stripes, [&e] { e.EditSet(1); },
+      [oddShown] { return oddShown() ? 1 : 0; });
+  Row(kEscape, {}, always, [&e] { e.OnCancel(); });
+  for (int n = 1; n <= int(kPresets.size()); ++n) {
+    Row(
+        kPresets[size_t(n - 1)],
+        [n] { return MenuText("%s\tCtrl+%d", PalettePresets[n - 1].name, n % 10); }, still,
+        [&e, n] { e.LoadPreset(n); });
+  }
+}
+
+void PaletteEditor::CommandTable::Row(int id, Text text, Rule enabled, std::function<void()> run,
+                                      std::function<int()> checked) {
+  OnUpdate(id, [text, enabled, checked](CommandState& state) {
+    if (text) state.SetText(text());
+    state.Enable(enabled());
+    if (checked) state.SetCheck(checked());
+  });
+  OnCommand(id, [enabled, run] {
+    if (enabled()) run();
+  });
+}
 
 // Cycling runs only while the editor is the active window.
 class PaletteEditor::ActivationWatch : public QObject {
@@ -161,40 +245,38 @@ void PaletteEditor::CreateContent(QDialog* window) {
   menuBar_->setGeometry(0, 0, 10000, menuHeight);
   menuUnits_ = (menuHeight * 8 + metrics.height() - 1) / metrics.height();
 
-  const auto place = [&](QWidget* control, int id, int x, int y, int width, int height) {
-    control->setGeometry(
-        framework::ui::DialogUnitsToPixels(metrics, x, y + menuUnits_, width, height));
-    if (id) RegisterItem(id, control);
-  };
   strip_ = new PaletteStrip(window, *this);
-  place(strip_, kStrip, 6, 7, 227, 115);
+  Place(strip_, kStrip, {6, 7 + menuUnits_, 227, 115});
   for (int i = 0; i < 3; ++i) {
     auto* curve = new CurveEditWindow(window, this);
     curveWindows_[size_t(i)] = curve;
-    place(curve, kRedCurve + i, 6, 14 + 36 * i, 227, 29);
+    Place(curve, kRedCurve + i, {6, 14 + 36 * i + menuUnits_, 227, 29});
   }
   scrollSlider_ = new QSlider(Qt::Horizontal, window);
-  place(scrollSlider_, kScrollSlider, 6, 124, 227, 14);
+  Place(scrollSlider_, kScrollSlider, {6, 124 + menuUnits_, 227, 14});
   QObject::connect(scrollSlider_, &QSlider::valueChanged, window,
                    [this](int position) { OnScrollSlider(position); });
 
-  place(new QCheckBox(QStringLiteral("C&ycle colours"), window), kCycleColours, 8, 142, 86, 10);
-  place(new QCheckBox(QStringLiteral("Cycle &backwards"), window), kCycleBackwards, 8, 156, 86, 10);
-  place(new QLabel(QStringLiteral("Cyc&le speed:"), window), kSpeedLabel, 95, 143, 51, 8);
+  Place(new QCheckBox(QStringLiteral("C&ycle colours"), window), kCycleColours,
+        {8, 142 + menuUnits_, 86, 10});
+  Place(new QCheckBox(QStringLiteral("Cycle &backwards"), window), kCycleBackwards,
+        {8, 156 + menuUnits_, 86, 10});
+  Place(new QLabel(QStringLiteral("Cyc&le speed:"), window), kSpeedLabel,
+        {95, 143 + menuUnits_, 51, 8});
   auto* speed = new QLineEdit(window);
-  place(speed, kSpeedEdit, 146, 141, 22, 12);
+  Place(speed, kSpeedEdit, {146, 141 + menuUnits_, 22, 12});
   static_cast<QLabel*>(GetItem(kSpeedLabel))->setBuddy(speed);
   auto* arrows = new framework::ui::UpDownArrows(window);
-  place(arrows, kSpeedArrows, 168, 141, 10, 12);
-  place(new QLabel(QStringLiteral("Index:"), window), kIndexLabel, 95, 158, 26, 8);
-  place(new QLabel(QString(), window), kIndexText, 122, 158, 20, 8);
-  place(new QLabel(QStringLiteral("R,G,B:"), window), kColourLabel, 95, 170, 26, 8);
-  place(new QLabel(QString(), window), kColourText, 122, 170, 60, 8);
+  Place(arrows, kSpeedArrows, {168, 141 + menuUnits_, 10, 12});
+  Place(new QLabel(QStringLiteral("Index:"), window), kIndexLabel, {95, 158 + menuUnits_, 26, 8});
+  Place(new QLabel(QString(), window), kIndexText, {122, 158 + menuUnits_, 20, 8});
+  Place(new QLabel(QStringLiteral("R,G,B:"), window), kColourLabel, {95, 170 + menuUnits_, 26, 8});
+  Place(new QLabel(QString(), window), kColourText, {122, 170 + menuUnits_, 60, 8});
   auto* close = new QPushButton(QStringLiteral("Close"), window);
   close->setDefault(true);
-  place(close, framework::ui::IDOK, 183, 141, 50, 14);
-  place(new QPushButton(QStringLiteral("&Help"), window), framework::ui::kHelpCommand, 183, 159, 50,
-        14);
+  Place(close, framework::ui::IDOK, {183, 141 + menuUnits_, 50, 14});
+  Place(new QPushButton(QStringLiteral("&Help"), window), framework::ui::kHelpCommand,
+        {183, 159 + menuUnits_, 50, 14});
 
   // 0 moves with the size change, 1 stretches with it, 2 stays.
   layout = {{kStrip, 1, 1}, {kScrollSlider, 1, 0}};
@@ -283,161 +365,12 @@ void PaletteEditor::UpdateMenu(QMenu* menu) {
 
 CommandState PaletteEditor::CommandStateOf(int id) {
   CommandState state;
-  const bool still = !palette_.cycling;
-  const bool oddShown = palette_.stripes && palette_.editingOdd;
-  char text[100];
-  switch (id) {
-    case kOpen:
-      state.SetText("&Open...\tCtrl+O");
-      state.Enable(still);
-      break;
-    case kSave:
-      state.SetText("&Save\tCtrl+S");
-      state.Enable(still);
-      break;
-    case kSaveAs:
-      state.SetText("Save &As...");
-      state.Enable(still);
-      break;
-    case kReset:
-      state.SetText("&Reset\tCtrl+R");
-      state.Enable(still);
-      break;
-    case kClose:
-      state.SetText("&Close");
-      break;
-    case kUndo: {
-      const char* label = undo_.UndoLabel();
-      if (label) std::snprintf(text, sizeof text, "&Undo %s\tCtrl+Z", label);
-      state.SetText(label ? text : "&Undo\tCtrl+Z");
-      state.Enable(still && undo_.CanUndo());
-      break;
-    }
-    case kRedo: {
-      const char* label = undo_.RedoLabel();
-      if (label) std::snprintf(text, sizeof text, "&Redo %s\tCtrl+Shift+Z", label);
-      state.SetText(label ? text : "&Redo\tCtrl+Shift+Z");
-      state.Enable(still && undo_.CanRedo());
-      break;
-    }
-    case kCut:
-      state.SetText("Cu&t\tCtrl+X");
-      state.Enable(still && group_.HasSelection());
-      break;
-    case kCopy:
-      state.SetText("&Copy\tCtrl+C");
-      state.Enable(still && group_.HasSelection());
-      break;
-    case kDelete:
-      state.SetText("&Delete\tDel");
-      state.Enable(still && group_.HasSelection());
-      break;
-    case kPaste:
-      state.SetText("&Paste\tCtrl+V");
-      state.Enable(still && CurveClipboardHasPoints());
-      break;
-    case kInterior:
-      state.SetText("&Interior...");
-      state.Enable(still);
-      break;
-    case kEdgeFill:
-      state.SetText("Edge &Fill...");
-      state.Enable(still);
-      break;
-    case kShowStripes:
-      state.SetText("&Show Stripes");
-      state.Enable(still);
-      state.SetCheck(palette_.stripes ? 1 : 0);
-      break;
-    case kEditEven:
-      state.SetText("Edit &Even");
-      state.Enable(palette_.stripes && still);
-      state.SetCheck(oddShown ? 0 : 1);
-      break;
-    case kEditOdd:
-      state.SetText("Edit &Odd");
-      state.Enable(palette_.stripes && still);
-      state.SetCheck(oddShown ? 1 : 0);
-      break;
-    case kEscape:
-      break;
-    default:
-      if (const int n = PresetNumber(id)) {
-        std::snprintf(text, sizeof text, "%s\tCtrl+%d", PalettePresets[n - 1].name, n % 10);
-        state.SetText(text);
-        state.Enable(still);
-      } else {
-        state.Enable(false);
-      }
-      break;
-  }
+  if (!commands_->HandleUpdate(id, state)) state.Enable(false);
   return state;
 }
 
 void PaletteEditor::RunCommand(int id) {
-  if (!CommandStateOf(id).enabled) return;
-  switch (id) {
-    case kOpen:
-      palette_.OpenPaletteFile();
-      break;
-    case kSave:
-      palette_.SavePaletteFile();
-      break;
-    case kSaveAs:
-      palette_.SavePaletteFileAs();
-      break;
-    case kReset:
-      ResetPalette();
-      break;
-    case kClose:
-      DestroyWindow();
-      break;
-    case kUndo:
-      Undo();
-      break;
-    case kRedo:
-      Redo();
-      break;
-    case kCut:
-      PushUndo("Cut", false);
-      group_.CopySelection();
-      group_.DeleteSelection();
-      CurvesChangedWithoutMark();
-      break;
-    case kCopy:
-      group_.CopySelection();
-      palette_.UpdatePalette(0);
-      break;
-    case kPaste:
-      PushUndo("Paste", false);
-      group_.PasteCurves();
-      palette_.UpdatePalette(0);
-      break;
-    case kDelete:
-      PushUndo("Delete", false);
-      group_.DeleteSelection();
-      CurvesChangedWithoutMark();
-      break;
-    case kInterior:
-      SetEntryColour(kInteriorEntry);
-      break;
-    case kEdgeFill:
-      SetEntryColour(kEdgeFillEntry);
-      break;
-    case kShowStripes:
-      ToggleStripes();
-      break;
-    case kEditEven:
-    case kEditOdd:
-      EditSet(id == kEditOdd ? 1 : 0);
-      break;
-    case kEscape:
-      OnCancel();
-      break;
-    default:
-      if (const int n = PresetNumber(id)) LoadPreset(n);
-      break;
-  }
+  commands_->HandleCommand(id);
 }
 
 void PaletteEditor::PushUndo(const char* label, bool merge) {
