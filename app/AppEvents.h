@@ -22,8 +22,6 @@ inline constexpr QEvent::Type kUwmShowIterationLimit = QEvent::Type(0x1407);
 // so that the picture is stretched meanwhile and the grid resized once.
 inline constexpr QEvent::Type kUwmEnterSizeMove = QEvent::Type(0x1405);
 inline constexpr QEvent::Type kUwmExitSizeMove = QEvent::Type(0x1406);
-// To every window: the shared palette's colours changed.
-inline constexpr QEvent::Type kUwmPaletteChanged = QEvent::Type(0x1408);
 // To the version check, from itself: a quiet check found a newer version.
 inline constexpr QEvent::Type kUwmNewVersionAvailable = QEvent::Type(0x1409);
 

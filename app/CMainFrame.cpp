@@ -128,14 +128,10 @@ void CMainFrame::ShutDownCalcPool() {
   calcPool_.reset();
 }
 
-void CMainFrame::BroadcastPaletteChanged() {
+void CMainFrame::OnNotice(const ViewNotice& notice) {
+  if (notice.what != Notice::kPalette) return;
   if (chooser_) chooser_->OnPaletteChanged();
-  Tools().StatusPaletteChanged();
   InvalidateAllChildren();
-  for (QMdiSubWindow* frame : GetMdiArea()->subWindowList()) {
-    QEvent changed(kUwmPaletteChanged);
-    if (QWidget* view = frame->widget()) QCoreApplication::sendEvent(view, &changed);
-  }
 }
 
 void CMainFrame::PaletteEdited() {

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "app/Palette.h"
+#include "app/ViewNotices.h"
 #include "app/tools/ProgramToolWindows.h"
 #include "framework/ui/MainFrame.h"
 
@@ -27,7 +28,7 @@ namespace app {
 class NewProj;
 class Preferences;
 
-class CMainFrame : public framework::ui::MainFrame, public PaletteHost {
+class CMainFrame : public framework::ui::MainFrame, public PaletteHost, public NoticeListener {
  public:
   // Timer 123 refreshes the percent pane.
   static constexpr int kPercentTimerMs = 150;
@@ -87,7 +88,9 @@ class CMainFrame : public framework::ui::MainFrame, public PaletteHost {
   // The chooser on show while it runs, to be told of palette changes; null
   // when it closes.
   void SetOpenChooser(NewProj* chooser) { chooser_ = chooser; }
-  void BroadcastPaletteChanged() override;
+  // The palette's colours changed: the chooser and every child frame show
+  // them (the views and tool windows hear of it themselves).
+  void OnNotice(const ViewNotice& notice) override;
   void PaletteEdited() override;
   // The tool windows the views call through Tools() while this window lives.
   ProgramToolWindows& ToolWindowSet() { return *tools_; }
@@ -119,6 +122,8 @@ class CMainFrame : public framework::ui::MainFrame, public PaletteHost {
   int lastPercent_ = 0;
   ProgressSource progress_;
   DropHandler drop_;
+  // Before the tool windows, so that the frames repaint first.
+  NoticeSubscription notices_{this};
   std::unique_ptr<engine::CalcThreadPool> calcPool_;
   std::unique_ptr<Palette> palette_;
   // After the palette, which its editor edits, so that it goes first.

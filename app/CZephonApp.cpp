@@ -17,6 +17,7 @@
 #include "app/CZephonDoc.h"
 #include "app/CalculatorHandOver.h"
 #include "app/Commands.h"
+#include "app/ExploredView.h"
 #include "app/NewProj.h"
 #include "app/PaletteEditorRoute.h"
 #include "app/SingleInstance.h"
@@ -26,6 +27,7 @@
 #include "app/tools/MovieWindows.h"
 #include "app/tools/PrintSetup.h"
 #include "app/tools/TipOfTheDay.h"
+#include "app/tools/ToolCommands.h"
 #include "engine/VariousSettings.h"
 #include "framework/FileHelpers.h"
 #include "framework/ui/CommandActions.h"
@@ -108,10 +110,13 @@ CZephonApp::CZephonApp(int& argc, char** argv) : framework::ui::Application(argc
   // Lets the desktop match the windows to the installed desktop entry.
   setDesktopFileName(QStringLiteral("kelvane"));
   AddCommands();
+  // Every view carries the tool windows' commands in its own table.
+  SetViewCommandInstaller(&AddToolCommands);
 }
 
 CZephonApp::~CZephonApp() {
   ExitInstance();
+  if (GetViewCommandInstaller() == &AddToolCommands) SetViewCommandInstaller(nullptr);
   if (framework::ui::DialogHelpCallback == &HelpCallback) {
     framework::ui::DialogHelpCallback = nullptr;
     framework::ui::DialogHelpTable = nullptr;

@@ -13,6 +13,7 @@
 #include "app/ImageComments.h"
 #include "app/SaveBitmapOnly.h"
 #include "app/ToolWindows.h"
+#include "app/ViewNotices.h"
 #include "engine/CalcThreadPool.h"
 #include "engine/IterDataBase.h"
 #include "framework/ui/CommandIds.h"
@@ -142,7 +143,7 @@ void CZephonDoc::OnEditCopy() {
 }
 
 bool CZephonDoc::CanMakeZoomMovie() const {
-  if (location_.zoomCount < 0.999 || Tools().ZoomMovieWindowOpen()) return false;
+  if (location_.zoomCount < 0.999 || Notices().ZoomMovieWindowOpen()) return false;
   engine::FixedNumber x, y;
   location_.GetCentre(&x, &y);
   const double cx = x.ToDouble(), cy = y.ToDouble();
@@ -155,18 +156,12 @@ void CZephonDoc::PostRefreshToolWindows() {
 }
 
 void CZephonDoc::OpenJuliaSeedWindow() {
-  CZephonView* view = hooks_->FirstView();
-  if (!view) return;
-  ToolWindows& tools = Tools();
-  tools.JuliaSeedBind(view, this);
-  if (tools.JuliaSeedWindowExists()) tools.JuliaSeedRefresh();
-  tools.JuliaSeedOpen();
+  if (ExploredView* view = hooks_->FirstView()) Tools().OpenJuliaSeedWindow(view, this);
 }
 
-void CZephonDoc::RefreshJuliaSeedWindow() {
-  ToolWindows& tools = Tools();
-  if ((calculator_->info->mode & 1) && tools.JuliaSeedWindowExists() && tools.JuliaSeedBoundView())
-    tools.JuliaSeedRefresh();
+void CZephonDoc::NoticeRestoredSeed() {
+  if (calculator_->info->mode & 1)
+    Notices().Post({.what = Notice::kJuliaSeed, .view = hooks_->FirstView(), .document = this});
 }
 
 void CZephonDoc::MatchActiveWindowSize() {
@@ -478,7 +473,7 @@ void CZephonDoc::ShowRestoredStep() {
   hooks_->UpdateAllViews();
   RestartCalculation(false, 1.0);
   PostRefreshToolWindows();
-  RefreshJuliaSeedWindow();
+  NoticeRestoredSeed();
 }
 
 void CZephonDoc::OnEditUndo() {

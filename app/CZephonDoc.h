@@ -31,7 +31,7 @@ class CalcThreadPool;
 
 namespace app {
 
-class CZephonView;
+class ExploredView;
 class Palette;
 struct ParEntry;
 
@@ -69,7 +69,7 @@ class DocumentViewHooks {
   // Gives the frame that outer size, keeping its place.
   virtual void SetFrameSize(int /*width*/, int /*height*/) {}
   // The first view, for the tool windows bound to it; null without one.
-  virtual CZephonView* FirstView() { return nullptr; }
+  virtual ExploredView* FirstView() { return nullptr; }
   // The document is the active one and has restarted at this zoom count,
   // for the main window's zoom pane.
   virtual void ShowZoomCount(double /*zoomCount*/) {}
@@ -249,8 +249,8 @@ class CZephonDoc : public framework::ui::Document, public ShellDocument {
   // Binds the Julia-seed window to the first view and this document and
   // shows it.
   void OpenJuliaSeedWindow();
-  // The Julia-seed window shows the seed again after an undo or redo.
-  void RefreshJuliaSeedWindow();
+  // A Julia set's seed came back with an undo or redo: a kJuliaSeed notice.
+  void NoticeRestoredSeed();
   // After Undo or Redo swapped a step in: calculates and shows it from scratch.
   void ShowRestoredStep();
   // Modified while the undo position is not the saved one or a change that

@@ -10,6 +10,7 @@
 
 #include "app/ChunkValues.h"
 #include "app/PalettePresets.h"
+#include "app/ViewNotices.h"
 #include "engine/VariousSettings.h"
 #include "framework/BmpFile.h"
 #include "framework/ChunkList.h"
@@ -157,13 +158,10 @@ void Palette::UpdatePalette(int step) {
       *SharedPalette = framework::ui::LogicalPalette();
       BuildPaletteEntries();
       framework::ui::CreateIdentityPalette();
-      if (editor_->HasWindow()) editor_->RealisePalette();
       host_->RealiseFramePalette();
     }
-    host_->BroadcastPaletteChanged();
-    if (framework::ui::GetDisplayBitsPerPixel() > 8 && editor_->HasWindow()) {
-      editor_->RepaintStrip();
-    }
+    Notices().Post({Notice::kPaletteRefilled});
+    Notices().Post({Notice::kPalette});
     return;
   }
   // The colour at position k moves to position (k + step) mod 228.
@@ -178,7 +176,7 @@ void Palette::UpdatePalette(int step) {
   for (int i = kFirstCurveEntry; i < kFirstCurveEntry + kCurvePositions; ++i) {
     (*SharedPalette)[i] = ToRgb(PaletteEntries[i]);
   }
-  if (editor_->HasWindow()) editor_->RealisePalette();
+  Notices().Post({Notice::kPaletteRefilled});
 }
 
 void Palette::CycleTick() {
@@ -197,10 +195,9 @@ void Palette::CycleTick() {
   if (scrollPosition > kCurvePositions - 1) scrollPosition -= kCurvePositions;
   if (scrollPosition < 0) scrollPosition += kCurvePositions;
   editor_->MoveScrollSlider(scrollPosition);
-  if (framework::ui::GetDisplayBitsPerPixel() > 8) {
-    if (editor_->HasWindow()) editor_->RepaintStrip();
-    host_->BroadcastPaletteChanged();
-  }
+  // A display without palettes shows the rotated colours only once every
+  // window repaints.
+  if (framework::ui::GetDisplayBitsPerPixel() > 8) Notices().Post({Notice::kPalette});
 }
 
 void Palette::StartCycling() {
@@ -215,7 +212,7 @@ void Palette::StartCycling() {
   if (SharedPalette) {
     SharedPalette->resize(256);
     for (int i = 0; i < 256; ++i) (*SharedPalette)[i] = ToRgb(PaletteEntries[i]);
-    if (editor_->HasWindow()) editor_->RealisePalette();
+    Notices().Post({Notice::kPaletteRefilled});
   }
   const double now = framework::GetSeconds();
   cycleStopwatch.start = now;

@@ -2,8 +2,10 @@
 // computed from six editable curves (entries 10..237 of the PaletteEntries),
 // the interior colour (238) and the edge-fill colour (239), with colour
 // cycling, the palette chunks that documents carry and the palette files.
-// The editor window and the rest of the program are reached through the
-// PaletteEditorHooks and PaletteHost seams. User-interface thread only.
+// A change of the colours goes out as a notice (ViewNotices.h) to every
+// window that shows them; the editor window's controls and the rest of the
+// program are reached through the PaletteEditorHooks and PaletteHost seams.
+// User-interface thread only.
 #pragma once
 
 #include <mutex>
@@ -53,9 +55,6 @@ class PaletteEditorHooks {
   virtual void WithdrawLoadStep() {}
   // Shows the model's values in the editor's controls.
   virtual void RefreshControls() {}
-  // Realises the SharedPalette in the editor's window.
-  virtual void RealisePalette() {}
-  virtual void RepaintStrip() {}
   virtual void MoveScrollSlider(int /*position*/) {}
   virtual void FocusCycleCheckBox() {}
   // The window the palette file dialogs belong to; null for the active one.
@@ -69,8 +68,6 @@ class PaletteHost {
  public:
   virtual ~PaletteHost() = default;
   virtual void RealiseFramePalette() {}
-  // Tells every window below the main frame that the colours changed.
-  virtual void BroadcastPaletteChanged() {}
   // The user changed the palette: every open document saves it, so each now
   // holds a change that Save would write.
   virtual void PaletteEdited() {}
@@ -95,9 +92,10 @@ class Palette {
   void LoadPreset(int preset);
   // Entries 10..237 from the curves.
   void BuildPaletteEntries();
-  // Step 0 rebuilds and realises the SharedPalette and tells every window;
-  // another step rotates the colours by that many positions, for cycling.
-  // Nothing while there is no SharedPalette.
+  // Step 0 rebuilds and realises the SharedPalette and tells every window
+  // (a kPalette notice); another step rotates the colours by that many
+  // positions, for cycling (a kPaletteRefilled notice). Nothing while there
+  // is no SharedPalette.
   void UpdatePalette(int step);
   // One tick of the cycling timer: moves the colours as far as the time
   // since the last move asks, at most kMaxCycleStep entries.

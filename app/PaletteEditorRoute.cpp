@@ -1,6 +1,5 @@
 #include "app/PaletteEditorRoute.h"
 
-#include "app/ToolWindows.h"
 #include "framework/ui/Document.h"
 #include "framework/ui/View.h"
 
@@ -9,18 +8,33 @@ namespace app {
 using framework::ui::CommandState;
 using framework::ui::CommandTarget;
 
+namespace {
+
+// User-interface thread only.
+CommandTarget* editorCommands = nullptr;
+
+}  // namespace
+
+void SetPaletteEditorCommands(CommandTarget* commands) {
+  editorCommands = commands;
+}
+
+CommandTarget* PaletteEditorCommands() {
+  return editorCommands;
+}
+
 bool OfferCommandToPaletteEditor(int id) {
-  CommandTarget* editor = Tools().PaletteEditorCommands();
+  CommandTarget* editor = editorCommands;
   return editor && editor->HandleCommand(id);
 }
 
 bool OfferUpdateToPaletteEditor(int id, CommandState& state) {
-  CommandTarget* editor = Tools().PaletteEditorCommands();
+  CommandTarget* editor = editorCommands;
   return editor && editor->HandleUpdate(id, state);
 }
 
 bool PaletteEditorHandles(int id) {
-  const CommandTarget* editor = Tools().PaletteEditorCommands();
+  const CommandTarget* editor = editorCommands;
   return editor && editor->HasHandler(id);
 }
 

@@ -12,6 +12,11 @@ class View;
 
 namespace app {
 
+// The editor's commands while its window exists; the editor sets them when
+// its window opens and clears them (null) when it closes.
+void SetPaletteEditorCommands(framework::ui::CommandTarget* commands);
+framework::ui::CommandTarget* PaletteEditorCommands();
+
 // The editor's part alone: false while it has no window or no handler.
 bool OfferCommandToPaletteEditor(int id);
 bool OfferUpdateToPaletteEditor(int id, framework::ui::CommandState& state);

@@ -8,9 +8,9 @@
 
 #include "app/CMainFrame.h"
 #include "app/Commands.h"
-#include "app/ToolWindows.h"
+#include "app/ExploredView.h"
 #include "app/tools/DoneAction.h"
-#include "app/view/CZephonView.h"
+#include "app/tools/ProgramTools.h"
 #include "engine/IterDataHolder.h"
 #include "framework/ReadableNumbers.h"
 #include "framework/ui/SingleMeter.h"
@@ -39,11 +39,11 @@ AnimMeter::~AnimMeter() {
   if (GetWindow()) DestroyWindow();
 }
 
-void AnimMeter::Bind(CZephonView* view, engine::IterDataHolder* grids, DoneAction* action) {
+void AnimMeter::Bind(ExploredView* view, engine::IterDataHolder* grids, DoneAction* action) {
   view_ = view;
   grids_ = grids;
   action_ = action;
-  SetParentWindow(view ? view->window() : nullptr);
+  SetParentWindow(view ? view->Widget().window() : nullptr);
 }
 
 void AnimMeter::CreateContent(QDialog* window) {
@@ -77,12 +77,12 @@ bool AnimMeter::OnInitDialog() {
   frameMeter_.Attach(GetItem(kFrameMeter));
   if (action_) SetItemTextIfChanged(kFileText, action_->FileName());
   Refresh();
-  SetItemChecked(kViewStatus, Tools().StatusWindowExists());
+  SetItemChecked(kViewStatus, StatusWindowOpen());
   auto* timer = new QTimer(GetWindow());
   QObject::connect(timer, &QTimer::timeout, [this] {
     Refresh();
     // The status window may have been closed by its own means.
-    SetItemChecked(kViewStatus, Tools().StatusWindowExists());
+    SetItemChecked(kViewStatus, StatusWindowOpen());
   });
   timer->start(kTimerMs);
   return true;
@@ -132,8 +132,8 @@ void AnimMeter::OnCancel() {
 
 void AnimMeter::OnCommand(int id) {
   if (id == kViewStatus) {
-    if (Tools().StatusWindowExists()) {
-      Tools().CloseStatusWindow();
+    if (StatusWindowOpen()) {
+      ProgramTools::Instance()->CloseStatusWindow();
     } else if (view_) {
       view_->HandleCommand(+Cmd::kStatusWindow);
       // The status window opens where it was last, often over the meter;
@@ -143,7 +143,7 @@ void AnimMeter::OnCommand(int id) {
         window->activateWindow();
       }
     }
-    SetItemChecked(kViewStatus, Tools().StatusWindowExists());
+    SetItemChecked(kViewStatus, StatusWindowOpen());
     return;
   }
   if (id != kPaused) {
@@ -154,6 +154,19 @@ void AnimMeter::OnCommand(int id) {
   paused_ = !paused_;
   if (action_) action_->PauseRenderClock(paused_);
   SetItemChecked(kPaused, paused_);
+}
+
+bool AnimMeter::StatusWindowOpen() {
+  const ProgramTools* tools = ProgramTools::Instance();
+  return tools && tools->StatusWindowExists();
+}
+
+void AnimMeter::OnNotice(const ViewNotice& notice) {
+  if (notice.what == Notice::kProgress) {
+    Refresh();
+  } else if (notice.what == Notice::kViewClosing && notice.view == view_) {
+    view_ = nullptr;
+  }
 }
 
 void AnimMeter::OnSize(framework::ui::SizeType type, int cx, int cy) {

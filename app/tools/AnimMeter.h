@@ -9,6 +9,7 @@
 
 #include <QPointer>
 
+#include "app/ViewNotices.h"
 #include "framework/ui/MeterDisplay.h"
 #include "framework/ui/VarlowDialog.h"
 
@@ -18,10 +19,10 @@ class IterDataHolder;
 
 namespace app {
 
-class CZephonView;
+class ExploredView;
 class DoneAction;
 
-class AnimMeter : public framework::ui::VarlowDialog {
+class AnimMeter : public framework::ui::VarlowDialog, public NoticeListener {
  public:
   static constexpr int kTemplateId = 146;
   static constexpr int kFileText = 1139;
@@ -42,7 +43,7 @@ class AnimMeter : public framework::ui::VarlowDialog {
   int GetMaxExtraHeight() const override { return 0; }
 
   // What the next run reports on.
-  void Bind(CZephonView* view, engine::IterDataHolder* grids, DoneAction* action);
+  void Bind(ExploredView* view, engine::IterDataHolder* grids, DoneAction* action);
   bool OnInitDialog() override;
   void OnDestroy() override;
   // "&Stop", Escape and the close button: only when the user confirms.
@@ -50,6 +51,8 @@ class AnimMeter : public framework::ui::VarlowDialog {
   void OnCommand(int id) override;
   void OnSize(framework::ui::SizeType type, int cx, int cy) override;
   void Refresh();
+  // Refreshed as the calculation makes progress.
+  void OnNotice(const ViewNotice& notice) override;
   bool IsPaused() const { return paused_; }
   // The user confirmed "&Stop" and the window still stands: the modal loop
   // ends, but completions queued behind the click may still arrive and must
@@ -62,16 +65,18 @@ class AnimMeter : public framework::ui::VarlowDialog {
 
  private:
   void ShowMainWindow(bool show);
+  static bool StatusWindowOpen();
 
   framework::ui::MeterDisplay movieMeter_;
   framework::ui::MeterDisplay frameMeter_;
-  QPointer<CZephonView> view_;
+  ExploredView* view_ = nullptr;
   engine::IterDataHolder* grids_ = nullptr;
   DoneAction* action_ = nullptr;
   bool paused_ = false;
   bool stopRequested_ = false;
   bool minimised_ = false;
   bool wasMinimised_ = false;
+  NoticeSubscription notices_{this};
 };
 
 }  // namespace app

@@ -9,8 +9,10 @@
 #include <QStandardPaths>
 
 #include "app/CZephonDoc.h"
+#include "app/ExploredView.h"
+#include "app/MandBitmap.h"
+#include "app/tools/MovieWindows.h"
 #include "app/tools/Posters.h"
-#include "app/view/CZephonView.h"
 #include "engine/FractalLocation.h"
 #include "engine/IterDataBase.h"
 #include "engine/VariousSettings.h"
@@ -43,7 +45,7 @@ std::string DefaultBaseName() {
 // The bound view and its document as a step uses them.
 class AutoExplore::Target : public ExploreTarget {
  public:
-  Target(AutoExplore& owner, CZephonView& view, CZephonDoc& doc)
+  Target(AutoExplore& owner, ExploredView& view, CZephonDoc& doc)
       : owner_(owner), view_(view), doc_(doc) {}
 
   double ZoomCount() const override { return doc_.Location().zoomCount; }
@@ -70,7 +72,7 @@ class AutoExplore::Target : public ExploreTarget {
 
  private:
   AutoExplore& owner_;
-  CZephonView& view_;
+  ExploredView& view_;
   CZephonDoc& doc_;
 };
 
@@ -202,7 +204,7 @@ void AutoExplore::OnTimer() {
 void AutoExplore::Step() {
   // A zoom's animation or a save's message may let the timer in again.
   if (stepping_) return;
-  CZephonView* view = view_.data();
+  ExploredView* view = view_;
   CZephonDoc* doc = view ? view->GetDocument() : nullptr;
   if (!doc) {
     Stop();
@@ -223,20 +225,20 @@ void AutoExplore::Step() {
   }
 }
 
-void AutoExplore::Bind(CZephonView* view) {
-  if (view_.data() == view) return;
+void AutoExplore::Bind(ExploredView* view) {
+  if (view_ == view) return;
   view_ = view;
-  attachedView = view;
+  attachedView = view ? &view->Widget() : nullptr;
   if (GetWindow()) UpdateCaption();
   state.stepRequested = false;
   Stop();
 }
 
-CZephonView* AutoExplore::BoundView() const {
-  return view_.data();
+ExploredView* AutoExplore::BoundView() const {
+  return view_;
 }
 
-void AutoExplore::OpenFor(CZephonView* view) {
+void AutoExplore::OpenFor(ExploredView* view) {
   Bind(view);
   if (GetWindow()) {
     Create();
@@ -249,12 +251,22 @@ void AutoExplore::OpenFor(CZephonView* view) {
   }
 }
 
-void AutoExplore::ViewCompleted(CZephonView* view) {
-  if (GetWindow() && view && view == view_.data()) state.stepRequested = true;
+void AutoExplore::ViewCompleted(ExploredView* view) {
+  if (GetWindow() && view && view == view_) state.stepRequested = true;
 }
 
-void AutoExplore::ReleaseView(CZephonView* view) {
-  if (!view || view != view_.data()) return;
+void AutoExplore::OnNotice(const ViewNotice& notice) {
+  if (notice.what == Notice::kCalculationDone) {
+    // A movie made in the view takes its pictures.
+    const MovieWindows* movies = MovieWindows::Instance();
+    if (!movies || !movies->MakingMovieIn(notice.view)) ViewCompleted(notice.view);
+  } else if (notice.what == Notice::kViewClosing) {
+    ReleaseView(notice.view);
+  }
+}
+
+void AutoExplore::ReleaseView(ExploredView* view) {
+  if (!view || view != view_) return;
   view_ = nullptr;
   attachedView = nullptr;
   state.stepRequested = false;

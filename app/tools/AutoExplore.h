@@ -9,15 +9,16 @@
 #include <QTimer>
 #include <string>
 
+#include "app/ViewNotices.h"
 #include "app/tools/AutoExploreSteps.h"
 #include "framework/ui/VarlowDialog.h"
 
 namespace app {
 
 class CZephonDoc;
-class CZephonView;
+class ExploredView;
 
-class AutoExplore : public framework::ui::VarlowDialog {
+class AutoExplore : public framework::ui::VarlowDialog, public NoticeListener {
  public:
   static constexpr int kTemplateId = 162;
   static constexpr int kZoomAmountText = 1158;
@@ -47,14 +48,16 @@ class AutoExplore : public framework::ui::VarlowDialog {
   // The view's command: binds the explorer to the view (a running explorer
   // bound elsewhere stops), then runs the window, modal unless in advanced
   // mode, or brings it forward.
-  void OpenFor(CZephonView* view);
+  void OpenFor(ExploredView* view);
   // Binds to the view and its document; a different view stops a run.
-  void Bind(CZephonView* view);
-  CZephonView* BoundView() const;
+  void Bind(ExploredView* view);
+  ExploredView* BoundView() const;
   // The bound view finished a picture: the next tick steps.
-  void ViewCompleted(CZephonView* view);
+  void ViewCompleted(ExploredView* view);
   // The view goes: the explorer lets go of it and its window closes.
-  void ReleaseView(CZephonView* view);
+  void ReleaseView(ExploredView* view);
+  // Completions and closing views.
+  void OnNotice(const ViewNotice& notice) override;
 
   // The timer's work, and Start/Stop, as the window runs them.
   void OnTimer();
@@ -77,10 +80,12 @@ class AutoExplore : public framework::ui::VarlowDialog {
   void ShowRunning();
   void EnableAutosaveControls();
 
-  QPointer<CZephonView> view_;
+  // Let go of when the view closes.
+  ExploredView* view_ = nullptr;
   // Timer 13254; goes with the window.
   QPointer<QTimer> timer_;
   bool stepping_ = false;
+  NoticeSubscription notices_{this};
 };
 
 }  // namespace app

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/CZephonDoc.h"
+#include "app/ExploredView.h"
 #include "app/tools/ControlCallback.h"
 #include "app/tools/IterMovieFrames.h"
 #include "app/tools/TickedSlider.h"
@@ -179,6 +180,18 @@ void ColourMapping::RefreshFromDocument(CZephonDoc* document) {
 
 void ColourMapping::ForgetDocument(const CZephonDoc* document) {
   if (document_ == document) document_ = nullptr;
+}
+
+void ColourMapping::Bind(ExploredView* view) {
+  view_ = view;
+  attachedView = view ? &view->Widget() : nullptr;
+  if (GetWindow()) UpdateCaption();
+}
+
+void ColourMapping::OnNotice(const ViewNotice& notice) {
+  if (notice.what != Notice::kViewClosing || !notice.view) return;
+  ForgetDocument(notice.view->GetDocument());
+  if (view_ == notice.view) Bind(nullptr);
 }
 
 void ColourMapping::TellDocument() {

@@ -6,14 +6,16 @@
 
 #include <QPointer>
 
+#include "app/ViewNotices.h"
 #include "engine/ColourMapParams.h"
 #include "framework/ui/VarlowDialog.h"
 
 namespace app {
 
 class CZephonDoc;
+class ExploredView;
 
-class ColourMapping : public framework::ui::VarlowDialog {
+class ColourMapping : public framework::ui::VarlowDialog, public NoticeListener {
  public:
   static constexpr int kTemplateId = 139;
   static constexpr int kOffsetEdit = 1170, kOffsetSlider = 1171;
@@ -36,6 +38,10 @@ class ColourMapping : public framework::ui::VarlowDialog {
   CZephonDoc* Document() const { return document_; }
   // The document goes away: the dialog edits nothing until another is bound.
   void ForgetDocument(const CZephonDoc* document);
+  // The view whose frame title the caption shows; null for none.
+  void Bind(ExploredView* view);
+  // A closing view takes its document and the caption's title with it.
+  void OnNotice(const ViewNotice& notice) override;
   // The user values: offset, acceleration, speed, interpolate.
   const engine::ColourMapParams& Values() const { return values_; }
 
@@ -57,7 +63,9 @@ class ColourMapping : public framework::ui::VarlowDialog {
   void TellDocument();
 
   CZephonDoc* document_ = nullptr;
+  ExploredView* view_ = nullptr;
   engine::ColourMapParams values_;
+  NoticeSubscription notices_{this};
 };
 
 }  // namespace app

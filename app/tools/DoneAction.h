@@ -10,7 +10,7 @@
 namespace app {
 
 class CZephonDoc;
-class CZephonView;
+class ExploredView;
 class MandBitmap;
 
 // What the calculation of one frame cost.
@@ -28,12 +28,12 @@ class DoneAction {
 
   // The view may be null: the movie is then made without showing its zooms.
   // False after a message: the movie ends at once (Finish still runs).
-  virtual bool Start(MandBitmap& bitmap, CZephonDoc& doc, CZephonView* view) = 0;
+  virtual bool Start(MandBitmap& bitmap, CZephonDoc& doc, ExploredView* view) = 0;
   // Prepares the next frame; false when the movie is complete.
-  virtual bool Step(MandBitmap& bitmap, CZephonDoc& doc, CZephonView* view) = 0;
+  virtual bool Step(MandBitmap& bitmap, CZephonDoc& doc, ExploredView* view) = 0;
   // The picture in bitmap is complete; false when the movie cannot go on.
   virtual bool FrameDone(MandBitmap& bitmap, CZephonDoc& doc, const FrameStatistics& frame) = 0;
-  virtual void Finish(MandBitmap& bitmap, CZephonDoc& doc, CZephonView* view, double seconds) = 0;
+  virtual void Finish(MandBitmap& bitmap, CZephonDoc& doc, ExploredView* view, double seconds) = 0;
 
   virtual bool DeleteWhenDone() const { return false; }
   virtual std::string Title() const { return {}; }

@@ -13,9 +13,11 @@
 #include <optional>
 #include <vector>
 
+#include "app/CZephonDoc.h"
+#include "app/ExploredView.h"
+#include "app/MandBitmap.h"
 #include "app/tools/TickedSlider.h"
 #include "app/tools/ToolDialogEvents.h"
-#include "app/view/CZephonView.h"
 #include "engine/IterDataBase.h"
 #include "engine/IterDataHolder.h"
 #include "framework/ui/EditValues.h"
@@ -103,20 +105,35 @@ engine::IterDataBase* IterDialog::Grid() const {
   return grids_ ? grids_->Current() : nullptr;
 }
 
-void IterDialog::Attach(CZephonView* view, int limit, framework::AbstractBitmap* bitmap,
+void IterDialog::Attach(ExploredView* view, int limit, framework::AbstractBitmap* bitmap,
                         engine::IterDataHolder* grids) {
   view_ = view;
   limit_ = limit;
   bitmap_ = bitmap;
   grids_ = grids;
   if (view) {
-    attachedView = view;
+    attachedView = &view->Widget();
     UpdateCaption();
   }
   if (engine::IterDataBase* grid = Grid())
     rangeIndex = std::clamp(grid->IterationRangeIndex(), 0, kLastRange);
   WidenRange(limit);
   if (GetWindow()) Refresh();
+}
+
+void IterDialog::AttachTo(ExploredView* view) {
+  CZephonDoc* doc = view ? view->GetDocument() : nullptr;
+  if (!doc) return;
+  Attach(view, doc->Grid()->RequestedMaximum(), &view->DisplayBitmap(), &doc->Grids());
+}
+
+void IterDialog::OnNotice(const ViewNotice& notice) {
+  // A view whose location changed takes the window, as the one worked in.
+  if (notice.what == Notice::kLocation) {
+    AttachTo(notice.view);
+  } else if (notice.what == Notice::kViewClosing && notice.view == view_) {
+    Detach();
+  }
 }
 
 void IterDialog::Detach() {

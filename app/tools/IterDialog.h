@@ -7,6 +7,7 @@
 
 #include <array>
 
+#include "app/ViewNotices.h"
 #include "framework/ui/VarlowDialog.h"
 
 namespace engine {
@@ -20,7 +21,7 @@ class AbstractBitmap;
 
 namespace app {
 
-class CZephonView;
+class ExploredView;
 
 // The tops of the slider's ranges, as the range box offers them.
 inline constexpr std::array<int, 8> kIterationRanges{2000,   5000,    15000,    50000,
@@ -36,7 +37,7 @@ int IterValueToSlider(int limit, int rangeTop);
 // The first range whose top is at least the limit, at most the last.
 int NeededRangeIndex(int limit);
 
-class IterDialog : public framework::ui::VarlowDialog {
+class IterDialog : public framework::ui::VarlowDialog, public NoticeListener {
  public:
   static constexpr int kTemplateId = 130;
   static constexpr int kSliderId = 1000;
@@ -55,11 +56,15 @@ class IterDialog : public framework::ui::VarlowDialog {
 
   // Binds the window to the view with its limit, picture and grids; widens
   // the range when the limit needs it.
-  void Attach(CZephonView* view, int limit, framework::AbstractBitmap* bitmap,
+  void Attach(ExploredView* view, int limit, framework::AbstractBitmap* bitmap,
               engine::IterDataHolder* grids);
+  // The same with the view's own limit, picture and grids.
+  void AttachTo(ExploredView* view);
   // The view goes: nothing is bound any more.
   void Detach();
-  CZephonView* BoundView() const { return view_; }
+  // Follows the location of the views, and lets go of one that closes.
+  void OnNotice(const ViewNotice& notice) override;
+  ExploredView* BoundView() const { return view_; }
   void Refresh();
 
   bool OnInitDialog() override;
@@ -88,11 +93,12 @@ class IterDialog : public framework::ui::VarlowDialog {
   void SetRangeIndex(int index);
   engine::IterDataBase* Grid() const;
 
-  CZephonView* view_ = nullptr;
+  ExploredView* view_ = nullptr;
   framework::AbstractBitmap* bitmap_ = nullptr;
   engine::IterDataHolder* grids_ = nullptr;
   int limit_ = 0;
   int position_ = 0;
+  NoticeSubscription notices_{this};
 };
 
 }  // namespace app

@@ -11,8 +11,9 @@
 #include <QUrl>
 #include <cmath>
 
+#include "app/ExploredView.h"
+#include "app/MandBitmap.h"
 #include "app/tools/ZoomDialog.h"
-#include "app/view/CZephonView.h"
 #include "engine/IterDataBase.h"
 #include "engine/IterDataHolder.h"
 #include "framework/SettingsKeys.h"
@@ -63,13 +64,13 @@ const std::string& IterMovie::LastMoviePath() {
   return lastMoviePath;
 }
 
-void IterMovie::Bind(CZephonView* view, engine::IterDataHolder* grids,
+void IterMovie::Bind(ExploredView* view, engine::IterDataHolder* grids,
                      const std::string& documentPath) {
   view_ = view;
   grids_ = grids;
   documentPath_ = documentPath;
-  SetParentWindow(view);
-  attachedView = view;
+  SetParentWindow(view ? &view->Widget() : nullptr);
+  attachedView = view ? &view->Widget() : nullptr;
 }
 
 void IterMovie::CreateContent(QDialog* window) {

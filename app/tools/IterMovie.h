@@ -23,7 +23,7 @@ class IterDataHolder;
 
 namespace app {
 
-class CZephonView;
+class ExploredView;
 
 class IterMovie : public framework::ui::VarlowDialog {
  public:
@@ -50,7 +50,7 @@ class IterMovie : public framework::ui::VarlowDialog {
   bool AppendOwnerTitle() const override { return true; }
 
   // What the next run works on.
-  void Bind(CZephonView* view, engine::IterDataHolder* grids, const std::string& documentPath);
+  void Bind(ExploredView* view, engine::IterDataHolder* grids, const std::string& documentPath);
   bool OnInitDialog() override;
   void OnDestroy() override;
   void OnCommand(int id) override;
@@ -83,7 +83,7 @@ class IterMovie : public framework::ui::VarlowDialog {
   void ChangeMapping(double speed, double acceleration, bool reset);
   int ShownLimit() const;
 
-  CZephonView* view_ = nullptr;
+  ExploredView* view_ = nullptr;
   engine::IterDataHolder* grids_ = nullptr;
   std::string documentPath_;
   engine::ColourMapParams record_;

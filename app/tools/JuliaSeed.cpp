@@ -7,8 +7,8 @@
 #include <QPushButton>
 
 #include "app/CZephonDoc.h"
+#include "app/ExploredView.h"
 #include "app/tools/ToolDialogEvents.h"
-#include "app/view/CZephonView.h"
 #include "engine/Calculator.h"
 #include "engine/FixedNumber.h"
 #include "engine/FractalLocation.h"
@@ -37,6 +37,7 @@ JuliaSeed::JuliaSeed() : VarlowDialog(kTemplateId) {}
 JuliaSeed::~JuliaSeed() {
   // Runs this class's OnDestroy, which takes the markers away.
   DestroyWindow();
+  Notices().SetSeeds({});
 }
 
 void JuliaSeed::CreateContent(QDialog* window) {
@@ -82,13 +83,28 @@ bool JuliaSeed::OnInitDialog() {
 void JuliaSeed::OnDestroy() {
   InvalidateMarkers();
   VarlowDialog::OnDestroy();
+  Notices().SetSeeds({view_, false});
 }
 
-void JuliaSeed::Bind(CZephonView* view, CZephonDoc* document) {
+void JuliaSeed::Bind(ExploredView* view, CZephonDoc* document) {
   view_ = view;
   document_ = document;
-  attachedView = view;
+  attachedView = view ? &view->Widget() : nullptr;
   if (view) UpdateCaption();
+  PublishSeeds();
+}
+
+void JuliaSeed::PublishSeeds() {
+  Notices().SetSeeds({view_, GetWindow() != nullptr && displaySeeds});
+}
+
+void JuliaSeed::OnNotice(const ViewNotice& notice) {
+  if (notice.what == Notice::kJuliaSeed) {
+    if (view_) Refresh();
+  } else if (notice.what == Notice::kViewClosing && notice.view == view_) {
+    Bind(nullptr, nullptr);
+    DestroyWindow();
+  }
 }
 
 void JuliaSeed::Refresh() {
@@ -108,8 +124,8 @@ void JuliaSeed::Refresh() {
 }
 
 void JuliaSeed::InvalidateMarkers() {
-  const auto& views = CZephonView::Views();
-  if (!views.empty()) views.front()->InvalidateJuliaSeedMarkers();
+  PublishSeeds();
+  Notices().Post({Notice::kSeedMarkers});
 }
 
 void JuliaSeed::OnControl(const framework::ui::ControlEvent& event) {
@@ -124,6 +140,7 @@ void JuliaSeed::OnControl(const framework::ui::ControlEvent& event) {
     displaySeeds = true;
     InvalidateMarkers();
     displaySeeds = shown;
+    PublishSeeds();
   }
 }
 

@@ -1,18 +1,20 @@
 // The Julia-seed window: the modeless tool window that shows and takes the
 // seed of the active Julia document, and switches the seed markers that
-// point views draw while it is open.
+// point views draw while it is open: what the views need of it stands on
+// the notice board.
 #pragma once
 
 #include <array>
 
+#include "app/ViewNotices.h"
 #include "framework/ui/VarlowDialog.h"
 
 namespace app {
 
 class CZephonDoc;
-class CZephonView;
+class ExploredView;
 
-class JuliaSeed : public framework::ui::VarlowDialog {
+class JuliaSeed : public framework::ui::VarlowDialog, public NoticeListener {
  public:
   static constexpr int kTemplateId = 150;
   static constexpr int kDisplaySeedsId = 1083;
@@ -28,11 +30,13 @@ class JuliaSeed : public framework::ui::VarlowDialog {
   // Wider, never taller.
   int GetMaxExtraHeight() const override { return 0; }
 
-  void Bind(CZephonView* view, CZephonDoc* document);
-  CZephonView* BoundView() const { return view_; }
+  void Bind(ExploredView* view, CZephonDoc* document);
+  ExploredView* BoundView() const { return view_; }
   CZephonDoc* BoundDocument() const { return document_; }
   // Shows the bound document's seed (its centre when it is not a Julia set).
   void Refresh();
+  // Shows a seed that changed elsewhere; lets go of a view that closes.
+  void OnNotice(const ViewNotice& notice) override;
 
   bool OnInitDialog() override;
   void OnDestroy() override;
@@ -48,12 +52,15 @@ class JuliaSeed : public framework::ui::VarlowDialog {
   void OnControl(const framework::ui::ControlEvent& event);
   void OnSeedTyped(int index);
   void InvalidateMarkers();
+  // Tells the board whose seed this edits and whether markers show.
+  void PublishSeeds();
 
-  CZephonView* view_ = nullptr;
+  ExploredView* view_ = nullptr;
   CZephonDoc* document_ = nullptr;
   // Whether the user typed into each edit since it was last read: an edit
   // only left, or filled by the program, sets nothing.
   std::array<bool, 2> typed_{};
+  NoticeSubscription notices_{this};
 };
 
 }  // namespace app

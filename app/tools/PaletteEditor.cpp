@@ -20,9 +20,11 @@
 #include <optional>
 #include <string>
 
+#include "app/PaletteEditorRoute.h"
 #include "app/PalettePresets.h"
 #include "app/tools/ControlCallback.h"
 #include "app/tools/SetColour.h"
+#include "framework/ui/DisplayPalette.h"
 #include "framework/ui/UpDownArrows.h"
 
 namespace app {
@@ -297,6 +299,7 @@ bool PaletteEditor::OnInitDialog() {
       new ControlCallback(ControlNotification::kFocusOut, [this](int) { OnSpeedEditDone(); }),
       kSpeedEdit);
   VarlowDialog::OnInitDialog();
+  SetPaletteEditorCommands(commands_.get());
   PlaceCurves();
   AttachCurves();
   cycleTimer_.stop();
@@ -306,6 +309,7 @@ bool PaletteEditor::OnInitDialog() {
 }
 
 void PaletteEditor::OnDestroy() {
+  if (PaletteEditorCommands() == commands_.get()) SetPaletteEditorCommands(nullptr);
   VarlowDialog::OnDestroy();
   DetachCurves();
   cycleTimer_.stop();
@@ -536,12 +540,14 @@ void PaletteEditor::OnSpeedEditDone() {
   SetItemInt(kSpeedEdit, palette_.cycleSpeed);
 }
 
-void PaletteEditor::RealisePalette() {
-  if (QDialog* window = GetWindow()) window->update();
-}
-
-void PaletteEditor::RepaintStrip() {
-  if (strip_) strip_->repaint();
+void PaletteEditor::OnNotice(const ViewNotice& notice) {
+  if (!GetWindow()) return;
+  if (notice.what == Notice::kPaletteRefilled) {
+    GetWindow()->update();
+  } else if (notice.what == Notice::kPalette && framework::ui::GetDisplayBitsPerPixel() > 8 &&
+             strip_) {
+    strip_->repaint();
+  }
 }
 
 void PaletteEditor::MoveScrollSlider(int position) {

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "app/Palette.h"
+#include "app/ViewNotices.h"
 #include "app/tools/CurveEditWindow.h"
 #include "app/tools/CurveGroup.h"
 #include "app/tools/PaletteUndo.h"
@@ -29,7 +30,8 @@ class PaletteStrip;
 
 class PaletteEditor : public framework::ui::VarlowDialog,
                       public PaletteEditorHooks,
-                      public CurveEditListener {
+                      public CurveEditListener,
+                      public NoticeListener {
  public:
   static constexpr int kTemplateId = 134;
   // Controls.
@@ -107,11 +109,12 @@ class PaletteEditor : public framework::ui::VarlowDialog,
   void PushLoadStep() override { undo_.Push(palette_, "Load", false); }
   void WithdrawLoadStep() override { undo_.Withdraw(); }
   void RefreshControls() override;
-  void RealisePalette() override;
-  void RepaintStrip() override;
   void MoveScrollSlider(int position) override;
   void FocusCycleCheckBox() override;
   QWidget* DialogOwner() override { return GetWindow(); }
+
+  // NoticeListener: the window and its strip show the palette's new colours.
+  void OnNotice(const ViewNotice& notice) override;
 
   // CurveEditListener.
   void CurveChanged(CurveEditWindow* window, int where) override;
@@ -164,6 +167,7 @@ class PaletteEditor : public framework::ui::VarlowDialog,
   std::array<QPointer<CurveEditWindow>, 3> curveWindows_;
   QPointer<QSlider> scrollSlider_;
   QPointer<QMenuBar> menuBar_;
+  NoticeSubscription notices_{this};
 };
 
 // The strip of the 228 palette colours with the marked index.

@@ -4,7 +4,7 @@
 
 #include "app/CMainFrame.h"
 #include "app/CZephonDoc.h"
-#include "app/view/CZephonView.h"
+#include "app/ExploredView.h"
 
 namespace app {
 
@@ -12,49 +12,29 @@ ProgramToolWindows::ProgramToolWindows(Palette& palette) : editor_(palette) {}
 
 ProgramToolWindows::~ProgramToolWindows() = default;
 
+void ProgramToolWindows::BindView(ExploredView* view) {
+  if (!view || !view->GetDocument()) return;
+  mapping_.RefreshFromDocument(view->GetDocument());
+  ProgramTools::BindView(view);
+  mapping_.Bind(view);
+}
+
+void ProgramToolWindows::OnNotice(const ViewNotice& notice) {
+  if (notice.what != Notice::kViewClosing || notice.value == 0) return;
+  for (framework::ui::VarlowDialog* dialog : framework::ui::OpenDialogTable)
+    if (dialog) dialog->DestroyWindow();
+}
+
 void ProgramToolWindows::OpenPaletteEditor() {
   // Over the main window, so that working in a view leaves it in sight.
   editor_.SetParentWindow(CMainFrame::Instance());
   editor_.Open();
 }
 
-void ProgramToolWindows::PaletteShowColourIndex(int index) {
-  editor_.ShowColourIndex(index, true);
-}
-
-void ProgramToolWindows::PaletteClearColourIndex() {
-  editor_.ClearColourIndex();
-}
-
-framework::ui::CommandTarget* ProgramToolWindows::PaletteEditorCommands() {
-  return editor_.Commands();
-}
-
-void ProgramToolWindows::OpenColourMapping(CZephonView* view) {
-  ColourMappingBind(view);
+void ProgramToolWindows::OpenColourMapping(ExploredView* view) {
+  mapping_.Bind(view);
   mapping_.SetParentWindow(CMainFrame::Instance());
   mapping_.Open();
-}
-
-void ProgramToolWindows::ColourMappingRefreshFromDocument(CZephonDoc* document) {
-  mapping_.RefreshFromDocument(document);
-}
-
-void ProgramToolWindows::ColourMappingBind(CZephonView* view) {
-  mapping_.attachedView = view;
-  if (mapping_.GetWindow()) mapping_.UpdateCaption();
-}
-
-void ProgramToolWindows::ReleaseView(CZephonView* view, bool lastView) {
-  ProgramTools::ReleaseView(view, lastView);
-  if (view) mapping_.ForgetDocument(view->GetDocument());
-  if (mapping_.attachedView == view) {
-    mapping_.attachedView = nullptr;
-    if (mapping_.GetWindow()) mapping_.UpdateCaption();
-  }
-  if (!lastView) return;
-  for (framework::ui::VarlowDialog* dialog : framework::ui::OpenDialogTable)
-    if (dialog) dialog->DestroyWindow();
 }
 
 }  // namespace app

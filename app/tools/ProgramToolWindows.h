@@ -1,8 +1,7 @@
-// The program's tool windows behind the ToolWindows seam the views and
-// documents call while the main frame lives: the status, iteration,
-// location and Julia-seed windows of ProgramTools and the colour tools. Each
-// window object lives as long as the main frame, its window comes and goes.
-// User-interface thread only.
+// The program's tool windows while the main frame lives: the status,
+// iteration, location and Julia-seed windows of ProgramTools and the colour
+// tools. Each window object lives as long as the main frame, its window
+// comes and goes. User-interface thread only.
 #pragma once
 
 #include "app/tools/ColourMapping.h"
@@ -13,7 +12,7 @@ namespace app {
 
 class Palette;
 
-class ProgramToolWindows : public ProgramTools {
+class ProgramToolWindows : public ProgramTools, public NoticeListener {
  public:
   // The palette editor edits that palette, which must outlive this.
   explicit ProgramToolWindows(Palette& palette);
@@ -22,20 +21,16 @@ class ProgramToolWindows : public ProgramTools {
   PaletteEditor& Editor() { return editor_; }
   ColourMapping& Mapping() { return mapping_; }
 
+  void BindView(ExploredView* view) override;
   void OpenPaletteEditor() override;
-  void PaletteShowColourIndex(int index) override;
-  void PaletteClearColourIndex() override;
-  framework::ui::CommandTarget* PaletteEditorCommands() override;
-
-  void OpenColourMapping(CZephonView* view) override;
-  void ColourMappingRefreshFromDocument(CZephonDoc* document) override;
-  void ColourMappingBind(CZephonView* view) override;
-
-  void ReleaseView(CZephonView* view, bool lastView) override;
+  void OpenColourMapping(ExploredView* view) override;
+  // The last view takes every open tool window with it.
+  void OnNotice(const ViewNotice& notice) override;
 
  private:
   PaletteEditor editor_;
   ColourMapping mapping_;
+  NoticeSubscription notices_{this};
 };
 
 }  // namespace app

@@ -3,6 +3,8 @@
 #include <QDialog>
 
 #include "app/CMainFrame.h"
+#include "app/CZephonDoc.h"
+#include "app/ExploredView.h"
 #include "app/tools/AutoExplore.h"
 #include "app/tools/IterDialog.h"
 #include "app/tools/JuliaSeed.h"
@@ -13,6 +15,9 @@ namespace app {
 
 namespace {
 
+// User-interface thread only.
+ProgramTools* instance = nullptr;
+
 // Shows a program-wide tool window over the main window, or brings it
 // forward when it is open.
 void Open(framework::ui::VarlowDialog& dialog) {
@@ -21,62 +26,26 @@ void Open(framework::ui::VarlowDialog& dialog) {
   dialog.Create();
 }
 
+bool IsJulia(CZephonDoc& doc) {
+  return doc.GetCalculator().info->mode & 1;
+}
+
 }  // namespace
 
 ProgramTools::ProgramTools()
     : iterations_(std::make_unique<IterDialog>()),
       status_(std::make_unique<StatusDialog>()),
       location_(std::make_unique<SetLocationDialog>()),
-      seed_(std::make_unique<JuliaSeed>()) {}
-
-ProgramTools::~ProgramTools() = default;
-
-void ProgramTools::AttachIterationDialog(CZephonView* view, int maxIterations,
-                                         framework::AbstractBitmap* bitmap,
-                                         engine::IterDataHolder* grids) {
-  iterations_->Attach(view, maxIterations, bitmap, grids);
+      seed_(std::make_unique<JuliaSeed>()) {
+  instance = this;
 }
 
-void ProgramTools::OpenIterationDialog() {
-  Open(*iterations_);
+ProgramTools::~ProgramTools() {
+  if (instance == this) instance = nullptr;
 }
 
-void ProgramTools::StatusSetSource(CZephonView* view, engine::FractalLocation* location,
-                                   engine::Calculator* calculator, engine::IterDataHolder* grids,
-                                   engine::HomeWork* work, bool paused) {
-  status_->SetSource(view, location, calculator, grids, work, paused);
-}
-
-void ProgramTools::StatusUpdateZoomInfo(double pendingZoom) {
-  status_->UpdateZoomInfo(pendingZoom);
-}
-
-void ProgramTools::StatusUpdateCursorInfo() {
-  status_->UpdateCursorInfo();
-}
-
-void ProgramTools::StatusSetRotation(double radians) {
-  status_->SetRotation(radians);
-}
-
-void ProgramTools::StatusUpdateWindowSize() {
-  status_->UpdateWindowSize();
-}
-
-void ProgramTools::StatusUpdateProgress() {
-  status_->UpdateProgress(true);
-}
-
-void ProgramTools::StatusSetPaused(bool paused) {
-  status_->SetPaused(paused);
-}
-
-void ProgramTools::StatusPaletteChanged() {
-  status_->OnPaletteChanged();
-}
-
-void ProgramTools::OpenStatusWindow() {
-  Open(*status_);
+ProgramTools* ProgramTools::Instance() {
+  return instance;
 }
 
 bool ProgramTools::StatusWindowExists() const {
@@ -87,43 +56,42 @@ void ProgramTools::CloseStatusWindow() {
   status_->DestroyWindow();
 }
 
-void ProgramTools::LocationBind(CZephonView* view, engine::FractalLocation* location) {
-  location_->Bind(view, location);
+void ProgramTools::BindView(ExploredView* view) {
+  CZephonDoc* doc = view ? view->GetDocument() : nullptr;
+  if (!doc) return;
+  if (IsJulia(*doc)) {
+    seed_->Bind(view, doc);
+    if (seed_->GetWindow()) seed_->Refresh();
+  }
+  iterations_->AttachTo(view);
+  status_->BindTo(view);
+  location_->Bind(view, &doc->Location());
+  location_->UpdateLocation(0);
 }
 
-void ProgramTools::LocationUpdateLocation(double pendingZoom) {
-  location_->UpdateLocation(pendingZoom);
+void ProgramTools::OpenIterationDialog(ExploredView* view) {
+  if (!view || !view->GetDocument()) return;
+  iterations_->AttachTo(view);
+  Open(*iterations_);
 }
 
-void ProgramTools::LocationUpdateRotation(double radians) {
-  location_->UpdateRotation(radians);
+void ProgramTools::OpenStatusWindow(ExploredView* view) {
+  if (!view || !view->GetDocument()) return;
+  status_->BindTo(view);
+  Open(*status_);
 }
 
-void ProgramTools::OpenLocationWindow() {
+void ProgramTools::OpenLocationWindow(ExploredView* view) {
+  CZephonDoc* doc = view ? view->GetDocument() : nullptr;
+  if (!doc) return;
+  location_->Bind(view, &doc->Location());
+  location_->UpdateLocation(0);
   Open(*location_);
 }
 
-void ProgramTools::JuliaSeedBind(CZephonView* view, CZephonDoc* document) {
+void ProgramTools::OpenJuliaSeedWindow(ExploredView* view, CZephonDoc* document) {
   seed_->Bind(view, document);
-}
-
-CZephonView* ProgramTools::JuliaSeedBoundView() const {
-  return seed_->BoundView();
-}
-
-bool ProgramTools::JuliaSeedWindowExists() const {
-  return seed_->GetWindow() != nullptr;
-}
-
-bool ProgramTools::DisplayJuliaSeeds() const {
-  return seed_->displaySeeds;
-}
-
-void ProgramTools::JuliaSeedRefresh() {
-  seed_->Refresh();
-}
-
-void ProgramTools::JuliaSeedOpen() {
+  if (seed_->GetWindow()) seed_->Refresh();
   Open(*seed_);
 }
 
@@ -134,31 +102,14 @@ AutoExplore& ProgramTools::Explorer() {
   return *explorer_;
 }
 
-void ProgramTools::OpenAutoExplorer(CZephonView* view) {
-  AutoExplore& explorer = Explorer();
-  if (!explorer.GetWindow()) explorer.SetParentWindow(CMainFrame::Instance());
-  explorer.OpenFor(view);
-}
-
-void ProgramTools::AutoExplorerViewCompleted(CZephonView* view) {
-  if (explorer_) explorer_->ViewCompleted(view);
-}
-
-bool ProgramTools::AutoExplorerWindowOpen() const {
+bool ProgramTools::ExplorerWindowOpen() const {
   return explorer_ && explorer_->GetWindow() != nullptr;
 }
 
-void ProgramTools::ReleaseView(CZephonView* view, bool lastView) {
-  (void)lastView;
-  if (explorer_) explorer_->ReleaseView(view);
-  if (iterations_->BoundView() == view) iterations_->Detach();
-  if (status_->BoundView() == view)
-    status_->SetSource(nullptr, nullptr, nullptr, nullptr, nullptr, false);
-  if (location_->BoundView() == view) location_->Bind(nullptr, nullptr);
-  if (seed_->BoundView() == view) {
-    seed_->Bind(nullptr, nullptr);
-    seed_->DestroyWindow();
-  }
+void ProgramTools::OpenAutoExplorer(ExploredView* view) {
+  AutoExplore& explorer = Explorer();
+  if (!explorer.GetWindow()) explorer.SetParentWindow(CMainFrame::Instance());
+  explorer.OpenFor(view);
 }
 
 }  // namespace app

@@ -1,6 +1,7 @@
 // The program's tool windows behind the seam the views and documents call:
 // one instance of each program-wide window, built with the program's other
-// long-lived objects and bound to one view at a time.
+// long-lived objects. The views bind them and open them through ToolWindows;
+// each window follows the views through the notices it subscribes to.
 #pragma once
 
 #include <memory>
@@ -20,53 +21,24 @@ class ProgramTools : public ToolWindows {
   ProgramTools();
   ~ProgramTools() override;
 
+  // The set that lives now, or null.
+  static ProgramTools* Instance();
+
   IterDialog& Iterations() { return *iterations_; }
   StatusDialog& Status() { return *status_; }
   SetLocationDialog& Location() { return *location_; }
   JuliaSeed& Seed() { return *seed_; }
   AutoExplore& Explorer();
+  bool StatusWindowExists() const;
+  void CloseStatusWindow();
+  bool ExplorerWindowOpen() const;
 
-  // Iteration control.
-  void AttachIterationDialog(CZephonView* view, int maxIterations,
-                             framework::AbstractBitmap* bitmap,
-                             engine::IterDataHolder* grids) override;
-  void OpenIterationDialog() override;
-
-  // Status window.
-  void StatusSetSource(CZephonView* view, engine::FractalLocation* location,
-                       engine::Calculator* calculator, engine::IterDataHolder* grids,
-                       engine::HomeWork* work, bool paused) override;
-  void StatusUpdateZoomInfo(double pendingZoom) override;
-  void StatusUpdateCursorInfo() override;
-  void StatusSetRotation(double radians) override;
-  void StatusUpdateWindowSize() override;
-  void StatusUpdateProgress() override;
-  void StatusSetPaused(bool paused) override;
-  void OpenStatusWindow() override;
-  bool StatusWindowExists() const override;
-  void CloseStatusWindow() override;
-  void StatusPaletteChanged() override;
-
-  // Location window.
-  void LocationBind(CZephonView* view, engine::FractalLocation* location) override;
-  void LocationUpdateLocation(double pendingZoom) override;
-  void LocationUpdateRotation(double radians) override;
-  void OpenLocationWindow() override;
-
-  // Julia-seed window.
-  void JuliaSeedBind(CZephonView* view, CZephonDoc* document) override;
-  CZephonView* JuliaSeedBoundView() const override;
-  bool JuliaSeedWindowExists() const override;
-  bool DisplayJuliaSeeds() const override;
-  void JuliaSeedRefresh() override;
-  void JuliaSeedOpen() override;
-
-  // Automatic explorer.
-  void OpenAutoExplorer(CZephonView* view) override;
-  void AutoExplorerViewCompleted(CZephonView* view) override;
-  bool AutoExplorerWindowOpen() const override;
-
-  void ReleaseView(CZephonView* view, bool lastView) override;
+  void BindView(ExploredView* view) override;
+  void OpenIterationDialog(ExploredView* view) override;
+  void OpenStatusWindow(ExploredView* view) override;
+  void OpenLocationWindow(ExploredView* view) override;
+  void OpenJuliaSeedWindow(ExploredView* view, CZephonDoc* document) override;
+  void OpenAutoExplorer(ExploredView* view) override;
 
  private:
   std::unique_ptr<IterDialog> iterations_;

@@ -10,8 +10,8 @@
 #include <optional>
 
 #include "app/CZephonDoc.h"
+#include "app/ExploredView.h"
 #include "app/tools/ToolDialogEvents.h"
-#include "app/view/CZephonView.h"
 #include "engine/FixedNumber.h"
 #include "engine/FractalLocation.h"
 #include "framework/NumberText.h"
@@ -131,10 +131,20 @@ bool SetLocationDialog::OnInitDialog() {
   return built;
 }
 
-void SetLocationDialog::Bind(CZephonView* view, engine::FractalLocation* location) {
+void SetLocationDialog::OnNotice(const ViewNotice& notice) {
+  if (notice.what == Notice::kLocation || notice.what == Notice::kPendingZoom) {
+    UpdateLocation(notice.value);
+  } else if (notice.what == Notice::kRotation) {
+    UpdateRotation(notice.value);
+  } else if (notice.what == Notice::kViewClosing && notice.view == view_) {
+    Bind(nullptr, nullptr);
+  }
+}
+
+void SetLocationDialog::Bind(ExploredView* view, engine::FractalLocation* location) {
   view_ = view;
   location_ = location;
-  attachedView = view;
+  attachedView = view ? &view->Widget() : nullptr;
   if (view) UpdateCaption();
 }
 

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "app/ViewNotices.h"
 #include "framework/ui/VarlowDialog.h"
 
 namespace engine {
@@ -14,7 +15,7 @@ class FractalLocation;
 
 namespace app {
 
-class CZephonView;
+class ExploredView;
 
 // The texts of the window's fields, apart from any widget.
 // The zoom count: three decimals below 100, two below 1000, then one.
@@ -26,7 +27,7 @@ std::string MagnificationText(double zoomCount);
 // of a whole turn or more is shown as it is.
 std::string RotationText(double radians);
 
-class SetLocationDialog : public framework::ui::VarlowDialog {
+class SetLocationDialog : public framework::ui::VarlowDialog, public NoticeListener {
  public:
   static constexpr int kTemplateId = 143;
   static constexpr int kRealId = 1107;
@@ -46,8 +47,11 @@ class SetLocationDialog : public framework::ui::VarlowDialog {
   // Wider, never taller.
   int GetMaxExtraHeight() const override { return 0; }
 
-  void Bind(CZephonView* view, engine::FractalLocation* location);
-  CZephonView* BoundView() const { return view_; }
+  void Bind(ExploredView* view, engine::FractalLocation* location);
+  ExploredView* BoundView() const { return view_; }
+  // Shows the location and rotation as they change; lets go of a view that
+  // closes.
+  void OnNotice(const ViewNotice& notice) override;
   // pendingZoom: the zoom a preview shows ahead of the location.
   void UpdateLocation(double pendingZoom);
   void UpdateZoomText(double pendingZoom);
@@ -66,8 +70,9 @@ class SetLocationDialog : public framework::ui::VarlowDialog {
   void OnZoomsStepped(int delta);
   void OnRotationTyped();
 
-  CZephonView* view_ = nullptr;
+  ExploredView* view_ = nullptr;
   engine::FractalLocation* location_ = nullptr;
+  NoticeSubscription notices_{this};
 };
 
 }  // namespace app

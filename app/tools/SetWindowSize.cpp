@@ -10,8 +10,8 @@
 #include <array>
 
 #include "app/CMainFrame.h"
+#include "app/ExploredView.h"
 #include "app/tools/ToolDialogEvents.h"
-#include "app/view/CZephonView.h"
 #include "framework/ui/ChildFrame.h"
 #include "framework/ui/UpDownArrows.h"
 #include "framework/ui/WidgetDialogProcessor.h"
@@ -49,8 +49,8 @@ QSize PresetSize(const WindowSizePreset& preset, QSize screen) {
   return preset.width == 0 ? screen : QSize(preset.width, preset.height);
 }
 
-void SizeFrameToClient(CZephonView& view, int width, int height) {
-  framework::ui::ChildFrame* frame = view.GetParentFrame();
+void SizeFrameToClient(ExploredView& view, int width, int height) {
+  framework::ui::ChildFrame* frame = view.Widget().GetParentFrame();
   QWidget* main = CMainFrame::Instance();
   const QScreen* screen = QGuiApplication::primaryScreen();
   if (screen && QSize(width, height) == screen->size()) {
@@ -61,13 +61,13 @@ void SizeFrameToClient(CZephonView& view, int width, int height) {
   if (frame && main && frame->isMaximized() && main->isMaximized()) frame->showNormal();
   if (frame && frame->isMaximized() && main) {
     // The frame fills the main window: the main window grows or shrinks.
-    main->resize(main->size() + (QSize(width, height) - view.size()));
+    main->resize(main->size() + (QSize(width, height) - view.Widget().size()));
     return;
   }
   view.SetViewClientSize(width, height);
 }
 
-SetWindowSize::SetWindowSize(CZephonView* view, int width, int height, QWidget* parent)
+SetWindowSize::SetWindowSize(ExploredView* view, int width, int height, QWidget* parent)
     : VarlowDialog(kTemplateId, parent), width(width), height(height), view_(view) {}
 
 QSize SetWindowSize::Screen() const {

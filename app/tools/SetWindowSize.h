@@ -11,7 +11,7 @@
 
 namespace app {
 
-class CZephonView;
+class ExploredView;
 
 struct WindowSizePreset {
   int id;
@@ -28,7 +28,7 @@ QSize PresetSize(const WindowSizePreset& preset, QSize screen);
 // Sizes the view's frame (or the main window, while the frame fills it) so
 // that the view's client area becomes width x height; the screen's size
 // maximises both windows instead.
-void SizeFrameToClient(CZephonView& view, int width, int height);
+void SizeFrameToClient(ExploredView& view, int width, int height);
 
 class SetWindowSize : public framework::ui::VarlowDialog {
  public:
@@ -40,7 +40,7 @@ class SetWindowSize : public framework::ui::VarlowDialog {
   static constexpr int kOpenGlLabelId = 1221;
 
   // width, height: the view's picture size to start from.
-  SetWindowSize(CZephonView* view, int width, int height, QWidget* parent = nullptr);
+  SetWindowSize(ExploredView* view, int width, int height, QWidget* parent = nullptr);
 
   const char* GetPositionName() const override { return "SetWindowSize"; }
   bool AppendOwnerTitle() const override { return true; }
@@ -60,7 +60,7 @@ class SetWindowSize : public framework::ui::VarlowDialog {
   QSize Screen() const;
   void ReadEdits();
 
-  CZephonView* view_;
+  ExploredView* view_;
 };
 
 }  // namespace app

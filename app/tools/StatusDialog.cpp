@@ -10,8 +10,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/CZephonDoc.h"
+#include "app/ExploredView.h"
+#include "app/MandBitmap.h"
 #include "app/tools/ToolDialogEvents.h"
-#include "app/view/CZephonView.h"
 #include "engine/CalcThreadPool.h"
 #include "engine/Calculator.h"
 #include "engine/FixedNumber.h"
@@ -264,7 +266,7 @@ engine::IterDataBase* StatusDialog::Grid() const {
   return grids_ ? grids_->Current() : nullptr;
 }
 
-void StatusDialog::SetSource(CZephonView* view, engine::FractalLocation* location,
+void StatusDialog::SetSource(ExploredView* view, engine::FractalLocation* location,
                              engine::Calculator* calculator, engine::IterDataHolder* grids,
                              engine::HomeWork* work, bool paused) {
   view_ = view;
@@ -273,9 +275,51 @@ void StatusDialog::SetSource(CZephonView* view, engine::FractalLocation* locatio
   grids_ = grids;
   work_ = work;
   paused_ = paused;
-  attachedView = view;
+  attachedView = view ? &view->Widget() : nullptr;
   if (view) UpdateCaption();
   Refresh();
+}
+
+void StatusDialog::BindTo(ExploredView* view) {
+  CZephonDoc* doc = view ? view->GetDocument() : nullptr;
+  if (!doc) return;
+  SetSource(view, &doc->Location(), &doc->GetCalculator(), &doc->Grids(), &doc->GetHomeWork(),
+            doc->IsPaused());
+}
+
+void StatusDialog::OnNotice(const ViewNotice& notice) {
+  switch (notice.what) {
+    case Notice::kLocation:
+    case Notice::kPendingZoom:
+      UpdateZoomInfo(notice.value);
+      break;
+    case Notice::kLimit:
+      UpdateZoomInfo(0);
+      break;
+    case Notice::kRotation:
+      SetRotation(notice.value);
+      break;
+    case Notice::kCursor:
+      UpdateCursorInfo();
+      break;
+    case Notice::kSize:
+      UpdateWindowSize();
+      break;
+    case Notice::kProgress:
+      UpdateProgress(true);
+      break;
+    case Notice::kPause:
+      SetPaused(notice.value != 0);
+      break;
+    case Notice::kPalette:
+      OnPaletteChanged();
+      break;
+    case Notice::kViewClosing:
+      if (notice.view == view_) SetSource(nullptr, nullptr, nullptr, nullptr, nullptr, false);
+      break;
+    default:
+      break;
+  }
 }
 
 void StatusDialog::SetPaused(bool paused) {

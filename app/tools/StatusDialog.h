@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/ViewNotices.h"
 #include "framework/Bitmap.h"
 #include "framework/ui/MeterDisplay.h"
 #include "framework/ui/VarlowDialog.h"
@@ -26,7 +27,7 @@ class IterDataInterface;
 
 namespace app {
 
-class CZephonView;
+class ExploredView;
 
 // The texts of the window's fields, apart from any widget.
 // The zoom count with one decimal, never "-0.0".
@@ -44,7 +45,7 @@ struct StatusStatistics {
 // calculation's seconds.
 StatusStatistics StatusStatisticsTexts(double total, int calculated, int guessed, double seconds);
 
-class StatusDialog : public framework::ui::VarlowDialog {
+class StatusDialog : public framework::ui::VarlowDialog, public NoticeListener {
  public:
   static constexpr int kTemplateId = 144;
   static constexpr int kTimerMs = 140;
@@ -81,10 +82,14 @@ class StatusDialog : public framework::ui::VarlowDialog {
 
   // The view whose document the window shows, with its parts; the HomeWork
   // may be null. All null unbinds.
-  void SetSource(CZephonView* view, engine::FractalLocation* location,
+  void SetSource(ExploredView* view, engine::FractalLocation* location,
                  engine::Calculator* calculator, engine::IterDataHolder* grids,
                  engine::HomeWork* work, bool paused);
-  CZephonView* BoundView() const { return view_; }
+  // The same with the view's own document and its parts.
+  void BindTo(ExploredView* view);
+  ExploredView* BoundView() const { return view_; }
+  // Shows what changes in the views; lets go of a view that closes.
+  void OnNotice(const ViewNotice& notice) override;
   void SetPaused(bool paused);
   void Refresh();
   // pendingZoom: the zoom a preview shows ahead of the location.
@@ -127,7 +132,7 @@ class StatusDialog : public framework::ui::VarlowDialog {
   framework::Bitmap rotationSource_;
   framework::Bitmap rotationDisplay_;
 
-  CZephonView* view_ = nullptr;
+  ExploredView* view_ = nullptr;
   engine::FractalLocation* location_ = nullptr;
   engine::Calculator* calculator_ = nullptr;
   engine::IterDataHolder* grids_ = nullptr;
@@ -141,6 +146,7 @@ class StatusDialog : public framework::ui::VarlowDialog {
   int shortHeight_ = 0;
   // Timer 57; goes with the window.
   QPointer<QTimer> timer_;
+  NoticeSubscription notices_{this};
 };
 
 }  // namespace app

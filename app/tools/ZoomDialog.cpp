@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 
+#include "app/ViewNotices.h"
 #include "engine/VariousSettings.h"
 #include "framework/SettingsKeys.h"
 #include "framework/ui/FileDialogs.h"
@@ -96,7 +97,13 @@ bool ZoomDialog::OnInitDialog() {
                           kStartZoomSpin);
   zoom->linked = spin;
   spin->linked = zoom;
+  Notices().SetZoomMovieWindowOpen(true);
   return VarlowDialog::OnInitDialog();
+}
+
+void ZoomDialog::OnDestroy() {
+  Notices().SetZoomMovieWindowOpen(false);
+  VarlowDialog::OnDestroy();
 }
 
 void ZoomDialog::OnOK() {

@@ -28,7 +28,9 @@ class ZoomDialog : public framework::ui::VarlowDialog {
   const char* GetPositionName() const override { return "ZoomMovieWindow"; }
   bool AppendOwnerTitle() const override { return true; }
   int GetMaxExtraHeight() const override { return 0; }
+  // The document's "Make &Zoom Movie..." stays off while this is open.
   bool OnInitDialog() override;
+  void OnDestroy() override;
   // Asks before a movie that exists is replaced.
   void OnOK() override;
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/CZephonDoc.h"
-#include "app/view/CZephonView.h"
+#include "app/ExploredView.h"
 #include "engine/IterDataBase.h"
 #include "framework/Bitmap.h"
 #include "framework/BmpFile.h"
@@ -134,7 +134,7 @@ void ZoomMovieAction::Fail() {
   file_.reset();
 }
 
-bool ZoomMovieAction::Start(MandBitmap& bitmap, CZephonDoc& doc, CZephonView* /*view*/) {
+bool ZoomMovieAction::Start(MandBitmap& bitmap, CZephonDoc& doc, ExploredView* /*view*/) {
   framePending_ = false;
   writeFailed_ = false;
   engine::FractalLocation& location = doc.Location();
@@ -210,7 +210,7 @@ void ZoomMovieAction::ComputeAnchor(framework::AbstractBitmap& bitmap, CZephonDo
   innerY = outerY + (bitmap.height / 2 - outerY) / 4;
 }
 
-bool ZoomMovieAction::Step(MandBitmap& bitmap, CZephonDoc& doc, CZephonView* view) {
+bool ZoomMovieAction::Step(MandBitmap& bitmap, CZephonDoc& doc, ExploredView* view) {
   if (currentFrame >= lastFrame) {
     currentFrame = kZoomMovieNotRunning;
     return false;
@@ -301,7 +301,7 @@ bool ZoomMovieAction::WriteDeflatedFrame(framework::AbstractBitmap& frame,
   return WriteValue(*file_, head) && file_->Write(packed.data(), packedLength) && !file_->error;
 }
 
-void ZoomMovieAction::Finish(MandBitmap& bitmap, CZephonDoc& doc, CZephonView* /*view*/,
+void ZoomMovieAction::Finish(MandBitmap& bitmap, CZephonDoc& doc, ExploredView* /*view*/,
                              double seconds) {
   // A movie that never started left the document and its picture alone.
   if (!running_) return;

@@ -13,8 +13,8 @@
 #include <memory>
 #include <string>
 
+#include "app/MandBitmap.h"
 #include "app/tools/DoneAction.h"
-#include "app/view/MandBitmap.h"
 #include "engine/FixedNumber.h"
 #include "framework/AbstractFile.h"
 #include "framework/Stopwatch.h"
@@ -29,10 +29,10 @@ class ZoomMovieAction : public DoneAction {
   ZoomMovieAction();
   ~ZoomMovieAction() override;
 
-  bool Start(MandBitmap& bitmap, CZephonDoc& doc, CZephonView* view) override;
-  bool Step(MandBitmap& bitmap, CZephonDoc& doc, CZephonView* view) override;
+  bool Start(MandBitmap& bitmap, CZephonDoc& doc, ExploredView* view) override;
+  bool Step(MandBitmap& bitmap, CZephonDoc& doc, ExploredView* view) override;
   bool FrameDone(MandBitmap& bitmap, CZephonDoc& doc, const FrameStatistics& frame) override;
-  void Finish(MandBitmap& bitmap, CZephonDoc& doc, CZephonView* view, double seconds) override;
+  void Finish(MandBitmap& bitmap, CZephonDoc& doc, ExploredView* view, double seconds) override;
 
   std::string Title() const override { return "Rendering zoom animation:"; }
   std::string ProgressText() const override;

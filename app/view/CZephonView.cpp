@@ -22,7 +22,7 @@
 #include "app/Commands.h"
 #include "app/MouseActionTable.h"
 #include "app/SaveBitmapOnly.h"
-#include "app/ToolWindows.h"
+#include "app/ViewNotices.h"
 #include "app/view/ViewLogic.h"
 #include "engine/IterDataBase.h"
 #include "engine/PluginInterface.h"
@@ -176,6 +176,7 @@ CZephonView::CZephonView(framework::ui::Document* document, QWidget* parent)
     doc->SetDisplayBitmap(&displayBitmap_);
   }
   AddCommands();
+  if (ViewCommandInstaller install = GetViewCommandInstaller()) install(*this);
   AddViewShortcuts();
   secondTimer_.start(kSecondTimerMs, this);
   InvalidateLocationViews();
@@ -206,7 +207,7 @@ CZephonView::~CZephonView() {
       if (dialog) dialog->DestroyWindow();
     }
   }
-  Tools().ReleaseView(this, views.empty());
+  Notices().Post({Notice::kViewClosing, this, views.empty() ? 1.0 : 0.0});
 }
 
 int CZephonView::ViewCount() {
@@ -350,6 +351,17 @@ void CZephonView::Zoom(int srcX, int srcY, int dstX, int dstY, double factor, bo
   if (plan.showLimitMessage) ShowAccuracyMessage();
 }
 
+void CZephonView::AnimateMovieZoom(int srcX, int srcY, int dstX, int dstY) {
+  CZephonDoc* doc = GetDocument();
+  {
+    PreviewPainter dc(*this);
+    AnimateZoom(
+        displayBitmap_, dc.dc(), [this] { Present(); }, srcX, srcY, dstX, dstY, 2.0, true, false,
+        doc ? &doc->Grid()->PaintLock() : nullptr);
+  }
+  EndPreview();
+}
+
 void CZephonView::ChangeZoomCount(double power, bool preview) {
   CZephonDoc* doc = GetDocument();
   if (!doc) return;
@@ -418,17 +430,13 @@ double CZephonView::ValidFraction(int dx, int dy) const {
 }
 
 void CZephonView::StatusSetRotation(double radians) {
-  Tools().StatusSetRotation(radians);
-  Tools().LocationUpdateRotation(radians);
+  Notices().Post({Notice::kRotation, this, radians});
 }
 
 void CZephonView::RefreshToolWindows() {
   CZephonDoc* doc = GetDocument();
   if (!doc) return;
-  Tools().AttachIterationDialog(this, doc->Grid()->RequestedMaximum(), &displayBitmap_,
-                                &doc->Grids());
-  Tools().StatusUpdateZoomInfo(0);
-  Tools().LocationUpdateLocation(0);
+  Notices().Post({Notice::kLocation, this});
   InvalidateLocationViews();
   StatusSetRotation(doc->Location().rotation);
   BuildGrid();
@@ -513,13 +521,13 @@ void CZephonView::MarkColourUnder(CZephonDoc& doc, QPoint point) {
                                                 : 0;
     }
   }
-  Tools().PaletteShowColourIndex(index);
+  Notices().Post({.what = Notice::kColourIndex, .view = this, .index = index});
 }
 
 void CZephonView::OnMouseMove(QPoint point, Qt::KeyboardModifiers modifiers) {
   cursor_ = point;
   if (drag_) drag_->Move(point, modifiers);
-  Tools().StatusUpdateCursorInfo();
+  Notices().Post({Notice::kCursor, this});
 }
 
 // The drag leaves the view before it ends: what it shows and builds at its
@@ -527,14 +535,14 @@ void CZephonView::OnMouseMove(QPoint point, Qt::KeyboardModifiers modifiers) {
 // again from within (a message box taking the focus) finds no drag.
 void CZephonView::EndMouseAction() {
   if (!drag_) return;
-  Tools().PaletteClearColourIndex();
+  Notices().Post({.what = Notice::kColourIndex, .view = this, .index = -1});
   std::unique_ptr<ViewDrag> drag = std::move(drag_);
   drag->Release();
 }
 
 void CZephonView::CancelMouseAction() {
   if (!drag_) return;
-  Tools().PaletteClearColourIndex();
+  Notices().Post({.what = Notice::kColourIndex, .view = this, .index = -1});
   std::unique_ptr<ViewDrag> drag = std::move(drag_);
   drag->Cancel();
 }
@@ -597,12 +605,8 @@ void CZephonView::RebuildGrid() {
   update();
 }
 
-QWidget* CZephonView::SeedView() const {
-  return Tools().JuliaSeedBoundView();
-}
-
-CZephonDoc* CZephonView::SeedDocument(QWidget* seedView) const {
-  return static_cast<CZephonView*>(seedView)->GetDocument();
+ExploredView* CZephonView::SeedView() const {
+  return Notices().Seeds().seedView;
 }
 
 void CZephonView::DoubleClickAction(QPoint point, bool right, Qt::KeyboardModifiers modifiers) {
@@ -619,7 +623,7 @@ void CZephonView::DoubleClickAction(QPoint point, bool right, Qt::KeyboardModifi
   const QPoint destination =
       zoom.aboutCentre || engine::ProgramSettings().zoomDest == 1 ? centre : clicked;
   Zoom(source.x(), source.y(), destination.x(), destination.y(), zoom.factor, false);
-  Tools().StatusUpdateCursorInfo();
+  Notices().Post({Notice::kCursor, this});
 }
 
 void CZephonView::OnWheel(int delta, QPoint cursor) {

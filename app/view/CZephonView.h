@@ -2,7 +2,9 @@
 // the calculation workers paint into, turns clicks, drags, the wheel and keys
 // into zooms, moves and rotations of the document's location (each shown at
 // once as a preview from the old picture), and carries out the view's
-// commands and the private messages other windows send it.
+// commands and the private messages other windows send it. The tool
+// windows reach it only through ExploredView, and hear what it does through
+// the notice board.
 //
 // Everything here runs on the user-interface thread except the sink, which
 // the calculation workers call.
@@ -20,7 +22,9 @@
 
 #include "app/AppEvents.h"
 #include "app/CZephonDoc.h"
-#include "app/view/MandBitmap.h"
+#include "app/ExploredView.h"
+#include "app/MandBitmap.h"
+#include "app/ViewNotices.h"
 #include "app/view/ViewDrag.h"
 #include "app/view/ViewOverlays.h"
 #include "app/view/ViewPrinting.h"
@@ -33,12 +37,12 @@ class QPainter;
 
 namespace app {
 
-class DoneAction;
-
 class CZephonView : public framework::ui::View,
+                    public ExploredView,
                     public DocumentViewHooks,
                     public PrintSource,
-                    public DragHost {
+                    public DragHost,
+                    public NoticeListener {
  public:
   // The mouse actions.
   using enum ViewDrag::Action;
@@ -58,11 +62,17 @@ class CZephonView : public framework::ui::View,
   // Stops the document's calculation, waiting for its workers; the
   // document's HomeWork, or null without a document.
   engine::HomeWork* StopCalculation() override;
-  // The pixel (srcX, srcY) of the old picture ends at (dstX, dstY) of the
-  // new one; a factor above 1 zooms in.
-  void Zoom(int srcX, int srcY, int dstX, int dstY, double factor, bool wheel);
-  void ChangeZoomCount(double power, bool preview);
-  void ApplyRotation(double angle);
+  // ExploredView.
+  void Zoom(int srcX, int srcY, int dstX, int dstY, double factor, bool wheel) override;
+  void ChangeZoomCount(double power, bool preview) override;
+  void ApplyRotation(double angle) override;
+  void SetIterationLimit(qint64 limit) override;
+  void ShowIterationLimit(int limit, qint64 lParam) override;
+  void AnimateMovieZoom(int srcX, int srcY, int dstX, int dstY) override;
+  framework::ui::View& Widget() override { return *this; }
+  void AddCommand(int id, framework::ui::CommandTarget::Handler run,
+                  framework::ui::CommandTarget::UpdateHandler update) override;
+
   double ValidFraction(int dx, int dy) const;
   void SetGridSize(int width, int height);
   void OnResetZoom();
@@ -81,17 +91,15 @@ class CZephonView : public framework::ui::View,
   bool OnKeyboardMove(int key, bool keypad, int count, Qt::KeyboardModifiers modifiers);
   // The drag in progress, kIdle without one.
   int CurrentMouseAction() const { return drag_ ? drag_->Kind() : kIdle; }
-  // The mouse in picture pixels as the view last saw it; (-1, -1) once it
-  // has left the window.
-  QPoint CursorPoint() const { return cursorInside_ ? cursor_ : QPoint(-1, -1); }
+  QPoint CursorPoint() const override { return cursorInside_ ? cursor_ : QPoint(-1, -1); }
   // The points of the calculation path being traced; none without one.
   const std::vector<QPoint>& PathPoints() const;
 
   // The messages.
   void OnCalculationDone();
-  void SetIterationLimit(qint64 limit);
-  void ShowIterationLimit(int limit, qint64 lParam);
   void OnPaletteChanged();
+  // NoticeListener: the palette's colours, the seed markers.
+  void OnNotice(const ViewNotice& notice) override;
   void OnActivateView();
   // Follows the activation of its frame from here on.
   void OnInitialUpdate() override;
@@ -111,17 +119,6 @@ class CZephonView : public framework::ui::View,
   // its settings block and restarts it afresh after.
   static void PluginBeforeChange(void* user);
   static void PluginAfterChange(void* user);
-
-  // Zoom movies: "Make &Zoom Movie..." runs the whole movie with its meter;
-  // each frame's zoom is animated from the present picture.
-  void MakeZoomMovie();
-  void AnimateMovieZoom(int srcX, int srcY, int dstX, int dstY);
-  // "Make &Iteration Movie...": only for a complete picture with its cells.
-  bool CanMakeIterationMovie() const;
-  void MakeIterationMovie();
-  DoneAction* MovieAction() const { return doneAction_; }
-  // Told when a movie's frame is complete, before the movie takes it.
-  void SetMovieFrameHook(std::function<void()> hook) { movieFrameHook_ = std::move(hook); }
 
   // Told after every completed calculation (message 0x501) has been handled.
   void SetCalculationDoneHook(std::function<void()> hook) { doneHook_ = std::move(hook); }
@@ -143,7 +140,7 @@ class CZephonView : public framework::ui::View,
   void RepaintFirstView() override;
   void BuildCoordinateGrid() override { BuildGrid(); }
   engine::ViewSink* Sink() override { return &sink_; }
-  // Also the drags'.
+  // Also the drags' and the tool windows'.
   void RefreshToolWindows() override;
   bool GetFrameSize(int* width, int* height) override;
   bool IsFrameMaximisedOrMinimised() override;
@@ -237,6 +234,9 @@ class CZephonView : public framework::ui::View,
   int WantedDepth() const;
   void RecreateBitmap(int width, int height, int depth);
   void ShowAccuracyMessage();
+  // Repaints where the seed markers of the Julia documents stand over this
+  // view's picture.
+  void InvalidateOwnSeedMarkers();
   // The palette editor marks the colour under a picture pixel.
   void MarkColourUnder(CZephonDoc& doc, QPoint point);
   // Moves the picture by (dx, dy) pixels, and the grid and the location by
@@ -256,8 +256,7 @@ class CZephonView : public framework::ui::View,
   void ShowZoomPane(double zoomCount) override;
   void ShowAnglePane(double radians) override;
   void RebuildGrid() override;
-  QWidget* SeedView() const override;
-  CZephonDoc* SeedDocument(QWidget* seedView) const override;
+  ExploredView* SeedView() const override;
   QPoint Centre() const;
   // A fixed virtual screen is shown whole and in proportion, centred in the
   // window: the picture's size for a window of this size, and where its top
@@ -299,11 +298,7 @@ class CZephonView : public framework::ui::View,
 
   std::vector<GridLine> gridLines_;
   std::function<void()> doneHook_;
-  // The movie being made in this view, from its Start to its Finish.
-  DoneAction* doneAction_ = nullptr;
-  std::function<void()> movieFrameHook_;
-  void MovieFrameDone(CZephonDoc& doc);
-  void EndMovie();
+  NoticeSubscription notices_{this};
 };
 
 }  // namespace app

@@ -25,18 +25,15 @@
 #include "app/PaletteEditorRoute.h"
 #include "app/SaveBitmapOnly.h"
 #include "app/ToolWindows.h"
-#include "app/tools/MovieWindows.h"
-#include "app/tools/Posters.h"
-#include "app/tools/ProjectSettings.h"
-#include "app/tools/SetWindowSize.h"
+#include "app/ViewNotices.h"
 #include "app/view/CZephonView.h"
+#include "app/view/ProjectSettings.h"
 #include "engine/IterDataBase.h"
 #include "engine/VariousSettings.h"
 #include "framework/EventTrace.h"
 #include "framework/ui/BitmapDrawing.h"
 #include "framework/ui/ChildFrame.h"
 #include "framework/ui/CommandActions.h"
-#include "framework/ui/DisplayPalette.h"
 
 namespace app {
 
@@ -185,7 +182,7 @@ void CZephonView::OnDraw(QPainter& painter) {
       DrawGridLines(painter, gridLines_, drag_ ? drag_->GridOffset() : QPoint(), !ShiftDown());
     }
   }
-  if (!IsJulia(*doc) && Tools().JuliaSeedWindowExists() && Tools().DisplayJuliaSeeds()) {
+  if (!IsJulia(*doc) && Notices().Seeds().shown) {
     for (const auto& [other, view] : documents) {
       if (other == active || !IsJulia(*other)) continue;
       DrawJuliaSeedMarker(painter, location, geometry, other->Location().juliaX,
@@ -244,17 +241,25 @@ void CZephonView::InvalidateLocationViews() {
 }
 
 void CZephonView::InvalidateJuliaSeedMarkers() {
-  if (!Tools().JuliaSeedWindowExists() || !Tools().DisplayJuliaSeeds()) return;
-  const auto documents = OpenDocuments();
-  for (const auto& [pointDoc, pointView] : documents) {
-    if (IsJulia(*pointDoc)) continue;
-    const ViewGeometry geometry = GeometryOf(*pointView);
-    for (const auto& [juliaDoc, juliaView] : documents) {
-      if (!IsJulia(*juliaDoc)) continue;
-      pointView->UpdatePicture(JuliaSeedMarkerRect(pointDoc->Location(), geometry,
-                                                   juliaDoc->Location().juliaX,
-                                                   juliaDoc->Location().juliaY));
-    }
+  for (const auto& [pointDoc, pointView] : OpenDocuments()) pointView->InvalidateOwnSeedMarkers();
+}
+
+void CZephonView::InvalidateOwnSeedMarkers() {
+  CZephonDoc* doc = GetDocument();
+  if (!Notices().Seeds().shown || !doc || IsJulia(*doc)) return;
+  const ViewGeometry geometry = GeometryOf(*this);
+  for (const auto& [juliaDoc, juliaView] : OpenDocuments()) {
+    if (!IsJulia(*juliaDoc)) continue;
+    UpdatePicture(JuliaSeedMarkerRect(doc->Location(), geometry, juliaDoc->Location().juliaX,
+                                      juliaDoc->Location().juliaY));
+  }
+}
+
+void CZephonView::OnNotice(const ViewNotice& notice) {
+  if (notice.what == Notice::kPalette) {
+    OnPaletteChanged();
+  } else if (notice.what == Notice::kSeedMarkers) {
+    InvalidateOwnSeedMarkers();
   }
 }
 
@@ -283,10 +288,6 @@ bool CZephonView::event(QEvent* event) {
   if (type == kUwmShowIterationLimit) {
     const auto* message = static_cast<ViewMessage*>(event);
     ShowIterationLimit(ClampLimit(message->wParam), message->lParam);
-    return true;
-  }
-  if (type == kUwmPaletteChanged) {
-    OnPaletteChanged();
     return true;
   }
   if (type == kUwmEnterSizeMove) {
@@ -355,7 +356,7 @@ void CZephonView::resizeEvent(QResizeEvent* event) {
     const QSize shown = SizeShown(width, height);
     frame->ShowSizePane(shown.width(), shown.height());
   }
-  Tools().StatusUpdateWindowSize();
+  Notices().Post({Notice::kSize, this});
 }
 
 void CZephonView::OnEnterSizeMove() {
@@ -380,7 +381,7 @@ void CZephonView::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton || event->button() == Qt::RightButton) {
     cursor_ = ToPicture(event->position());
     EndMouseAction();
-    Tools().StatusUpdateCursorInfo();
+    Notices().Post({Notice::kCursor, this});
   }
   framework::ui::View::mouseReleaseEvent(event);
 }
@@ -409,7 +410,7 @@ void CZephonView::mouseMoveEvent(QMouseEvent* event) {
 
 void CZephonView::leaveEvent(QEvent* event) {
   cursorInside_ = false;
-  Tools().StatusUpdateCursorInfo();
+  Notices().Post({Notice::kCursor, this});
   framework::ui::View::leaveEvent(event);
 }
 
@@ -456,17 +457,14 @@ void CZephonView::OnSecondTimer() {
 
 void CZephonView::OnCalculationDone() {
   CZephonDoc* doc = GetDocument();
-  Tools().AnimMeterRefresh();
-  Tools().StatusUpdateProgress();
+  Notices().Post({Notice::kProgress, this});
   if (CMainFrame* frame = CMainFrame::Instance()) {
     frame->OnPercentTimer();
     frame->statusBar()->repaint();
   }
-  if (doneAction_ && doc) {
-    MovieFrameDone(*doc);
-  } else {
-    Tools().AutoExplorerViewCompleted(this);
-  }
+  // A movie made here takes the picture as its frame; the automatic
+  // explorer steps from it otherwise.
+  Notices().Post({Notice::kCalculationDone, this});
   // Resumes only when work remains (a stop may have retired it early).
   if (doc) doc->RestartCalculation(false, 1.0);
   if (doneHook_) doneHook_();
@@ -488,7 +486,7 @@ void CZephonView::SetIterationLimit(qint64 limit) {
     // The grid has restarted its passes for the new limit.
     doc->RestartCalculation(true, 1.0);
   }
-  Tools().StatusUpdateZoomInfo(0);
+  Notices().Post({Notice::kLimit, this});
 }
 
 void CZephonView::ShowIterationLimit(int limit, qint64 /*lParam*/) {
@@ -527,19 +525,7 @@ void CZephonView::OnActivateView() {
   engine::FractalLocation& location = doc->Location();
   ShowSizeOrPaused();
   if (CMainFrame* frame = CMainFrame::Instance()) frame->ShowZoomsPane(location.zoomCount);
-  ToolWindows& tools = Tools();
-  tools.ColourMappingRefreshFromDocument(doc);
-  if (IsJulia(*doc)) {
-    tools.JuliaSeedBind(this, doc);
-    if (tools.JuliaSeedWindowExists()) tools.JuliaSeedRefresh();
-  }
-  tools.AttachIterationDialog(this, doc->Grid()->RequestedMaximum(), &displayBitmap_,
-                              &doc->Grids());
-  tools.StatusSetSource(this, &location, &doc->GetCalculator(), &doc->Grids(), &doc->GetHomeWork(),
-                        doc->IsPaused());
-  tools.LocationBind(this, &location);
-  tools.LocationUpdateLocation(0);
-  tools.ColourMappingBind(this);
+  Tools().BindView(this);
   StatusSetRotation(location.rotation);
   InvalidateLocationViews();
 }
@@ -698,53 +684,11 @@ void CZephonView::AddCommands() {
   OnCommand(+Cmd::kResetZoom, [this] { OnResetZoom(); });
   OnCommand(+Cmd::kCancelMouseAction, [this] { CancelMouseAction(); });
 
-  OnCommand(+Cmd::kIterationControl, [this] {
-    CZephonDoc* doc = GetDocument();
-    if (!doc) return;
-    Tools().AttachIterationDialog(this, doc->Grid()->RequestedMaximum(), &displayBitmap_,
-                                  &doc->Grids());
-    Tools().OpenIterationDialog();
-  });
-  OnCommand(+Cmd::kStatusWindow, [this] {
-    CZephonDoc* doc = GetDocument();
-    if (!doc) return;
-    engine::FractalLocation& location = doc->Location();
-    Tools().StatusSetSource(this, &location, &doc->GetCalculator(), &doc->Grids(),
-                            &doc->GetHomeWork(), doc->IsPaused());
-    Tools().OpenStatusWindow();
-    StatusSetRotation(location.rotation);
-  });
-
-  OnCommand(+Cmd::kSetLocation, [this] {
-    CZephonDoc* doc = GetDocument();
-    if (!doc) return;
-    engine::FractalLocation& location = doc->Location();
-    Tools().LocationBind(this, &location);
-    Tools().LocationUpdateLocation(0);
-    Tools().OpenLocationWindow();
-    StatusSetRotation(location.rotation);
-  });
-  OnCommand(+Cmd::kSetJuliaSeed, [this] {
-    CZephonDoc* doc = GetDocument();
-    if (!doc || !IsJulia(*doc)) return;
-    Tools().JuliaSeedBind(this, doc);
-    if (Tools().JuliaSeedWindowExists()) Tools().JuliaSeedRefresh();
-    Tools().JuliaSeedOpen();
-  });
-  OnUpdate(+Cmd::kSetJuliaSeed, [this](framework::ui::CommandState& state) {
-    CZephonDoc* doc = GetDocument();
-    state.Enable(doc && IsJulia(*doc));
-  });
-  OnCommand(+Cmd::kFractalSize, [this] {
-    SetWindowSize dialog(this, displayBitmap_.width, displayBitmap_.height, this);
-    dialog.DoModal();
-  });
-
   OnCommand(+Cmd::kPause, [this] {
     CZephonDoc* doc = GetDocument();
     if (!doc) return;
     doc->TogglePause();
-    Tools().StatusSetPaused(doc->IsPaused());
+    Notices().Post({Notice::kPause, this, doc->IsPaused() ? 1.0 : 0.0});
     ShowSizeOrPaused();
   });
   OnUpdate(+Cmd::kPause, [this](framework::ui::CommandState& state) {
@@ -779,17 +723,6 @@ void CZephonView::AddCommands() {
     state.Enable(doc && !doc->Grid()->VirtualScreen());
   });
 
-  OnCommand(+Cmd::kMakeZoomMovie, [this] { MakeZoomMovie(); });
-  OnUpdate(+Cmd::kMakeZoomMovie, [this](framework::ui::CommandState& state) {
-    const CZephonDoc* doc = GetDocument();
-    state.Enable(doc && !doneAction_ && MovieWindows::Instance() && doc->CanMakeZoomMovie());
-  });
-
-  OnCommand(+Cmd::kAutoExplorer, [this] { Tools().OpenAutoExplorer(this); });
-  OnCommand(+Cmd::kMakeIterationMovie, [this] { MakeIterationMovie(); });
-  OnUpdate(+Cmd::kMakeIterationMovie,
-           [this](framework::ui::CommandState& state) { state.Enable(CanMakeIterationMovie()); });
-
   OnCommand(+Cmd::kSaveBitmapOnly, [this] {
     if (CZephonDoc* doc = GetDocument()) SaveBitmapOnly(this, *doc, displayBitmap_);
   });
@@ -801,19 +734,9 @@ void CZephonView::AddCommands() {
   OnCommand(+Cmd::kAdvancedSettings, [this] {
     if (CZephonDoc* doc = GetDocument()) RunAdvancedSettings(*doc);
   });
-  OnCommand(+Cmd::kMakePoster, [this] {
-    if (CZephonDoc* doc = GetDocument())
-      MakePoster(*doc, this, displayBitmap_.width, displayBitmap_.height);
-  });
   OnCommand(+Cmd::kFilePrint, [this] { RunPrintDialog(*this); });
   OnCommand(+Cmd::kPrintPreview, [this] { RunPrintPreview(*this); });
 
-  // The program-wide colour tools, opened for this view.
-  OnCommand(+Cmd::kColourPalette, [] { Tools().OpenPaletteEditor(); });
-  OnUpdate(+Cmd::kColourPalette, [](framework::ui::CommandState& state) {
-    state.Enable(framework::ui::GetDisplayBitsPerPixel() > 7);
-  });
-  OnCommand(+Cmd::kColourMapping, [this] { Tools().OpenColourMapping(this); });
   OnCommand(+Cmd::kPluginAbout, [this] {
     if (CZephonDoc* doc = GetDocument())
       doc->GetCalculator().ShowAbout(static_cast<QWidget*>(this));
@@ -837,6 +760,12 @@ void CZephonView::AddCommands() {
     const CZephonDoc* doc = GetDocument();
     state.Enable(doc && const_cast<CZephonDoc*>(doc)->GetCalculator().HasCustomSetup());
   });
+}
+
+void CZephonView::AddCommand(int id, framework::ui::CommandTarget::Handler run,
+                             framework::ui::CommandTarget::UpdateHandler update) {
+  OnCommand(id, std::move(run));
+  if (update) OnUpdate(id, std::move(update));
 }
 
 bool CZephonView::HandleCommand(int id) {

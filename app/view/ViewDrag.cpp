@@ -7,8 +7,9 @@
 #include <cmath>
 
 #include "app/CZephonDoc.h"
-#include "app/ToolWindows.h"
-#include "app/view/MandBitmap.h"
+#include "app/ExploredView.h"
+#include "app/MandBitmap.h"
+#include "app/ViewNotices.h"
 #include "app/view/ViewLogic.h"
 #include "engine/IterDataBase.h"
 #include "engine/PluginInterface.h"
@@ -155,9 +156,8 @@ QPoint ScaleDrag::Follow(QPoint point, Qt::KeyboardModifiers /*modifiers*/) {
   host_.Preview([&](QPainter* dc) {
     bitmap.PreviewScale(dc, pressPoint_.x(), pressPoint_.y(), scale, false);
   });
-  Tools().StatusUpdateZoomInfo(power);
+  Notices().Post({Notice::kPendingZoom, nullptr, power});
   host_.ShowZoomPane(zoomCount + power);
-  Tools().LocationUpdateLocation(power);
   return point;
 }
 
@@ -259,12 +259,13 @@ void JuliaSeedDrag::Begin(QPoint point, Qt::KeyboardModifiers /*modifiers*/) {
   cursor_ = QPoint(point.x() - 1, point.y());
   const int rate = std::clamp(engine::ProgramSettings().maxDragFrameRate, 1, 30);
   timer_.start(1000 / rate);
-  QWidget* bound = host_.SeedView();
-  if (CZephonDoc* seedDoc = bound ? host_.SeedDocument(bound) : nullptr) {
+  ExploredView* bound = host_.SeedView();
+  if (CZephonDoc* seedDoc = bound ? bound->GetDocument() : nullptr) {
     engine::FractalLocation& seedLocation = seedDoc->Location();
     PushPressStep(seedLocation, engine::kUndoJuliaSeed);
     seedStep_ = seedLocation.CurrentStep();
     seedView_ = bound;
+    seedWindow_ = &bound->Widget();
     savedSeedX_ = seedLocation.juliaX;
     savedSeedY_ = seedLocation.juliaY;
     savedSeed_ = true;
@@ -283,19 +284,19 @@ void JuliaSeedDrag::Tick() {
   engine::FixedNumber x, y;
   doc->Location().PixelToComplex(cell.x(), cell.y(), x, y);
   host_.InvalidateJuliaSeedMarkers();
-  QWidget* bound = host_.SeedView();
-  CZephonDoc* seedDoc = bound ? host_.SeedDocument(bound) : nullptr;
+  ExploredView* bound = host_.SeedView();
+  CZephonDoc* seedDoc = bound ? bound->GetDocument() : nullptr;
   // Each tick that moves the seed merges into the one "Julia Seed" step.
   if (seedDoc && seedDoc->SetJuliaSeed(x, y)) {
-    Tools().JuliaSeedRefresh();
-    bound->update();
+    Notices().Post({.what = Notice::kJuliaSeed, .view = bound, .document = seedDoc});
+    bound->Widget().update();
     host_.InvalidateJuliaSeedMarkers();
   }
 }
 
 CZephonDoc* JuliaSeedDrag::OwnStepDocument() const {
-  if (!savedSeed_ || !seedView_) return nullptr;
-  CZephonDoc* doc = host_.SeedDocument(seedView_);
+  if (!savedSeed_ || !seedWindow_) return nullptr;
+  CZephonDoc* doc = seedView_->GetDocument();
   return doc && doc->Location().CurrentStep() == seedStep_ ? doc : nullptr;
 }
 
@@ -307,17 +308,19 @@ void JuliaSeedDrag::Release() {
       WithdrawPressStep(seedDoc);
   }
   seedView_ = nullptr;
+  seedWindow_ = nullptr;
 }
 
 void JuliaSeedDrag::Cancel() {
   timer_.stop();
-  QWidget* bound = host_.SeedView();
-  CZephonDoc* seedDoc = bound ? host_.SeedDocument(bound) : nullptr;
+  ExploredView* bound = host_.SeedView();
+  CZephonDoc* seedDoc = bound ? bound->GetDocument() : nullptr;
   if (seedDoc && savedSeed_ && seedDoc->SetJuliaSeed(savedSeedX_, savedSeedY_)) {
-    Tools().JuliaSeedRefresh();
-    bound->update();
+    Notices().Post({.what = Notice::kJuliaSeed, .view = bound, .document = seedDoc});
+    bound->Widget().update();
   }
   seedView_ = nullptr;
+  seedWindow_ = nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -325,7 +328,7 @@ void JuliaSeedDrag::Cancel() {
 
 void CalcPathDrag::Begin(QPoint point, Qt::KeyboardModifiers /*modifiers*/) {
   Trace(point);
-  Tools().StatusUpdateCursorInfo();
+  Notices().Post({Notice::kCursor});
 }
 
 QPoint CalcPathDrag::Follow(QPoint point, Qt::KeyboardModifiers /*modifiers*/) {

@@ -28,6 +28,7 @@ class HomeWork;
 namespace app {
 
 class CZephonDoc;
+class ExploredView;
 class MandBitmap;
 
 // What a drag needs of the view it runs in. User-interface thread only.
@@ -68,10 +69,8 @@ class DragHost {
   // The mouse as the view last saw it, clamped into the picture.
   virtual QPoint CursorInBitmap() const = 0;
   virtual void InvalidateJuliaSeedMarkers() = 0;
-  // The view whose seed the Julia-seed window edits, null when none; and the
-  // document of such a view.
-  virtual QWidget* SeedView() const = 0;
-  virtual CZephonDoc* SeedDocument(QWidget* seedView) const = 0;
+  // The view whose seed the Julia-seed window edits, null when none.
+  virtual ExploredView* SeedView() const = 0;
 };
 
 // One drag, from its press to its release or cancel.
@@ -216,9 +215,10 @@ class JuliaSeedDrag : public ViewDrag {
   // The seed of the bound document at the press, when one was bound.
   bool savedSeed_ = false;
   engine::FixedNumber savedSeedX_, savedSeedY_;
-  // The view the press found bound, and the undo position just after the
-  // drag's own step there.
-  QPointer<QWidget> seedView_;
+  // The view the press found bound (guarded by its window, which goes with
+  // it), and the undo position just after the drag's own step there.
+  ExploredView* seedView_ = nullptr;
+  QPointer<QWidget> seedWindow_;
   int seedStep_ = 0;
 };
 

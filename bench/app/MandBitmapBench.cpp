@@ -15,7 +15,7 @@
 #include <QPainter>
 #include <cstring>
 
-#include "app/view/MandBitmap.h"
+#include "app/MandBitmap.h"
 #include "engine/VariousSettings.h"
 #include "framework/IdentityPalette.h"
 #include "framework/VerticalBlank.h"

@@ -27,7 +27,7 @@
 #include "app/CZephonDoc.h"
 #include "app/Palette.h"
 #include "app/tools/ZoomMovieAction.h"
-#include "app/view/MandBitmap.h"
+#include "app/MandBitmap.h"
 #include "engine/CalcThreadPool.h"
 #include "engine/IterDataBase.h"
 #include "engine/PluginInfo.h"

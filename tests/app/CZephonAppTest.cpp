@@ -37,8 +37,9 @@
 #include "app/CalculatorHandOver.h"
 #include "app/Commands.h"
 #include "app/NewProj.h"
+#include "app/PaletteEditorRoute.h"
 #include "app/SingleInstance.h"
-#include "app/ToolWindows.h"
+#include "app/ViewNotices.h"
 #include "app/tools/PaletteEditor.h"
 #include "app/tools/ParameterFile.h"
 #include "app/tools/StatusDialog.h"
@@ -337,7 +338,7 @@ TEST_F(ShellTest, UpdateRulesFollowWhatExists) {
 }
 
 // The palette editor's commands as its window offers them.
-class PaletteEditorStandIn : public ToolWindows, public framework::ui::CommandTarget {
+class PaletteEditorStandIn : public framework::ui::CommandTarget {
  public:
   PaletteEditorStandIn() {
     OnCommand(kEditorCommand, [this] { ++runs; });
@@ -345,21 +346,17 @@ class PaletteEditorStandIn : public ToolWindows, public framework::ui::CommandTa
     // The application's own: never reaches the editor.
     OnUpdate(+Cmd::kFileNew, [](framework::ui::CommandState& state) { state.Enable(false); });
   }
-  framework::ui::CommandTarget* PaletteEditorCommands() override {
-    return windowExists ? this : nullptr;
-  }
   static constexpr int kEditorCommand = 45002;
-  bool windowExists = false;
   int runs = 0;
 };
 
 TEST_F(ShellTest, CommandsNobodyHandlesGoToThePaletteEditorWhileItIsOpen) {
   Start();
   PaletteEditorStandIn editor;
-  SetToolWindows(&editor);
   EXPECT_FALSE(App().HasHandler(PaletteEditorStandIn::kEditorCommand));
   EXPECT_FALSE(App().HandleCommand(PaletteEditorStandIn::kEditorCommand));
-  editor.windowExists = true;
+  // Its window opens.
+  SetPaletteEditorCommands(&editor);
   EXPECT_TRUE(App().HasHandler(PaletteEditorStandIn::kEditorCommand));
   framework::ui::CommandState state;
   EXPECT_TRUE(App().HandleUpdate(PaletteEditorStandIn::kEditorCommand, state));
@@ -368,7 +365,7 @@ TEST_F(ShellTest, CommandsNobodyHandlesGoToThePaletteEditorWhileItIsOpen) {
   EXPECT_EQ(editor.runs, 1);
   // The application's own update rule stays its own.
   EXPECT_TRUE(Enabled(Cmd::kFileNew));
-  SetToolWindows(nullptr);
+  SetPaletteEditorCommands(nullptr);
 }
 
 TEST_F(ShellTest, ShortcutsRunOnlyAvailableCommands) {
@@ -730,7 +727,7 @@ TEST_F(ExplorerTest, PaletteEditsMarkEveryOpenDocumentModified) {
   frame_->ToolWindowSet().OpenPaletteEditor();
   ASSERT_TRUE(editor.GetWindow());
   EXPECT_EQ(editor.GetWindow()->parentWidget(), frame_);
-  EXPECT_EQ(Tools().PaletteEditorCommands(), editor.Commands());
+  EXPECT_EQ(PaletteEditorCommands(), editor.Commands());
   editor.RunCommand(PaletteEditor::kPresets[1]);
   EXPECT_TRUE(first->IsModified());
   EXPECT_TRUE(second->IsModified());
@@ -750,7 +747,7 @@ TEST_F(ExplorerTest, PaletteEditsMarkEveryOpenDocumentModified) {
   // The last view to go closes the tool windows.
   frame_->ToolWindowSet().OpenColourMapping(nullptr);
   ASSERT_TRUE(frame_->ToolWindowSet().Mapping().GetWindow());
-  Tools().ReleaseView(nullptr, true);
+  Notices().Post({Notice::kViewClosing, nullptr, 1.0});
   EXPECT_FALSE(editor.GetWindow());
   EXPECT_FALSE(frame_->ToolWindowSet().Mapping().GetWindow());
 }

@@ -27,6 +27,7 @@
 #include "app/PaletteEditorRoute.h"
 #include "app/SaveBitmapOnly.h"
 #include "app/ToolWindows.h"
+#include "app/ViewNotices.h"
 #include "engine/CalcThreadPool.h"
 #include "framework/MemIOFile.h"
 #include "framework/ui/CommandTarget.h"
@@ -90,6 +91,8 @@ class DocumentCommands : public ::testing::Test {
   ~DocumentCommands() override {
     CZephonDoc::SetActiveDocumentSource(nullptr);
     SetToolWindows(nullptr);
+    SetPaletteEditorCommands(nullptr);
+    Notices().SetZoomMovieWindowOpen(false);
   }
   TestSettingsStore settings;
   ScriptedUserMessages messages;
@@ -203,7 +206,7 @@ class FakeHooks : public DocumentViewHooks {
   }
   bool IsFrameMaximisedOrMinimised() override { return maximisedOrMinimised; }
   void SetFrameSize(int width, int height) override { sizes.emplace_back(width, height); }
-  CZephonView* FirstView() override { return view; }
+  ExploredView* FirstView() override { return view; }
   void ShowZoomCount(double zoomCount) override { zoomCounts.push_back(zoomCount); }
 
   bool hasFrame = true;
@@ -211,7 +214,7 @@ class FakeHooks : public DocumentViewHooks {
   int frameWidth = 0, frameHeight = 0;
   std::vector<std::pair<int, int>> sizes;
   std::vector<double> zoomCounts;
-  CZephonView* view = nullptr;
+  ExploredView* view = nullptr;
 };
 
 TEST_F(DocumentCommands, MatchActiveWindowSizeFollowsTheActiveFrame) {
@@ -348,32 +351,29 @@ TEST_F(DocumentCommands, UndoRedoAndNewCentrePostTheToolWindowRefresh) {
   }
 }
 
-// Notes what the documents ask of the tool windows.
-class RecordingTools : public ToolWindows {
+// Notes what the documents ask of the tool windows, and the seeds they
+// post on the notice board.
+class RecordingTools : public ToolWindows, public NoticeListener {
  public:
-  void JuliaSeedBind(CZephonView* view, CZephonDoc* document) override {
-    calls.push_back("bind");
+  void OpenJuliaSeedWindow(ExploredView* view, CZephonDoc* document) override {
+    calls.push_back("open");
     boundView = view;
     boundDocument = document;
   }
-  CZephonView* JuliaSeedBoundView() const override { return boundView; }
-  bool JuliaSeedWindowExists() const override { return windowExists; }
-  void JuliaSeedRefresh() override { calls.push_back("refresh"); }
-  void JuliaSeedOpen() override { calls.push_back("open"); }
-  framework::ui::CommandTarget* PaletteEditorCommands() override { return editor; }
-  bool ZoomMovieWindowOpen() const override { return zoomMovieOpen; }
+  void OnNotice(const ViewNotice& notice) override {
+    if (notice.what != Notice::kJuliaSeed) return;
+    calls.push_back("seed");
+    seedDocument = notice.document;
+  }
 
+  NoticeSubscription subscription{this};
   std::vector<std::string> calls;
-  CZephonView* boundView = nullptr;
+  ExploredView* boundView = nullptr;
   CZephonDoc* boundDocument = nullptr;
-  bool windowExists = false;
-  bool zoomMovieOpen = false;
-  framework::ui::CommandTarget* editor = nullptr;
+  CZephonDoc* seedDocument = nullptr;
 };
 
 TEST_F(DocumentCommands, ZoomMoviesStartOnlyZoomedInNearTheSet) {
-  RecordingTools tools;
-  SetToolWindows(&tools);
   struct Case {
     double zooms;  // added to the default, which is just above 0
     double x, y;
@@ -392,59 +392,50 @@ TEST_F(DocumentCommands, ZoomMoviesStartOnlyZoomedInNearTheSet) {
     x.FromDouble(c.x);
     y.FromDouble(c.y);
     doc.Location().SetCentre(x, y);
-    tools.zoomMovieOpen = c.windowOpen;
+    Notices().SetZoomMovieWindowOpen(c.windowOpen);
     CommandState state;
     ASSERT_TRUE(doc.HandleUpdate(+Cmd::kMakeZoomMovie, state));
     EXPECT_EQ(state.enabled, c.enabled) << c.zooms << " " << c.x << " " << c.y << c.windowOpen;
   }
 }
 
-TEST_F(DocumentCommands, NewJuliaDocumentBindsAndOpensTheSeedWindow) {
+TEST_F(DocumentCommands, NewJuliaDocumentOpensTheSeedWindowOnItsView) {
   RecordingTools tools;
   SetToolWindows(&tools);
   // Never looked into: the tools only keep and compare it.
   int viewStandIn = 0;
-  auto* view = reinterpret_cast<CZephonView*>(&viewStandIn);
+  auto* view = reinterpret_cast<ExploredView*>(&viewStandIn);
   for (const bool julia : {true, false}) {
-    for (const bool exists : {false, true}) {
-      tools.calls.clear();
-      tools.windowExists = exists;
-      CZephonDoc doc;
-      FakeHooks hooks;
-      hooks.view = view;
-      doc.SetViewHooks(&hooks);
-      doc.GetCalculator().info->mode = julia ? 1 : 0;
-      ASSERT_TRUE(doc.OnNewDocument());
-      const std::vector<std::string> expected =
-          !julia   ? std::vector<std::string>{}
-          : exists ? std::vector<std::string>{"bind", "refresh", "open"}
-                   : std::vector<std::string>{"bind", "open"};
-      EXPECT_EQ(tools.calls, expected) << julia << exists;
-      if (julia) {
-        EXPECT_EQ(tools.boundView, view);
-        EXPECT_EQ(tools.boundDocument, &doc);
-      }
-      tools.boundView = nullptr;
+    tools.calls.clear();
+    CZephonDoc doc;
+    FakeHooks hooks;
+    hooks.view = view;
+    doc.SetViewHooks(&hooks);
+    doc.GetCalculator().info->mode = julia ? 1 : 0;
+    ASSERT_TRUE(doc.OnNewDocument());
+    EXPECT_EQ(tools.calls, julia ? std::vector<std::string>{"open"} : std::vector<std::string>{})
+        << julia;
+    if (julia) {
+      EXPECT_EQ(tools.boundView, view);
+      EXPECT_EQ(tools.boundDocument, &doc);
     }
+    tools.boundView = nullptr;
   }
 }
 
-TEST_F(DocumentCommands, UndoInAJuliaSetRefreshesABoundSeedWindow) {
+TEST_F(DocumentCommands, UndoInAJuliaSetPostsTheRestoredSeed) {
   RecordingTools tools;
-  SetToolWindows(&tools);
-  int viewStandIn = 0;
   CZephonDoc doc;
   doctest::Calculate(doc, 16, 12);
-  doc.GetCalculator().info->mode = 1;
   doc.Location().PushUndo("Zoom", false);
   doc.ChangeZoomCount(1.0, true, true);
-  tools.windowExists = true;
-  tools.boundView = reinterpret_cast<CZephonView*>(&viewStandIn);
+  // A point picture has no seed to tell of.
   doc.OnEditUndo();
-  EXPECT_EQ(tools.calls, std::vector<std::string>{"refresh"});
-  tools.boundView = nullptr;  // bound to nothing: nothing to refresh
+  EXPECT_TRUE(tools.calls.empty());
+  doc.GetCalculator().info->mode = 1;
   doc.OnEditRedo();
-  EXPECT_EQ(tools.calls, std::vector<std::string>{"refresh"});
+  EXPECT_EQ(tools.calls, std::vector<std::string>{"seed"});
+  EXPECT_EQ(tools.seedDocument, &doc);
 }
 
 // The palette editor's commands as the tool window would give them.
@@ -461,8 +452,6 @@ class EditorCommands : public framework::ui::CommandTarget {
 };
 
 TEST_F(DocumentCommands, ViewOffersWhatItAndItsDocumentLeaveToThePaletteEditor) {
-  RecordingTools tools;
-  SetToolWindows(&tools);
   EditorCommands editor;
   CZephonDoc doc;
   RecordingView view(&doc);
@@ -472,7 +461,8 @@ TEST_F(DocumentCommands, ViewOffersWhatItAndItsDocumentLeaveToThePaletteEditor) 
   EXPECT_FALSE(RouteViewHasHandler(view, EditorCommands::kEditorOnly));
   EXPECT_FALSE(RouteViewCommand(view, EditorCommands::kEditorOnly));
 
-  tools.editor = &editor;
+  // Its window opens.
+  SetPaletteEditorCommands(&editor);
   EXPECT_TRUE(RouteViewHasHandler(view, EditorCommands::kEditorOnly));
   CommandState state;
   EXPECT_TRUE(RouteViewUpdate(view, EditorCommands::kEditorOnly, state));

@@ -1,5 +1,6 @@
 // Shared by the palette tests: chunk bytes built by hand, and seams that
-// record what the palette asked of its editor and of the program.
+// record what the palette asked of its editor and of the program, and the
+// notices it posted.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 
 #include "ScriptedFileDialogs.h"
 #include "app/Palette.h"
+#include "app/ViewNotices.h"
 #include "framework/ChunkList.h"
 #include "framework/MemIOFile.h"
 #include "framework/ui/DisplayPalette.h"
@@ -54,27 +56,37 @@ inline std::vector<uint8_t> ChunkListBytes(
   return out.bytes;
 }
 
-class RecordingEditor : public PaletteEditorHooks {
+// The editor's hooks, and what an editor with a window does on the palette's
+// notices: realise the refilled palette, repaint its strip.
+class RecordingEditor : public PaletteEditorHooks, public NoticeListener {
  public:
   bool HasWindow() override { return hasWindow; }
   void PushLoadStep() override { ++pushes; }
   void WithdrawLoadStep() override { ++withdrawals; }
   void RefreshControls() override { ++refreshes; }
-  void RealisePalette() override { ++realisations; }
-  void RepaintStrip() override { ++stripRepaints; }
   void MoveScrollSlider(int position) override { slider = position; }
   void FocusCycleCheckBox() override { ++focuses; }
+  void OnNotice(const ViewNotice& notice) override {
+    if (!hasWindow) return;
+    if (notice.what == Notice::kPaletteRefilled) ++realisations;
+    if (notice.what == Notice::kPalette) ++stripRepaints;
+  }
 
+  NoticeSubscription subscription{this};
   bool hasWindow = false;
   int pushes = 0, withdrawals = 0, refreshes = 0, realisations = 0, stripRepaints = 0, focuses = 0;
   int slider = -1;
 };
 
-class RecordingHost : public PaletteHost {
+// The main frame's hooks, and the notices every window hears.
+class RecordingHost : public PaletteHost, public NoticeListener {
  public:
   void RealiseFramePalette() override { ++frameRealisations; }
-  void BroadcastPaletteChanged() override { ++broadcasts; }
+  void OnNotice(const ViewNotice& notice) override {
+    if (notice.what == Notice::kPalette) ++broadcasts;
+  }
 
+  NoticeSubscription subscription{this};
   int frameRealisations = 0, broadcasts = 0;
 };
 

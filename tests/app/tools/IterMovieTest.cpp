@@ -21,6 +21,7 @@
 #include "app/CZephonDoc.h"
 #include "app/Commands.h"
 #include "app/tools/MovieWindows.h"
+#include "app/tools/ToolCommands.h"
 #include "app/view/CZephonView.h"
 #include "engine/CalcThreadPool.h"
 #include "engine/IterDataBase.h"
@@ -49,12 +50,15 @@ class IterMovieTest : public ::testing::Test {
     pool_.StartThreads();
     CZephonDoc::SetCalcPool(&pool_);
     framework::ui::SetDefaultFileDialogs(&dialogs_);
+    // The views carry the tool windows' commands, as the program's do.
+    SetViewCommandInstaller(&AddToolCommands);
     movies_.iterMovie.playMovie = [this](const std::string& path) { played_.push_back(path); };
   }
   ~IterMovieTest() override {
     view_.reset();
     doc_.reset();
     framework::ui::SetDefaultFileDialogs(nullptr);
+    SetViewCommandInstaller(nullptr);
     CZephonDoc::SetCalcPool(nullptr);
   }
 
@@ -117,7 +121,7 @@ TEST_F(IterMovieTest, PreviewRenderAndClose) {
     EXPECT_TRUE(movie.IsPaused());
     Click(framework::ui::IDOK);
   });
-  ASSERT_TRUE(view_->CanMakeIterationMovie());
+  ASSERT_TRUE(movies_.CanMakeIterationMovie(*view_));
   ASSERT_TRUE(view_->HandleCommand(+Cmd::kMakeIterationMovie));
   EXPECT_TRUE(recoloured);
   EXPECT_EQ(played_, std::vector<std::string>{path});
@@ -147,7 +151,7 @@ TEST_F(IterMovieTest, APictureWithoutCellsOffersNoMovie) {
   MandBitmap& shown = view_->DisplayBitmap();
   ASSERT_TRUE(before.Create(shown.width, shown.height, 1));
   shown.CopyTo(&before);
-  EXPECT_FALSE(view_->CanMakeIterationMovie());
+  EXPECT_FALSE(movies_.CanMakeIterationMovie(*view_));
   view_->ShowIterationLimit(10, 0);
   for (int y = 0; y < shown.height; ++y)
     EXPECT_EQ(std::memcmp(shown.GetRow(y), before.GetRow(y), size_t(shown.width)), 0) << y;

@@ -1,6 +1,7 @@
 // The poster job on the offscreen platform: the meter over the main window,
 // Stop pressed as a user presses it, and what is left on the disk.
 #include "app/tools/Posters.h"
+#include "app/tools/ToolCommands.h"
 
 #include <gtest/gtest.h>
 
@@ -121,6 +122,8 @@ TEST(MakePoster, OfTheViewsSizeWritesItsPicture) {
   engine::CalcThreadPool pool(3);
   pool.StartThreads();
   CZephonDoc::SetCalcPool(&pool);
+  // The view carries the tool windows' commands, as the program's do.
+  SetViewCommandInstaller(&AddToolCommands);
   {
     CZephonDoc doc;
     CZephonView view(&doc);
@@ -177,6 +180,7 @@ TEST(MakePoster, OfTheViewsSizeWritesItsPicture) {
         std::string("/usr/bin/python3 ") + POSTER_ORACLE + " " + path + " " + raw + " 96 72";
     EXPECT_EQ(std::system(command.c_str()), 0);
   }
+  SetViewCommandInstaller(nullptr);
   CZephonDoc::SetCalcPool(nullptr);
 }
 

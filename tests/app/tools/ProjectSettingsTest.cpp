@@ -1,7 +1,7 @@
 // "Advanced Settings" on the offscreen platform, worked with real clicks and
 // keys: the exclusions between the virtual screen and antialiasing, the
 // edits' clamps, the arrows, "Make &Default" and OK.
-#include "app/tools/ProjectSettings.h"
+#include "app/view/ProjectSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include "TestSettingsStore.h"
 #include "app/tools/PosterDialog.h"
 #include "app/tools/Preferences.h"
-#include "app/tools/ProjectSettings.h"
+#include "app/view/ProjectSettings.h"
 #include "framework/ui/SingleMeter.h"
 
 namespace app {

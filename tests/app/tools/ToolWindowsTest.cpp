@@ -26,12 +26,14 @@
 #include "app/CZephonDoc.h"
 #include "app/CalculatorHandOver.h"
 #include "app/Commands.h"
+#include "app/ViewNotices.h"
 #include "app/tools/IterDialog.h"
 #include "app/tools/JuliaSeed.h"
 #include "app/tools/ProgramTools.h"
 #include "app/tools/SetLocationDialog.h"
 #include "app/tools/SetWindowSize.h"
 #include "app/tools/StatusDialog.h"
+#include "app/tools/ToolCommands.h"
 #include "app/view/CZephonView.h"
 #include "engine/CalcThreadPool.h"
 #include "engine/Calculator.h"
@@ -58,10 +60,13 @@ class ToolWindowsTest : public ::testing::Test {
     CZephonDoc::SetCalcPool(&pool_);
     tools_ = std::make_unique<ProgramTools>();
     SetToolWindows(tools_.get());
+    // The views carry the tool windows' commands, as the program's do.
+    SetViewCommandInstaller(&AddToolCommands);
   }
   ~ToolWindowsTest() override {
     views_.clear();
     docs_.clear();
+    SetViewCommandInstaller(nullptr);
     SetToolWindows(nullptr);
     tools_.reset();
     CZephonDoc::SetCalcPool(nullptr);
@@ -304,7 +309,7 @@ TEST_F(ToolWindowsTest, JuliaSeedWindowSetsTheSeedOnlyWhenTyped) {
   auto* box = qobject_cast<QCheckBox*>(seed.GetItem(JuliaSeed::kDisplaySeedsId));
   QTest::mouseClick(box, Qt::LeftButton);
   EXPECT_FALSE(seed.displaySeeds);
-  EXPECT_FALSE(tools_->DisplayJuliaSeeds());
+  EXPECT_FALSE(Notices().Seeds().shown) << "the views mark no seed";
 }
 
 TEST_F(ToolWindowsTest, FractalSizePresetAndTypedSizesSizeTheView) {

@@ -35,6 +35,7 @@
 #include "app/tools/MovieWindows.h"
 #include "app/tools/ProgramTools.h"
 #include "app/tools/StatusDialog.h"
+#include "app/tools/ToolCommands.h"
 #include "app/view/CZephonView.h"
 #include "engine/CalcThreadPool.h"
 #include "engine/IterDataBase.h"
@@ -96,6 +97,8 @@ class ZoomMovieTest : public ::testing::Test {
     pool_.StartThreads();
     CZephonDoc::SetCalcPool(&pool_);
     framework::ui::SetDefaultFileDialogs(&dialogs_);
+    // The views carry the tool windows' commands, as the program's do.
+    SetViewCommandInstaller(&AddToolCommands);
     movies_.dialog.action.launchPlayer = [this](const std::string& path) {
       launched_.push_back(path);
       return true;
@@ -105,6 +108,7 @@ class ZoomMovieTest : public ::testing::Test {
     view_.reset();
     doc_.reset();
     framework::ui::SetDefaultFileDialogs(nullptr);
+    SetViewCommandInstaller(nullptr);
     CZephonDoc::SetCalcPool(nullptr);
     engine::ProgramSettings().advanced = false;
   }
@@ -139,7 +143,7 @@ class ZoomMovieTest : public ::testing::Test {
     dialogs_.Answer(path);
     frames_.clear();
     anchors_.clear();
-    view_->SetMovieFrameHook([this] {
+    movies_.SetMovieFrameHook([this] {
       const ZoomMovieAction& action = movies_.dialog.action;
       frames_.push_back(std::make_unique<framework::Bitmap>());
       MandBitmap& shown = view_->DisplayBitmap();
@@ -151,7 +155,7 @@ class ZoomMovieTest : public ::testing::Test {
                 : player::FrameAnchor{action.outerX, action.outerY, action.innerX, action.innerY});
     });
     ASSERT_TRUE(view_->HandleCommand(+Cmd::kMakeZoomMovie));
-    EXPECT_EQ(view_->MovieAction(), nullptr);
+    EXPECT_EQ(movies_.MovieAction(), nullptr);
   }
 
   // What the movie must hold, for the Python reader (a folder of raw
@@ -302,7 +306,7 @@ TEST_F(ZoomMovieTest, StoppedEarlyKeepsTheFramesMadeAndStartsNoPlayer) {
   messages_.Answer(framework::ui::MessageAnswer::kYes);
   bool asked = false;
   dialogs_.Answer(path);
-  view_->SetMovieFrameHook([&] {
+  movies_.SetMovieFrameHook([&] {
     if (asked || movies_.dialog.action.currentFrame != 1) return;
     asked = true;
     // The click arrives as the second frame completes; completions the
@@ -317,7 +321,7 @@ TEST_F(ZoomMovieTest, StoppedEarlyKeepsTheFramesMadeAndStartsNoPlayer) {
     }
   });
   ASSERT_TRUE(view_->HandleCommand(+Cmd::kMakeZoomMovie));
-  EXPECT_EQ(view_->MovieAction(), nullptr);
+  EXPECT_EQ(movies_.MovieAction(), nullptr);
   EXPECT_EQ(messages_.Texts(), std::vector<std::string>{"Do you really want to cancel?"});
   // Return answers No: the movie goes on unless Yes is chosen.
   EXPECT_EQ(messages_.shown[0].defaultButton, framework::ui::MessageAnswer::kNo);

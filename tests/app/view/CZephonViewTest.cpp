@@ -37,7 +37,9 @@
 #include "app/CalculatorHandOver.h"
 #include "app/Commands.h"
 #include "app/MouseActionTable.h"
+#include "app/PaletteEditorRoute.h"
 #include "app/ToolWindows.h"
+#include "app/ViewNotices.h"
 #include "app/tools/PaletteEditor.h"
 #include "engine/CalcThreadPool.h"
 #include "engine/IterDataBase.h"
@@ -58,50 +60,48 @@ constexpr const char* kAccuracyMessage =
     "You have reached the accuracy limits of this fractal plug-in.\nFurther zooming will not be "
     "allowed, to avoid degrading the image quality.";
 
-// What the view told the tool windows, by call.
-class RecordingToolWindows : public ToolWindows {
+// What the view told the tool windows: the binding, and the notices it
+// posted, by name. Also what the Julia-seed window tells the views.
+class RecordingToolWindows : public ToolWindows, public NoticeListener {
  public:
-  void AttachIterationDialog(CZephonView*, int, framework::AbstractBitmap*,
-                             engine::IterDataHolder*) override {
-    calls.push_back("AttachIterationDialog");
-    if (onAttach) onAttach();
+  void BindView(ExploredView*) override { calls.push_back("BindView"); }
+  void OnNotice(const ViewNotice& notice) override {
+    switch (notice.what) {
+      case Notice::kLocation:
+        calls.push_back("location");
+        lastPendingZoom = notice.value;
+        if (onAttach) onAttach();
+        break;
+      case Notice::kPendingZoom:
+        calls.push_back("pending zoom");
+        lastPendingZoom = notice.value;
+        break;
+      case Notice::kRotation:
+        calls.push_back("rotation");
+        lastRotation = notice.value;
+        break;
+      case Notice::kPause:
+        calls.push_back(notice.value != 0 ? "pause 1" : "pause 0");
+        break;
+      case Notice::kCalculationDone:
+        ++completions;
+        break;
+      case Notice::kColourIndex:
+        markedIndex = notice.index;
+        break;
+      case Notice::kViewClosing:
+        releases.push_back(notice.value != 0);
+        break;
+      default:
+        break;
+    }
   }
-  void StatusUpdateZoomInfo(double pending) override {
-    calls.push_back("StatusUpdateZoomInfo");
-    lastPendingZoom = pending;
-  }
-  void StatusSetRotation(double radians) override {
-    calls.push_back("StatusSetRotation");
-    lastRotation = radians;
-  }
-  void LocationUpdateLocation(double) override { calls.push_back("LocationUpdateLocation"); }
-  void LocationUpdateRotation(double) override { calls.push_back("LocationUpdateRotation"); }
-  void LocationBind(CZephonView*, engine::FractalLocation*) override {
-    calls.push_back("LocationBind");
-  }
-  void AutoExplorerViewCompleted(CZephonView*) override { ++completions; }
-  void PaletteShowColourIndex(int index) override { markedIndex = index; }
-  void PaletteClearColourIndex() override { markedIndex = -2; }
-  void ReleaseView(CZephonView*, bool last) override { releases.push_back(last); }
-  void StatusSetSource(CZephonView*, engine::FractalLocation*, engine::Calculator*,
-                       engine::IterDataHolder*, engine::HomeWork*, bool paused) override {
-    calls.push_back(paused ? "StatusSetSource paused" : "StatusSetSource");
-  }
-  void StatusSetPaused(bool paused) override {
-    calls.push_back(paused ? "StatusSetPaused 1" : "StatusSetPaused 0");
-  }
-  void ColourMappingBind(CZephonView*) override { calls.push_back("ColourMappingBind"); }
-  void JuliaSeedBind(CZephonView*, CZephonDoc*) override { calls.push_back("JuliaSeedBind"); }
-  CZephonView* JuliaSeedBoundView() const override { return seedView; }
-  bool JuliaSeedWindowExists() const override { return seedWindowOpen; }
-  bool DisplayJuliaSeeds() const override { return seedWindowOpen; }
-  void JuliaSeedRefresh() override { calls.push_back("JuliaSeedRefresh"); }
+  // The view whose seed the seed window edits, and whether markers show
+  // (its window open with "Display Julia seeds" checked).
+  void SetSeedView(ExploredView* view) { Notices().SetSeeds({view, Notices().Seeds().shown}); }
+  void SetSeedsShown(bool shown) { Notices().SetSeeds({Notices().Seeds().seedView, shown}); }
 
-  framework::ui::CommandTarget* PaletteEditorCommands() override { return editor; }
-
-  CZephonView* seedView = nullptr;
-  bool seedWindowOpen = false;  // with "Display Julia seeds" checked
-  framework::ui::CommandTarget* editor = nullptr;
+  NoticeSubscription subscription{this};
   // Called as the view brings the tool windows up to date after a change.
   std::function<void()> onAttach;
 
@@ -110,7 +110,7 @@ class RecordingToolWindows : public ToolWindows {
   double lastPendingZoom = -1;
   double lastRotation = -1;
   int completions = 0;
-  int markedIndex = -2;
+  int markedIndex = -1;
 };
 
 int UndoSteps(const engine::FractalLocation& location) {
@@ -136,6 +136,8 @@ class ViewTest : public ::testing::Test {
     LeftMouseActions = savedLeft_;
     RightMouseActions = savedRight_;
     SetToolWindows(nullptr);
+    SetPaletteEditorCommands(nullptr);
+    Notices().SetSeeds({});
     CZephonDoc::SetCalcPool(nullptr);
   }
 
@@ -814,7 +816,7 @@ TEST_F(ViewTest, CommandsNobodyHandlesGoToThePaletteEditor) {
   ASSERT_TRUE(WaitComplete());
   EditorCommands editor;
   EXPECT_FALSE(view_->HasHandler(EditorCommands::kEditorOnly));
-  tools_.editor = &editor;
+  SetPaletteEditorCommands(&editor);
   EXPECT_TRUE(view_->HasHandler(EditorCommands::kEditorOnly));
   EXPECT_TRUE(view_->HandleCommand(EditorCommands::kEditorOnly));
   EXPECT_EQ(editor.own, 1);
@@ -823,7 +825,7 @@ TEST_F(ViewTest, CommandsNobodyHandlesGoToThePaletteEditor) {
   EXPECT_TRUE(view_->HandleCommand(+Cmd::kEditUndo));
   EXPECT_EQ(editor.undone, 0);
   EXPECT_FALSE(doc_->CanUndo());
-  tools_.editor = nullptr;
+  SetPaletteEditorCommands(nullptr);
   ASSERT_TRUE(WaitComplete());
 }
 
@@ -937,21 +939,14 @@ TEST_F(ViewTest, ActivationBindsTheToolWindowsAndPauseFollows) {
   ASSERT_TRUE(WaitComplete());
   tools_.calls.clear();
   view_->OnActivateView();
-  for (const char* call :
-       {"AttachIterationDialog", "StatusSetSource", "LocationBind", "ColourMappingBind"}) {
-    EXPECT_NE(std::find(tools_.calls.begin(), tools_.calls.end(), call), tools_.calls.end())
-        << call;
-  }
-  EXPECT_EQ(std::find(tools_.calls.begin(), tools_.calls.end(), "JuliaSeedBind"),
-            tools_.calls.end())
-      << "a point-mode document leaves the Julia-seed window alone";
+  EXPECT_NE(std::find(tools_.calls.begin(), tools_.calls.end(), "BindView"), tools_.calls.end());
   tools_.calls.clear();
   ASSERT_TRUE(view_->HandleCommand(+Cmd::kPause));
   EXPECT_TRUE(doc_->IsPaused());
   framework::ui::CommandState state;
   ASSERT_TRUE(view_->HandleUpdate(+Cmd::kPause, state));
   EXPECT_EQ(state.checked, 1);
-  EXPECT_EQ(tools_.calls, std::vector<std::string>{"StatusSetPaused 1"});
+  EXPECT_EQ(tools_.calls, std::vector<std::string>{"pause 1"});
   ASSERT_TRUE(view_->HandleCommand(+Cmd::kPause));
   EXPECT_FALSE(doc_->IsPaused());
 }
@@ -992,7 +987,7 @@ TEST_F(ViewTest, JuliaSeedDragMakesOneStepAndEscRestoresTheSeed) {
   std::unique_ptr<CZephonDoc> juliaDoc;
   std::unique_ptr<CZephonView> juliaView;
   ASSERT_NO_FATAL_FAILURE(NewJuliaDocument(juliaDoc, juliaView));
-  tools_.seedView = juliaView.get();
+  tools_.SetSeedView(juliaView.get());
   engine::FractalLocation& seed = juliaDoc->Location();
   const double x0 = seed.juliaX.ToDouble(), y0 = seed.juliaY.ToDouble();
 
@@ -1015,7 +1010,7 @@ TEST_F(ViewTest, JuliaSeedDragMakesOneStepAndEscRestoresTheSeed) {
   EXPECT_NEAR(seed.juliaY.ToDouble(), y0, 1e-12);
   EXPECT_EQ(UndoSteps(seed), 1);
   Release({60, 50});
-  tools_.seedView = nullptr;
+  tools_.SetSeedView(nullptr);
   juliaView.reset();
   juliaDoc.reset();
 }
@@ -1026,7 +1021,7 @@ TEST_F(ViewTest, JuliaSeedDragsBackToTheSeedTheyStartedFromChangeNothing) {
   std::unique_ptr<CZephonDoc> juliaDoc;
   std::unique_ptr<CZephonView> juliaView;
   ASSERT_NO_FATAL_FAILURE(NewJuliaDocument(juliaDoc, juliaView));
-  tools_.seedView = juliaView.get();
+  tools_.SetSeedView(juliaView.get());
   engine::FractalLocation& seed = juliaDoc->Location();
 
   // A first drag leaves the seed under (30, 20), and the document is saved.
@@ -1069,7 +1064,7 @@ TEST_F(ViewTest, JuliaSeedDragsBackToTheSeedTheyStartedFromChangeNothing) {
   Release({60, 50});
   EXPECT_TRUE(juliaDoc->IsModified());
   EXPECT_EQ(UndoSteps(seed), 3);
-  tools_.seedView = nullptr;
+  tools_.SetSeedView(nullptr);
   juliaView.reset();
   juliaDoc.reset();
 }
@@ -1140,10 +1135,8 @@ TEST_F(ViewTest, EachChangeNamesItsUndoStepAndKeepsTheTimeItMay) {
 TEST_F(ViewTest, ChangesBringTheToolWindowsUpToDateInOrder) {
   Open(64, 48);
   ASSERT_TRUE(WaitComplete());
-  const std::vector<std::string> refresh = {"AttachIterationDialog", "StatusUpdateZoomInfo",
-                                            "LocationUpdateLocation", "StatusSetRotation",
-                                            "LocationUpdateRotation"};
-  std::vector<std::string> reset = {"StatusSetRotation", "LocationUpdateRotation"};
+  const std::vector<std::string> refresh = {"location", "rotation"};
+  std::vector<std::string> reset = {"rotation"};
   reset.insert(reset.end(), refresh.begin(), refresh.end());
   struct Case {
     const char* name;
@@ -1337,7 +1330,7 @@ TEST_F(ViewTest, ClosingAJuliaViewTakesItsSeedMarkerOffThePicture) {
   // The seed in the middle of the point picture, its marker shown there.
   const PlanePoint middle = CellPoint(doc_->Location(), Grid()->Width() / 2, Grid()->Height() / 2);
   ASSERT_TRUE(juliaDoc->SetJuliaSeed(middle.x, middle.y));
-  tools_.seedWindowOpen = true;
+  tools_.SetSeedsShown(true);
   QApplication::processEvents();
   PaintCounter counter;
   view_->installEventFilter(&counter);
@@ -1345,7 +1338,7 @@ TEST_F(ViewTest, ClosingAJuliaViewTakesItsSeedMarkerOffThePicture) {
   QApplication::processEvents();
   EXPECT_GT(counter.paints, 0);
   view_->removeEventFilter(&counter);
-  tools_.seedWindowOpen = false;
+  tools_.SetSeedsShown(false);
   juliaDoc.reset();
 }
 
@@ -1641,15 +1634,7 @@ TEST_F(ViewTest, ConcurrentWorkersInvalidateWhileTheViewPaintsStopsAndRestarts) 
 
 // A palette edit recolours the picture from the cells it holds, 8-bit and
 // true colour alike: the grid stays complete and no calculation runs.
-class ViewPaletteTest : public ViewTest, public PaletteHost {
- protected:
-  // What the main frame does: every view hears that the colours changed.
-  void BroadcastPaletteChanged() override {
-    if (!view_) return;
-    QEvent changed(kUwmPaletteChanged);
-    QApplication::sendEvent(view_.get(), &changed);
-  }
-};
+class ViewPaletteTest : public ViewTest, public PaletteHost {};
 
 TEST_F(ViewPaletteTest, DraggingACurveRecoloursEightBitAndTrueColourPicturesWithoutRecalculating) {
   framework::ui::LogicalPalette shared(256);

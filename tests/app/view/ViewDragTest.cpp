@@ -13,8 +13,9 @@
 #include "../DocumentTestSupport.h"
 #include "TestSettingsStore.h"
 #include "app/CZephonDoc.h"
+#include "app/ExploredView.h"
+#include "app/MandBitmap.h"
 #include "app/Palette.h"
-#include "app/view/MandBitmap.h"
 
 namespace app {
 namespace {
@@ -22,6 +23,34 @@ namespace {
 constexpr int kWidth = 100, kHeight = 80;
 
 // A calculated document of its own, no workers, its picture the host's
+// The view the seed window is bound to, as a drag reaches it: its document
+// and its window.
+class SeedViewStandIn : public ExploredView {
+ public:
+  explicit SeedViewStandIn(CZephonDoc& doc) : doc_(doc) {}
+  CZephonDoc* GetDocument() const override { return &doc_; }
+  MandBitmap& DisplayBitmap() override { return bitmap_; }
+  QPoint CursorPoint() const override { return {}; }
+  void Zoom(int, int, int, int, double, bool) override {}
+  void ChangeZoomCount(double, bool) override {}
+  void ApplyRotation(double) override {}
+  void SetIterationLimit(qint64) override {}
+  void ShowIterationLimit(int, qint64) override {}
+  bool GetCalcClientSize(int*, int*) override { return false; }
+  void SetViewClientSize(int, int) override {}
+  void RefreshToolWindows() override {}
+  bool HandleCommand(int) override { return false; }
+  void AddCommand(int, framework::ui::CommandTarget::Handler,
+                  framework::ui::CommandTarget::UpdateHandler) override {}
+  void AnimateMovieZoom(int, int, int, int) override {}
+  framework::ui::View& Widget() override { return widget_; }
+
+ private:
+  CZephonDoc& doc_;
+  MandBitmap bitmap_;
+  framework::ui::View widget_{nullptr};
+};
+
 // display bitmap; the panes and repaints recorded.
 class FakeHost : public DragHost {
  public:
@@ -58,10 +87,7 @@ class FakeHost : public DragHost {
   void RepaintNow() override {}
   QPoint CursorInBitmap() const override { return cursor; }
   void InvalidateJuliaSeedMarkers() override {}
-  QWidget* SeedView() const override { return seedView; }
-  CZephonDoc* SeedDocument(QWidget* view) const override {
-    return view == &seedWidget ? &seedDoc : nullptr;
-  }
+  ExploredView* SeedView() const override { return seedView; }
 
   // The documents' palette, there before them and gone after.
   struct SharedPalette {
@@ -76,9 +102,9 @@ class FakeHost : public DragHost {
   mutable CZephonDoc doc;
   QPoint cursor;
   // The Julia document the seed window is bound to, once seedView is set.
-  QWidget seedWidget;
-  QWidget* seedView = nullptr;
   mutable CZephonDoc seedDoc;
+  SeedViewStandIn seedWidget{seedDoc};
+  ExploredView* seedView = nullptr;
 
   int previews = 0;
   int gridsBuilt = 0;

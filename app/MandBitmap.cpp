@@ -1,4 +1,4 @@
-#include "app/view/MandBitmap.h"
+#include "app/MandBitmap.h"
 
 #include <QPainter>
 #include <algorithm>

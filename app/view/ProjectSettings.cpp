@@ -1,4 +1,4 @@
-#include "app/tools/ProjectSettings.h"
+#include "app/view/ProjectSettings.h"
 
 #include <QCheckBox>
 #include <QDialog>
