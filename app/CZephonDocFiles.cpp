@@ -9,9 +9,9 @@
 
 #include "app/CZephonDoc.h"
 #include "app/Palette.h"
-#include "app/tools/ParameterFile.h"
-#include "app/tools/SelectFromPar.h"
-#include "app/view/ViewLogic.h"
+#include "app/ParameterFile.h"
+#include "app/SelectFromPar.h"
+#include "app/ZoomLimits.h"
 #include "engine/IterDataBase.h"
 #include "engine/IterDataImp.h"
 #include "framework/BmpFile.h"

@@ -20,7 +20,7 @@ install(TARGETS ${KELVANE_SHARED_LIBRARIES} LIBRARY DESTINATION ${KELVANE_INSTAL
 get_property(KELVANE_SHIPPED_PLUGINS GLOBAL PROPERTY KELVANE_SHIPPED_PLUGINS)
 install(TARGETS ${KELVANE_SHIPPED_PLUGINS}
         LIBRARY DESTINATION ${KELVANE_INSTALL_PROGRAM_DIR}/Plugins64)
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/app/help/ DESTINATION ${KELVANE_INSTALL_PROGRAM_DIR}/help)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/app/shell/help/ DESTINATION ${KELVANE_INSTALL_PROGRAM_DIR}/help)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/player/help/
         DESTINATION ${KELVANE_INSTALL_PROGRAM_DIR}/reelplay-help)
 install(FILES ${PROJECT_SOURCE_DIR}/app/tools/Kelvanetips.txt
@@ -45,7 +45,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/fixmath/Fixmath.h DESTINATION ${CMAKE_INSTAL
 
 # The desktop: for each program its entry, its document type and its icon in
 # every size drawn.
-set(kelvane_sources ${PROJECT_SOURCE_DIR}/app)
+set(kelvane_sources ${PROJECT_SOURCE_DIR}/app/shell)
 set(reelplay_sources ${PROJECT_SOURCE_DIR}/player)
 foreach(program kelvane reelplay)
   set(folder ${${program}_sources})

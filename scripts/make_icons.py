@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws the programs' icons: app/icons/kelvane.svg for the explorer,
+"""Draws the programs' icons: app/shell/icons/kelvane.svg for the explorer,
 player/icons/reelplay.svg for the movie player, and the PNG sizes beside each.
 
 The explorer's icon is the silhouette of the classic set (its main cardioid,
@@ -243,7 +243,7 @@ def render(size, player=False):
 
 def main():
     root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
-    for name, folder, player in (("kelvane", "app", False), ("reelplay", "player", True)):
+    for name, folder, player in (("kelvane", os.path.join("app", "shell"), False), ("reelplay", "player", True)):
         icons = os.path.join(root, folder, "icons")
         os.makedirs(icons, exist_ok=True)
         with open(os.path.join(icons, f"{name}.svg"), "w", encoding="utf-8") as out:

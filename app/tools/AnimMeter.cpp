@@ -6,9 +6,9 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "app/CMainFrame.h"
 #include "app/Commands.h"
 #include "app/ExploredView.h"
+#include "app/MainWindow.h"
 #include "app/tools/DoneAction.h"
 #include "app/tools/ProgramTools.h"
 #include "engine/IterDataHolder.h"
@@ -16,7 +16,7 @@
 #include "framework/ui/SingleMeter.h"
 #include "framework/ui/UserMessages.h"
 
-namespace app {
+namespace app::tools {
 
 namespace {
 
@@ -182,7 +182,7 @@ void AnimMeter::OnSize(framework::ui::SizeType type, int cx, int cy) {
 }
 
 void AnimMeter::ShowMainWindow(bool show) {
-  CMainFrame* frame = CMainFrame::Instance();
+  QWidget* frame = MainWindowWidget();
   if (!frame) return;
   if (show) {
     frame->setAttribute(Qt::WA_ShowWithoutActivating, true);
@@ -193,4 +193,4 @@ void AnimMeter::ShowMainWindow(bool show) {
   }
 }
 
-}  // namespace app
+}  // namespace app::tools

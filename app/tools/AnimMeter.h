@@ -18,8 +18,11 @@ class IterDataHolder;
 }
 
 namespace app {
-
 class ExploredView;
+}  // namespace app
+
+namespace app::tools {
+
 class DoneAction;
 
 class AnimMeter : public framework::ui::VarlowDialog, public NoticeListener {
@@ -79,4 +82,4 @@ class AnimMeter : public framework::ui::VarlowDialog, public NoticeListener {
   NoticeSubscription notices_{this};
 };
 
-}  // namespace app
+}  // namespace app::tools

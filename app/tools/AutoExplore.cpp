@@ -22,7 +22,7 @@
 #include "framework/ui/UpDownArrows.h"
 #include "framework/ui/UserMessages.h"
 
-namespace app {
+namespace app::tools {
 
 namespace {
 
@@ -273,4 +273,4 @@ void AutoExplore::ReleaseView(ExploredView* view) {
   DestroyWindow();
 }
 
-}  // namespace app
+}  // namespace app::tools

@@ -14,9 +14,11 @@
 #include "framework/ui/VarlowDialog.h"
 
 namespace app {
-
 class CZephonDoc;
 class ExploredView;
+}  // namespace app
+
+namespace app::tools {
 
 class AutoExplore : public framework::ui::VarlowDialog, public NoticeListener {
  public:
@@ -88,4 +90,4 @@ class AutoExplore : public framework::ui::VarlowDialog, public NoticeListener {
   NoticeSubscription notices_{this};
 };
 
-}  // namespace app
+}  // namespace app::tools

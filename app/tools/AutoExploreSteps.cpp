@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdint>
 
-namespace app {
+namespace app::tools {
 
 FindName SplitFindName(std::string_view baseName) {
   const size_t slash = baseName.rfind('/');
@@ -99,4 +99,4 @@ std::pair<int, int> CellToPixel(int cellX, int cellY, int gridWidth, int gridHei
           int(int64_t(bitmapHeight) * cellY / gridHeight)};
 }
 
-}  // namespace app
+}  // namespace app::tools

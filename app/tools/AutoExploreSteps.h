@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace app {
+namespace app::tools {
 
 inline constexpr int kMinZoomAmount = 1;
 inline constexpr int kMaxZoomAmount = 6;
@@ -97,4 +97,4 @@ bool TakeStepRequest(ExploreState& state, bool paused);
 std::pair<int, int> CellToPixel(int cellX, int cellY, int gridWidth, int gridHeight,
                                 int bitmapWidth, int bitmapHeight);
 
-}  // namespace app
+}  // namespace app::tools

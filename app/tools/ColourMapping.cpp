@@ -11,14 +11,14 @@
 
 #include "app/CZephonDoc.h"
 #include "app/ExploredView.h"
-#include "app/tools/ControlCallback.h"
 #include "app/tools/IterMovieFrames.h"
 #include "app/tools/TickedSlider.h"
 #include "engine/IterDataInterface.h"
 #include "framework/ui/EditValues.h"
+#include "framework/ui/MessageHandlers.h"
 #include "framework/ui/WidgetDialogProcessor.h"
 
-namespace app {
+namespace app::tools {
 
 using framework::ui::ControlNotification;
 
@@ -89,13 +89,15 @@ void ColourMapping::CreateContent(QDialog* window) {
 
 bool ColourMapping::OnInitDialog() {
   for (int id : {kOffsetSlider, kSpeedSlider, kAccelerationSlider}) {
-    AddHandler(new ControlCallback(ControlNotification::kSlid,
-                                   [this, id](int position) { OnSlider(id, position); }),
-               id);
+    AddHandler(
+        new framework::ui::ControlCallback(ControlNotification::kSlid,
+                                           [this, id](int position) { OnSlider(id, position); }),
+        id);
   }
   for (int id : {kOffsetEdit, kSpeedEdit, kAccelerationEdit}) {
-    AddHandler(
-        new ControlCallback(ControlNotification::kFocusOut, [this, id](int) { OnEdited(id); }), id);
+    AddHandler(new framework::ui::ControlCallback(ControlNotification::kFocusOut,
+                                                  [this, id](int) { OnEdited(id); }),
+               id);
   }
   VarlowDialog::OnInitDialog();
   SetSliderRange(kOffsetSlider, 0, kMaxOffset);
@@ -205,4 +207,4 @@ void ColourMapping::TellDocument() {
   document_->OnColoursChanged(mapping);
 }
 
-}  // namespace app
+}  // namespace app::tools

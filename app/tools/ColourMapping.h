@@ -11,9 +11,11 @@
 #include "framework/ui/VarlowDialog.h"
 
 namespace app {
-
 class CZephonDoc;
 class ExploredView;
+}  // namespace app
+
+namespace app::tools {
 
 class ColourMapping : public framework::ui::VarlowDialog, public NoticeListener {
  public:
@@ -68,4 +70,4 @@ class ColourMapping : public framework::ui::VarlowDialog, public NoticeListener 
   NoticeSubscription notices_{this};
 };
 
-}  // namespace app
+}  // namespace app::tools

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace app {
+namespace app::tools {
 
 namespace {
 
@@ -318,4 +318,4 @@ void CurveEditWindow::RepaintBand() {
   for (CurveEditWindow* peer : peers_) peer->repaint();
 }
 
-}  // namespace app
+}  // namespace app::tools

@@ -14,7 +14,7 @@
 #include "app/tools/CurveGroup.h"
 #include "app/tools/CurvePlot.h"
 
-namespace app {
+namespace app::tools {
 
 class CurveEditWindow;
 
@@ -95,4 +95,4 @@ class CurveEditWindow : public QWidget {
   bool reduceSelection_ = false;
 };
 
-}  // namespace app
+}  // namespace app::tools

@@ -4,7 +4,7 @@
 
 #include "app/Palette.h"
 
-namespace app {
+namespace app::tools {
 
 namespace {
 
@@ -153,4 +153,4 @@ void CurveGroup::ReplacePaste(int curveIndex) {
   }
 }
 
-}  // namespace app
+}  // namespace app::tools

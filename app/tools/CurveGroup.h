@@ -9,7 +9,7 @@
 
 #include "app/CurveEdit.h"
 
-namespace app {
+namespace app::tools {
 
 class CurveGroup {
  public:
@@ -54,4 +54,4 @@ void ApplyCurveOffsets(CurveEdit& curve, int dx, int dy, bool commit);
 // Whether a clipboard slot holds points (what the pastes need).
 bool CurveClipboardHasPoints();
 
-}  // namespace app
+}  // namespace app::tools

@@ -1,6 +1,6 @@
 #include "app/tools/CurvePlot.h"
 
-namespace app {
+namespace app::tools {
 
 namespace {
 
@@ -54,4 +54,4 @@ int HitTestCurve(const CurveEdit& curve, const CurvePlot& plot, int px, int py) 
   return best >= 0 && bestDistance < kHitDistanceSquared ? best : -1;
 }
 
-}  // namespace app
+}  // namespace app::tools

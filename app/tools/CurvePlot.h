@@ -6,7 +6,7 @@
 
 #include "app/CurveEdit.h"
 
-namespace app {
+namespace app::tools {
 
 inline constexpr int kCurvePlotInset = 4;
 
@@ -41,4 +41,4 @@ struct CurvePlot {
 // pixels (squared distance below 18).
 int HitTestCurve(const CurveEdit& curve, const CurvePlot& plot, int px, int py);
 
-}  // namespace app
+}  // namespace app::tools

@@ -8,10 +8,12 @@
 #include <string>
 
 namespace app {
-
 class CZephonDoc;
 class ExploredView;
 class MandBitmap;
+}  // namespace app
+
+namespace app::tools {
 
 // What the calculation of one frame cost.
 struct FrameStatistics {
@@ -47,4 +49,4 @@ class DoneAction {
   virtual void PauseRenderClock(bool /*paused*/) {}
 };
 
-}  // namespace app
+}  // namespace app::tools

@@ -14,7 +14,7 @@
 #include "engine/VariousSettings.h"
 #include "framework/ui/BitmapDrawing.h"
 
-namespace app {
+namespace app::tools {
 
 namespace {
 
@@ -239,4 +239,4 @@ void FavouriteSpots::OnCommand(int id) {
   VarlowDialog::OnCommand(id);
 }
 
-}  // namespace app
+}  // namespace app::tools

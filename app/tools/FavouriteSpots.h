@@ -13,7 +13,7 @@
 #include "framework/Bitmap.h"
 #include "framework/ui/VarlowDialog.h"
 
-namespace app {
+namespace app::tools {
 
 // The thumbnail list: one cell per folder or document, in rows as wide as
 // the list allows.
@@ -91,4 +91,4 @@ class FavouriteSpots : public framework::ui::VarlowDialog {
   BitmapList* list_ = nullptr;
 };
 
-}  // namespace app
+}  // namespace app::tools

@@ -9,7 +9,7 @@
 #include "framework/FileHelpers.h"
 #include "platform/StandardPaths.h"
 
-namespace app {
+namespace app::tools {
 
 namespace fs = std::filesystem;
 
@@ -137,4 +137,4 @@ std::string FavouriteLabel(const std::string& path, bool folder) {
   return name;
 }
 
-}  // namespace app
+}  // namespace app::tools

@@ -10,7 +10,7 @@
 
 #include "framework/Bitmap.h"
 
-namespace app {
+namespace app::tools {
 
 inline constexpr int kThumbnailWidth = 100;
 inline constexpr int kThumbnailHeight = 75;
@@ -69,4 +69,4 @@ QRect LabelRect(int index, int columns, int scroll);
 // extension, a folder's name as it is.
 std::string FavouriteLabel(const std::string& path, bool folder);
 
-}  // namespace app
+}  // namespace app::tools

@@ -17,12 +17,12 @@
 #include "app/ExploredView.h"
 #include "app/MandBitmap.h"
 #include "app/tools/TickedSlider.h"
-#include "app/tools/ToolDialogEvents.h"
 #include "engine/IterDataBase.h"
 #include "engine/IterDataHolder.h"
 #include "framework/ui/EditValues.h"
+#include "framework/ui/MessageHandlers.h"
 
-namespace app {
+namespace app::tools {
 
 namespace {
 
@@ -95,7 +95,8 @@ void IterDialog::CreateContent(QDialog* window) {
 }
 
 bool IterDialog::OnInitDialog() {
-  AddHandler(new ControlEventHandler([this](const auto& event) { OnControl(event); }), 0);
+  AddHandler(
+      new framework::ui::ControlEventHandler([this](const auto& event) { OnControl(event); }), 0);
   const bool built = VarlowDialog::OnInitDialog();
   Refresh();
   return built;
@@ -237,4 +238,4 @@ void IterDialog::OnReset() {
   Refresh();
 }
 
-}  // namespace app
+}  // namespace app::tools

@@ -20,8 +20,10 @@ class AbstractBitmap;
 }
 
 namespace app {
-
 class ExploredView;
+}  // namespace app
+
+namespace app::tools {
 
 // The tops of the slider's ranges, as the range box offers them.
 inline constexpr std::array<int, 8> kIterationRanges{2000,   5000,    15000,    50000,
@@ -101,4 +103,4 @@ class IterDialog : public framework::ui::VarlowDialog, public NoticeListener {
   NoticeSubscription notices_{this};
 };
 
-}  // namespace app
+}  // namespace app::tools

@@ -21,7 +21,7 @@
 #include "framework/ui/SingleMeter.h"
 #include "framework/ui/UserMessages.h"
 
-namespace app {
+namespace app::tools {
 
 namespace {
 
@@ -162,7 +162,7 @@ void IterMovie::OnDestroy() {
 }
 
 void IterMovie::BuildFrameList() {
-  frames_ = app::BuildFrameList(record_, histogram_, highestLimit_);
+  frames_ = tools::BuildFrameList(record_, histogram_, highestLimit_);
   ascending_ = false;
   current_ = 0;
 }
@@ -346,4 +346,4 @@ void IterMovie::Render() {
   playMovie(path);
 }
 
-}  // namespace app
+}  // namespace app::tools

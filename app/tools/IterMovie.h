@@ -22,8 +22,10 @@ class IterDataHolder;
 }
 
 namespace app {
-
 class ExploredView;
+}  // namespace app
+
+namespace app::tools {
 
 class IterMovie : public framework::ui::VarlowDialog {
  public:
@@ -102,4 +104,4 @@ class IterMovie : public framework::ui::VarlowDialog {
   QSlider* accelerationSlider_ = nullptr;
 };
 
-}  // namespace app
+}  // namespace app::tools

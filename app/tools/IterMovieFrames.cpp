@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace app {
+namespace app::tools {
 
 double SliderToSpeed(int position) {
   const double p = position / 1000.0;
@@ -76,4 +76,4 @@ int FrameLimitAt(const std::vector<int>& list, int current, bool pingPong, bool 
   return ascending ? list[size_t(k)] : list[size_t(n - 1 - k)];
 }
 
-}  // namespace app
+}  // namespace app::tools

@@ -8,7 +8,7 @@
 
 #include "engine/ColourMapParams.h"
 
-namespace app {
+namespace app::tools {
 
 inline constexpr int kIterMovieBuckets = 10000;
 inline constexpr int kMaxIterMovieFrames = 1001;
@@ -39,4 +39,4 @@ int PlayPositions(int n, bool pingPong);
 // The limit shown at play position current.
 int FrameLimitAt(const std::vector<int>& list, int current, bool pingPong, bool ascending);
 
-}  // namespace app
+}  // namespace app::tools

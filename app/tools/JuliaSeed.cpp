@@ -8,14 +8,14 @@
 
 #include "app/CZephonDoc.h"
 #include "app/ExploredView.h"
-#include "app/tools/ToolDialogEvents.h"
 #include "engine/Calculator.h"
 #include "engine/FixedNumber.h"
 #include "engine/FractalLocation.h"
 #include "engine/PluginInfo.h"
 #include "framework/ui/EditValues.h"
+#include "framework/ui/MessageHandlers.h"
 
-namespace app {
+namespace app::tools {
 
 namespace {
 
@@ -68,7 +68,8 @@ void JuliaSeed::CreateContent(QDialog* window) {
 }
 
 bool JuliaSeed::OnInitDialog() {
-  AddHandler(new ControlEventHandler([this](const auto& event) { OnControl(event); }), 0);
+  AddHandler(
+      new framework::ui::ControlEventHandler([this](const auto& event) { OnControl(event); }), 0);
   // The binding takes the box's state: show the flag first.
   SetItemChecked(kDisplaySeedsId, displaySeeds);
   framework::ui::BindCheckBox(*this, kDisplaySeedsId, &displaySeeds);
@@ -161,4 +162,4 @@ void JuliaSeed::OnSeedTyped(int index) {
   InvalidateMarkers();
 }
 
-}  // namespace app
+}  // namespace app::tools

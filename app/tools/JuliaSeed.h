@@ -10,9 +10,11 @@
 #include "framework/ui/VarlowDialog.h"
 
 namespace app {
-
 class CZephonDoc;
 class ExploredView;
+}  // namespace app
+
+namespace app::tools {
 
 class JuliaSeed : public framework::ui::VarlowDialog, public NoticeListener {
  public:
@@ -63,4 +65,4 @@ class JuliaSeed : public framework::ui::VarlowDialog, public NoticeListener {
   NoticeSubscription notices_{this};
 };
 
-}  // namespace app
+}  // namespace app::tools

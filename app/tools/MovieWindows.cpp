@@ -13,7 +13,7 @@
 #include "app/tools/ProgramTools.h"
 #include "engine/IterDataBase.h"
 
-namespace app {
+namespace app::tools {
 
 namespace {
 
@@ -165,4 +165,4 @@ void MovieWindows::MakeIterationMovie(ExploredView& view) {
   iterMovie.DoModal();
 }
 
-}  // namespace app
+}  // namespace app::tools

@@ -19,10 +19,13 @@
 class QWidget;
 
 namespace app {
-
 class CZephonDoc;
-class DoneAction;
 class ExploredView;
+}  // namespace app
+
+namespace app::tools {
+
+class DoneAction;
 
 class MovieWindows : public NoticeListener {
  public:
@@ -75,4 +78,4 @@ class MovieWindows : public NoticeListener {
   std::function<void()> movieFrameHook_;
 };
 
-}  // namespace app
+}  // namespace app::tools

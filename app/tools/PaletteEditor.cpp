@@ -22,12 +22,12 @@
 
 #include "app/PaletteEditorRoute.h"
 #include "app/PalettePresets.h"
-#include "app/tools/ControlCallback.h"
 #include "app/tools/SetColour.h"
 #include "framework/ui/DisplayPalette.h"
+#include "framework/ui/MessageHandlers.h"
 #include "framework/ui/UpDownArrows.h"
 
-namespace app {
+namespace app::tools {
 
 using framework::ui::CommandState;
 using framework::ui::ControlNotification;
@@ -292,12 +292,12 @@ void PaletteEditor::CreateContent(QDialog* window) {
 }
 
 bool PaletteEditor::OnInitDialog() {
-  AddHandler(
-      new ControlCallback(ControlNotification::kStepped, [this](int delta) { OnSpeedStep(delta); }),
-      kSpeedArrows);
-  AddHandler(
-      new ControlCallback(ControlNotification::kFocusOut, [this](int) { OnSpeedEditDone(); }),
-      kSpeedEdit);
+  AddHandler(new framework::ui::ControlCallback(ControlNotification::kStepped,
+                                                [this](int delta) { OnSpeedStep(delta); }),
+             kSpeedArrows);
+  AddHandler(new framework::ui::ControlCallback(ControlNotification::kFocusOut,
+                                                [this](int) { OnSpeedEditDone(); }),
+             kSpeedEdit);
   VarlowDialog::OnInitDialog();
   SetPaletteEditorCommands(commands_.get());
   PlaceCurves();
@@ -636,4 +636,4 @@ void PaletteStrip::paintEvent(QPaintEvent*) {
   painter.fillRect(mark.x() + 1, 0, 1, height(), Qt::white);
 }
 
-}  // namespace app
+}  // namespace app::tools

@@ -24,7 +24,7 @@
 class QMenuBar;
 class QSlider;
 
-namespace app {
+namespace app::tools {
 
 class PaletteStrip;
 
@@ -184,4 +184,4 @@ class PaletteStrip : public QWidget {
   const PaletteEditor& editor_;
 };
 
-}  // namespace app
+}  // namespace app::tools

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <utility>
 
-namespace app {
+namespace app::tools {
 
 namespace {
 
@@ -82,4 +82,4 @@ bool PaletteUndo::Redo(Palette& palette) {
   return true;
 }
 
-}  // namespace app
+}  // namespace app::tools

@@ -10,7 +10,7 @@
 #include "app/CurveEdit.h"
 #include "app/Palette.h"
 
-namespace app {
+namespace app::tools {
 
 inline constexpr int kPaletteUndoSteps = 30;
 
@@ -57,4 +57,4 @@ class PaletteUndo {
   std::array<PaletteSnapshot, kPaletteUndoSteps> snapshots_;
 };
 
-}  // namespace app
+}  // namespace app::tools

@@ -12,7 +12,7 @@
 #include "framework/ui/MessageHandlers.h"
 #include "framework/ui/WidgetDialogProcessor.h"
 
-namespace app {
+namespace app::tools {
 
 namespace {
 
@@ -143,4 +143,4 @@ void PosterDialog::OnCancel() {
   compressed = kept_.compressed;
 }
 
-}  // namespace app
+}  // namespace app::tools

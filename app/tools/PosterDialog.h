@@ -8,7 +8,7 @@
 #include "framework/OutputFileName.h"
 #include "framework/ui/VarlowDialog.h"
 
-namespace app {
+namespace app::tools {
 
 // The height that keeps the view's shape for a poster width: at least 10 and
 // at most the largest poster side.
@@ -74,4 +74,4 @@ class PosterDialog : public framework::ui::VarlowDialog {
   } kept_{};  // restored by Cancel
 };
 
-}  // namespace app
+}  // namespace app::tools

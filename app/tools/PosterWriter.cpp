@@ -17,7 +17,7 @@
 #include "framework/CrashReport.h"
 #include "platform/Thread.h"
 
-namespace app {
+namespace app::tools {
 
 namespace {
 
@@ -316,4 +316,4 @@ PosterWriter::Result PosterWriter::Write(framework::BitmapSaver& saver,
   return Result::kComplete;
 }
 
-}  // namespace app
+}  // namespace app::tools

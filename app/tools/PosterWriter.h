@@ -23,7 +23,7 @@ namespace framework {
 class BitmapSaver;
 }
 
-namespace app {
+namespace app::tools {
 
 // What a poster is drawn from: the document's formula, location, grid and
 // colouring at the moment the poster starts. Nothing of it is written.
@@ -119,4 +119,4 @@ class PosterWriter {
   mutable std::atomic<uint64_t> points_{0};  // counted by the workers
 };
 
-}  // namespace app
+}  // namespace app::tools

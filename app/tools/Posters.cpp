@@ -16,7 +16,7 @@
 #include "framework/ui/UserMessages.h"
 #include "framework/ui/VarlowDialog.h"
 
-namespace app {
+namespace app::tools {
 
 namespace {
 
@@ -155,4 +155,4 @@ void MakePoster(CZephonDoc& doc, QWidget* view, int viewWidth, int viewHeight) {
   WritePoster(doc, mainWindow, settings, path);
 }
 
-}  // namespace app
+}  // namespace app::tools

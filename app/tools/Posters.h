@@ -9,8 +9,10 @@
 class QWidget;
 
 namespace app {
-
 class CZephonDoc;
+}  // namespace app
+
+namespace app::tools {
 
 // The document's formula, location, grid, colouring and display colours.
 // The grid and location stay the document's: it must not change while the
@@ -35,4 +37,4 @@ bool PosterInProgress();
 // choose to replace in the save dialog.
 void MakePoster(CZephonDoc& doc, QWidget* view, int viewWidth, int viewHeight);
 
-}  // namespace app
+}  // namespace app::tools

@@ -16,7 +16,7 @@
 #include "engine/VariousSettings.h"
 #include "framework/ui/UpDownArrows.h"
 
-namespace app {
+namespace app::tools {
 
 namespace {
 
@@ -254,4 +254,4 @@ void Preferences::OnCommand(int id) {
   VarlowDialog::OnCommand(id);
 }
 
-}  // namespace app
+}  // namespace app::tools

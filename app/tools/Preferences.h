@@ -15,7 +15,7 @@
 
 class QLabel;
 
-namespace app {
+namespace app::tools {
 
 // The label of the seed-drag block size: "%dx%d" of 2 to the power n.
 std::string BlockSizeText(int level);
@@ -123,4 +123,4 @@ class Preferences : public framework::ui::VarlowDialog {
   SundryPage right_{&RightMouseActions, false};
 };
 
-}  // namespace app
+}  // namespace app::tools

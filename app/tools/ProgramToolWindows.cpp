@@ -2,11 +2,11 @@
 
 #include <QDialog>
 
-#include "app/CMainFrame.h"
 #include "app/CZephonDoc.h"
 #include "app/ExploredView.h"
+#include "app/MainWindow.h"
 
-namespace app {
+namespace app::tools {
 
 ProgramToolWindows::ProgramToolWindows(Palette& palette) : editor_(palette) {}
 
@@ -27,14 +27,14 @@ void ProgramToolWindows::OnNotice(const ViewNotice& notice) {
 
 void ProgramToolWindows::OpenPaletteEditor() {
   // Over the main window, so that working in a view leaves it in sight.
-  editor_.SetParentWindow(CMainFrame::Instance());
+  editor_.SetParentWindow(MainWindowWidget());
   editor_.Open();
 }
 
 void ProgramToolWindows::OpenColourMapping(ExploredView* view) {
   mapping_.Bind(view);
-  mapping_.SetParentWindow(CMainFrame::Instance());
+  mapping_.SetParentWindow(MainWindowWidget());
   mapping_.Open();
 }
 
-}  // namespace app
+}  // namespace app::tools

@@ -9,8 +9,10 @@
 #include "app/tools/ProgramTools.h"
 
 namespace app {
-
 class Palette;
+}  // namespace app
+
+namespace app::tools {
 
 class ProgramToolWindows : public ProgramTools, public NoticeListener {
  public:
@@ -33,4 +35,4 @@ class ProgramToolWindows : public ProgramTools, public NoticeListener {
   NoticeSubscription notices_{this};
 };
 
-}  // namespace app
+}  // namespace app::tools

@@ -2,16 +2,16 @@
 
 #include <QDialog>
 
-#include "app/CMainFrame.h"
 #include "app/CZephonDoc.h"
 #include "app/ExploredView.h"
+#include "app/MainWindow.h"
 #include "app/tools/AutoExplore.h"
 #include "app/tools/IterDialog.h"
 #include "app/tools/JuliaSeed.h"
 #include "app/tools/SetLocationDialog.h"
 #include "app/tools/StatusDialog.h"
 
-namespace app {
+namespace app::tools {
 
 namespace {
 
@@ -21,7 +21,7 @@ ProgramTools* instance = nullptr;
 // Shows a program-wide tool window over the main window, or brings it
 // forward when it is open.
 void Open(framework::ui::VarlowDialog& dialog) {
-  if (!dialog.GetWindow()) dialog.SetParentWindow(CMainFrame::Instance());
+  if (!dialog.GetWindow()) dialog.SetParentWindow(MainWindowWidget());
   dialog.modeless = true;
   dialog.Create();
 }
@@ -108,8 +108,8 @@ bool ProgramTools::ExplorerWindowOpen() const {
 
 void ProgramTools::OpenAutoExplorer(ExploredView* view) {
   AutoExplore& explorer = Explorer();
-  if (!explorer.GetWindow()) explorer.SetParentWindow(CMainFrame::Instance());
+  if (!explorer.GetWindow()) explorer.SetParentWindow(MainWindowWidget());
   explorer.OpenFor(view);
 }
 
-}  // namespace app
+}  // namespace app::tools

@@ -8,7 +8,7 @@
 
 #include "app/ToolWindows.h"
 
-namespace app {
+namespace app::tools {
 
 class AutoExplore;
 class IterDialog;
@@ -48,4 +48,4 @@ class ProgramTools : public ToolWindows {
   std::unique_ptr<AutoExplore> explorer_;
 };
 
-}  // namespace app
+}  // namespace app::tools

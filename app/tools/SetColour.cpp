@@ -8,9 +8,9 @@
 #include <array>
 
 #include "app/Palette.h"
-#include "app/tools/ControlCallback.h"
+#include "framework/ui/MessageHandlers.h"
 
-namespace app {
+namespace app::tools {
 
 namespace {
 
@@ -83,8 +83,9 @@ void SetColour::CreateContent(QDialog* window) {
 
 bool SetColour::OnInitDialog() {
   for (int c = 0; c < 3; ++c) {
-    AddHandler(new ControlCallback(framework::ui::ControlNotification::kSlid,
-                                   [this, c](int position) { SetChannel(c, 255 - position); }),
+    AddHandler(new framework::ui::ControlCallback(
+                   framework::ui::ControlNotification::kSlid,
+                   [this, c](int position) { SetChannel(c, 255 - position); }),
                kSliders[size_t(c)]);
   }
   VarlowDialog::OnInitDialog();
@@ -128,4 +129,4 @@ void SetColour::OnHelp() {
                                           : "html/EdgeFillColourdialogbox.htm");
 }
 
-}  // namespace app
+}  // namespace app::tools

@@ -12,7 +12,7 @@
 
 class QSlider;
 
-namespace app {
+namespace app::tools {
 
 class SetColour : public framework::ui::VarlowDialog {
  public:
@@ -47,4 +47,4 @@ class SetColour : public framework::ui::VarlowDialog {
   QPointer<QWidget> swatch_;
 };
 
-}  // namespace app
+}  // namespace app::tools

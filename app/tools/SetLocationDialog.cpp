@@ -11,14 +11,14 @@
 
 #include "app/CZephonDoc.h"
 #include "app/ExploredView.h"
-#include "app/tools/ToolDialogEvents.h"
 #include "engine/FixedNumber.h"
 #include "engine/FractalLocation.h"
 #include "framework/NumberText.h"
 #include "framework/ui/EditValues.h"
+#include "framework/ui/MessageHandlers.h"
 #include "framework/ui/UpDownArrows.h"
 
-namespace app {
+namespace app::tools {
 
 namespace {
 
@@ -125,7 +125,8 @@ void SetLocationDialog::CreateContent(QDialog* window) {
 }
 
 bool SetLocationDialog::OnInitDialog() {
-  AddHandler(new ControlEventHandler([this](const auto& event) { OnControl(event); }), 0);
+  AddHandler(
+      new framework::ui::ControlEventHandler([this](const auto& event) { OnControl(event); }), 0);
   const bool built = VarlowDialog::OnInitDialog();
   UpdateLocation(0);
   return built;
@@ -248,4 +249,4 @@ void SetLocationDialog::OnRotationTyped() {
   if (std::fabs(change) > kRotationStep) view_->ApplyRotation(change);
 }
 
-}  // namespace app
+}  // namespace app::tools

@@ -14,8 +14,10 @@ class FractalLocation;
 }
 
 namespace app {
-
 class ExploredView;
+}  // namespace app
+
+namespace app::tools {
 
 // The texts of the window's fields, apart from any widget.
 // The zoom count: three decimals below 100, two below 1000, then one.
@@ -75,4 +77,4 @@ class SetLocationDialog : public framework::ui::VarlowDialog, public NoticeListe
   NoticeSubscription notices_{this};
 };
 
-}  // namespace app
+}  // namespace app::tools

@@ -9,14 +9,14 @@
 #include <QScreen>
 #include <array>
 
-#include "app/CMainFrame.h"
 #include "app/ExploredView.h"
-#include "app/tools/ToolDialogEvents.h"
+#include "app/MainWindow.h"
 #include "framework/ui/ChildFrame.h"
+#include "framework/ui/MessageHandlers.h"
 #include "framework/ui/UpDownArrows.h"
 #include "framework/ui/WidgetDialogProcessor.h"
 
-namespace app {
+namespace app::tools {
 
 namespace {
 
@@ -51,7 +51,7 @@ QSize PresetSize(const WindowSizePreset& preset, QSize screen) {
 
 void SizeFrameToClient(ExploredView& view, int width, int height) {
   framework::ui::ChildFrame* frame = view.Widget().GetParentFrame();
-  QWidget* main = CMainFrame::Instance();
+  QWidget* main = MainWindowWidget();
   const QScreen* screen = QGuiApplication::primaryScreen();
   if (screen && QSize(width, height) == screen->size()) {
     if (frame) frame->showMaximized();
@@ -112,7 +112,8 @@ void SetWindowSize::CreateContent(QDialog* window) {
 }
 
 bool SetWindowSize::OnInitDialog() {
-  AddHandler(new ControlEventHandler([this](const auto& event) { OnControl(event); }), 0);
+  AddHandler(
+      new framework::ui::ControlEventHandler([this](const auto& event) { OnControl(event); }), 0);
   const bool built = VarlowDialog::OnInitDialog();
   SetItemInt(kWidthId, width);
   SetItemInt(kHeightId, height);
@@ -165,4 +166,4 @@ void SetWindowSize::OnOK() {
   VarlowDialog::OnOK();
 }
 
-}  // namespace app
+}  // namespace app::tools

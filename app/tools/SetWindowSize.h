@@ -10,8 +10,10 @@
 #include "framework/ui/VarlowDialog.h"
 
 namespace app {
-
 class ExploredView;
+}  // namespace app
+
+namespace app::tools {
 
 struct WindowSizePreset {
   int id;
@@ -63,4 +65,4 @@ class SetWindowSize : public framework::ui::VarlowDialog {
   ExploredView* view_;
 };
 
-}  // namespace app
+}  // namespace app::tools

@@ -6,7 +6,7 @@
 
 #include "app/tools/VersionCheck.h"
 
-namespace app {
+namespace app::tools {
 
 namespace {
 
@@ -115,4 +115,4 @@ void CSplashWnd::paintEvent(QPaintEvent*) {
   painter.drawText(place, Qt::AlignLeft | Qt::AlignTop, Text());
 }
 
-}  // namespace app
+}  // namespace app::tools

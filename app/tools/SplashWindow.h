@@ -9,7 +9,7 @@
 #include <QWidget>
 #include <functional>
 
-namespace app {
+namespace app::tools {
 
 class CSplashWnd : public QWidget {
  public:
@@ -48,4 +48,4 @@ class CSplashWnd : public QWidget {
   bool closing_ = false;
 };
 
-}  // namespace app
+}  // namespace app::tools

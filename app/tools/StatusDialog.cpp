@@ -13,7 +13,6 @@
 #include "app/CZephonDoc.h"
 #include "app/ExploredView.h"
 #include "app/MandBitmap.h"
-#include "app/tools/ToolDialogEvents.h"
 #include "engine/CalcThreadPool.h"
 #include "engine/Calculator.h"
 #include "engine/FixedNumber.h"
@@ -26,9 +25,10 @@
 #include "framework/ReadableNumbers.h"
 #include "framework/SettingsKeys.h"
 #include "framework/ui/ImageDisplay.h"
+#include "framework/ui/MessageHandlers.h"
 #include "framework/ui/WidgetDialogProcessor.h"
 
-namespace app {
+namespace app::tools {
 
 namespace {
 
@@ -467,4 +467,4 @@ void StatusDialog::OnTimer() {
   }
 }
 
-}  // namespace app
+}  // namespace app::tools

@@ -26,8 +26,10 @@ class IterDataInterface;
 }  // namespace engine
 
 namespace app {
-
 class ExploredView;
+}  // namespace app
+
+namespace app::tools {
 
 // The texts of the window's fields, apart from any widget.
 // The zoom count with one decimal, never "-0.0".
@@ -149,4 +151,4 @@ class StatusDialog : public framework::ui::VarlowDialog, public NoticeListener {
   NoticeSubscription notices_{this};
 };
 
-}  // namespace app
+}  // namespace app::tools

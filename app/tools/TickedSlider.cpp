@@ -5,7 +5,7 @@
 #include <QStyleOptionSlider>
 #include <utility>
 
-namespace app {
+namespace app::tools {
 
 TickedSlider::TickedSlider(QWidget* parent, std::vector<int> ticks)
     : QSlider(Qt::Horizontal, parent), ticks_(std::move(ticks)) {}
@@ -33,4 +33,4 @@ void TickedSlider::paintEvent(QPaintEvent* event) {
   }
 }
 
-}  // namespace app
+}  // namespace app::tools

@@ -3,7 +3,7 @@
 #include <QSlider>
 #include <vector>
 
-namespace app {
+namespace app::tools {
 
 // A horizontal trackbar with tick marks at chosen positions rather than at
 // even steps: the iteration and colour-speed sliders map their values
@@ -22,4 +22,4 @@ class TickedSlider : public QSlider {
   std::vector<int> ticks_;
 };
 
-}  // namespace app
+}  // namespace app::tools

@@ -15,7 +15,7 @@
 #include "platform/FileSystem.h"
 #include "platform/StandardPaths.h"
 
-namespace app {
+namespace app::tools {
 
 namespace {
 
@@ -207,4 +207,4 @@ void CTipDlg::OnDestroy() {
   }
 }
 
-}  // namespace app
+}  // namespace app::tools

@@ -13,7 +13,7 @@
 
 class QLabel;
 
-namespace app {
+namespace app::tools {
 
 inline constexpr const char* kTipsFileName = "Kelvanetips.txt";
 inline constexpr const char* kNoTipsFileText =
@@ -82,4 +82,4 @@ class CTipDlg : public framework::ui::VarlowDialog {
   QLabel* text_ = nullptr;
 };
 
-}  // namespace app
+}  // namespace app::tools

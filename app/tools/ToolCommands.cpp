@@ -11,7 +11,7 @@
 #include "app/tools/SetWindowSize.h"
 #include "framework/ui/DisplayPalette.h"
 
-namespace app {
+namespace app::tools {
 
 namespace {
 
@@ -97,4 +97,4 @@ void AddToolCommands(ExploredView& view) {
       });
 }
 
-}  // namespace app
+}  // namespace app::tools

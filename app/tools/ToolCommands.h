@@ -6,9 +6,11 @@
 #pragma once
 
 namespace app {
-
 class ExploredView;
+}  // namespace app
+
+namespace app::tools {
 
 void AddToolCommands(ExploredView& view);
 
-}  // namespace app
+}  // namespace app::tools

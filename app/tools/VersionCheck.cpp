@@ -15,7 +15,7 @@
 #include "framework/ui/ShellHelpers.h"
 #include "framework/ui/UserMessages.h"
 
-namespace app {
+namespace app::tools {
 
 namespace {
 
@@ -161,4 +161,4 @@ bool VersionCheck::event(QEvent* event) {
   return true;
 }
 
-}  // namespace app
+}  // namespace app::tools

@@ -14,7 +14,7 @@ class QNetworkAccessManager;
 class QNetworkReply;
 class QWidget;
 
-namespace app {
+namespace app::tools {
 
 inline constexpr const char* kProgramVersion = "2.25";
 // The maker's web server: the default update server and the release notes.
@@ -81,4 +81,4 @@ class VersionCheck : public QObject {
   std::string pendingMessage_;
 };
 
-}  // namespace app
+}  // namespace app::tools

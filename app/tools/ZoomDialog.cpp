@@ -16,7 +16,7 @@
 #include "framework/ui/UpDownArrows.h"
 #include "framework/ui/UserMessages.h"
 
-namespace app {
+namespace app::tools {
 
 namespace {
 
@@ -154,4 +154,4 @@ int ZoomDialog::ChooseMovieFile(const std::string& documentPath) {
   return framework::ui::IDOK;
 }
 
-}  // namespace app
+}  // namespace app::tools

@@ -8,7 +8,7 @@
 #include "app/tools/ZoomMovieAction.h"
 #include "framework/ui/VarlowDialog.h"
 
-namespace app {
+namespace app::tools {
 
 class ZoomDialog : public framework::ui::VarlowDialog {
  public:
@@ -60,4 +60,4 @@ class ZoomDialog : public framework::ui::VarlowDialog {
 // last "/", or the end) replaced by the given one.
 std::string ReplaceExtension(const std::string& path, const std::string& extension);
 
-}  // namespace app
+}  // namespace app::tools

@@ -22,7 +22,8 @@
 #include "framework/StreamIOFile.h"
 #include "framework/ui/UserMessages.h"
 
-namespace app {
+namespace app::tools {
+
 namespace {
 
 std::unique_ptr<framework::AbstractFile> OpenMovieFile(const std::string& path) {
@@ -331,4 +332,4 @@ void ZoomMovieAction::Finish(MandBitmap& bitmap, CZephonDoc& doc, ExploredView* 
   if (currentFrame > startFrame + 2 || completed) launchPlayer(moviePath);
 }
 
-}  // namespace app
+}  // namespace app::tools

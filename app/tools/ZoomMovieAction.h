@@ -20,7 +20,7 @@
 #include "framework/Stopwatch.h"
 #include "player/ZoomMovieFormat.h"
 
-namespace app {
+namespace app::tools {
 
 inline constexpr int kZoomMovieNotRunning = -10000;
 
@@ -92,4 +92,4 @@ bool LaunchMoviePlayerIn(const std::string& folder, const std::string& moviePath
 // whatever the locale.
 std::string ZoomMovieLogLine(int frameNumber, double seconds, const FrameStatistics& frame);
 
-}  // namespace app
+}  // namespace app::tools

@@ -17,9 +17,8 @@
 #include <shared_mutex>
 
 #include "app/AppEvents.h"
-#include "app/CMainFrame.h"
-#include "app/CZephonApp.h"
 #include "app/Commands.h"
+#include "app/MainWindow.h"
 #include "app/MouseActionTable.h"
 #include "app/SaveBitmapOnly.h"
 #include "app/ViewNotices.h"
@@ -31,10 +30,13 @@
 #include "framework/ui/BitmapDrawing.h"
 #include "framework/ui/ChildFrame.h"
 #include "framework/ui/CommandActions.h"
+#include "framework/ui/MainFrame.h"
+#include "framework/ui/UserInterfaceThread.h"
 #include "framework/ui/UserMessages.h"
 #include "framework/ui/VarlowDialog.h"
+#include "platform/Assert.h"
 
-namespace app {
+namespace app::view {
 
 namespace {
 
@@ -105,6 +107,7 @@ void CZephonView::RepaintSink::postCalculationDone() {
 }
 
 void CZephonView::RepaintSink::updateNow() {
+  KELVANE_ASSERT(framework::ui::OnUserInterfaceThread());
   view_->OnSinkRepaint();
   view_->RepaintNow();
 }
@@ -426,7 +429,7 @@ void CZephonView::OnResetZoom() {
 
 double CZephonView::ValidFraction(int dx, int dy) const {
   if (displayBitmap_.width <= 0 || displayBitmap_.height <= 0) return 0.0;
-  return app::ValidFraction(displayBitmap_.width, displayBitmap_.height, dx, dy);
+  return view::ValidFraction(displayBitmap_.width, displayBitmap_.height, dx, dy);
 }
 
 void CZephonView::StatusSetRotation(double radians) {
@@ -593,11 +596,11 @@ QPoint CZephonView::MoveStep(int dx, int dy, std::optional<QPoint> cells) {
 }
 
 void CZephonView::ShowZoomPane(double zoomCount) {
-  if (CMainFrame* frame = CMainFrame::Instance()) frame->ShowZoomsPane(zoomCount);
+  if (MainWindow* frame = TheMainWindow()) frame->ShowZoomsPane(zoomCount);
 }
 
 void CZephonView::ShowAnglePane(double radians) {
-  if (CMainFrame* frame = CMainFrame::Instance()) frame->ShowAnglePane(radians);
+  if (MainWindow* frame = TheMainWindow()) frame->ShowAnglePane(radians);
 }
 
 void CZephonView::RebuildGrid() {
@@ -614,7 +617,7 @@ void CZephonView::DoubleClickAction(QPoint point, bool right, Qt::KeyboardModifi
   const MouseActionTable& table = right ? RightMouseActions : LeftMouseActions;
   const int value =
       table.actions[modifiers & Qt::ShiftModifier ? kShiftDoubleClickEntry : kDoubleClickEntry];
-  const DoubleClickZoom zoom = app::DoubleClickAction(value);
+  const DoubleClickZoom zoom = view::DoubleClickAction(value);
   if (!zoom.zoom) return;
   cursor_ = point;
   const QPoint centre = Centre();
@@ -654,14 +657,14 @@ bool CZephonView::OnKeyboardMove(int key, bool keypad, int count, Qt::KeyboardMo
 // Status bar
 
 void CZephonView::ShowPaneText(const QString& text) {
-  if (CMainFrame* frame = CMainFrame::Instance()) {
-    frame->statusBar()->showMessage(text);
-    frame->statusBar()->repaint();
+  if (MainWindow* frame = TheMainWindow()) {
+    frame->Frame().statusBar()->showMessage(text);
+    frame->Frame().statusBar()->repaint();
   }
 }
 
 void CZephonView::ShowSizeOrPaused() {
-  CMainFrame* frame = CMainFrame::Instance();
+  MainWindow* frame = TheMainWindow();
   const CZephonDoc* doc = GetDocument();
   if (!frame || !doc) return;
   if (doc->IsPaused()) {
@@ -672,4 +675,4 @@ void CZephonView::ShowSizeOrPaused() {
   }
 }
 
-}  // namespace app
+}  // namespace app::view

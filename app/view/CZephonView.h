@@ -35,7 +35,7 @@
 
 class QPainter;
 
-namespace app {
+namespace app::view {
 
 class CZephonView : public framework::ui::View,
                     public ExploredView,
@@ -301,4 +301,4 @@ class CZephonView : public framework::ui::View,
   NoticeSubscription notices_{this};
 };
 
-}  // namespace app
+}  // namespace app::view

@@ -19,9 +19,8 @@
 #include <vector>
 
 #include "app/AppEvents.h"
-#include "app/CMainFrame.h"
-#include "app/CZephonApp.h"
 #include "app/Commands.h"
+#include "app/MainWindow.h"
 #include "app/PaletteEditorRoute.h"
 #include "app/SaveBitmapOnly.h"
 #include "app/ToolWindows.h"
@@ -34,8 +33,9 @@
 #include "framework/ui/BitmapDrawing.h"
 #include "framework/ui/ChildFrame.h"
 #include "framework/ui/CommandActions.h"
+#include "framework/ui/MainFrame.h"
 
-namespace app {
+namespace app::view {
 
 namespace {
 
@@ -114,8 +114,8 @@ QSize FrameDecorations(const QWidget& frame) {
 }
 
 CZephonDoc* ActiveDocument() {
-  CMainFrame* frame = CMainFrame::Instance();
-  return frame ? dynamic_cast<CZephonDoc*>(frame->GetActiveDocument()) : nullptr;
+  MainWindow* frame = TheMainWindow();
+  return frame ? dynamic_cast<CZephonDoc*>(frame->Frame().GetActiveDocument()) : nullptr;
 }
 
 }  // namespace
@@ -338,7 +338,7 @@ void CZephonView::resizeEvent(QResizeEvent* event) {
   int height = event->size().height();
   if (width <= 0 || height <= 0) width = height = 1;
   StopCalculation();
-  if (CMainFrame* frame = CMainFrame::Instance()) {
+  if (MainWindow* frame = TheMainWindow()) {
     const QRect area = frame->GetCalcClientRect(this);
     if (area.width() > 0 && area.height() > 0) {
       width = area.width();
@@ -352,7 +352,7 @@ void CZephonView::resizeEvent(QResizeEvent* event) {
   // moved and sized leaves pieces of their old places on the screen. The
   // new picture paints once the resize is over.
   if (!inSizingLoop_) SetGridSize(pendingWidth_, pendingHeight_);
-  if (CMainFrame* frame = CMainFrame::Instance()) {
+  if (MainWindow* frame = TheMainWindow()) {
     const QSize shown = SizeShown(width, height);
     frame->ShowSizePane(shown.width(), shown.height());
   }
@@ -458,9 +458,9 @@ void CZephonView::OnSecondTimer() {
 void CZephonView::OnCalculationDone() {
   CZephonDoc* doc = GetDocument();
   Notices().Post({Notice::kProgress, this});
-  if (CMainFrame* frame = CMainFrame::Instance()) {
+  if (MainWindow* frame = TheMainWindow()) {
     frame->OnPercentTimer();
-    frame->statusBar()->repaint();
+    frame->Frame().statusBar()->repaint();
   }
   // A movie made here takes the picture as its frame; the automatic
   // explorer steps from it otherwise.
@@ -512,11 +512,12 @@ void CZephonView::OnPaletteChanged() {
 }
 
 void CZephonView::OnInitialUpdate() {
-  CMainFrame* frame = CMainFrame::Instance();
+  MainWindow* frame = TheMainWindow();
   if (!frame) return;
-  connect(frame->GetMdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
-    if (window && window == GetParentFrame()) OnActivateView();
-  });
+  connect(frame->Frame().GetMdiArea(), &QMdiArea::subWindowActivated, this,
+          [this](QMdiSubWindow* window) {
+            if (window && window == GetParentFrame()) OnActivateView();
+          });
 }
 
 void CZephonView::OnActivateView() {
@@ -524,7 +525,7 @@ void CZephonView::OnActivateView() {
   if (!doc) return;
   engine::FractalLocation& location = doc->Location();
   ShowSizeOrPaused();
-  if (CMainFrame* frame = CMainFrame::Instance()) frame->ShowZoomsPane(location.zoomCount);
+  if (MainWindow* frame = TheMainWindow()) frame->ShowZoomsPane(location.zoomCount);
   Tools().BindView(this);
   StatusSetRotation(location.rotation);
   InvalidateLocationViews();
@@ -544,9 +545,9 @@ void CZephonView::SetViewClientSize(int width, int height) {
   // a larger picture opens in a window that fits, of the picture's
   // proportions, and shows it whole on a virtual screen.
   // A frame joins the work area only once its document is open.
-  const CMainFrame* mainFrame = CMainFrame::Instance();
+  MainWindow* mainFrame = TheMainWindow();
   const QMdiArea* workArea = frame && frame->mdiArea() ? frame->mdiArea()
-                             : mainFrame               ? mainFrame->GetMdiArea()
+                             : mainFrame               ? mainFrame->Frame().GetMdiArea()
                                                        : nullptr;
   if (frame && workArea) {
     const QSize decorations = frame->isVisible() ? frame->size() - old : FrameDecorations(*frame);
@@ -600,7 +601,7 @@ void CZephonView::SetFrameSize(int width, int height) {
 }
 
 void CZephonView::ShowZoomCount(double zoomCount) {
-  if (CMainFrame* frame = CMainFrame::Instance()) frame->ShowZoomsPane(zoomCount);
+  if (MainWindow* frame = TheMainWindow()) frame->ShowZoomsPane(zoomCount);
 }
 
 QSize CZephonView::sizeHint() const {
@@ -609,7 +610,7 @@ QSize CZephonView::sizeHint() const {
 
 bool CZephonView::GetCalcClientSize(int* width, int* height) {
   QRect area = rect();
-  if (CMainFrame* frame = CMainFrame::Instance()) area = frame->GetCalcClientRect(this);
+  if (MainWindow* frame = TheMainWindow()) area = frame->GetCalcClientRect(this);
   *width = std::max(area.width(), 1);
   *height = std::max(area.height(), 1);
   return true;
@@ -827,8 +828,8 @@ void CZephonView::RunAdvancedSettings(CZephonDoc& doc) {
 }
 
 void CZephonView::AddViewShortcuts() {
-  CZephonApp* application = CZephonApp::Instance();
-  framework::ui::CommandActions* actions = application ? application->Actions() : nullptr;
+  MainWindow* mainWindow = TheMainWindow();
+  framework::ui::CommandActions* actions = mainWindow ? mainWindow->Actions() : nullptr;
   if (!actions) return;
   // Bare keys act only while the view has the focus, so that text fields
   // elsewhere keep them.
@@ -876,4 +877,4 @@ void CZephonView::PluginAfterChange(void* user) {
   doc->RestartCalculation(false, 1.0);
 }
 
-}  // namespace app
+}  // namespace app::view

@@ -14,7 +14,7 @@
 #include "framework/ui/UpDownArrows.h"
 #include "framework/ui/WidgetDialogProcessor.h"
 
-namespace app {
+namespace app::view {
 
 namespace {
 
@@ -218,4 +218,4 @@ void ProjectSettings::OnOK() {
   VarlowDialog::OnOK();
 }
 
-}  // namespace app
+}  // namespace app::view

@@ -8,7 +8,7 @@
 
 #include "framework/ui/VarlowDialog.h"
 
-namespace app {
+namespace app::view {
 
 class ProjectSettings : public framework::ui::VarlowDialog {
  public:
@@ -63,4 +63,4 @@ class ProjectSettings : public framework::ui::VarlowDialog {
   void MakeDefault();
 };
 
-}  // namespace app
+}  // namespace app::view

@@ -15,7 +15,7 @@
 #include "engine/PluginInterface.h"
 #include "engine/VariousSettings.h"
 
-namespace app {
+namespace app::view {
 
 namespace {
 
@@ -410,4 +410,4 @@ void CalcPathDrag::Trace(QPoint point) {
   host_.RepaintNow();
 }
 
-}  // namespace app
+}  // namespace app::view

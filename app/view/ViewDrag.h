@@ -26,10 +26,12 @@ class HomeWork;
 }  // namespace engine
 
 namespace app {
-
 class CZephonDoc;
 class ExploredView;
 class MandBitmap;
+}  // namespace app
+
+namespace app::view {
 
 // What a drag needs of the view it runs in. User-interface thread only.
 class DragHost {
@@ -244,4 +246,4 @@ class CalcPathDrag : public ViewDrag {
   std::vector<QPoint> points_;
 };
 
-}  // namespace app
+}  // namespace app::view

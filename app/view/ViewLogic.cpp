@@ -6,7 +6,7 @@
 #include <limits>
 #include <numbers>
 
-namespace app {
+namespace app::view {
 
 namespace {
 
@@ -185,4 +185,4 @@ CalcPath TraceCalcPath(QPoint start, int width, int height,
   return path;
 }
 
-}  // namespace app
+}  // namespace app::view

@@ -9,10 +9,9 @@
 #include <optional>
 #include <vector>
 
-namespace app {
+#include "app/ZoomLimits.h"
 
-// The zoom count no zoom out goes below.
-inline constexpr double kMinZoomCount = -12.0;
+namespace app::view {
 
 // A zoom by factor (above 1 in) clipped to the limits: the zoom count stays
 // at or below maxZoomCount when zooming in and at or above -12 when zooming
@@ -78,4 +77,4 @@ struct CalcPath {
 CalcPath TraceCalcPath(QPoint start, int width, int height,
                        const std::function<std::optional<QPoint>(int)>& step);
 
-}  // namespace app
+}  // namespace app::view

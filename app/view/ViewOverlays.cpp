@@ -12,7 +12,7 @@
 #include "engine/FixedArithmetic.h"
 #include "fixmath/WordArrayPrimitives.h"
 
-namespace app {
+namespace app::view {
 
 using engine::FixedNumber;
 using engine::fixedarithmetic::WithCount;
@@ -321,4 +321,4 @@ QRect JuliaSeedMarkerRect(const engine::FractalLocation& location, const ViewGeo
   return QRect(centre.x() - kSeedArm, centre.y() - kSeedArm, 2 * kSeedArm + 1, 2 * kSeedArm + 1);
 }
 
-}  // namespace app
+}  // namespace app::view

@@ -16,7 +16,7 @@
 
 class QPainter;
 
-namespace app {
+namespace app::view {
 
 // The display bitmap's size (W x H) against the grid's.
 struct ViewGeometry {
@@ -88,4 +88,4 @@ void DrawJuliaSeedMarker(QPainter& dc, const engine::FractalLocation& location,
 QRect JuliaSeedMarkerRect(const engine::FractalLocation& location, const ViewGeometry& view,
                           const engine::FixedNumber& seedX, const engine::FixedNumber& seedY);
 
-}  // namespace app
+}  // namespace app::view

@@ -17,7 +17,7 @@
 #include "framework/ui/UserMessages.h"
 #include "framework/ui/WaitCursor.h"
 
-namespace app {
+namespace app::view {
 
 namespace {
 
@@ -158,4 +158,4 @@ QPrinter& ApplicationPrinter() {
   return *applicationPrinter;
 }
 
-}  // namespace app
+}  // namespace app::view

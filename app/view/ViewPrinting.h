@@ -13,7 +13,7 @@ class QPainter;
 class QPrinter;
 class QWidget;
 
-namespace app {
+namespace app::view {
 
 // What a view offers the printing code.
 class PrintSource {
@@ -71,4 +71,4 @@ void RunPrinterSetup(QWidget* parent);
 // application object goes.
 QPrinter& ApplicationPrinter();
 
-}  // namespace app
+}  // namespace app::view

@@ -30,6 +30,9 @@
 #include "framework/ui/DisplayPalette.h"
 #include "support/PeerComparison.h"
 
+using namespace app::tools;
+using namespace app::view;
+
 namespace {
 
 constexpr int kWidth = 1920, kHeight = 1080;
@@ -45,7 +48,7 @@ class ColourScene {
  public:
   explicit ColourScene(bool trueColour) {
     doc_.SetTrueColour(trueColour);
-    view_ = std::make_unique<app::CZephonView>(&doc_);
+    view_ = std::make_unique<app::view::CZephonView>(&doc_);
     view_->SetViewClientSize(kWidth, kHeight);
     engine::IterDataInterface* grid = doc_.Grid();
     for (int y = 0; y < kHeight; ++y)
@@ -71,7 +74,7 @@ class ColourScene {
     benchmark::DoNotOptimize(window_.constBits());
   }
   void DragStep(int step) {
-    app::ApplyCurveOffsets(palette_.curves[0], step % 20, (step % 7) * 9, false);
+    app::tools::ApplyCurveOffsets(palette_.curves[0], step % 20, (step % 7) * 9, false);
     palette_.UpdatePalette(0);
     Recolour();
     Paint();
@@ -90,7 +93,7 @@ class ColourScene {
 
  private:
   app::CZephonDoc doc_;
-  std::unique_ptr<app::CZephonView> view_;
+  std::unique_ptr<app::view::CZephonView> view_;
   app::Palette palette_;
   QImage window_{kWidth, kHeight, QImage::Format_RGB32};
 };

@@ -49,9 +49,9 @@
 #include <thread>
 
 #include "TestSettingsStore.h"
-#include "app/CMainFrame.h"
-#include "app/CZephonApp.h"
 #include "app/CZephonDoc.h"
+#include "app/shell/CMainFrame.h"
+#include "app/shell/CZephonApp.h"
 #include "app/tools/VersionCheck.h"
 #include "app/view/CZephonView.h"
 #include "engine/CalcThreadPool.h"
@@ -66,6 +66,9 @@
 #include "framework/SettingsKeys.h"
 #include "support/PeerComparison.h"
 
+using namespace app::shell;
+using namespace app::view;
+
 namespace {
 
 constexpr int kWidth = 1024, kHeight = 768;
@@ -77,16 +80,16 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 }
 
 // The view with a clock on its paints.
-class TimedView : public app::CZephonView {
+class TimedView : public app::view::CZephonView {
  public:
-  using app::CZephonView::CZephonView;
+  using app::view::CZephonView::CZephonView;
   std::atomic<bool> painted{false};
   int paints = 0;
   std::chrono::steady_clock::time_point firstPaintEnd;
 
  protected:
   void paintEvent(QPaintEvent* event) override {
-    app::CZephonView::paintEvent(event);
+    app::view::CZephonView::paintEvent(event);
     ++paints;
     if (!painted) {
       firstPaintEnd = std::chrono::steady_clock::now();
@@ -98,14 +101,14 @@ class TimedView : public app::CZephonView {
 // One start of the explorer with its first document's view.
 class Explorer {
  public:
-  explicit Explorer(app::CZephonApp& application) : application_(application) {}
+  explicit Explorer(app::shell::CZephonApp& application) : application_(application) {}
   ~Explorer() {
     if (started_) application_.ExitInstance();
   }
 
   // Starts the program; false when its view did not come.
   bool Start() {
-    started_ = application_.InitInstance(app::CommandLine{});
+    started_ = application_.InitInstance(app::shell::CommandLine{});
     if (!started_) return false;
     const QList<QMdiSubWindow*> children = application_.MainFrame()->GetMdiArea()->subWindowList();
     view_ = children.size() == 1 ? dynamic_cast<TimedView*>(children.front()->widget()) : nullptr;
@@ -127,20 +130,20 @@ class Explorer {
 
   TimedView* View() const { return view_; }
   app::CZephonDoc* Doc() const { return view_->GetDocument(); }
-  app::CMainFrame* Frame() const { return application_.MainFrame(); }
+  app::shell::CMainFrame* Frame() const { return application_.MainFrame(); }
   int Completions() const { return completions_; }
   QSize PictureSize() const {
     return QSize(view_->DisplayBitmap().width, view_->DisplayBitmap().height);
   }
 
  private:
-  app::CZephonApp& application_;
+  app::shell::CZephonApp& application_;
   bool started_ = false;
   TimedView* view_ = nullptr;
   int completions_ = 0;
 };
 
-app::CZephonApp* application = nullptr;
+app::shell::CZephonApp* application = nullptr;
 
 // Sizes the main window once so that a new document's view is 1024x768: the
 // child frame takes three quarters of the work area, so the window grows by
@@ -277,7 +280,7 @@ long ResidentKilobytes() {
 // A child process's start: the explorer until its first picture is complete
 // and, with the check, until the check has ended; then its resident memory
 // in kilobytes on standard output.
-int StartupMemoryChild(app::CZephonApp& application, bool withCheck) {
+int StartupMemoryChild(app::shell::CZephonApp& application, bool withCheck) {
   // The server takes the connection and closes it: the check goes as far as
   // the TLS handshake and ends with an error, quietly.
   QTcpServer server;
@@ -293,11 +296,11 @@ int StartupMemoryChild(app::CZephonApp& application, bool withCheck) {
     framework::WriteSettingText(key.get(), "UpdateServer",
                                 "https://127.0.0.1:" + std::to_string(server.serverPort()));
   }
-  QPointer<app::VersionCheck> check;
+  QPointer<app::tools::VersionCheck> check;
   if (withCheck) {
     // As the program's main() makes it.
     application.SetVersionCheck([&](bool interactive) {
-      if (!check) check = new app::VersionCheck(application.MainFrame());
+      if (!check) check = new app::tools::VersionCheck(application.MainFrame());
       check->Start(interactive);
     });
   }
@@ -348,7 +351,7 @@ void StartupMemory(benchmark::State& state) {
 
 int main(int argc, char** argv) {
   TestSettingsStore settings;
-  app::CZephonApp app(argc, argv);
+  app::shell::CZephonApp app(argc, argv);
   if (argc == 3 && std::strcmp(argv[1], kMemoryChild) == 0) {
     app.SetDocumentFactories(
         [] { return std::make_unique<app::CZephonDoc>(); },

@@ -19,6 +19,8 @@
 #include "framework/BmpFile.h"
 #include "support/PeerComparison.h"
 
+using namespace app::tools;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -56,7 +58,7 @@ void Ours(benchmark::State& state, bool cached) {
       fs::remove_all(folder + "/Stamps");
       state.ResumeTiming();
     }
-    app::ThumbnailMaker maker(folder);
+    app::tools::ThumbnailMaker maker(folder);
     framework::Bitmap thumbnail;
     for (const std::string& path : documents) maker.Make(path, &thumbnail);
     benchmark::DoNotOptimize(thumbnail.GetRow(0));
@@ -85,7 +87,7 @@ int main(int argc, char** argv) {
   MakeFolder();
   {
     // The stamps the cached rows read.
-    app::ThumbnailMaker maker(folder);
+    app::tools::ThumbnailMaker maker(folder);
     framework::Bitmap thumbnail;
     for (const std::string& path : documents) maker.Make(path, &thumbnail);
   }

@@ -25,15 +25,17 @@
 #include "TempFolder.h"
 #include "TestSettingsStore.h"
 #include "app/CZephonDoc.h"
+#include "app/MandBitmap.h"
 #include "app/Palette.h"
 #include "app/tools/ZoomMovieAction.h"
-#include "app/MandBitmap.h"
 #include "engine/CalcThreadPool.h"
 #include "engine/IterDataBase.h"
 #include "engine/PluginInfo.h"
 #include "framework/Bitmap.h"
 #include "framework/video/AviWriter.h"
 #include "support/PeerComparison.h"
+
+using namespace app::tools;
 
 using namespace app;
 using bench::Now;

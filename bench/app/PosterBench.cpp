@@ -34,6 +34,8 @@
 #include "platform/Thread.h"
 #include "support/PeerComparison.h"
 
+using namespace app::tools;
+
 using namespace app;
 using bench::HookedDocument;
 using bench::Now;

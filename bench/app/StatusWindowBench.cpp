@@ -35,6 +35,9 @@
 #include "framework/ui/VarlowDialog.h"
 #include "support/PeerComparison.h"
 
+using namespace app::tools;
+using namespace app::view;
+
 namespace {
 
 constexpr int kWidth = 1024, kHeight = 768;
@@ -45,7 +48,7 @@ constexpr qint64 kPatienceMs = 120000;
 class Frame {
  public:
   Frame() {
-    view_ = std::make_unique<app::CZephonView>(&doc_);
+    view_ = std::make_unique<app::view::CZephonView>(&doc_);
     doc_.OnNewDocument();
     view_->resize(kWidth, kHeight);
     view_->show();
@@ -67,7 +70,7 @@ class Frame {
   }
   ~Frame() { view_.reset(); }
 
-  app::CZephonView& View() { return *view_; }
+  app::view::CZephonView& View() { return *view_; }
 
   // Seconds to calculate the picture afresh; negative when it never completed.
   double Calculate() {
@@ -91,17 +94,17 @@ class Frame {
   }
 
   app::CZephonDoc doc_;
-  std::unique_ptr<app::CZephonView> view_;
+  std::unique_ptr<app::view::CZephonView> view_;
 };
 
-app::ProgramTools* tools = nullptr;
+app::tools::ProgramTools* tools = nullptr;
 
 void CalculateFrame(benchmark::State& state, bool withStatus) {
   Frame frame;
-  app::StatusDialog& status = tools->Status();
+  app::tools::StatusDialog& status = tools->Status();
   if (withStatus) {
     frame.View().HandleCommand(+app::Cmd::kStatusWindow);
-    if (!status.MoreInfo()) status.OnCommand(app::StatusDialog::kInfoButtonId);
+    if (!status.MoreInfo()) status.OnCommand(app::tools::StatusDialog::kInfoButtonId);
   }
   for (auto _ : state) {
     const double seconds = frame.Calculate();
@@ -124,7 +127,8 @@ void CalculateFrame(benchmark::State& state, bool withStatus) {
         kTicks;
     state.counters["tick_ms"] = tickMs;
     state.counters["share_pct"] =
-        100 * tickMs / (app::StatusDialog::kTimerMs * double(engine::gCalcThreadCount.load()));
+        100 * tickMs /
+        (app::tools::StatusDialog::kTimerMs * double(engine::gCalcThreadCount.load()));
   }
   status.DestroyWindow();
 }
@@ -138,7 +142,7 @@ int main(int argc, char** argv) {
   engine::CalcThreadPool pool(0);
   pool.StartThreads();
   app::CZephonDoc::SetCalcPool(&pool);
-  app::ProgramTools programTools;
+  app::tools::ProgramTools programTools;
   tools = &programTools;
   app::SetToolWindows(&programTools);
   bench::Add("plain/frame", CalculateFrame, false)

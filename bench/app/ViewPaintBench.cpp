@@ -15,6 +15,8 @@
 #include "framework/IdentityPalette.h"
 #include "support/PeerComparison.h"
 
+using namespace app::view;
+
 namespace {
 
 constexpr int kWidth = 1920, kHeight = 1080;
@@ -35,7 +37,7 @@ void SetPalette() {
 void Ours(benchmark::State& state) {
   // No pool: the document calculates nothing, the picture stays as filled.
   app::CZephonDoc doc;
-  auto view = std::make_unique<app::CZephonView>(&doc);
+  auto view = std::make_unique<app::view::CZephonView>(&doc);
   view->SetViewClientSize(kWidth, kHeight);
   Fill(view->DisplayBitmap());
   QImage window(kWidth, kHeight, QImage::Format_RGB32);

@@ -9,7 +9,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "framework/ui/EditValues.h"
 
@@ -179,6 +181,33 @@ class BrowseButtonHandler : public TextHandler {
   std::string defaultExtension_;
   unsigned flags_;
   std::string filter_, title_;
+};
+
+// Hands every control notification of a window to one function of the
+// window, so that a window keeps its reactions to its controls in one place.
+class ControlEventHandler : public MessageHandlers {
+ public:
+  explicit ControlEventHandler(std::function<void(const ControlEvent&)> react)
+      : react_(std::move(react)) {}
+  void OnMessage(const ControlEvent& event) override { react_(event); }
+
+ private:
+  std::function<void(const ControlEvent&)> react_;
+};
+
+// Hands one control's notifications of one kind to a function, for controls
+// whose change is more than a bound variable.
+class ControlCallback : public MessageHandlers {
+ public:
+  ControlCallback(ControlNotification notification, std::function<void(int argument)> callback)
+      : notification_(notification), callback_(std::move(callback)) {}
+  void OnMessage(const ControlEvent& event) override {
+    if (IsMine(event, notification_)) callback_(event.argument);
+  }
+
+ private:
+  ControlNotification notification_;
+  std::function<void(int)> callback_;
 };
 
 }  // namespace framework::ui

@@ -1,7 +1,7 @@
 // The explorer's shell on the offscreen platform: start-up, documents in the
 // work area, commands and their update rules, the close order and the frames'
 // messages to their views.
-#include "app/CZephonApp.h"
+#include "app/shell/CZephonApp.h"
 
 #include <gtest/gtest.h>
 
@@ -31,17 +31,17 @@
 #include "TempFolder.h"
 #include "TestSettingsStore.h"
 #include "app/AppEvents.h"
-#include "app/CAboutDlg.h"
-#include "app/CMainFrame.h"
 #include "app/CZephonDoc.h"
 #include "app/CalculatorHandOver.h"
 #include "app/Commands.h"
-#include "app/NewProj.h"
 #include "app/PaletteEditorRoute.h"
-#include "app/SingleInstance.h"
+#include "app/ParameterFile.h"
+#include "app/shell/SingleInstance.h"
 #include "app/ViewNotices.h"
+#include "app/shell/CAboutDlg.h"
+#include "app/shell/CMainFrame.h"
+#include "app/shell/NewProj.h"
 #include "app/tools/PaletteEditor.h"
-#include "app/tools/ParameterFile.h"
 #include "app/tools/StatusDialog.h"
 #include "engine/CalcThreadPool.h"
 #include "engine/VariousSettings.h"
@@ -60,6 +60,9 @@
 #include "framework/ui/View.h"
 #include "player/ui/CReelviewDlg.h"
 #include "player/ui/PlayerResources.h"
+
+using namespace app::shell;
+using namespace app::tools;
 
 namespace app {
 namespace {

@@ -1,9 +1,11 @@
-#include "app/CommandLine.h"
+#include "app/shell/CommandLine.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+using namespace app::shell;
 
 namespace app {
 namespace {

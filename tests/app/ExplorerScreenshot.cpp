@@ -9,17 +9,19 @@
 #include <QToolBar>
 #include <cstdio>
 
-#include "app/CMainFrame.h"
-#include "app/CZephonApp.h"
+#include "app/shell/CMainFrame.h"
+#include "app/shell/CZephonApp.h"
+
+using namespace app::shell;
 
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: %s screenshot.png\n", argv[0]);
     return 2;
   }
-  app::CZephonApp application(argc, argv);
-  if (!application.InitInstance(app::CommandLine{})) return 1;
-  app::CMainFrame* frame = application.MainFrame();
+  app::shell::CZephonApp application(argc, argv);
+  if (!application.InitInstance(app::shell::CommandLine{})) return 1;
+  app::shell::CMainFrame* frame = application.MainFrame();
   // No window manager runs: the window lands where it is put.
   frame->setGeometry(0, 0, 800, 600);
   if (!QTest::qWaitForWindowExposed(frame)) return 1;

@@ -45,12 +45,12 @@
 #include "ScriptedFileDialogs.h"
 #include "ScriptedUserMessages.h"
 #include "TestSettingsStore.h"
-#include "app/CMainFrame.h"
-#include "app/CZephonApp.h"
 #include "app/CZephonDoc.h"
 #include "app/Commands.h"
 #include "app/MandBitmap.h"
 #include "app/MouseActionTable.h"
+#include "app/shell/CMainFrame.h"
+#include "app/shell/CZephonApp.h"
 #include "app/view/CZephonView.h"
 #include "app/view/ViewPrinting.h"
 #include "engine/CalcThreadPool.h"
@@ -68,6 +68,9 @@
 #include "framework/StreamIOFile.h"
 #include "framework/ui/BitmapDrawing.h"
 #include "framework/ui/CommandActions.h"
+
+using namespace app::shell;
+using namespace app::view;
 
 namespace {
 
@@ -95,9 +98,9 @@ bool WaitFor(const std::function<bool()>& done, int ms = 30000) {
 // The explorer with its window, its one view and a count of the view's
 // completed calculations (message 0x501).
 struct Explorer {
-  app::CZephonApp* application = nullptr;
-  app::CMainFrame* frame = nullptr;
-  app::CZephonView* view = nullptr;
+  app::shell::CZephonApp* application = nullptr;
+  app::shell::CMainFrame* frame = nullptr;
+  app::view::CZephonView* view = nullptr;
   int completions = 0;
 
   app::CZephonDoc* Doc() const { return view->GetDocument(); }
@@ -113,7 +116,7 @@ struct Explorer {
 };
 
 // What the X server shows of the view.
-QImage ScreenOfView(const app::CZephonView& view) {
+QImage ScreenOfView(const app::view::CZephonView& view) {
   const QRect where(view.mapToGlobal(QPoint(0, 0)), view.size());
   return view.screen()->grabWindow(0).toImage().copy(where).convertToFormat(QImage::Format_RGB32);
 }
@@ -175,7 +178,7 @@ QPoint Aim(Explorer& explorer, double x, double y) {
                 row * explorer.Height() / grid->Height());
 }
 
-void SendWheel(app::CZephonView* view, QPoint at, int delta) {
+void SendWheel(app::view::CZephonView* view, QPoint at, int delta) {
   QWheelEvent event(QPointF(at), QPointF(view->mapToGlobal(at)), QPoint(), QPoint(0, delta),
                     Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
   QApplication::sendEvent(view, &event);
@@ -256,7 +259,7 @@ int ExactValue(app::CZephonDoc& doc, int x, int y) {
 
 // The view printed to a PDF page the size of its picture at 72 dots per
 // inch, one point a pixel, rasterised by poppler at the same resolution.
-QImage PrintViewToPdf(app::CZephonView& view, const fs::path& folder) {
+QImage PrintViewToPdf(app::view::CZephonView& view, const fs::path& folder) {
   const fs::path pdf = folder / "printed.pdf";
   QPrinter printer(QPrinter::HighResolution);
   printer.setOutputFormat(QPrinter::PdfFormat);
@@ -265,7 +268,7 @@ QImage PrintViewToPdf(app::CZephonView& view, const fs::path& folder) {
   printer.setPageSize(
       QPageSize(QSize(view.GridWidth(), view.GridHeight()), QString(), QPageSize::ExactMatch));
   printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
-  if (!app::PrintTo(printer, view)) return QImage();
+  if (!app::view::PrintTo(printer, view)) return QImage();
   const fs::path prefix = folder / "printed";
   // Poppler's cairo backend: its Splash one (pdftoppm) runs the page's
   // colours through the sRGB profile Qt embeds and moves them a few levels.
@@ -296,13 +299,13 @@ int main(int argc, char** argv) {
   // A settings store of its own: the windows' places, the recent files and
   // the settings written at exit stay out of the other tests' way.
   TestSettingsStore settings;
-  app::CZephonApp application(argc, argv);
+  app::shell::CZephonApp application(argc, argv);
   application.SetDocumentFactories(
       [] { return std::make_unique<app::CZephonDoc>(); },
-      [](framework::ui::Document* document) { return new app::CZephonView(document); });
+      [](framework::ui::Document* document) { return new app::view::CZephonView(document); });
   framework::ui::ScriptedFileDialogs dialogs;
   framework::ui::SetDefaultFileDialogs(&dialogs);
-  if (!application.InitInstance(app::CommandLine{})) return 1;
+  if (!application.InitInstance(app::shell::CommandLine{})) return 1;
 
   Explorer explorer;
   explorer.application = &application;
@@ -313,13 +316,14 @@ int main(int argc, char** argv) {
   explorer.frame->activateWindow();
   if (!QTest::qWaitForWindowActive(explorer.frame)) std::printf("note: the window is not active\n");
   const QList<QMdiSubWindow*> children = explorer.frame->GetMdiArea()->subWindowList();
-  explorer.view =
-      children.size() == 1 ? dynamic_cast<app::CZephonView*>(children.front()->widget()) : nullptr;
+  explorer.view = children.size() == 1
+                      ? dynamic_cast<app::view::CZephonView*>(children.front()->widget())
+                      : nullptr;
   if (!explorer.view) {
     std::fprintf(stderr, "the new document's view is missing\n");
     return 1;
   }
-  app::CZephonView* view = explorer.view;
+  app::view::CZephonView* view = explorer.view;
   view->SetCalculationDoneHook([&explorer] { ++explorer.completions; });
   view->setFocus();
 
@@ -518,8 +522,9 @@ int main(int argc, char** argv) {
     QTest::keyClick(view, Qt::Key_O, Qt::ControlModifier);
     WaitFor([&] { return explorer.frame->GetMdiArea()->subWindowList().size() == 2; });
     const QList<QMdiSubWindow*> windows = explorer.frame->GetMdiArea()->subWindowList();
-    app::CZephonView* reopened =
-        windows.size() == 2 ? dynamic_cast<app::CZephonView*>(windows.back()->widget()) : nullptr;
+    app::view::CZephonView* reopened =
+        windows.size() == 2 ? dynamic_cast<app::view::CZephonView*>(windows.back()->widget())
+                            : nullptr;
     Check(reopened && reopened != view, "Ctrl+O opened the saved file in a second window");
     if (reopened) {
       app::CZephonDoc* doc = reopened->GetDocument();
@@ -559,8 +564,9 @@ int main(int argc, char** argv) {
     QTest::keyClick(before.back()->widget(), Qt::Key_O, Qt::ControlModifier);
     WaitFor([&] { return explorer.frame->GetMdiArea()->subWindowList().size() > before.size(); });
     const QList<QMdiSubWindow*> windows = explorer.frame->GetMdiArea()->subWindowList();
-    auto* maximised =
-        windows.size() == 3 ? dynamic_cast<app::CZephonView*>(windows.back()->widget()) : nullptr;
+    auto* maximised = windows.size() == 3
+                          ? dynamic_cast<app::view::CZephonView*>(windows.back()->widget())
+                          : nullptr;
     Check(maximised && windows.back()->isMaximized(), "Ctrl+O opened it in a maximised window");
     if (maximised) {
       app::CZephonDoc* doc = maximised->GetDocument();
@@ -634,7 +640,7 @@ int main(int argc, char** argv) {
     WaitFor([&] { return int(explorer.frame->GetMdiArea()->subWindowList().size()) > before; });
     const QList<QMdiSubWindow*> windows = explorer.frame->GetMdiArea()->subWindowList();
     auto* opened = int(windows.size()) == before + 1
-                       ? dynamic_cast<app::CZephonView*>(windows.back()->widget())
+                       ? dynamic_cast<app::view::CZephonView*>(windows.back()->widget())
                        : nullptr;
     Check(opened != nullptr, "Ctrl+O opened the tall picture");
     if (opened) {

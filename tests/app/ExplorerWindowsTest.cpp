@@ -21,11 +21,13 @@
 #include <utility>
 
 #include "ShellTestFixture.h"
-#include "app/tools/PrintSetup.h"
+#include "app/view/PrintSetup.h"
 #include "app/view/ViewPrinting.h"
 #include "engine/PluginInfo.h"
 #include "framework/ui/ChildFrame.h"
 #include "framework/ui/UpDownArrows.h"
+
+using namespace app::view;
 
 namespace app {
 namespace {

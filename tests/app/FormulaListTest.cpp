@@ -1,4 +1,4 @@
-#include "app/FormulaList.h"
+#include "app/shell/FormulaList.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,6 +12,8 @@
 #include "engine/Calculator.h"
 #include "engine/PluginInfo.h"
 #include "framework/VarlowList.h"
+
+using namespace app::shell;
 
 namespace app {
 namespace {

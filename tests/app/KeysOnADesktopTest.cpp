@@ -33,6 +33,8 @@
 #include "framework/ui/ChildFrame.h"
 #include "framework/ui/FileDialogs.h"
 
+using namespace app::view;
+
 namespace app {
 namespace {
 

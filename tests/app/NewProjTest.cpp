@@ -1,4 +1,4 @@
-#include "app/NewProj.h"
+#include "app/shell/NewProj.h"
 
 #include <gtest/gtest.h>
 #include <utime.h>
@@ -26,6 +26,8 @@
 #include "framework/BmpFile.h"
 #include "framework/IdentityPalette.h"
 #include "framework/ui/ImageDisplay.h"
+
+using namespace app::shell;
 
 namespace app {
 namespace {

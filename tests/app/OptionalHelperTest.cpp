@@ -1,4 +1,4 @@
-#include "app/OptionalHelper.h"
+#include "app/shell/OptionalHelper.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -6,6 +6,8 @@
 #include <filesystem>
 
 #include "TempFolder.h"
+
+using namespace app::shell;
 
 namespace app {
 namespace {

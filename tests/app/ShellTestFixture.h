@@ -21,15 +21,18 @@
 #include "TempFolder.h"
 #include "TestSettingsStore.h"
 #include "app/AppEvents.h"
-#include "app/CMainFrame.h"
-#include "app/CZephonApp.h"
 #include "app/CZephonDoc.h"
 #include "app/Commands.h"
-#include "app/StartupState.h"
+#include "app/shell/CMainFrame.h"
+#include "app/shell/CZephonApp.h"
+#include "app/shell/StartupState.h"
 #include "app/view/CZephonView.h"
 #include "framework/ui/CommandActions.h"
 #include "framework/ui/Document.h"
 #include "framework/ui/View.h"
+
+using namespace app::shell;
+using namespace app::view;
 
 namespace app {
 

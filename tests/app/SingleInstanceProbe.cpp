@@ -11,12 +11,14 @@
 #include <set>
 #include <string>
 
-#include "app/SingleInstance.h"
+#include "app/shell/SingleInstance.h"
+
+using namespace app::shell;
 
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
   if (argc != 4) return 2;
-  app::SingleInstanceServer server([](const std::string& path) {
+  app::shell::SingleInstanceServer server([](const std::string& path) {
     std::printf("%s\n", path.c_str());
     std::fflush(stdout);
   });

@@ -1,4 +1,4 @@
-#include "app/SingleInstance.h"
+#include "app/shell/SingleInstance.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -22,6 +22,8 @@
 #include <vector>
 
 #include "TempFolder.h"
+
+using namespace app::shell;
 
 namespace app {
 namespace {

@@ -1,8 +1,10 @@
-#include "app/StatusPaneText.h"
+#include "app/shell/StatusPaneText.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+using namespace app::shell;
 
 namespace app {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/ZoomHandOver.h"
+#include "app/shell/ZoomHandOver.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +6,8 @@
 
 #include "TestSettingsStore.h"
 #include "framework/SettingsKeys.h"
+
+using namespace app::shell;
 
 namespace app {
 namespace {

@@ -14,6 +14,8 @@
 #include "TempFolder.h"
 #include "app/tools/AutoExploreSteps.h"
 
+using namespace app::tools;
+
 namespace app {
 namespace {
 

@@ -34,6 +34,8 @@
 #include "framework/ui/ChildFrame.h"
 #include "framework/ui/UpDownArrows.h"
 
+using namespace app::tools;
+
 namespace app {
 namespace {
 

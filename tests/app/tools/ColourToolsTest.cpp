@@ -31,6 +31,8 @@
 #include "engine/IterDataImp.h"
 #include "framework/Bitmap.h"
 
+using namespace app::tools;
+
 namespace app {
 namespace {
 

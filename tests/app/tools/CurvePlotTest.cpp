@@ -9,6 +9,8 @@
 #include "app/tools/CurveGroup.h"
 #include "app/tools/CurvePlot.h"
 
+using namespace app::tools;
+
 namespace app {
 namespace {
 

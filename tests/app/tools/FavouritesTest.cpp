@@ -14,6 +14,8 @@
 #include "engine/VariousSettings.h"
 #include "framework/BmpFile.h"
 
+using namespace app::tools;
+
 namespace app {
 namespace {
 

@@ -4,6 +4,8 @@
 
 #include <random>
 
+using namespace app::tools;
+
 namespace app {
 namespace {
 

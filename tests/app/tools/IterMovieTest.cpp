@@ -27,6 +27,9 @@
 #include "engine/IterDataBase.h"
 #include "framework/Bitmap.h"
 
+using namespace app::tools;
+using namespace app::view;
+
 namespace app {
 namespace {
 

@@ -9,6 +9,8 @@
 #include "TestSettingsStore.h"
 #include "app/tools/PaletteUndo.h"
 
+using namespace app::tools;
+
 namespace app {
 namespace {
 

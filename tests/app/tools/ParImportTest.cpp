@@ -14,11 +14,13 @@
 #include "TestSettingsStore.h"
 #include "app/CZephonDoc.h"
 #include "app/Palette.h"
-#include "app/tools/ParameterFile.h"
-#include "app/tools/SelectFromPar.h"
+#include "app/ParameterFile.h"
+#include "app/SelectFromPar.h"
 #include "app/view/ViewLogic.h"
 #include "engine/FixedNumber.h"
 #include "engine/IterDataBase.h"
+
+using namespace app::view;
 
 namespace app {
 namespace {

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "app/tools/ParameterFile.h"
+#include "app/ParameterFile.h"
 #include "engine/FixedNumber.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "app/tools/ParameterFile.h"
+#include "app/ParameterFile.h"
 
 #include <gmpxx.h>
 #include <gtest/gtest.h>

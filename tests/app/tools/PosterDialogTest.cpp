@@ -16,6 +16,8 @@
 #include "TestSettingsStore.h"
 #include "framework/SettingsKeys.h"
 
+using namespace app::tools;
+
 namespace app {
 namespace {
 

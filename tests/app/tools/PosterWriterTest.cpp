@@ -15,6 +15,8 @@
 #include "framework/Bitmap.h"
 #include "framework/BitmapSaver.h"
 
+using namespace app::tools;
+
 namespace app {
 namespace {
 

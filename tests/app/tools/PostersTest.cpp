@@ -26,6 +26,9 @@
 #include "engine/CalcThreadPool.h"
 #include "framework/ui/VarlowDialog.h"
 
+using namespace app::tools;
+using namespace app::view;
+
 namespace app {
 namespace {
 

@@ -19,6 +19,8 @@
 #include "engine/VariousSettings.h"
 #include "framework/ui/UpDownArrows.h"
 
+using namespace app::tools;
+
 namespace app {
 namespace {
 

@@ -17,6 +17,8 @@
 #include "framework/SettingsKeys.h"
 #include "framework/ui/UpDownArrows.h"
 
+using namespace app::view;
+
 namespace app {
 namespace {
 

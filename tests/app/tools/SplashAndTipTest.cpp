@@ -17,6 +17,8 @@
 #include "app/tools/TipOfTheDay.h"
 #include "framework/SettingsKeys.h"
 
+using namespace app::tools;
+
 namespace app {
 namespace {
 

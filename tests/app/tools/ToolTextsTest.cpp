@@ -14,6 +14,8 @@
 #include "app/tools/SetWindowSize.h"
 #include "app/tools/StatusDialog.h"
 
+using namespace app::tools;
+
 namespace app {
 namespace {
 

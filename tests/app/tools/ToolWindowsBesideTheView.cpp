@@ -23,12 +23,12 @@
 #include <memory>
 #include <string>
 
-#include "app/AppContext.h"
-#include "app/CMainFrame.h"
-#include "app/CZephonApp.h"
 #include "app/CZephonDoc.h"
 #include "app/Commands.h"
 #include "app/ToolWindows.h"
+#include "app/shell/AppContext.h"
+#include "app/shell/CMainFrame.h"
+#include "app/shell/CZephonApp.h"
 #include "app/tools/AutoExplore.h"
 #include "app/tools/IterDialog.h"
 #include "app/tools/JuliaSeed.h"
@@ -39,9 +39,13 @@
 #include "engine/IterDataBase.h"
 #include "framework/ui/CommandActions.h"
 
+using namespace app::shell;
+using namespace app::tools;
+using namespace app::view;
+
 namespace {
 
-bool WaitComplete(app::CZephonView* view) {
+bool WaitComplete(app::view::CZephonView* view) {
   QElapsedTimer clock;
   clock.start();
   while (!view->GetDocument()->Grid()->IsComplete() && clock.elapsed() < 60000) QTest::qWait(50);
@@ -49,9 +53,9 @@ bool WaitComplete(app::CZephonView* view) {
   return view->GetDocument()->Grid()->IsComplete();
 }
 
-app::CZephonView* ActiveView(app::CMainFrame* frame) {
+app::view::CZephonView* ActiveView(app::shell::CMainFrame* frame) {
   QMdiSubWindow* active = frame->GetMdiArea()->activeSubWindow();
-  return active ? dynamic_cast<app::CZephonView*>(active->widget()) : nullptr;
+  return active ? dynamic_cast<app::view::CZephonView*>(active->widget()) : nullptr;
 }
 
 // Texts cut off by their control: a label narrower than its text, a button
@@ -115,21 +119,21 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string folder = argv[1];
-  app::CZephonApp application(argc, argv);
-  app::AppContext context;
+  app::shell::CZephonApp application(argc, argv);
+  app::shell::AppContext context;
   application.SetDocumentFactories(
       [] { return std::make_unique<app::CZephonDoc>(); },
-      [](framework::ui::Document* document) { return new app::CZephonView(document); });
-  if (!application.InitInstance(app::CommandLine{})) return 1;
-  app::CMainFrame* frame = application.MainFrame();
+      [](framework::ui::Document* document) { return new app::view::CZephonView(document); });
+  if (!application.InitInstance(app::shell::CommandLine{})) return 1;
+  app::shell::CMainFrame* frame = application.MainFrame();
   frame->setGeometry(0, 0, 820, 640);
   if (!QTest::qWaitForWindowExposed(frame)) return 1;
-  app::CZephonView* view = ActiveView(frame);
+  app::view::CZephonView* view = ActiveView(frame);
   if (!view || !WaitComplete(view)) {
     std::fprintf(stderr, "the new document's picture did not come\n");
     return 1;
   }
-  auto* tools = dynamic_cast<app::ProgramTools*>(&app::Tools());
+  auto* tools = dynamic_cast<app::tools::ProgramTools*>(&app::Tools());
   if (!tools) return 1;
   framework::ui::CommandActions* actions = application.Actions();
   int failures = 0;
@@ -141,7 +145,8 @@ int main(int argc, char** argv) {
   QDialog* status = tools->Status().GetWindow();
   if (status) {
     status->move(840, 0);
-    QTest::mouseClick(tools->Status().GetItem(app::StatusDialog::kInfoButtonId), Qt::LeftButton);
+    QTest::mouseClick(tools->Status().GetItem(app::tools::StatusDialog::kInfoButtonId),
+                      Qt::LeftButton);
   }
   Activate(frame, view);
   QTest::keyClick(view, Qt::Key_I, Qt::ControlModifier);
@@ -159,7 +164,7 @@ int main(int argc, char** argv) {
   QTest::mouseMove(view, QPoint(view->width() / 3, view->height() / 2));
   QTest::qWait(600);
   const std::string count =
-      status ? static_cast<QLabel*>(tools->Status().GetItem(app::StatusDialog::kCountId))
+      status ? static_cast<QLabel*>(tools->Status().GetItem(app::tools::StatusDialog::kCountId))
                    ->text()
                    .toStdString()
              : "";
@@ -180,7 +185,7 @@ int main(int argc, char** argv) {
   Activate(frame, view);
   QTest::keyClick(view, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
   QTest::qWait(300);
-  app::CZephonView* julia = ActiveView(frame);
+  app::view::CZephonView* julia = ActiveView(frame);
   if (julia && julia != view) {
     WaitComplete(julia);
     julia->setFocus();
@@ -211,7 +216,7 @@ int main(int argc, char** argv) {
   // The automatic explorer, modal outside advanced mode: read back while it
   // runs with its saving controls on, then closed.
   QTimer::singleShot(500, [&] {
-    app::AutoExplore& explorer = tools->Explorer();
+    app::tools::AutoExplore& explorer = tools->Explorer();
     QDialog* window = explorer.GetWindow();
     if (!window || QApplication::activeModalWidget() != window) {
       std::fprintf(stderr, "the automatic explorer did not open\n");
@@ -219,7 +224,7 @@ int main(int argc, char** argv) {
       return;
     }
     window->move(10, 560);
-    QTest::mouseClick(explorer.GetItem(app::AutoExplore::kAutosave), Qt::LeftButton);
+    QTest::mouseClick(explorer.GetItem(app::tools::AutoExplore::kAutosave), Qt::LeftButton);
     QTest::qWait(300);
     frame->screen()->grabWindow(0).toImage().save(
         QString::fromStdString(folder + "/auto_explorer.png"));

@@ -17,6 +17,9 @@
 #include "app/view/ProjectSettings.h"
 #include "framework/ui/SingleMeter.h"
 
+using namespace app::tools;
+using namespace app::view;
+
 namespace app {
 namespace {
 

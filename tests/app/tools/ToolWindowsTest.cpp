@@ -42,6 +42,9 @@
 #include "engine/PluginInfo.h"
 #include "framework/ui/VarlowDialog.h"
 
+using namespace app::tools;
+using namespace app::view;
+
 namespace app {
 namespace {
 

@@ -44,6 +44,9 @@
 #include "framework/StreamIOFile.h"
 #include "tests/player/MovieExpectation.h"
 
+using namespace app::tools;
+using namespace app::view;
+
 namespace app {
 namespace {
 

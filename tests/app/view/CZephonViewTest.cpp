@@ -33,13 +33,13 @@
 #include "TestPluginProbe.h"
 #include "TestSettingsStore.h"
 #include "app/AppEvents.h"
-#include "app/CChildFrame.h"
 #include "app/CalculatorHandOver.h"
 #include "app/Commands.h"
 #include "app/MouseActionTable.h"
 #include "app/PaletteEditorRoute.h"
 #include "app/ToolWindows.h"
 #include "app/ViewNotices.h"
+#include "app/shell/CChildFrame.h"
 #include "app/tools/PaletteEditor.h"
 #include "engine/CalcThreadPool.h"
 #include "engine/IterDataBase.h"
@@ -52,6 +52,10 @@
 #include "framework/ui/DisplayPalette.h"
 #include "framework/ui/VarlowDialog.h"
 #include "platform/SharedLibrary.h"
+
+using namespace app::shell;
+using namespace app::tools;
+using namespace app::view;
 
 namespace app {
 namespace {

@@ -14,6 +14,8 @@
 
 #include "app/view/ViewOverlays.h"
 
+using namespace app::view;
+
 namespace {
 
 using engine::FractalLocation;
@@ -32,13 +34,13 @@ class OverlayWidget : public QWidget {
         region_(Location(480, 360, 1.5)),
         tiny_(Location(480, 360, 12)) {
     view_ = {480, 360, 480, 360};
-    lines_ = app::BuildGridLines(*location_, view_);
+    lines_ = app::view::BuildGridLines(*location_, view_);
     seedX_.Parse("-0.75");
     seedY_.Parse("0.5");
     setFixedSize(480, 360);
   }
 
-  const app::ViewGeometry& View() const { return view_; }
+  const app::view::ViewGeometry& View() const { return view_; }
   const FractalLocation& Here() const { return *location_; }
   const FractalLocation& Region() const { return *region_; }
   const engine::FixedNumber& SeedX() const { return seedX_; }
@@ -49,16 +51,16 @@ class OverlayWidget : public QWidget {
     QPainter dc(this);
     // A dark blue picture, so that every overlay colour stands out.
     dc.fillRect(rect(), QColor(0, 0, 96));
-    app::DrawLocationOutline(dc, *location_, view_, *tiny_, false);
-    app::DrawLocationOutline(dc, *location_, view_, *region_, true);
-    app::DrawGridLines(dc, lines_, QPoint(0, 0), true);
-    app::DrawJuliaSeedMarker(dc, *location_, view_, seedX_, seedY_, false);
+    app::view::DrawLocationOutline(dc, *location_, view_, *tiny_, false);
+    app::view::DrawLocationOutline(dc, *location_, view_, *region_, true);
+    app::view::DrawGridLines(dc, lines_, QPoint(0, 0), true);
+    app::view::DrawJuliaSeedMarker(dc, *location_, view_, seedX_, seedY_, false);
   }
 
  private:
   std::unique_ptr<FractalLocation> location_, region_, tiny_;
-  app::ViewGeometry view_;
-  std::vector<app::GridLine> lines_;
+  app::view::ViewGeometry view_;
+  std::vector<app::view::GridLine> lines_;
   engine::FixedNumber seedX_, seedY_;
 };
 
@@ -88,15 +90,15 @@ int main(int argc, char** argv) {
     }
   }
   // The active region's top edge, two rings out: red, three out: white.
-  const QPoint p0 = app::PlaneToView(widget.Here(), widget.View(), widget.Region().upperLeftX,
-                                     widget.Region().upperLeftY);
-  const QPoint p1 = app::PlaneToView(widget.Here(), widget.View(), widget.Region().upperRightX,
-                                     widget.Region().upperRightY);
+  const QPoint p0 = app::view::PlaneToView(widget.Here(), widget.View(), widget.Region().upperLeftX,
+                                           widget.Region().upperLeftY);
+  const QPoint p1 = app::view::PlaneToView(
+      widget.Here(), widget.View(), widget.Region().upperRightX, widget.Region().upperRightY);
   const int mid = (p0.x() + p1.x()) / 2 + 3;
   const bool rings = screen.pixel(mid, p0.y() - 2) == qRgb(255, 0, 0) &&
                      screen.pixel(mid, p0.y() - 3) == qRgb(255, 255, 255);
   const QRect marker =
-      app::JuliaSeedMarkerRect(widget.Here(), widget.View(), widget.SeedX(), widget.SeedY());
+      app::view::JuliaSeedMarkerRect(widget.Here(), widget.View(), widget.SeedX(), widget.SeedY());
   const bool crosshair =
       screen.pixel(marker.left(), marker.center().y()) == qRgb(255, 0, 0) &&
       screen.pixel(marker.left(), marker.center().y() - 1) == qRgb(192, 192, 192);

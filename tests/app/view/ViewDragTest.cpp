@@ -17,6 +17,8 @@
 #include "app/MandBitmap.h"
 #include "app/Palette.h"
 
+using namespace app::view;
+
 namespace app {
 namespace {
 

@@ -9,6 +9,8 @@
 #include <numbers>
 #include <vector>
 
+using namespace app::view;
+
 namespace app {
 namespace {
 

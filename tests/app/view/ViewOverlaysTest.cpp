@@ -17,6 +17,8 @@
 #include "support/FixedTestSupport.h"
 #include "support/LocationTestSupport.h"
 
+using namespace app::view;
+
 namespace app {
 
 namespace {

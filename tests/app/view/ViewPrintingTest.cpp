@@ -21,10 +21,12 @@
 
 #include "TempFolder.h"
 #include "TestSettingsStore.h"
-#include "app/tools/PrintSetup.h"
+#include "app/view/PrintSetup.h"
 #include "app/view/ViewPrinting.h"
 #include "framework/IdentityPalette.h"
 #include "framework/SettingsKeys.h"
+
+using namespace app::view;
 
 namespace app {
 

@@ -16,12 +16,15 @@
 #include <memory>
 #include <set>
 
-#include "app/CMainFrame.h"
-#include "app/CZephonApp.h"
 #include "app/CZephonDoc.h"
+#include "app/shell/CMainFrame.h"
+#include "app/shell/CZephonApp.h"
 #include "app/view/CZephonView.h"
 #include "engine/IterDataBase.h"
 #include "framework/ui/BitmapDrawing.h"
+
+using namespace app::shell;
+using namespace app::view;
 
 namespace {
 
@@ -38,7 +41,7 @@ int Differing(const QImage& screen, const QImage& picture, int w, int h, std::se
   return wrong;
 }
 
-bool WaitComplete(app::CZephonView* view) {
+bool WaitComplete(app::view::CZephonView* view) {
   QElapsedTimer clock;
   clock.start();
   while (!view->GetDocument()->Grid()->IsComplete() && clock.elapsed() < 60000) QTest::qWait(50);
@@ -53,18 +56,19 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s screenshot.png\n", argv[0]);
     return 2;
   }
-  app::CZephonApp application(argc, argv);
+  app::shell::CZephonApp application(argc, argv);
   application.SetDocumentFactories(
       [] { return std::make_unique<app::CZephonDoc>(); },
-      [](framework::ui::Document* document) { return new app::CZephonView(document); });
-  if (!application.InitInstance(app::CommandLine{})) return 1;
-  app::CMainFrame* frame = application.MainFrame();
+      [](framework::ui::Document* document) { return new app::view::CZephonView(document); });
+  if (!application.InitInstance(app::shell::CommandLine{})) return 1;
+  app::shell::CMainFrame* frame = application.MainFrame();
   frame->setGeometry(0, 0, 800, 600);
   if (!QTest::qWaitForWindowExposed(frame)) return 1;
 
   const QList<QMdiSubWindow*> children = frame->GetMdiArea()->subWindowList();
-  auto* view =
-      children.size() == 1 ? dynamic_cast<app::CZephonView*>(children.front()->widget()) : nullptr;
+  auto* view = children.size() == 1
+                   ? dynamic_cast<app::view::CZephonView*>(children.front()->widget())
+                   : nullptr;
   if (!view) {
     std::fprintf(stderr, "the new document's view is missing\n");
     return 1;
@@ -127,7 +131,7 @@ int main(int argc, char** argv) {
   auto* opened = dynamic_cast<app::CZephonDoc*>(application.OpenDocumentFile(saved.toStdString()));
   bool reopened = false;
   if (wrote && opened && !opened->GetViews().empty()) {
-    auto* openedView = dynamic_cast<app::CZephonView*>(opened->GetViews().front());
+    auto* openedView = dynamic_cast<app::view::CZephonView*>(opened->GetViews().front());
     const QSize picture(view->DisplayBitmap().width, view->DisplayBitmap().height);
     const bool settled =
         QTest::qWaitFor([&] { return openedView && openedView->size() == picture; }, 5000);

@@ -1,0 +1,17 @@
+// The program-wide state of start-up: the splash and what waits for it.
+// User-interface thread only.
+#pragma once
+
+namespace app::shell {
+
+struct StartupState {
+  // The splash may show: the command line's wish and the "ShowSplash" setting.
+  bool splashAllowed = false;
+  // No document was named and the splash shows: the new document and the tip
+  // of the day wait for it to close.
+  bool deferredStartup = false;
+};
+
+StartupState& Startup();
+
+}  // namespace app::shell
