@@ -1,7 +1,9 @@
 #include "app/PaletteEditorRoute.h"
 
 #include "framework/ui/Document.h"
+#include "framework/ui/UserInterfaceThread.h"
 #include "framework/ui/View.h"
+#include "platform/Assert.h"
 
 namespace app {
 
@@ -16,6 +18,7 @@ CommandTarget* editorCommands = nullptr;
 }  // namespace
 
 void SetPaletteEditorCommands(CommandTarget* commands) {
+  KELVANE_ASSERT(framework::ui::OnUserInterfaceThread());
   editorCommands = commands;
 }
 

@@ -1,5 +1,8 @@
 #include "app/ToolWindows.h"
 
+#include "framework/ui/UserInterfaceThread.h"
+#include "platform/Assert.h"
+
 namespace app {
 
 namespace {
@@ -11,10 +14,12 @@ ToolWindows* installedTools = nullptr;
 }  // namespace
 
 ToolWindows& Tools() {
+  KELVANE_ASSERT(framework::ui::OnUserInterfaceThread());
   return installedTools ? *installedTools : noTools;
 }
 
 void SetToolWindows(ToolWindows* tools) {
+  KELVANE_ASSERT(framework::ui::OnUserInterfaceThread());
   installedTools = tools;
 }
 

@@ -1,9 +1,21 @@
 #include "engine/FixedArithmetic.h"
 #include "engine/FractalLocation.h"
+#include "platform/Assert.h"
 
 namespace engine {
 
 using namespace fixedarithmetic;
+
+namespace {
+
+// The ring's invariant, which every door into it keeps.
+void CheckRing(const FractalLocation& location) {
+  KELVANE_ASSERT(0 <= location.UndoBottom() && location.UndoBottom() <= location.CurrentStep() &&
+                 location.CurrentStep() <= location.UndoTop());
+  KELVANE_ASSERT(location.UndoTop() - location.UndoBottom() <= FractalLocation::kUndoSteps);
+}
+
+}  // namespace
 
 std::int32_t FractalLocation::PushUndo(const char* label, bool merge) {
   if (merge && CanUndo() && Slot(undoCurrent_ - 1).label == label) {
@@ -17,6 +29,7 @@ std::int32_t FractalLocation::PushUndo(const char* label, bool merge) {
   ++undoCurrent_;
   undoTop_ = undoCurrent_;
   if (undoCurrent_ - undoBottom_ > kUndoSteps) undoBottom_ = undoCurrent_ - kUndoSteps;
+  CheckRing(*this);
   return undoCurrent_ - 1;
 }
 
@@ -28,6 +41,7 @@ bool FractalLocation::WithdrawUndoStep(std::int32_t step, const char* label) {
   // A saved position after the step comes one nearer with it; the two
   // positions around the step held the same state.
   if (undoSaved_ > step) --undoSaved_;
+  CheckRing(*this);
   return true;
 }
 
@@ -43,12 +57,14 @@ void FractalLocation::StepBack() {
   if (!CanUndo()) return;
   --undoCurrent_;
   SwapUndoState(Slot(undoCurrent_));
+  CheckRing(*this);
 }
 
 void FractalLocation::StepForward() {
   if (!CanRedo()) return;
   SwapUndoState(Slot(undoCurrent_));
   ++undoCurrent_;
+  CheckRing(*this);
 }
 
 void FractalLocation::CaptureState(LocationUndoStep& step) const {
