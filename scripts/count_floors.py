@@ -26,23 +26,23 @@ import sys
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 # A palette edit (a curve dragged in the editor) until every window shows the
-# new colours, as (file, function) in the order the calls go.
+# new colours, as (file, function, how the way got there) in the order the
+# calls go: "calls", "returns" to a caller, or "hears" a notice it listens to.
+# (The way before the notice board is this script at commit a6102c0.)
 PALETTE_PATH = [
-    ("app/tools/CurveEditWindow.cpp", "CurveEditWindow::mouseMoveEvent"),
-    ("app/tools/PaletteEditor.cpp", "PaletteEditor::CurveChanged"),
-    ("app/Palette.cpp", "Palette::UpdatePalette"),
-    ("app/tools/PaletteEditor.cpp", "PaletteEditor::RealisePalette"),
-    ("app/Palette.cpp", "Palette::UpdatePalette"),
-    ("app/CMainFrame.cpp", "CMainFrame::BroadcastPaletteChanged"),
-    ("app/ToolWindows.cpp", "Tools"),
-    ("app/tools/ProgramTools.cpp", "ProgramTools::StatusPaletteChanged"),
-    ("app/tools/StatusDialog.cpp", "StatusDialog::OnPaletteChanged"),
-    ("app/CMainFrame.cpp", "CMainFrame::BroadcastPaletteChanged"),
-    ("app/view/CZephonViewEvents.cpp", "CZephonView::OnPaletteChanged"),
-    ("app/Palette.cpp", "Palette::UpdatePalette"),
-    ("app/tools/PaletteEditor.cpp", "PaletteEditor::RepaintStrip"),
-    ("app/Palette.cpp", "Palette::UpdatePalette"),
-    ("app/tools/PaletteEditor.cpp", "PaletteEditor::CurveChanged"),
+    ("app/tools/CurveEditWindow.cpp", "CurveEditWindow::mouseMoveEvent", "starts"),
+    ("app/tools/PaletteEditor.cpp", "PaletteEditor::CurveChanged", "calls"),
+    ("app/Palette.cpp", "Palette::UpdatePalette", "calls"),
+    ("app/ViewNotices.cpp", "ViewNotices::Post", "calls"),
+    ("app/tools/PaletteEditor.cpp", "PaletteEditor::OnNotice", "hears"),
+    ("app/Palette.cpp", "Palette::UpdatePalette", "returns"),
+    ("app/ViewNotices.cpp", "ViewNotices::Post", "calls"),
+    ("app/shell/CMainFrame.cpp", "CMainFrame::OnNotice", "hears"),
+    ("app/tools/StatusDialog.cpp", "StatusDialog::OnNotice", "hears"),
+    ("app/tools/PaletteEditor.cpp", "PaletteEditor::OnNotice", "hears"),
+    ("app/view/CZephonViewEvents.cpp", "CZephonView::OnNotice", "hears"),
+    ("app/Palette.cpp", "Palette::UpdatePalette", "returns"),
+    ("app/tools/PaletteEditor.cpp", "PaletteEditor::CurveChanged", "returns"),
 ]
 EDITOR_FILE = "app/tools/PaletteEditor.cpp"
 
@@ -116,20 +116,22 @@ def main():
         print(f"  {n:4d}  {name}  ({path}:{line})")
 
     defined = {(path, name) for _, name, path, _ in all_functions}
-    missing = [hop for hop in PALETTE_PATH if hop not in defined]
+    missing = [hop[:2] for hop in PALETTE_PATH if hop[:2] not in defined]
     if missing:
         for path, name in missing:
             print(f"palette path: {name} is not defined in {path}", file=sys.stderr)
         return 1
-    files = [path for path, _ in PALETTE_PATH]
+    files = [path for path, _, _ in PALETTE_PATH]
     walk = [f for i, f in enumerate(files) if i == 0 or f != files[i - 1]]
     reentries = sum(1 for i, f in enumerate(walk) if f in walk[:i])
-    editor_returns = sum(1 for i, f in enumerate(walk) if f == EDITOR_FILE and EDITOR_FILE in walk[:i])
+    calls_back = sum(1 for i, (path, _, how) in enumerate(PALETTE_PATH)
+                     if path == EDITOR_FILE and how == "calls" and EDITOR_FILE in files[:i])
     print("\nA palette edit's way to the screen:")
-    for path, name in PALETTE_PATH:
-        print(f"  {path}  {name}")
+    for path, name, how in PALETTE_PATH:
+        print(f"  {how:8s} {path}  {name}")
     print(f"  files visited: {len(set(files))}, steps from file to file: {len(walk) - 1}, "
-          f"back into a file already left: {reentries}, back into the editor: {editor_returns}")
+          f"back into a file already left: {reentries}, "
+          f"calls back into the editor: {calls_back}")
     return 0
 
 
