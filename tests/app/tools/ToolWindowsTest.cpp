@@ -358,6 +358,17 @@ TEST_F(ToolWindowsTest, FractalSizePresetAndTypedSizesSizeTheView) {
   EXPECT_EQ(view->size(), QSize(150, 100));
 }
 
+// Activating a view binds the windows that follow the active view; a point
+// picture leaves the Julia-seed window where it was.
+TEST_F(ToolWindowsTest, ActivationBindsTheWindowsButLeavesTheSeedToJuliaSets) {
+  CZephonView* view = Open(40, 30);
+  view->OnActivateView();
+  EXPECT_EQ(tools_->Iterations().BoundView(), view);
+  EXPECT_EQ(tools_->Status().BoundView(), view);
+  EXPECT_EQ(tools_->Location().BoundView(), view);
+  EXPECT_EQ(tools_->Seed().BoundView(), nullptr);
+}
+
 TEST_F(ToolWindowsTest, ModelessWindowsOutliveTheirView) {
   CZephonView* first = Open(48, 36);
   CZephonView* second = Open(48, 36);
