@@ -7,6 +7,14 @@ option(KELVANE_LIBFUZZER "Build libFuzzer programs for the parsers (clang only)"
 # over its fixed corpus and, with KELVANE_LIBFUZZER, the libFuzzer programs.
 add_custom_target(kelvane_fuzzers)
 
+# The ThreadSanitizer run takes only the tests whose names hold "Concurrent",
+# and its build makes only what they need: kelvane_concurrent_tests, the
+# programs whose sources name such tests, with the plug-ins (tests/CMakeLists.txt
+# adds those).
+if(KELVANE_TSAN)
+  add_custom_target(kelvane_concurrent_tests)
+endif()
+
 # kelvane_add_test(<name> SOURCES <files...> [LIBS <targets...>] [TIMEOUT <s>])
 # A GoogleTest program whose cases are registered with CTest one by one.
 # Value-parameterized suites name their cases with a name generator; the
@@ -17,6 +25,18 @@ function(kelvane_add_test name)
   # The fixed-corpus fuzz programs belong with the libFuzzer ones.
   if(kelvane_fuzz_driver IN_LIST ARG_LIBS)
     add_dependencies(kelvane_fuzzers ${name})
+  endif()
+  if(KELVANE_TSAN)
+    foreach(source IN LISTS ARG_SOURCES)
+      get_filename_component(path ${source} ABSOLUTE)
+      # Read again when it changes, so that a new concurrent test joins.
+      set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${path})
+      file(READ ${path} text)
+      if(text MATCHES "Concurrent")
+        add_dependencies(kelvane_concurrent_tests ${name})
+        break()
+      endif()
+    endforeach()
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} kelvane_test_support GTest::gtest GTest::gtest_main
                                         Threads::Threads)
