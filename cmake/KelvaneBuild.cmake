@@ -22,6 +22,14 @@ if(KELVANE_SANITIZE)
   add_link_options(-fsanitize=address,undefined,float-cast-overflow)
 endif()
 
+# Sanitizer reports need function names and lines, not variables and types.
+# With full debug information every statically linked test program of the
+# explorer weighed over 300 MB and a plug-in up to 290 MB, which a cold CI run
+# spent its links and disk on; line tables alone are a small part of that.
+if(KELVANE_SANITIZE OR KELVANE_TSAN)
+  add_compile_options(-g1)
+endif()
+
 if(KELVANE_TSAN)
   if(KELVANE_SANITIZE)
     message(FATAL_ERROR "ThreadSanitizer cannot be combined with AddressSanitizer")
