@@ -17,9 +17,11 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
+#include "framework/EventTrace.h"
 #include "framework/FileHelpers.h"
 #include "framework/NumberText.h"
 #include "framework/ReplacingFile.h"
@@ -543,6 +545,10 @@ void CReelviewDlg::PlayLoop() {
         const double dt = t - t0;
         if (frameRate_.Add(dt)) ShowFrameRate();
         if (model_.Step(dt)) InvalidateTransportButtons();
+        if (framework::EtwIsEnabled(framework::EtwMainProvider, framework::kEtwNormalFrequency)) {
+          framework::EtwWriteZoomLevel(float(model_.Zoom()),
+                                       float(std::min(dt, kLongestPass) * 1000));
+        }
         RenderPosition(0, 0);
         if (!PumpPlayerMessages()) break;
         t0 = t;

@@ -29,6 +29,7 @@
 #include "ScriptedUserMessages.h"
 #include "TempFolder.h"
 #include "TestSettingsStore.h"
+#include "framework/EventTrace.h"
 #include "framework/SettingsKeys.h"
 #include "framework/VerticalBlank.h"
 #include "framework/ui/FileDialogs.h"
@@ -343,6 +344,41 @@ TEST_F(PlayerWindows, PlayRunsUntilStoppedAndTurnsAtTheEnds) {
   Allow(4, 0.1);
   Key(Main(), Qt::Key_Y, Qt::ControlModifier);  // a 24-bit movie: not allowed
   EXPECT_FALSE(Model().ColorCycling);
+}
+
+// Each pass of play is traced with the zoom it shows and its duration, while
+// a tracer wants the main provider's events.
+std::vector<framework::EtwEvent>& Traced() {
+  static std::vector<framework::EtwEvent> events;
+  return events;
+}
+
+TEST_F(PlayerWindows, EachPassOfPlayIsTraced) {
+  Open(Fixture("enc7-rgb24"));
+  Model().ZoomToPosition(1);
+  Allow(2, 0.125);
+  Click(kPlayForwardButton);  // untraced
+  framework::EtwEnableCallback(framework::kEtwControlEnable, 0, framework::kEtwNormalFrequency, 0,
+                               &framework::EtwMainProvider);
+  framework::SetEtwEventSink([](const framework::EtwEvent& event) { Traced().push_back(event); });
+  Traced().clear();
+  Model().ZoomToPosition(1);
+  Allow(3, 0.125);
+  Click(kPlayForwardButton);
+  framework::SetEtwEventSink(nullptr);
+  framework::EtwEnableCallback(framework::kEtwControlDisable, 0, 0, 0, &framework::EtwMainProvider);
+  std::vector<const framework::EtwEvent*> zooms;
+  for (const auto& event : Traced())
+    if (event.id == framework::kEtwMagnificationChange) zooms.push_back(&event);
+  ASSERT_EQ(zooms.size(), 4u);  // three passes that move and the one that stops
+  double zoom = 1;
+  for (size_t i = 0; i < zooms.size(); ++i) {
+    EXPECT_STREQ(zooms[i]->text, "Zoom level/duration (ms) are");
+    ASSERT_EQ(zooms[i]->floatCount, 2);
+    if (i < 3) zoom += 0.125 * Model().ZoomSpeed;
+    EXPECT_NEAR(zooms[i]->floats[0], zoom, 1e-5) << i;
+    EXPECT_EQ(zooms[i]->floats[1], 125.0f) << i;
+  }
 }
 
 TEST_F(PlayerWindows, ColourCyclingRunsWhileStoppedAndShowsTheRotatedColours) {
