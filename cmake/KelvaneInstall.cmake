@@ -23,6 +23,8 @@ install(TARGETS ${KELVANE_SHIPPED_PLUGINS}
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/app/shell/help/ DESTINATION ${KELVANE_INSTALL_PROGRAM_DIR}/help)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/player/help/
         DESTINATION ${KELVANE_INSTALL_PROGRAM_DIR}/reelplay-help)
+install(FILES ${PROJECT_SOURCE_DIR}/app/shell/help/style.css
+        DESTINATION ${KELVANE_INSTALL_PROGRAM_DIR}/reelplay-help)
 install(FILES ${PROJECT_SOURCE_DIR}/app/tools/Kelvanetips.txt
         DESTINATION ${KELVANE_INSTALL_PROGRAM_DIR})
 

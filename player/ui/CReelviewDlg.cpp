@@ -187,20 +187,22 @@ void CReelviewDlg::CreateContent(QDialog* window) {
   explore->setToolTip(QStringLiteral("Load this frame into Kel Vane for further exploration"));
   place(explore, kExploreButton, 122, 5, 98, 15);
 
+  const auto slider = [&](const char* tip, int id, int x, int y, int width) {
+    auto* control = new QSlider(Qt::Horizontal);
+    control->setTickPosition(QSlider::NoTicks);
+    control->setToolTip(QString::fromUtf8(tip));
+    place(control, id, x, y, width, 13);
+    return control;
+  };
+
   place(new QGroupBox(QStringLiteral("&Number of Zooms")), kZoomGroup, 4, 23, 218, 38);
-  levelSlider_ = new QSlider(Qt::Horizontal);
-  levelSlider_->setTickPosition(QSlider::NoTicks);
-  levelSlider_->setToolTip(QStringLiteral("Set current zoom level"));
-  place(levelSlider_, kLevelSlider, 10, 33, 160, 13);
+  levelSlider_ = slider("Set current zoom level", kLevelSlider, 10, 33, 160);
   label("1000.00", kZoomText, 174, 35, 42, Qt::AlignRight);
   label("Maximum zoom:", kMaxZoomLabel, 10, 48, 70, Qt::AlignLeft);
   label("1000", kMaxZoomText, 82, 48, 40, Qt::AlignLeft);
 
   place(new QGroupBox(QStringLiteral("Zooms &Per Second")), kSpeedGroup, 4, 64, 112, 30);
-  speedSlider_ = new QSlider(Qt::Horizontal);
-  speedSlider_->setTickPosition(QSlider::NoTicks);
-  speedSlider_->setToolTip(QStringLiteral("Set zoom speed"));
-  place(speedSlider_, kSpeedSlider, 10, 75, 70, 13);
+  speedSlider_ = slider("Set zoom speed", kSpeedSlider, 10, 75, 70);
   label("2.0", kSpeedText, 82, 77, 30, Qt::AlignRight);
 
   label("Frame rate:", kFrameRateLabel, 122, 67, 62, Qt::AlignLeft);
