@@ -119,14 +119,13 @@ bool CReelviewDlg::Start(const std::string& moviePath) {
   // framed and placed it, or after a while without a window manager.
   QDialog* window = GetWindow();
   auto* wait = new QTimer(window);
-  auto* waited = new QElapsedTimer;
-  waited->start();
+  QElapsedTimer waited;
+  waited.start();
   const auto open = [this, window, wait, waited, moviePath] {
     const bool framed = window->frameGeometry().size() != window->size();
-    if (!framed && waited->elapsed() < kPlacementWaitMs) return;
+    if (!framed && waited.elapsed() < kPlacementWaitMs) return;
     wait->stop();
     wait->deleteLater();
-    delete waited;
     OpenMovie(moviePath);
   };
   QObject::connect(wait, &QTimer::timeout, window, open);

@@ -78,7 +78,7 @@ void Player::ReplacePicture() {
   std::unique_ptr<PictureChild> child = pictureFactory(window);
   if (picture_) {
     QWidget* old = picture_->Widget();
-    window->layout()->replaceWidget(old, child->Widget());
+    delete window->layout()->replaceWidget(old, child->Widget());
     delete old;
   } else {
     window->layout()->addWidget(child->Widget());

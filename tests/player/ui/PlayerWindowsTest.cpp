@@ -571,6 +571,34 @@ TEST_F(PlayerWindows, RendersThatDrawNothingAreReportedSo) {
   }
 }
 
+// Another back end's picture takes the place of the software one in the
+// open window and draws from then on.
+TEST_F(PlayerWindows, AnotherPictureCanTakeThePlaceOfTheSoftwareOne) {
+  Open(Fixture("enc7-rgb24"));
+  struct CountingPicture : SoftwarePicture {
+    using SoftwarePicture::SoftwarePicture;
+    bool RenderFrame(const FrameArguments& frame, TweenRenderer& renderer) override {
+      ++frames;
+      return SoftwarePicture::RenderFrame(frame, renderer);
+    }
+    int frames = 0;
+  };
+  Player& display = dialog_->PlayerWindow();
+  QPointer<QWidget> old = display.Picture()->Widget();
+  display.pictureFactory = [](QWidget* parent) {
+    return std::make_unique<CountingPicture>(parent);
+  };
+  display.ReplacePicture();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(old.isNull());
+  auto* counting = dynamic_cast<CountingPicture*>(display.Picture());
+  ASSERT_NE(counting, nullptr);
+  EXPECT_EQ(counting->Widget()->size(), Display()->size());
+  Key(Main(), Qt::Key_End);
+  EXPECT_EQ(counting->frames, 1);
+  EXPECT_EQ(counting->Shown().size(), Display()->size());
+}
+
 // What the picture shows is its own: the bitmap it was given may go.
 TEST_F(PlayerWindows, ThePictureKeepsItsOwnCopy) {
   Open(Fixture("enc7-rgb24"));
