@@ -515,18 +515,52 @@ TEST_F(PlayerWindows, ExploreFromHereHandsTheCopyToTheExplorer) {
   EXPECT_EQ(framework::ReadSettingText(key.get(), "ZoomName", 4096, ""), copy);
   EXPECT_TRUE(messages_.shown.empty());
 
-  // Without the explorer the values are written all the same, and a
-  // message says what went wrong.
+  // Explores at the zoom where the explorer cannot be reached: a warning
+  // says so, and the values are written all the same.
+  const auto exploreInVain = [&](double zoom, const char* magic) {
+    Model().ZoomToPosition(zoom);
+    dialog_->RenderPosition(0, 0);
+    messages_.shown.clear();
+    Click(kExploreButton);
+    ASSERT_EQ(messages_.shown.size(), 1u);
+    EXPECT_EQ(messages_.shown[0].text.find("Warning: Unable to load the current location into Kel"),
+              0u);
+    EXPECT_EQ(framework::ReadSettingText(framework::OpenSettingsKey("VariousSettings").get(),
+                                         "ZoomMagic", 100, ""),
+              magic);
+  };
   dialog_->explorerPath = temp_.Path() + "/nowhere";
-  Model().ZoomToPosition(1);
-  dialog_->RenderPosition(0, 0);
-  Click(kExploreButton);
-  ASSERT_EQ(messages_.shown.size(), 1u);
-  EXPECT_EQ(messages_.shown[0].text.find("Warning: Unable to load the current location into Kel"),
-            0u);
-  EXPECT_EQ(framework::ReadSettingText(framework::OpenSettingsKey("VariousSettings").get(),
-                                       "ZoomMagic", 100, ""),
-            "-3.000000");
+  exploreInVain(1, "-3.000000");
+
+  // A movie gone since it was opened cannot be copied: the older copy stays
+  // and the explorer is not started.
+  const std::string movie = temp_.Path() + "/gone.kvz";
+  fs::copy_file(Fixture("enc4-rle-edge"), movie);
+  dialog_->explorerPath = explorer;
+  fs::remove(arguments);
+  Open(movie);
+  fs::remove(movie);
+  exploreInVain(2, "-2.000000");
+  EXPECT_TRUE(ReadFileText(copy) == ReadFileText(Fixture("enc7-rgb24")));
+  QTest::qWait(50);
+  EXPECT_FALSE(fs::exists(arguments));
+}
+
+// A movie's path has no length limit: one deeper than a thousand characters
+// opens whole, and its settings file is written beside it.
+TEST_F(PlayerWindows, MoviesAtLongPathsOpenWhole) {
+  std::string folder = temp_.Path();
+  while (folder.size() < 1100) folder += "/" + std::string(120, 'd');
+  fs::create_directories(folder);
+  const std::string movie = folder + "/deep zoom.kvz";
+  fs::copy_file(Fixture("enc7-rgb24"), movie);
+  Open(movie);
+  EXPECT_EQ(dialog_->Movie().loadedCount, 5);
+  EXPECT_EQ(dialog_->MoviePath(), movie);
+  EXPECT_EQ(Main()->windowTitle(), "deep zoom.kvz - KV Movie Player");
+  Key(Main(), Qt::Key_G, Qt::ControlModifier);
+  EXPECT_EQ(ReadFileText(folder + "/deep zoom.txt").substr(0, 14), "FullScreen=0\r\n");
+  EXPECT_TRUE(messages_.shown.empty());
 }
 
 TEST_F(PlayerWindows, OneKeyframeMoviesKeepTheirPointsAndSizeCommandsFollow) {
