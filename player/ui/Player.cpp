@@ -13,6 +13,29 @@
 
 namespace player::ui {
 
+QPoint PlaceBeside(const QSize& window, const QRect& reference, const QRect& screen) {
+  const int W = window.width();
+  const int H = window.height();
+  const int above = reference.top() - screen.top();
+  const int below = screen.bottom() - reference.bottom();
+  int top;
+  if (above >= H) {
+    top = reference.top() - H;
+  } else if (below >= H) {
+    top = reference.bottom() + 1;
+  } else {
+    top = above >= below ? reference.top() - H : reference.bottom() + 1;
+  }
+  top = std::max(top, screen.top());
+  int left = screen.left();
+  if (W < screen.width()) {
+    left = (reference.left() + reference.right() + 1 - W) / 2;
+    left = std::max(left, screen.left());
+    left = std::min(left, screen.right() + 1 - W);
+  }
+  return {left, top};
+}
+
 Player::Player(const RenderSettings& settings) : renderer(settings) {
   modeless = true;
   pictureFactory = [](QWidget* parent) { return std::make_unique<SoftwarePicture>(parent); };
@@ -157,27 +180,7 @@ void Player::PlaceWindow(int width, int height, const QRect& reference,
   // that of the reference window, which has the same decoration.
   QSize frame = window->frameGeometry().size() - window->size();
   if (frame.isEmpty() && !referenceFrame.isEmpty()) frame = referenceFrame;
-  const int W = width + frame.width();
-  const int H = height + frame.height();
-  const int screenTop = screenArea.top();
-  const int above = reference.top() - screenTop;
-  const int below = screenArea.bottom() + 1 - (reference.bottom() + 1);
-  int top;
-  if (above >= H) {
-    top = reference.top() - H;
-  } else if (below >= H) {
-    top = reference.bottom() + 1;
-  } else {
-    top = above >= below ? reference.top() - H : reference.bottom() + 1;
-  }
-  top = std::max(top, screenTop);
-  int left = screenArea.left();
-  if (W < screenArea.width()) {
-    left = (reference.left() + reference.right() + 1 - W) / 2;
-    left = std::max(left, screenArea.left());
-    left = std::min(left, screenArea.right() + 1 - W);
-  }
-  window->move(left, top);
+  window->move(PlaceBeside(QSize(width, height) + frame, reference, screenArea));
   window->resize(width, height);
   window->update();
 }

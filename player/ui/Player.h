@@ -25,6 +25,13 @@ class CommandRouter;
 
 namespace player::ui {
 
+// The top left corner for a window of the given size, frame included,
+// beside the reference rectangle on the screen: above it when there is room,
+// else below, else on the side with more room, never above the screen;
+// centred on it across and kept within the screen, or at the screen's left
+// edge when the window is as wide as the screen.
+QPoint PlaceBeside(const QSize& window, const QRect& reference, const QRect& screen);
+
 class Player : public framework::ui::VarlowDialog, public framework::ui::CommandTarget {
  public:
   // Makes the picture child of a new window. The software picture unless a

@@ -651,6 +651,35 @@ TEST_F(PlayerWindows, ThePictureKeepsItsOwnCopy) {
   EXPECT_TRUE(picture->Loading());
 }
 
+// The display window's place beside the main window on a 1920 x 1080
+// screen (and one to the right of it); window sizes include the frame.
+TEST(PlaceBeside, AboveBelowOrOnTheRoomierSideCentredWithinTheScreen) {
+  const QRect screen(0, 0, 1920, 1080);
+  const struct {
+    const char* what;
+    QSize window;
+    QRect reference;
+    QRect screen;
+    QPoint place;
+  } cases[] = {
+      // 640 x 480 at double size: 100 above, 680 below, neither enough.
+      {"below, the roomier side", {1286, 990}, {800, 100, 400, 300}, screen, {357, 400}},
+      {"above when it fits", {400, 600}, {800, 700, 400, 300}, screen, {800, 100}},
+      {"below when only that fits", {400, 600}, {800, 100, 400, 300}, screen, {800, 400}},
+      {"above, never past the top", {400, 900}, {800, 700, 400, 300}, screen, {800, 0}},
+      {"not past the left", {400, 100}, {0, 700, 100, 100}, screen, {0, 600}},
+      {"not past the right", {400, 100}, {1800, 700, 120, 100}, screen, {1520, 600}},
+      {"as wide as the screen", {1920, 100}, {800, 700, 400, 100}, screen, {0, 600}},
+      {"on the second screen",
+       {400, 100},
+       {1920, 700, 100, 100},
+       {1920, 0, 1920, 1080},
+       {1920, 600}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(PlaceBeside(c.window, c.reference, c.screen), c.place) << c.what;
+}
+
 }  // namespace
 }  // namespace player::ui
 
