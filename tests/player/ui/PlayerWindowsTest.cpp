@@ -463,6 +463,28 @@ TEST_F(PlayerWindows, BadFilesSayWhyAndLeaveNoDisplayWindow) {
   }
 }
 
+// A keyframe past the player's limits ends loading with a message that says
+// why; the keyframes before it play.
+TEST_F(PlayerWindows, MoviesPastTheLimitsSayWhyAndPlayTheKeyframesBefore) {
+  const MovieExpectation e =
+      LoadExpectation(std::string(MOVIE_FIXTURES) + "/enc3-own-tables.expect");
+  std::vector<uint8_t> bytes = ReadWholeFile(Fixture("enc3-own-tables"));
+  const size_t width = size_t(e.recordOffsets[2]) + 18;  // of keyframe 2's header
+  for (int i = 0; i < 4; ++i) bytes[width + size_t(i)] = uint8_t(16385 >> (8 * i));
+  const std::string movie = temp_.Path() + "/wide.kvz";
+  WriteFileText(movie, std::string(bytes.begin(), bytes.end()));
+  Open(movie, 3);
+  ASSERT_EQ(messages_.shown.size(), 1u);
+  EXPECT_EQ(messages_.shown[0].text.find("Keyframe 2 of this movie is larger than the player "
+                                         "shows: at most 16,384 pixels a side"),
+            0u)
+      << messages_.shown[0].text;
+  EXPECT_EQ(dialog_->Movie().loadedCount, 2);
+  EXPECT_EQ(Text(kMaxZoomText), "1");
+  ASSERT_NE(Display(), nullptr);
+  EXPECT_GT(Model().Position, 0);  // it played
+}
+
 // The per-movie file: read on opening within its ranges, and written only
 // over a file that is one, unless the user says so; Return answers No.
 TEST_F(PlayerWindows, PerMovieSettingsNeverReplaceAnUnrelatedFile) {
