@@ -167,7 +167,11 @@ void PlaybackModel::StepSpinSpeed(double delta) {
 }
 
 int PlaybackModel::LevelSliderPosition() const {
-  return int(Zoom() * kLevelSliderStepsPerZoom + 0.5);
+  // A custom zoom shows zooms up to 12 past the last keyframe: the slider
+  // stops at its end.
+  const double position = Zoom() * kLevelSliderStepsPerZoom + 0.5;
+  if (!(position >= 0)) return 0;
+  return int(std::min(position, double(LevelSliderMaximum())));
 }
 
 int PlaybackModel::LevelSliderMaximum() const {

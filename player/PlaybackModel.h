@@ -98,7 +98,8 @@ class PlaybackModel {
   // The magnitude of RotateSpeed by delta, within 0..360, its sign kept.
   void StepSpinSpeed(double delta);
 
-  // The zoom-level slider's position for the zoom shown and its largest.
+  // The zoom-level slider's position for the zoom shown (never past its
+  // end) and its largest.
   int LevelSliderPosition() const;
   int LevelSliderMaximum() const;
 };

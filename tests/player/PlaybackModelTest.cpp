@@ -177,6 +177,15 @@ TEST(PlaybackModel, ZoomStepsStayWithinThePointsAndTheSliderPushesThem) {
   EXPECT_NEAR(model.InPoint, 1, 1e-12);
   EXPECT_NEAR(model.Zoom(), 1, 1e-9);
   EXPECT_EQ(model.LevelSliderMaximum(), 500);
+  // A custom zoom shows zooms past the last keyframe, however far: the
+  // slider stays at its end.
+  model.CustomZoomActive = true;
+  for (const double far : {10.5, 22.0, 1e300}) {
+    model.OutPoint = far;
+    model.Position = far;
+    EXPECT_EQ(model.LevelSliderPosition(), 500) << far;
+  }
+  model.CustomZoomActive = false;
 
   // A movie of one keyframe: a slider of one position, play stays at 0.
   PlaybackModel one = Movie(1);
