@@ -52,6 +52,10 @@ bool SingleMeter::OnInitDialog() {
   UpdateProgress();
   if (QWidget* parent = GetParentWindow()) {
     disabledParent_ = parent;
+    // Disabling takes the focus from the parent's widgets for good; without
+    // it, the parent's next activation would give the focus (and, in the
+    // main window, the activation) to the first window of its focus chain.
+    parentFocus_ = parent->focusWidget();
     parent->setEnabled(false);
   }
   // A window may be enabled explicitly under a disabled parent.
@@ -61,7 +65,9 @@ bool SingleMeter::OnInitDialog() {
 
 void SingleMeter::EnableParent() {
   if (disabledParent_) disabledParent_->setEnabled(true);
+  if (parentFocus_ && parentFocus_->isEnabled()) parentFocus_->setFocus(Qt::OtherFocusReason);
   disabledParent_ = nullptr;
+  parentFocus_ = nullptr;
 }
 
 void SingleMeter::OnCancel() {

@@ -14,7 +14,6 @@
 // "&Stop"). Destroying the meter enables the parent again.
 #pragma once
 
-#include <QColor>
 #include <QPointer>
 #include <string>
 
@@ -73,6 +72,7 @@ class SingleMeter : public VarlowDialog {
   framework::Stopwatch stopwatch_;
   // The window the meter disabled; enabled again however the meter ends.
   QPointer<QWidget> disabledParent_;
+  QPointer<QWidget> parentFocus_;  // its focus widget when it was disabled
 };
 
 class SaveFramesMeter : public SingleMeter {

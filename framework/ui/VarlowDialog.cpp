@@ -178,7 +178,13 @@ void VarlowDialog::DestroyWindow() {
   // What the last edit announced may have closed the window already.
   if (!window || window_ != window) return;
   WindowClosing();
+  // An owned window that goes while active hands the activation back to its
+  // owner, so that the keys reach what the user was working in; the window
+  // system need not do it.
+  const bool wasActive = window->isActiveWindow();
+  QWidget* owner = window->parentWidget() ? window->parentWidget()->window() : nullptr;
   window->hide();
+  if (wasActive && owner && owner->isVisible() && owner->isEnabled()) owner->activateWindow();
   // Later: this may run inside a signal of one of the window's controls.
   window->deleteLater();
 }

@@ -21,6 +21,7 @@
 #include <utility>
 
 #include "ShellTestFixture.h"
+#include "app/tools/PosterDialog.h"
 #include "app/view/PrintSetup.h"
 #include "app/view/ViewPrinting.h"
 #include "engine/PluginInfo.h"
@@ -249,6 +250,70 @@ TEST_F(ExplorerTest, DuplicateAsJuliaNamesTheFormItMakes) {
   EXPECT_EQ(menuText(), std::make_pair(std::string("Duplicate as Not &Julia\tCtrl+Shift+D"), true));
   for (QMdiSubWindow* frame : frame_->GetMdiArea()->subWindowList()) frame->close();
   EXPECT_FALSE(menuText().second);
+}
+
+// The tip of the day at start-up tells the user to press "="; once it is
+// closed, "=" zooms the picture at once.
+TEST_F(ExplorerTest, KeysReachThePictureOnceTheStartupTipCloses) {
+  realViews_ = true;
+  StartExplorer({}, {.showSplash = {}, .chooseNewFractal = {}, .showStartupTip = [] {
+                       App().ShowTipOfTheDay();
+                     }});
+  QApplication::processEvents();
+  QWidget* tip = QApplication::activeWindow();
+  ASSERT_NE(tip, nullptr);
+  ASSERT_EQ(tip->windowTitle().toStdString(), "Tip of the Day");
+  QTest::keyClick(tip->windowHandle(), Qt::Key_Return);
+  QApplication::processEvents();
+  ASSERT_FALSE(tip->isVisible());
+  // The main window has the keys again, and in it the picture.
+  ASSERT_EQ(QApplication::activeWindow(), frame_);
+  const double zoom = Active()->Location().zoomCount;
+  QTest::keyClick(frame_->windowHandle(), Qt::Key_Equal);
+  EXPECT_NEAR(Active()->Location().zoomCount, zoom + 1, 1e-9);
+}
+
+// A poster made from the active window leaves that window active, with the
+// keys going to its picture, although the meter shut the main window off
+// while it ran.
+TEST_F(ExplorerTest, APosterLeavesItsWindowActive) {
+  realViews_ = true;
+  StartExplorer();
+  frame_->resize(800, 600);
+  Activate(frame_);
+  Press(frame_, Qt::Key_N, Qt::ControlModifier);
+  Press(frame_, Qt::Key_N, Qt::ControlModifier);
+  ASSERT_EQ(FrameCount(), 3);
+  CZephonDoc* const posterDoc = Active();
+  ASSERT_TRUE(SpinUntil([&] { return posterDoc->Grid()->IsComplete(); }));
+  const std::string path = folder_.Path() + "/poster.bmp";
+  QTimer::singleShot(0, [&] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    ASSERT_NE(dialog, nullptr);
+    QApplication::setActiveWindow(dialog);
+    const auto type = [&](int id, const QString& text) {
+      auto* edit = dialog->findChild<QLineEdit*>(QString::number(id));
+      edit->setFocus();
+      edit->selectAll();
+      QTest::keyClicks(edit, text);
+      QTest::keyClick(edit, Qt::Key_Tab);
+    };
+    type(tools::PosterDialog::kFileName, QString::fromStdString(path));
+    type(tools::PosterDialog::kWidth, "120");
+    QTest::keyClick(dialog->windowHandle(), Qt::Key_Return);
+  });
+  // Its state as the menu shows it once the picture is complete.
+  App().Actions()->UpdateAll();
+  App().Actions()->Action(+Cmd::kMakePoster)->trigger();
+  for (const auto& shown : messages_.shown) ADD_FAILURE() << shown.text;
+  ASSERT_TRUE(std::filesystem::exists(path));
+  // As the window manager does once the meter has gone.
+  Activate(frame_);
+  QApplication::processEvents();
+  EXPECT_EQ(Active(), posterDoc);
+  QWidget* focus = QApplication::focusWidget();
+  EXPECT_TRUE(focus &&
+              (focus == frame_->GetActiveView() || frame_->GetActiveView()->isAncestorOf(focus)));
 }
 
 // With no document to start from, Duplicate and View Location make a plain
