@@ -146,6 +146,7 @@ class CZephonView : public framework::ui::View,
   bool IsFrameMaximisedOrMinimised() override;
   void SetFrameSize(int width, int height) override;
   void ShowZoomCount(double zoomCount) override;
+  ExploredView* FirstView() override { return this; }
 
   // Commands go to the view, then its document, then the palette editor
   // while its window exists.

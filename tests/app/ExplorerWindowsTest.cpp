@@ -21,7 +21,9 @@
 #include <utility>
 
 #include "ShellTestFixture.h"
+#include "app/tools/JuliaSeed.h"
 #include "app/tools/PosterDialog.h"
+#include "app/tools/ProgramTools.h"
 #include "app/view/PrintSetup.h"
 #include "app/view/ViewPrinting.h"
 #include "engine/PluginInfo.h"
@@ -250,6 +252,23 @@ TEST_F(ExplorerTest, DuplicateAsJuliaNamesTheFormItMakes) {
   EXPECT_EQ(menuText(), std::make_pair(std::string("Duplicate as Not &Julia\tCtrl+Shift+D"), true));
   for (QMdiSubWindow* frame : frame_->GetMdiArea()->subWindowList()) frame->close();
   EXPECT_FALSE(menuText().second);
+}
+
+// A new Julia set opens the Julia-seed window, bound to its own view, and a
+// new point picture leaves it alone.
+TEST_F(ExplorerTest, ANewJuliaSetOpensTheSeedWindowForItsView) {
+  realViews_ = true;
+  StartExplorer();
+  Activate(frame_);
+  tools::JuliaSeed& seed = tools::ProgramTools::Instance()->Seed();
+  EXPECT_FALSE(seed.GetWindow() && seed.GetWindow()->isVisible());
+  Press(frame_, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_EQ(FrameCount(), 2);
+  ASSERT_EQ(Active()->GetCalculator().info->mode, 1);
+  ASSERT_NE(seed.GetWindow(), nullptr);
+  EXPECT_TRUE(seed.GetWindow()->isVisible());
+  EXPECT_EQ(seed.BoundDocument(), Active());
+  EXPECT_EQ(seed.BoundView(), dynamic_cast<ExploredView*>(frame_->GetActiveView()));
 }
 
 // The tip of the day at start-up tells the user to press "="; once it is

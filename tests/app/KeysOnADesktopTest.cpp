@@ -27,6 +27,8 @@
 
 #include "ScriptedFileDialogs.h"
 #include "ShellTestFixture.h"
+#include "app/tools/JuliaSeed.h"
+#include "app/tools/ProgramTools.h"
 #include "app/view/CZephonView.h"
 #include "engine/IterDataInterface.h"
 #include "engine/PluginInfo.h"
@@ -188,6 +190,14 @@ TEST_F(KeysOnADesktop, EveryKeyRunsItsCommandOnce) {
   EXPECT_TRUE(Type("ctrl+d", [&] { return frames() == 3; }));
   EXPECT_TRUE(Type("ctrl+shift+d", [&] { return frames() == 4; }));
   EXPECT_EQ(Doc()->GetCalculator().info->mode, mode ^ 1);
+  // A new Julia set opens its seed window, which takes the keyboard; Esc
+  // closes it and hands the keyboard back to the main window.
+  tools::JuliaSeed& seed = tools::ProgramTools::Instance()->Seed();
+  ASSERT_TRUE(SpinUntil(
+      [&] { return seed.GetWindow() && QApplication::activeWindow() == seed.GetWindow(); },
+      kDeadline));
+  ASSERT_TRUE(XDo({"key", "Escape"}));
+  ASSERT_TRUE(SpinUntil([&] { return !seed.GetWindow(); }, kDeadline));
   EXPECT_TRUE(Type("ctrl+shift+l", [&] { return frames() == 5; }));
   EXPECT_TRUE(Doc()->ShowsLocation());
 }
