@@ -247,10 +247,7 @@ std::optional<std::string> PlainDecimalText(std::string_view text) {
 
 ParReading ReadParEntry(const ParEntry& entry) {
   ParReading reading;
-  const std::optional<std::vector<std::string>> centreMag = entry.GetValueList("center-mag");
-  if (!centreMag || centreMag->size() < 3) return reading;
-
-  // The type decides whether the numbers matter at all.
+  // The type decides whether the place matters at all.
   const std::optional<std::vector<std::string>> type = entry.GetValueList("type");
   if (type && type->size() == 1) {
     const std::string& name = type->front();
@@ -259,6 +256,16 @@ ParReading ReadParEntry(const ParEntry& entry) {
       reading.message = "Unsupported fractal type.";
       return reading;
     }
+  }
+
+  // An entry that gives its place otherwise ("corners", say) would open
+  // nothing without a word.
+  const std::optional<std::vector<std::string>> centreMag = entry.GetValueList("center-mag");
+  if (!centreMag || centreMag->size() < 3) {
+    reading.message = "The entry '" + entry.name +
+                      "' has no \"center-mag\" with a centre and a magnification. Only entries "
+                      "that give their place that way can be opened. Nothing was opened.";
+    return reading;
   }
 
   const auto refuse = [&](const char* what, const std::string& value, const char* why) {

@@ -72,7 +72,7 @@ struct ParPlace {
 struct ParReading {
   enum class Result {
     kOk,
-    kNoPlace,  // no "center-mag" with three parts: nothing said
+    kNoPlace,  // no "center-mag" with three parts: message says so
     kUnsupportedType,
     kBadNumber,  // message says which
   };

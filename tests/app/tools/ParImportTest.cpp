@@ -137,6 +137,7 @@ TEST_F(ParImport, ZoomsStayWithinWhatTheViewAllows) {
 TEST_F(ParImport, RefusedEntriesAndHostileFilesOpenNothing) {
   const std::string entries = Write("entries.par",
                                     "Short { center-mag=-0.75/0.1 }\n"
+                                    "Corners { corners=-2/1/-1/1 }\n"
                                     "Julia { type=julia center-mag=0/0/1 }\n"
                                     "Nan { center-mag=0/0/nan }\n"
                                     "Huge { center-mag=0/0/1e999 }\n"
@@ -155,7 +156,8 @@ TEST_F(ParImport, RefusedEntriesAndHostileFilesOpenNothing) {
   };
   const Case cases[] = {
       {"cancel", "", "", nullptr},
-      {"center-mag of two parts", "", "Short", nullptr},
+      {"center-mag of two parts", "", "Short", "The entry 'Short' has no \"center-mag\""},
+      {"corners alone", "", "Corners", "The entry 'Corners' has no \"center-mag\""},
       {"another fractal type", "", "Julia", "Unsupported fractal type."},
       {"nan magnification", "", "Nan", "The magnification 'nan' of the entry 'Nan'"},
       {"magnification beyond a double", "", "Huge", "The magnification '1e999'"},
