@@ -242,13 +242,17 @@ bool CZephonApp::InitInstance(const CommandLine& commandLine) {
   const bool splashShowing = state.splashAllowed && hooks_.showSplash && hooks_.showSplash();
   if (engine::ProgramSettings().checkForUpdates && versionCheck_) versionCheck_(false);
 
-  if (!commandLine.paths.empty()) {
-    for (const std::string& path : commandLine.paths)
-      OpenDocumentFile(path, ReadZoomHandOver(path));
-  } else if (splashShowing) {
-    state.deferredStartup = true;
-  } else {
-    FileNew();
+  bool opened = false;
+  for (const std::string& path : commandLine.paths)
+    if (OpenDocumentFile(path, ReadZoomHandOver(path))) opened = true;
+  // When every document named failed (each said why), the start goes on as
+  // one without documents, so that the user is not left with an empty window.
+  if (!opened) {
+    if (splashShowing) {
+      state.deferredStartup = true;
+    } else {
+      FileNew();
+    }
   }
   ResetZoomMagic();
   if (!state.deferredStartup) ShowStartupTip();

@@ -36,11 +36,11 @@
 #include "app/Commands.h"
 #include "app/PaletteEditorRoute.h"
 #include "app/ParameterFile.h"
-#include "app/shell/SingleInstance.h"
 #include "app/ViewNotices.h"
 #include "app/shell/CAboutDlg.h"
 #include "app/shell/CMainFrame.h"
 #include "app/shell/NewProj.h"
+#include "app/shell/SingleInstance.h"
 #include "app/tools/PaletteEditor.h"
 #include "app/tools/StatusDialog.h"
 #include "engine/CalcThreadPool.h"
@@ -166,6 +166,32 @@ TEST_F(ShellTest, CommandLineDocumentsOpenWithTheirHandOverAndTheSameFileTwice) 
   ASSERT_EQ(FrameCount(), 2);
   const auto documents = App().Template()->GetDocuments();
   EXPECT_EQ(static_cast<TestDocument*>(documents[0])->seenZoomChange, -7.25);
+}
+
+// A start whose documents all fail to open goes on as a start without
+// documents: after the open's message, the chooser (after the splash when
+// it shows) and the tip, never an empty main window.
+TEST_F(ShellTest, FailedCommandLineOpensGoOnAsAPlainStart) {
+  for (const bool splash : {false, true}) {
+    SCOPED_TRACE(splash ? "with the splash" : "without the splash");
+    int choosers = 0, tips = 0;
+    App().SetHooks({.showSplash = [&] { return splash; },
+                    .chooseNewFractal = [&](QWidget*) { return ++choosers > 0; },
+                    .showStartupTip = [&] { ++tips; }});
+    CommandLine line;
+    line.paths = {folder_.Path() + "/missing.kv", folder_.Path() + "/gone.kv"};
+    Start(line);
+    if (splash) {
+      EXPECT_EQ(choosers, 0);
+      App().RunDeferredStartup();
+    }
+    EXPECT_EQ(choosers, 1);
+    EXPECT_EQ(FrameCount(), 1);
+    EXPECT_EQ(tips, 1);
+    App().ExitInstance();
+    Startup() = StartupState{};
+  }
+  App().SetHooks({});
 }
 
 TEST_F(ShellTest, HandedOverOpenDropsTheZoomChangeEvenWhenItFails) {
@@ -641,13 +667,23 @@ TEST_F(ExplorerTest, RestartsShowTheActiveDocumentsZoomsInTheFrame) {
   EXPECT_EQ(frame_->PaneText(2), "12.34 Zooms");
 }
 
+// The message comes first; then the start goes on as one without documents,
+// with the chooser.
 TEST_F(ExplorerTest, CorruptFileSaysSoAndOpensNoDocument) {
   const std::string path = folder_.Path() + "/corrupt.kv";
   std::ofstream(path, std::ios::binary) << "BM not really a picture";
   CommandLine line;
   line.paths = {path};
-  StartExplorer(line);
+  size_t messagesAtChooser = 0;
+  StartExplorer(line, {.showSplash = {},
+                       .chooseNewFractal =
+                           [&](QWidget*) {
+                             messagesAtChooser = messages_.shown.size();
+                             return false;
+                           },
+                       .showStartupTip = {}});
   EXPECT_EQ(FrameCount(), 0);
+  EXPECT_EQ(messagesAtChooser, 1u);
   ASSERT_EQ(messages_.shown.size(), 1u);
   EXPECT_NE(messages_.shown[0].text.find("Couldn't load file '" + path + "'"), std::string::npos)
       << messages_.shown[0].text;
