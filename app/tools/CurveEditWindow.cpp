@@ -28,7 +28,12 @@ int pastePosition = 0;
 struct RubberBand {
   CurveEditWindow* owner = nullptr;
   QPoint start, end;
-  QRect Rect() const { return QRect(start, end).normalized(); }
+  // Both corners inside, whichever way the band was dragged (QRect's
+  // normalized() moves the corners of a reversed rectangle inwards).
+  QRect Rect() const {
+    return QRect(QPoint(std::min(start.x(), end.x()), std::min(start.y(), end.y())),
+                 QPoint(std::max(start.x(), end.x()), std::max(start.y(), end.y())));
+  }
 };
 RubberBand band;
 
@@ -114,7 +119,9 @@ void CurveEditWindow::paintEvent(QPaintEvent*) {
   if (band.owner && std::find(peers_.begin(), peers_.end(), band.owner) != peers_.end()) {
     const QRect r = band.Rect().translated(-pos());
     painter.setPen(QPen(Qt::white, 1, Qt::DotLine));
-    painter.drawRect(QRect(r.topLeft() - QPoint(1, 1), r.bottomRight() + QPoint(1, 1)));
+    // One pixel outside the band on every side: a 1-pixel outline of a
+    // w-wide rectangle covers w + 1 columns.
+    painter.drawRect(r.x() - 1, r.y() - 1, r.width() + 1, r.height() + 1);
   }
 }
 

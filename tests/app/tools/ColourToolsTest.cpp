@@ -117,6 +117,75 @@ TEST_F(PaletteEditorTest, AClickThatDoesNotMoveRecordsNothing) {
   EXPECT_EQ(UndoText(), "&Undo Add Point\tCtrl+Z");
 }
 
+// A rubber band selects the points on its borders whichever way it is
+// dragged, and its dotted outline lies one pixel outside it on every side.
+TEST_F(PaletteEditorTest, ARubberBandTakesItsBordersInEveryDirection) {
+  CurveEditWindow* green = editor_.CurveWindow(1);
+  const CurveEdit& curve = *green->Curve();
+  // Fast Changes' green point 6, well apart from the others.
+  ASSERT_GE(curve.count, 8);
+  const QPoint p = PointPixel(1, 6);
+  const auto farFromPoints = [&](QPoint at, int distance) {
+    for (int i = 0; i < curve.count; ++i) {
+      const QPoint d = PointPixel(1, i) - at;
+      if (std::max(std::abs(d.x()), std::abs(d.y())) <= distance) return false;
+    }
+    return green->rect().contains(at);
+  };
+  // From where the band starts to where it is dragged, relative to the point,
+  // which lies on one border each time.
+  const struct {
+    const char* border;
+    QPoint start, end;
+  } cases[] = {
+      {"left, dragged left and up", {24, 7}, {0, -16}},
+      {"left, dragged left and down", {24, -16}, {0, 7}},
+      {"right, dragged left and up", {0, 7}, {-26, -16}},
+      {"right, dragged right and down", {-26, -16}, {0, 7}},
+      {"top, dragged up", {19, 7}, {-21, 0}},
+      {"bottom, dragged down", {19, -21}, {-21, 0}},
+      {"bottom, dragged up", {-21, 0}, {19, -21}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.border);
+    const QPoint start = p + c.start, end = p + c.end;
+    ASSERT_TRUE(farFromPoints(start, 4)) << start.x() << "," << start.y();
+    ASSERT_TRUE(green->rect().contains(end));
+    QTest::mousePress(green, Qt::LeftButton, Qt::NoModifier, start);
+    EXPECT_EQ(curve.selected[6], 0);
+    QTest::mouseMove(green, end);
+    QTest::mouseRelease(green, Qt::LeftButton, Qt::NoModifier, end);
+    EXPECT_EQ(curve.selected[6], 1);
+  }
+
+  // A band in an empty part of the plot, dragged up and left: the white
+  // outline spans one pixel beyond both corners.
+  QPoint start, end;
+  const CurvePlot& plot = green->Plot();
+  for (int y = plot.top + 2; y + 12 < plot.top + plot.height && end.isNull(); ++y) {
+    for (int x = plot.left + 2; x + 20 < plot.left + plot.width; ++x) {
+      const QPoint corner(x, y), other(x + 20, y + 12);
+      if (!farFromPoints(corner, 8) || !farFromPoints(other, 8) ||
+          !farFromPoints((corner + other) / 2, 14))
+        continue;
+      end = corner;
+      start = other;
+      break;
+    }
+  }
+  ASSERT_FALSE(end.isNull());
+  QTest::mousePress(green, Qt::LeftButton, Qt::NoModifier, start);
+  QTest::mouseMove(green, end);
+  const QImage shown = green->grab().toImage();
+  QRect outline;
+  for (int y = end.y() - 4; y <= start.y() + 4; ++y) {
+    for (int x = end.x() - 4; x <= start.x() + 4; ++x)
+      if ((shown.pixel(x, y) & 0xffffff) == 0xffffff) outline |= QRect(x, y, 1, 1);
+  }
+  QTest::mouseRelease(green, Qt::LeftButton, Qt::NoModifier, end);
+  EXPECT_EQ(outline, QRect(end - QPoint(1, 1), start + QPoint(1, 1)));
+}
+
 TEST_F(PaletteEditorTest, EscapeCancelsADragFirstAndClosesSecond) {
   CurveEditWindow* blue = editor_.CurveWindow(2);
   const QPoint start = PointPixel(2, 3);
