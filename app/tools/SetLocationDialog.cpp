@@ -84,12 +84,13 @@ std::string MagnificationText(double zoomCount) {
 }
 
 std::string RotationText(double radians) {
-  // An upright frame's angle may come out as -0.
-  if (radians == 0) radians = 0;
   if (radians < 0) {
     radians = std::fmod(radians, 2 * std::numbers::pi);
     if (radians < 0) radians += 2 * std::numbers::pi;
   }
+  // An upright frame's angle, and whole negative turns (fmod keeps the
+  // sign), come out as -0.
+  if (radians == 0) radians = 0;
   return Printed("%2.1f", radians * 180 / std::numbers::pi);
 }
 

@@ -165,6 +165,8 @@ TEST(LocationTexts, RotationInDegrees) {
       {pi / 2, "90.0"},
       {-pi / 2, "270.0"},  // negative angles are lifted
       {-5 * pi / 2, "270.0"},
+      {-2 * pi, "0.0"},  // exactly -360 degrees: a whole turn back, never "-0.0"
+      {-4 * pi, "0.0"},
       {2 * pi, "360.0"},  // a whole turn and more are shown as they are
       {3 * pi, "540.0"},
   };
