@@ -26,6 +26,7 @@
 #include "framework/SettingsKeys.h"
 #include "framework/ui/ImageDisplay.h"
 #include "framework/ui/MessageHandlers.h"
+#include "framework/ui/MeterDisplay.h"
 #include "framework/ui/WidgetDialogProcessor.h"
 
 namespace app::tools {
@@ -189,8 +190,8 @@ bool StatusDialog::OnInitDialog() {
   ApplyInfoMode();
 
   if (auto* meter = GetItem(kMeterId)) {
-    meter_.filledBrush = QBrush(QColor(0, 255, 0));
-    meter_.emptyBrush = QBrush(Qt::darkGray);
+    meter_.filledBrush = framework::ui::kMeterFilledColour;
+    meter_.emptyBrush = framework::ui::kMeterEmptyColour;
     meter_.Attach(meter);
     meter_.SetPosition(int(meter_.range * fractionDone_ + 0.5));
   }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QBrush>
+#include <QColor>
 #include <QPointer>
 #include <QWidget>
 
@@ -18,6 +19,10 @@ class QPainter;
 namespace framework::ui {
 
 class MeterDisplayWidget;
+
+// Every progress bar of the program: pure green on dark grey.
+inline const QColor kMeterFilledColour{0, 255, 0};
+inline const QColor kMeterEmptyColour{64, 64, 64};
 
 class MeterDisplay {
  public:

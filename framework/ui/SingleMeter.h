@@ -23,10 +23,6 @@
 
 namespace framework::ui {
 
-// Every progress bar of the program: pure green on dark grey.
-inline const QColor kMeterFilledColour{0, 255, 0};
-inline const QColor kMeterEmptyColour{64, 64, 64};
-
 class SingleMeter : public VarlowDialog {
  public:
   static constexpr int kTemplateId = 159;

@@ -40,6 +40,7 @@
 #include "engine/FixedNumber.h"
 #include "engine/IterDataBase.h"
 #include "engine/PluginInfo.h"
+#include "framework/ui/MeterDisplay.h"
 #include "framework/ui/VarlowDialog.h"
 
 using namespace app::tools;
@@ -198,6 +199,13 @@ TEST_F(ToolWindowsTest, StatusWindowShowsTheDocumentAndThePointUnderTheMouse) {
   EXPECT_EQ(Text(status, StatusDialog::kZoomsId), StatusZoomText(Doc(view).Location().zoomCount));
   EXPECT_EQ(Text(status, StatusDialog::kProcessorsId),
             std::to_string(engine::gCalcThreadCount.load()));
+  // Its meter has the colours of every meter of the program: green on the
+  // stock dark grey (64, 64, 64).
+  const auto* meter =
+      static_cast<framework::ui::MeterDisplayWidget*>(status.GetItem(StatusDialog::kMeterId));
+  ASSERT_NE(meter->Record(), nullptr);
+  EXPECT_EQ(meter->Record()->filledBrush.color(), QColor(0, 255, 0));
+  EXPECT_EQ(meter->Record()->emptyBrush.color(), QColor(64, 64, 64));
 
   // A move without a button held reaches the view and the window.
   MoveMouse(view, QPoint(40, 30));
