@@ -12,7 +12,6 @@
 
 #include "engine/Calculator.h"
 #include "engine/FractalLocation.h"
-#include "engine/IterDataInterface.h"
 #include "framework/BitmapSaver.h"
 #include "framework/CrashReport.h"
 #include "platform/Thread.h"
@@ -55,8 +54,9 @@ PosterWriter::PosterWriter(const PosterSource& source, const PosterSettings& set
   extraBits_ =
       PosterExtraBits(settings_.width, settings_.height, source_.gridWidth, source_.gridHeight);
   precisionBits_ = extraBits_ + source_.location->precisionBits;
-  reuseGrid_ = source_.grid && settings_.width == source_.gridWidth &&
-               settings_.height == source_.gridHeight;
+  reuseGrid_ = source_.cells && settings_.width == source_.gridWidth &&
+               settings_.height == source_.gridHeight &&
+               source_.cells->size() == size_t(source_.gridWidth) * size_t(source_.gridHeight);
 }
 
 int PosterWriter::CalcAt(double x, double y, uint64_t* points) const {
@@ -68,10 +68,9 @@ int PosterWriter::CalcAt(double x, double y, uint64_t* points) const {
 }
 
 int PosterWriter::Count(int column, int rowFromTop, uint64_t* points) const {
-  if (reuseGrid_ && source_.grid->IsCellComputed(column, rowFromTop)) {
-    // Only cells calculated in full: a coarser pass's cell would stand in for
-    // a missing one and make the poster blocky where the view is not done.
-    const int value = source_.grid->CellValue(column, rowFromTop);
+  if (reuseGrid_) {
+    const int value =
+        (*source_.cells)[size_t(rowFromTop) * size_t(source_.gridWidth) + size_t(column)];
     if (!PosterNeedsRecalculation(value, source_.limit)) return value;
   }
   return CalcAt(GridX(column), GridY(rowFromTop), points);

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/ColourMapParams.h"
@@ -16,7 +17,6 @@
 namespace engine {
 class Calculator;
 class FractalLocation;
-class IterDataInterface;
 }  // namespace engine
 
 namespace framework {
@@ -26,13 +26,16 @@ class BitmapSaver;
 namespace app::tools {
 
 // What a poster is drawn from: the document's formula, location, grid and
-// colouring at the moment the poster starts. Nothing of it is written.
+// colouring at the moment the poster starts. Nothing of it is written; the
+// location and the cells are copies, as the document goes on calculating
+// (and handling events) while the poster is written.
 struct PosterSource {
   const engine::Calculator* calculator = nullptr;
-  const engine::FractalLocation* location = nullptr;
-  // Its calculated cells stand in for points when the poster has the grid's
-  // size; null calculates every point.
-  const engine::IterDataInterface* grid = nullptr;
+  std::shared_ptr<const engine::FractalLocation> location;
+  // The grid's values, row after row, where its cells were calculated in
+  // full, else -1; they stand in for points when the poster has the grid's
+  // size. Null calculates every point.
+  std::shared_ptr<const std::vector<int>> cells;
   int gridWidth = 0;
   int gridHeight = 0;
   int limit = 0;  // the grid's effective iteration limit

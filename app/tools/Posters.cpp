@@ -7,6 +7,7 @@
 
 #include "app/CZephonDoc.h"
 #include "app/tools/PosterDialog.h"
+#include "engine/FractalLocation.h"
 #include "engine/IterDataBase.h"
 #include "framework/BitmapSaver.h"
 #include "framework/ReplacingFile.h"
@@ -57,17 +58,30 @@ bool PosterInProgress() {
   return postersInProgress > 0;
 }
 
-PosterSource PosterSourceOf(CZephonDoc& doc) {
+PosterSource PosterSourceOf(CZephonDoc& doc, const PosterSettings& settings) {
   PosterSource source;
   source.calculator = &doc.GetCalculator();
-  source.location = &doc.Location();
+  auto location = std::make_shared<engine::FractalLocation>();
+  const engine::FractalLocation& theirs = doc.Location();
+  location->SetGridSize(theirs.gridWidth, theirs.gridHeight);
+  location->CopyFrom(theirs);
+  source.location = std::move(location);
   engine::IterDataBase* grid = doc.Grid();
-  engine::IterDataBase* base = grid;
-  source.grid = grid;
-  source.gridWidth = base->Width();
-  source.gridHeight = base->Height();
-  source.limit = base->EffectiveLimit();
-  source.mapping = base->Colours().record;
+  source.gridWidth = grid->Width();
+  source.gridHeight = grid->Height();
+  source.limit = grid->EffectiveLimit();
+  source.mapping = grid->Colours().record;
+  if (settings.width == source.gridWidth && settings.height == source.gridHeight) {
+    // Only cells calculated in full: a coarser pass's cell would stand in for
+    // a missing one and make the poster blocky where the view is not done.
+    auto cells = std::make_shared<std::vector<int>>();
+    cells->reserve(size_t(source.gridWidth) * size_t(source.gridHeight));
+    for (int y = 0; y < source.gridHeight; ++y) {
+      for (int x = 0; x < source.gridWidth; ++x)
+        cells->push_back(grid->IsCellComputed(x, y) ? grid->CellValue(x, y) : -1);
+    }
+    source.cells = std::move(cells);
+  }
   if (const uint8_t* table = grid->ColourTable()) {
     source.byteTable.assign(table - 20001, table + 20001);
   }
@@ -95,7 +109,7 @@ void WritePoster(CZephonDoc& doc, QWidget* mainWindow, const PosterSettings& set
   }
 
   const PosterRun run;
-  PosterWriter writer(PosterSourceOf(doc), settings);
+  PosterWriter writer(PosterSourceOf(doc, settings), settings);
   int row = 0;
   framework::ui::SaveFramesMeter meter(mainWindow, path);
   meter.label = "Line";

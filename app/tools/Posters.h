@@ -14,10 +14,11 @@ class CZephonDoc;
 
 namespace app::tools {
 
-// The document's formula, location, grid, colouring and display colours.
-// The grid and location stay the document's: it must not change while the
-// poster runs.
-PosterSource PosterSourceOf(CZephonDoc& doc);
+// The document's formula, location, grid, colouring and display colours as
+// they stand now, for a poster of that size: the location and (when the
+// poster has the grid's size) the calculated cells are copied, so that what
+// the document does while the poster runs never reaches it.
+PosterSource PosterSourceOf(CZephonDoc& doc, const PosterSettings& settings);
 
 // Writes the document's picture as a poster to path, behind a meter over the
 // main window that the user can stop; reports failures itself. Events keep

@@ -71,7 +71,7 @@ void Poster(benchmark::State& state, int threads) {
   const PosterSettings settings{kPosterSide, kPosterSide, false, false};
   uint64_t points = 0;
   for (auto _ : state) {
-    PosterWriter writer(PosterSourceOf(fixture->source.doc), settings, threads);
+    PosterWriter writer(PosterSourceOf(fixture->source.doc, settings), settings, threads);
     framework::BMPSaver saver;
     saver.SetSize(kPosterSide, kPosterSide, 1);
     saver.SetColourTable(fixture->source.doc.DisplayBitmap()->GetColourTable(), 256);

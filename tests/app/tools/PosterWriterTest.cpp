@@ -125,7 +125,7 @@ class Posters : public ::testing::Test {
                              const std::string& path) {
     framework::BMPSaver saver;
     saver.SetSize(settings.width, settings.height, settings.antialias ? 3 : 1);
-    const PosterSource source = PosterSourceOf(doc);
+    const PosterSource source = PosterSourceOf(doc, settings);
     std::vector<framework::ColourTableEntry> table(256);
     for (int i = 0; i < 256; ++i) {
       const engine::Colour c = source.palette[size_t(i)];
@@ -162,7 +162,7 @@ TEST_F(Posters, OfTheGridsSizeReuseEveryCellAndShowTheViewsPicture) {
   for (const bool compressed : {false, true}) {
     const std::string path = folder / "grid.bmp";
     const PosterSettings settings{kWidth, kHeight, false, compressed};
-    PosterWriter writer(PosterSourceOf(doc), settings);
+    PosterWriter writer(PosterSourceOf(doc, settings), settings);
     ASSERT_EQ(Write(writer, settings, path), PosterWriter::Result::kComplete);
     EXPECT_EQ(writer.PointsCalculated(), 0u);
     EXPECT_EQ(Decoded(path, PictureRgb(doc.DisplayBitmap()), kWidth, kHeight),
@@ -174,7 +174,7 @@ TEST_F(Posters, LargerOnesShowWhatTheViewShowsAtThatSize) {
   const int width = 2 * kWidth, height = 2 * kHeight;
   const std::string path = folder / "large.bmp";
   const PosterSettings settings{width, height, false, false};
-  PosterWriter writer(PosterSourceOf(doc), settings);
+  PosterWriter writer(PosterSourceOf(doc, settings), settings);
   ASSERT_EQ(writer.ExtraBits(), 1);
   ASSERT_EQ(Write(writer, settings, path), PosterWriter::Result::kComplete);
   EXPECT_EQ(writer.PointsCalculated(), uint64_t(width) * height);
@@ -205,7 +205,7 @@ TEST_F(Posters, LargerOnesShowWhatTheViewShowsAtThatSize) {
 TEST_F(Posters, AntialiasedOnesAre24BitAndSupersampleOnlyEdges) {
   const std::string path = folder / "antialiased.bmp";
   const PosterSettings settings{kWidth, kHeight, true, true};
-  PosterWriter writer(PosterSourceOf(doc), settings);
+  PosterWriter writer(PosterSourceOf(doc, settings), settings);
   ASSERT_EQ(Write(writer, settings, path), PosterWriter::Result::kComplete);
 
   // Uniform neighbourhoods show the view's colour; the others are averages
@@ -255,7 +255,7 @@ TEST_F(Posters, ConcurrentRowsWriteTheSameBytesAsOneThread) {
     int k = 0;
     for (const int threads : {1, 7}) {
       files[k] = folder / ("threads" + std::to_string(threads) + ".bmp");
-      PosterWriter writer(PosterSourceOf(doc), settings, threads);
+      PosterWriter writer(PosterSourceOf(doc, settings), settings, threads);
       ASSERT_EQ(Write(writer, settings, files[k]), PosterWriter::Result::kComplete);
       ++k;
     }
@@ -272,15 +272,44 @@ TEST_F(Posters, AntialiasedOnesOfAUniformAreaCalculateNothingMore) {
   doc.ChangeZoomCount(6, true, true);
   Render(doc, kWidth, kHeight);
   const PosterSettings settings{kWidth, kHeight, true, false};
-  PosterWriter writer(PosterSourceOf(doc), settings);
+  PosterWriter writer(PosterSourceOf(doc, settings), settings);
   ASSERT_EQ(Write(writer, settings, folder / "uniform.bmp"), PosterWriter::Result::kComplete);
   EXPECT_EQ(writer.PointsCalculated(), 0u);
+}
+
+// The document goes on (its calculation, the events the meter lets through)
+// while a poster is written: the poster shows it as it stood at the start.
+TEST_F(Posters, ShowTheDocumentAsItStoodWhenTheyBegan) {
+  for (const int scale : {1, 2}) {
+    SCOPED_TRACE(scale);
+    const PosterSettings settings{kWidth * scale, kHeight * scale, false, false};
+    const auto write = [&](const std::string& path, bool change) {
+      PosterWriter writer(PosterSourceOf(doc, settings), settings, 3);
+      framework::BMPSaver saver;
+      saver.SetSize(settings.width, settings.height, 1);
+      saver.SetColourTable(doc.DisplayBitmap()->GetColourTable(), 256);
+      EXPECT_TRUE(saver.Open(path.c_str(), nullptr, 0, false));
+      return writer.Write(saver, [&](int row) {
+        if (change && row == 2) {
+          doc.ChangeZoomCount(3.0, true, true);
+          doc.Grid()->Clear();
+        }
+        return true;
+      });
+    };
+    const std::string before = folder / "before.bmp", during = folder / "during.bmp";
+    ASSERT_EQ(write(before, false), PosterWriter::Result::kComplete);
+    ASSERT_EQ(write(during, true), PosterWriter::Result::kComplete);
+    EXPECT_EQ(ReadFileText(during), ReadFileText(before));
+    doc.ChangeZoomCount(-3.0, true, true);
+    Render(doc, kWidth, kHeight);
+  }
 }
 
 TEST_F(Posters, StopWhenTheProgressCallSaysSo) {
   const PosterSettings settings{kWidth * 4, kHeight * 4, true, false};
   for (const int stopAt : {0, 5}) {
-    PosterWriter writer(PosterSourceOf(doc), settings, 3);
+    PosterWriter writer(PosterSourceOf(doc, settings), settings, 3);
     framework::BMPSaver saver;
     saver.SetSize(settings.width, settings.height, 3);
     ASSERT_TRUE(saver.Open((folder / "stopped.bmp").c_str(), nullptr, 0, false));
