@@ -13,6 +13,8 @@
 #include "app/CZephonDoc.h"
 #include "app/ExploredView.h"
 #include "app/MandBitmap.h"
+#include "app/tools/DoneAction.h"
+#include "app/tools/MovieWindows.h"
 #include "engine/CalcThreadPool.h"
 #include "engine/Calculator.h"
 #include "engine/FixedNumber.h"
@@ -403,11 +405,18 @@ void StatusDialog::UpdateCalcType() {
 
 void StatusDialog::UpdateProgress(bool forceStatistics) {
   if (!view_ || !GetWindow()) return;
+  // While the view makes a zoom movie, its progress is the movie's, on the
+  // movie's own clock, as its meter shows it: each frame's calculation is
+  // over in moments.
+  const MovieWindows* movies = MovieWindows::Instance();
+  DoneAction* movie = movies && movies->MakingMovieIn(view_) ? movies->MovieAction() : nullptr;
   // A document without a HomeWork has calculated nothing yet.
-  SetItemText(kElapsedId, Duration(work_ ? work_->GetElapsed() : 0.0));
+  SetItemText(kElapsedId, Duration(movie   ? movie->RenderSeconds()
+                                   : work_ ? work_->GetElapsed()
+                                           : 0.0));
   engine::IterDataInterface* grid = Grid();
   if (!grid || !location_) return;
-  fractionDone_ = grid->FractionDone();
+  fractionDone_ = movie ? movie->FractionDone() : grid->FractionDone();
   meter_.SetPosition(int(meter_.range * fractionDone_ + 0.5));
   const bool percentChanged =
       SetItemTextIfChanged(kPercentId, StatusPercentText(fractionDone_, location_->zoomCount));

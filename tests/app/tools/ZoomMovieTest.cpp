@@ -32,6 +32,7 @@
 #include "TestSettingsStore.h"
 #include "app/CZephonDoc.h"
 #include "app/Commands.h"
+#include "app/tools/DoneAction.h"
 #include "app/tools/MovieWindows.h"
 #include "app/tools/ProgramTools.h"
 #include "app/tools/StatusDialog.h"
@@ -41,6 +42,7 @@
 #include "engine/IterDataBase.h"
 #include "engine/VariousSettings.h"
 #include "framework/Bitmap.h"
+#include "framework/ReadableNumbers.h"
 #include "framework/StreamIOFile.h"
 #include "tests/player/MovieExpectation.h"
 
@@ -403,6 +405,39 @@ TEST_F(ZoomMovieTest, ViewStatusOpensAndClosesTheStatusWindowAndFollowsIt) {
   EXPECT_FALSE(box->isChecked());
 
   meter.DestroyWindow();
+  view_->StopCalculation();
+  SetToolWindows(nullptr);
+}
+
+// While a movie is made, the status window shows the movie's progress and
+// time, as the meter does, not those of the frame that has just completed.
+TEST_F(ZoomMovieTest, StatusWindowShowsTheMoviesProgressAndTime) {
+  ProgramTools tools;
+  SetToolWindows(&tools);
+  Open(64, 48, -0.7453, 0.1127, 6.3);
+  std::string percent, elapsed, moviePercent, movieElapsed;
+  dialogs_.Answer(temp_.Path() + "/status.kvz");
+  movies_.SetMovieFrameHook([&] {
+    DoneAction* action = movies_.MovieAction();
+    if (!action || movies_.dialog.action.currentFrame != 2 || !percent.empty()) return;
+    ASSERT_TRUE(view_->HandleCommand(+Cmd::kStatusWindow));
+    StatusDialog& status = tools.Status();
+    // The movie's clock stands still while both are read.
+    action->PauseRenderClock(true);
+    status.OnTimer();
+    percent = status.GetItemText(StatusDialog::kPercentId);
+    elapsed = status.GetItemText(StatusDialog::kElapsedId);
+    moviePercent = StatusPercentText(action->FractionDone(), doc_->Location().zoomCount);
+    char text[64];
+    framework::FormatDuration(action->RenderSeconds(), text, sizeof text);
+    movieElapsed = text;
+    action->PauseRenderClock(false);
+  });
+  ASSERT_TRUE(view_->HandleCommand(+Cmd::kMakeZoomMovie));
+  EXPECT_EQ(percent, moviePercent);
+  EXPECT_NE(percent, "100%");
+  EXPECT_EQ(elapsed, movieElapsed);
+  tools.Status().DestroyWindow();
   view_->StopCalculation();
   SetToolWindows(nullptr);
 }
