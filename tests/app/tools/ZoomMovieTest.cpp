@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
@@ -361,6 +362,37 @@ TEST_F(ZoomMovieTest, PlacesWithoutTwoFramesGetNoMovie) {
     messages_.shown.clear();
   }
   EXPECT_TRUE(launched_.empty());
+}
+
+// Return on the meter's "Do you really want to cancel?" answers No, its
+// default: the key goes to the message box's window as the user's does, to
+// whatever has the focus there, and the movie goes on to its end.
+TEST_F(ZoomMovieTest, ReturnOnTheStopQuestionKeepsTheMovieGoing) {
+  Open(64, 48, -0.7453, 0.1127, 3.3);
+  framework::ui::UserMessages::SetInstance(nullptr);  // the real message boxes
+  QString asked;
+  QTimer answerer;
+  QObject::connect(&answerer, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return;
+    answerer.stop();
+    asked = box->text();
+    QTest::keyClick(box->windowHandle(), Qt::Key_Return);
+  });
+  bool clicked = false;
+  dialogs_.Answer(temp_.Path() + "/kept.kvz");
+  movies_.SetMovieFrameHook([&] {
+    if (clicked || movies_.dialog.action.currentFrame != 1) return;
+    clicked = true;
+    answerer.start(10);
+    auto* stop = static_cast<QPushButton*>(movies_.meter.GetItem(framework::ui::IDCANCEL));
+    QTest::mouseClick(stop, Qt::LeftButton);
+  });
+  ASSERT_TRUE(view_->HandleCommand(+Cmd::kMakeZoomMovie));
+  framework::ui::UserMessages::SetInstance(&messages_);
+  EXPECT_EQ(asked.toStdString(), "Do you really want to cancel?");
+  // Not stopped: every frame was made and the player started.
+  EXPECT_EQ(launched_.size(), 1u);
 }
 
 // "&View Status" on the meter, clicked: it opens the status window on the
