@@ -10,7 +10,7 @@ inline constexpr char kDescription[] =
     "The idea for this fractal generator comes from published work on the automatic "
     "generation of strange attractors and of quadratic map basins.\r\n"
     "\r\n"
-    "To generate a new and unique fractal, choose Plug-In Setup from the Options menu, then "
+    "To generate a new and unique fractal, choose Plug-In Setup from the View menu, then "
     "click the Randomize button.\r\n"
     "\r\n"
     "This fractal uses the general two dimensional quadratic iterated map:\r\n"

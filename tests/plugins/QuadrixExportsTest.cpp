@@ -65,7 +65,7 @@ TEST(QuadrixExports, ExportMatrix) {
   const std::string description =
       Bind<engine::GetFractalDescriptionFn>("GetFractalDescription")(-1);
   for (const char* part :
-       {"To generate a new and unique fractal, choose Plug-In Setup from the Options menu, then "
+       {"To generate a new and unique fractal, choose Plug-In Setup from the View menu, then "
         "click the Randomize button.",
         "This fractal uses the general two dimensional quadratic iterated map:",
         "\r\nXnew = a + bx + cx^2 + dxy + ey + fy^2\r\nYnew = g + hx + ix^2 + jxy + ky + "
