@@ -57,8 +57,13 @@ CZephonDoc::CZephonDoc()
   OnCommand(+Cmd::kEditRedo, [this] { OnEditRedo(); });
   OnCommand(+Cmd::kEdges, [this] { OnToggleEdges(); });
   OnUpdate(+Cmd::kEdges, [this](framework::ui::CommandState& state) {
-    state.Enable(CanToggleEdges());
+    const bool can = CanToggleEdges();
+    state.Enable(can);
     state.SetCheck(Grid()->IsEdges() ? 1 : 0);
+    // A greyed item says why.
+    state.SetPrompt(can                       ? CommandPromptOf(Cmd::kEdges)
+                    : Grid()->VirtualScreen() ? kOffOnVirtualScreenPrompt
+                                              : kEdgesOffWhenAntialiasedPrompt);
   });
   OnCommand(+Cmd::kShowLocation, [this] {
     showLocation_ = !showLocation_;

@@ -105,4 +105,10 @@ const char* CommandTextOf(Cmd id) {
   return "";
 }
 
+const char* CommandPromptOf(Cmd id) {
+  for (const CommandText& entry : kTexts)
+    if (entry.id == id) return entry.prompt;
+  return "";
+}
+
 }  // namespace app

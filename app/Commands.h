@@ -96,6 +96,15 @@ struct CommandText {
 std::span<const CommandText> CommandTexts();
 // The menu text of a command; empty for one without a menu item.
 const char* CommandTextOf(Cmd id);
+// Its status-bar prompt; empty for one without a menu item.
+const char* CommandPromptOf(Cmd id);
+
+// What the status bar says of Edges and Antialiased while they are greyed.
+inline constexpr const char* kOffOnVirtualScreenPrompt =
+    "Not available while the picture is calculated at a size of its own, other than its "
+    "window's (a virtual screen, see Advanced Settings).";
+inline constexpr const char* kEdgesOffWhenAntialiasedPrompt =
+    "Not available for an antialiased picture: turn Antialiased off first.";
 
 // What the status bar's first pane says while nothing is pointed at.
 inline constexpr const char* kIdlePrompt = "Ready";

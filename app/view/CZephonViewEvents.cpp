@@ -721,7 +721,9 @@ void CZephonView::AddCommands() {
   OnUpdate(+Cmd::kAntialiased, [this](framework::ui::CommandState& state) {
     const CZephonDoc* doc = GetDocument();
     state.SetCheck(doc && doc->Grid()->GetAntialias() != 1 ? 1 : 0);
-    state.Enable(doc && !doc->Grid()->VirtualScreen());
+    const bool virtualScreen = doc && doc->Grid()->VirtualScreen();
+    state.Enable(doc && !virtualScreen);
+    state.SetPrompt(virtualScreen ? kOffOnVirtualScreenPrompt : CommandPromptOf(Cmd::kAntialiased));
   });
 
   OnCommand(+Cmd::kSaveBitmapOnly, [this] {

@@ -1,6 +1,7 @@
 #include "framework/ui/CommandActions.h"
 
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QShortcut>
 #include <QWidget>
@@ -44,6 +45,7 @@ void CommandActions::AddShortcut(int id, const QKeySequence& key, QWidget* host,
 }
 
 void CommandActions::WatchMenu(QMenu* menu) {
+  menu->installEventFilter(this);
   connect(menu, &QMenu::aboutToShow, this, [this, menu] {
     for (QAction* action : menu->actions()) {
       bool isCommand = false;
@@ -51,6 +53,26 @@ void CommandActions::WatchMenu(QMenu* menu) {
       if (isCommand && actions_.value(id) == action) Apply(action, router_.Update(id));
     }
   });
+}
+
+bool CommandActions::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseMove) {
+    auto* menu = qobject_cast<QMenu*>(watched);
+    QAction* action =
+        menu ? menu->actionAt(static_cast<QMouseEvent*>(event)->position().toPoint()) : nullptr;
+    if (action && !action->isEnabled() && !action->isSeparator()) {
+      // The menu's own handling first: it clears the prompt of the item it
+      // leaves.
+      static_cast<QObject*>(menu)->event(event);
+      // A prompt does not leave the menu's own window: it goes to what the
+      // menu hangs from (the menu bar), as the menu's own prompts do.
+      QWidget* shown = menu;
+      while (qobject_cast<QMenu*>(shown) && shown->parentWidget()) shown = shown->parentWidget();
+      action->showStatusText(shown);
+      return true;
+    }
+  }
+  return QObject::eventFilter(watched, event);
 }
 
 void CommandActions::UpdateAction(int id) {
@@ -75,6 +97,10 @@ void CommandActions::Apply(QAction* action, const CommandState& state) {
   if (state.textSet) {
     const QString text = QString::fromUtf8(state.text);
     if (action->text() != text) action->setText(text);
+  }
+  if (state.promptSet) {
+    const QString prompt = QString::fromUtf8(state.prompt);
+    if (action->statusTip() != prompt) action->setStatusTip(prompt);
   }
 }
 

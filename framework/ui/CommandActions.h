@@ -39,7 +39,9 @@ class CommandActions : public QObject {
   void AddShortcut(int id, const QKeySequence& key, QWidget* host,
                    Qt::ShortcutContext context = Qt::WindowShortcut);
 
-  // Brings the menu's command actions up to date each time it opens.
+  // Brings the menu's command actions up to date each time it opens, and
+  // shows the prompt of a greyed item the pointer is on (which a menu leaves
+  // out), so that the prompt can say why it is off.
   void WatchMenu(QMenu* menu);
 
   // Brings one action, or all, up to date from the router.
@@ -48,6 +50,9 @@ class CommandActions : public QObject {
 
   // Runs the command through the router; true when a handler ran.
   bool Execute(int id) { return router_.Execute(id); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void Apply(QAction* action, const CommandState& state);

@@ -21,6 +21,9 @@ struct CommandState {
   int checked = -1;
   bool textSet = false;
   std::string text;
+  // What the status bar says of the command; kept as last set, like the text.
+  bool promptSet = false;
+  std::string prompt;
   // Whether menus show the command at all (the unused recent-file entries).
   bool visible = true;
 
@@ -30,6 +33,10 @@ struct CommandState {
   void SetText(std::string newText) {
     text = std::move(newText);
     textSet = true;
+  }
+  void SetPrompt(std::string newPrompt) {
+    prompt = std::move(newPrompt);
+    promptSet = true;
   }
 };
 

@@ -433,6 +433,44 @@ TEST_F(ShellTest, StatusBarShowsThePromptOfWhatThePointerIsOn) {
   EXPECT_EQ(frame_->PaneText(0), idle);
 }
 
+// A greyed Edges or Antialiased says in the status bar why it is off.
+TEST_F(ExplorerTest, GreyedEdgesAndAntialiasedSayWhy) {
+  realViews_ = true;
+  StartExplorer();
+  Activate(frame_);
+  CZephonDoc* doc = Active();
+  const auto promptOf = [&](Cmd id) {
+    Press(frame_, Qt::Key_V, Qt::AltModifier);
+    QMenu* menu = OpenMenu();
+    EXPECT_NE(menu, nullptr);
+    if (!menu) return std::string();
+    QAction* action = App().Actions()->Action(+id);
+    // From off the menu, so that the pointer moves onto the item each time.
+    QTest::mouseMove(frame_->GetMdiArea()->viewport(), QPoint(5, 5));
+    QTest::mouseMove(menu, menu->actionGeometry(action).center());
+    const std::string prompt = frame_->PaneText(0).toStdString();
+    Press(menu, Qt::Key_Escape);
+    return prompt;
+  };
+  EXPECT_EQ(promptOf(Cmd::kEdges), CommandPromptOf(Cmd::kEdges));
+  EXPECT_EQ(promptOf(Cmd::kAntialiased), CommandPromptOf(Cmd::kAntialiased));
+
+  // Antialiased: Edges is off, and says so.
+  App().Actions()->Action(+Cmd::kAntialiased)->trigger();
+  ASSERT_EQ(doc->Grid()->GetAntialias(), 3);
+  EXPECT_EQ(promptOf(Cmd::kEdges), kEdgesOffWhenAntialiasedPrompt);
+  App().Actions()->Action(+Cmd::kAntialiased)->trigger();
+  ASSERT_EQ(doc->Grid()->GetAntialias(), 1);
+
+  // On a virtual screen both are off.
+  doc->StopCalculation();
+  doc->Grid()->SetVirtualScreen(true, 160, 120, 80, 60);
+  EXPECT_EQ(promptOf(Cmd::kEdges), kOffOnVirtualScreenPrompt);
+  EXPECT_EQ(promptOf(Cmd::kAntialiased), kOffOnVirtualScreenPrompt);
+  EXPECT_FALSE(Enabled(Cmd::kEdges));
+  EXPECT_FALSE(Enabled(Cmd::kAntialiased));
+}
+
 // "P&rint Setup..." from the File menu's keys: what is typed and clicked is
 // stored by OK and read by the printing code; Cancel leaves the settings.
 TEST_F(ShellTest, PrintSetupStoresOnOkAndCancelLeavesTheSettings) {
