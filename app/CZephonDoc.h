@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QSize>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -232,6 +233,10 @@ class CZephonDoc : public framework::ui::Document, public ShellDocument {
   // counts as saved and as one of ours, otherwise it goes in only where
   // nothing is.
   bool WriteDocumentFile(const std::string& path, bool becomesItsFile);
+  // Whether Save may put the present picture over the one path holds: yes
+  // unless it is the document's own file and the picture got smaller, when
+  // the user is asked.
+  bool MayShrinkItsPicture(const std::string& path) const;
   // Reads the legacy location file, the zoom movie or the bitmap at path;
   // false when none of them accepts it.
   void StartFrom(CZephonDoc& source, NewDocumentKind kind);
@@ -265,6 +270,9 @@ class CZephonDoc : public framework::ui::Document, public ShellDocument {
   bool coordinateGrid_ = false;
   bool overlaysAllowed_ = true;
   bool unsavedChange_ = false;  // see NoteUnsavedChange
+  // The size of the picture in the document's own file, as read or last
+  // written; empty while it has none.
+  QSize filePicture_;
   std::string comment_;
   std::string precisionText_;
   engine::FractalLocation location_;

@@ -23,6 +23,7 @@
 #include "framework/StreamIOFile.h"
 #include "framework/ui/FileDialogs.h"
 #include "framework/ui/UserMessages.h"
+#include "framework/ui/View.h"
 #include "platform/FileSystem.h"
 #include "player/ZoomMovieFormat.h"
 
@@ -331,6 +332,9 @@ bool CZephonDoc::OpenDocument(const std::string& path, double zoomChange) {
   }
   MarkSaved();
   ready_ = true;
+  filePicture_ = bitmapLoaded && source_ == DocumentSource::kDocument
+                     ? QSize(displayBitmap_->width, displayBitmap_->height)
+                     : QSize();
   homework_->SetElapsedPaused(seconds);
   SyncGridSize();
   if (!bitmapLoaded) Grid()->Clear();
@@ -345,7 +349,26 @@ bool CZephonDoc::OpenDocument(const std::string& path, double zoomChange) {
 }
 
 bool CZephonDoc::OnSaveDocument(const std::string& path) {
+  if (!MayShrinkItsPicture(path)) return false;
   return WriteDocumentFile(path, true);
+}
+
+// A picture of hours of calculation may have been cut down by a window made
+// smaller, or one the user never saw change: Save puts a smaller picture in
+// place of the one its file holds only when told to.
+bool CZephonDoc::MayShrinkItsPicture(const std::string& path) const {
+  const framework::AbstractBitmap& now = *displayBitmap_;
+  if (path != GetPathName() || filePicture_.isEmpty() ||
+      (now.width >= filePicture_.width() && now.height >= filePicture_.height()))
+    return true;
+  const std::string text =
+      "'" + path + "' holds a picture of " + std::to_string(filePicture_.width()) + " x " +
+      std::to_string(filePicture_.height()) + " pixels; the window now shows it at " +
+      std::to_string(now.width) + " x " + std::to_string(now.height) +
+      ".\nDo you want to replace it with the smaller picture?";
+  QWidget* owner = GetViews().empty() ? nullptr : GetViews().front();
+  return framework::ui::AskYesNo(text, owner, framework::ui::MessageAnswer::kNo) ==
+         framework::ui::MessageAnswer::kYes;
 }
 
 bool CZephonDoc::SaveCopy(const std::string& path) {
@@ -364,6 +387,7 @@ bool CZephonDoc::WriteDocumentFile(const std::string& path, bool becomesItsFile)
   if (saved && becomesItsFile) {
     MarkSaved();
     source_ = DocumentSource::kDocument;
+    filePicture_ = QSize(displayBitmap_->width, displayBitmap_->height);
   }
   RestartCalculation(true, 1.0);
   if (!saved) {

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QMdiArea>
 #include <QMouseEvent>
+#include <QResizeEvent>
 
 #include "app/AppEvents.h"
 #include "framework/ui/View.h"
@@ -31,19 +32,34 @@ void CChildFrame::mousePressEvent(QMouseEvent* event) {
   framework::ui::ChildFrame::mousePressEvent(event);
 }
 
-// A new window takes most of the work area, as new windows of the desktop's
-// own do, unless its document or view asks for a size.
-void CChildFrame::showEvent(QShowEvent* event) {
-  const QMdiArea* area = mdiArea();
+bool CChildFrame::TakesWorkAreaSize() const {
   const QWidget* view = widget();
-  if (!shown_ && area && !HasChosenSize() && !(view && view->sizeHint().isValid()) &&
-      !isMaximized()) {
-    const QSize room = area->viewport()->size();
-    resize(room.width() * 3 / 4, room.height() * 3 / 4);
-  }
+  return !normalSize_.isValid() && !HasChosenSize() && !(view && view->sizeHint().isValid()) &&
+         mdiArea();
+}
+
+QSize CChildFrame::sizeHint() const {
+  if (normalSize_.isValid()) return normalSize_;
+  if (!TakesWorkAreaSize()) return framework::ui::ChildFrame::sizeHint();
+  // A new window takes most of the work area, as new windows of the
+  // desktop's own do.
+  const QSize room = mdiArea()->viewport()->size();
+  return QSize(room.width() * 3 / 4, room.height() * 3 / 4)
+      .expandedTo(framework::ui::ChildFrame::minimumSizeHint());
+}
+
+void CChildFrame::showEvent(QShowEvent* event) {
+  if (!shown_ && TakesWorkAreaSize() && !isMaximized() && !isMinimized()) resize(sizeHint());
   shown_ = true;
   // Placed in the work area with its size known.
   framework::ui::ChildFrame::showEvent(event);
+}
+
+void CChildFrame::resizeEvent(QResizeEvent* event) {
+  framework::ui::ChildFrame::resizeEvent(event);
+  // Only a size the user can see and give it is its own; a window made
+  // maximised has none until it is restored.
+  if (isVisible() && !isMaximized() && !isMinimized() && !isShaded()) normalSize_ = event->size();
 }
 
 void CChildFrame::mouseReleaseEvent(QMouseEvent* event) {

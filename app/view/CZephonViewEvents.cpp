@@ -336,7 +336,11 @@ void CZephonView::resizeEvent(QResizeEvent* event) {
   }
   int width = event->size().width();
   int height = event->size().height();
-  if (width <= 0 || height <= 0) width = height = 1;
+  // A minimised frame, or one collapsed to its title, shows none of the
+  // picture: the picture keeps its size (and its calculation) until the
+  // view can be seen again.
+  framework::ui::ChildFrame* frame = GetParentFrame();
+  if (width <= 0 || height <= 0 || (frame && (frame->isMinimized() || frame->isShaded()))) return;
   StopCalculation();
   if (MainWindow* frame = TheMainWindow()) {
     const QRect area = frame->GetCalcClientRect(this);

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -16,10 +17,12 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <utility>
 
+#include "ScriptedFileDialogs.h"
 #include "ShellTestFixture.h"
 #include "app/tools/JuliaSeed.h"
 #include "app/tools/PosterDialog.h"
@@ -406,6 +409,86 @@ TEST_F(ExplorerTest, NewWindowsTakeTheActiveWindowsSize) {
   first->showMaximized();
   Press(frame_, Qt::Key_D, Qt::ControlModifier);
   EXPECT_TRUE(frame_->GetMdiArea()->activeSubWindow()->isMaximized());
+}
+
+// The size of the picture a saved document holds.
+QSize SavedPictureSize(const std::string& path) {
+  const QImage image(QString::fromStdString(path), "BMP");
+  return image.size();
+}
+
+// A document made while the windows are maximised, saved, then arranged and
+// saved again: the arrangement gives its window a sound size, and Save never
+// puts a smaller picture in place of the one the file holds unasked.
+TEST_F(ExplorerTest, ArrangingWindowsMadeMaximisedKeepsTheirPicturesAndFiles) {
+  realViews_ = true;
+  StartExplorer();
+  framework::ui::ScriptedFileDialogs dialogs;
+  framework::ui::SetDefaultFileDialogs(&dialogs);
+  frame_->resize(900, 700);
+  frame_->show();
+  Activate(frame_);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_));
+  const QSize area = WorkArea(frame_).size();
+  frame_->GetMdiArea()->activeSubWindow()->showMaximized();
+  Press(frame_, Qt::Key_N, Qt::ControlModifier);
+  ASSERT_EQ(FrameCount(), 2);
+  QMdiSubWindow* made = frame_->GetMdiArea()->activeSubWindow();
+  ASSERT_TRUE(made->isMaximized());
+  CZephonDoc* doc = Active();
+  const auto complete = [&] { return doc->Grid()->IsComplete(); };
+  ASSERT_TRUE(SpinUntil(complete));
+  const std::string path = folder_.Path() + "/g.kv";
+  dialogs.Answer(path);
+  Press(frame_, Qt::Key_S, Qt::ControlModifier);
+  const QSize saved = SavedPictureSize(path);
+  ASSERT_EQ(saved, made->widget()->size());
+  const auto fileBytes = [&] {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string savedBytes = fileBytes();
+
+  // Minimised, the window shows no picture: its grid and its finished
+  // picture stay as they were.
+  const int fullWidth = doc->Location().gridWidth;
+  made->showMinimized();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(doc->Location().gridWidth, fullWidth);
+  EXPECT_TRUE(complete());
+
+  for (const auto& arrange :
+       {std::function<void()>([&] { made->showNormal(); }), std::function<void()>([&] {
+          Press(frame_, Qt::Key_W, Qt::AltModifier);
+          ASSERT_NE(OpenMenu(), nullptr);
+          Press(OpenMenu(), Qt::Key_C);
+        })}) {
+    made->showMaximized();
+    ASSERT_TRUE(SpinUntil(complete));
+    arrange();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(SpinUntil(complete));
+    // The window's own size, not a title bar over a view of a pixel.
+    const QSize view = made->widget()->size();
+    EXPECT_GE(view.width(), area.width() / 2) << view.width() << "x" << view.height();
+    EXPECT_GE(view.height(), area.height() / 2) << view.width() << "x" << view.height();
+    EXPECT_EQ(doc->Location().gridWidth, view.width());
+    // The picture is now smaller than the file's: Save asks, and No leaves
+    // the file as it was.
+    messages_.Answer(MessageAnswer::kNo);
+    Press(frame_, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(SavedPictureSize(path), saved);
+    EXPECT_TRUE(fileBytes() == savedBytes);
+    ASSERT_EQ(messages_.shown.size(), 1u);
+    EXPECT_EQ(messages_.shown.back().defaultButton, MessageAnswer::kNo);
+    messages_.shown.clear();
+  }
+  // A later new window is no title bar either.
+  Press(frame_, Qt::Key_N, Qt::ControlModifier);
+  const QSize later = frame_->GetMdiArea()->activeSubWindow()->widget()->size();
+  EXPECT_GE(later.width(), area.width() / 2);
+  EXPECT_GE(later.height(), area.height() / 2);
+  framework::ui::SetDefaultFileDialogs(nullptr);
 }
 
 TEST_F(ShellTest, StatusBarShowsThePromptOfWhatThePointerIsOn) {

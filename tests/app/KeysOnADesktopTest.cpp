@@ -10,19 +10,25 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QPrintDialog>
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QStyleOptionComplex>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "ScriptedFileDialogs.h"
@@ -252,6 +258,117 @@ TEST_F(KeysOnADesktop, TiledWindowsLeaveNoPiecesOfTheirOldPlacesBehind) {
   SpinUntil([&] { return stalePixels() == 0; }, kDeadline);
   const int stale = stalePixels();
   EXPECT_EQ(stale, 0) << stale << " pixels differ, the first at " << first.x() << "," << first.y();
+}
+
+// The steps as a person does them on a desktop: the first window
+// maximised by a double-click on its title, Ctrl+N and Return in the chooser
+// (the new window opens maximised), a save, then Cascade, Tile and the
+// restore button, each followed by Ctrl+S; last the file opened again. No
+// arrangement leaves a window collapsed to its title or its picture shrunk to
+// a pixel, and the saved picture is never replaced unasked.
+TEST_F(KeysOnADesktop, ArrangingMaximisedWindowsLosesNoPicture) {
+  closer_.stop();
+  App().SetHooks({.showSplash = {},
+                  .chooseNewFractal = &CZephonApp::RunNewFractalChooser,
+                  .showStartupTip = {}});
+  frame_->resize(900, 640);
+  QMdiArea* area = frame_->GetMdiArea();
+  const QSize room = area->viewport()->size();
+  const auto click = [&](const QPoint& at, int times) {
+    return XDo({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "--repeat",
+                QString::number(times), "--delay", "80", "1"});
+  };
+  const auto titleOf = [](QMdiSubWindow* window) {
+    return window->mapToGlobal(QPoint(window->width() / 2, 10));
+  };
+  QMdiSubWindow* first = area->activeSubWindow();
+  ASSERT_TRUE(click(titleOf(first), 2));
+  ASSERT_TRUE(SpinUntil([&] { return first->isMaximized(); }, kDeadline));
+
+  // The chooser runs its own loop: Return goes to it from a timer once it
+  // holds the keyboard.
+  QTimer chooser;
+  QObject::connect(&chooser, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || QApplication::activeWindow() != modal) return;
+    chooser.stop();
+    XDo({"key", "Return"});
+  });
+  chooser.start(50);
+  ASSERT_TRUE(Type("ctrl+n", [&] { return FrameCount() == 2; }));
+  QMdiSubWindow* made = area->activeSubWindow();
+  EXPECT_TRUE(made->isMaximized());
+  CZephonDoc* doc = Doc();
+  const auto complete = [&] { return doc->Grid()->IsComplete(); };
+  ASSERT_TRUE(SpinUntil(complete, kDeadline));
+  TempFolder folder("arranged");
+  const std::string path = folder / "g.kv";
+  dialogs_.Answer(path);
+  ASSERT_TRUE(Type("ctrl+s", [&] { return std::filesystem::exists(path); }));
+  const auto fileBytes = [&] {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string savedBytes = fileBytes();
+  const QSize saved = QImage(QString::fromStdString(path), "BMP").size();
+  ASSERT_GE(saved.width(), room.width() / 2);
+
+  // The restore button in the menu bar of a maximised window.
+  const auto restore = [&] {
+    QWidget* controls = frame_->menuBar()->cornerWidget(Qt::TopRightCorner);
+    if (!controls) return false;
+    QStyleOptionComplex options;
+    options.initFrom(controls);
+    options.subControls =
+        QStyle::SC_MdiMinButton | QStyle::SC_MdiNormalButton | QStyle::SC_MdiCloseButton;
+    const QRect button = controls->style()->subControlRect(QStyle::CC_MdiControls, &options,
+                                                           QStyle::SC_MdiNormalButton, controls);
+    return click(controls->mapToGlobal(button.center()), 1);
+  };
+  const struct {
+    const char* name;
+    std::function<bool()> arrange;
+  } arrangements[] = {
+      {"cascade",
+       [&] {
+         return XDo({"key", "alt+w"}) && Type("c", [&] { return !made->isMaximized(); });
+       }},
+      {"tile",
+       [&] {
+         return XDo({"key", "alt+w"}) && Type("t", [&] { return !made->isMaximized(); });
+       }},
+      {"restore",
+       [&] { return restore() && SpinUntil([&] { return !made->isMaximized(); }, kDeadline); }},
+  };
+  for (const auto& a : arrangements) {
+    SCOPED_TRACE(a.name);
+    if (!made->isMaximized()) {
+      ASSERT_TRUE(click(titleOf(made), 2));
+      ASSERT_TRUE(SpinUntil([&] { return made->isMaximized(); }, kDeadline));
+    }
+    ASSERT_TRUE(a.arrange());
+    ASSERT_TRUE(SpinUntil(complete, kDeadline));
+    const QSize view = made->widget()->size();
+    EXPECT_GE(view.width(), room.width() / 4) << view.width() << "x" << view.height();
+    EXPECT_GE(view.height(), room.height() / 4) << view.width() << "x" << view.height();
+    EXPECT_EQ(doc->Location().gridWidth, view.width());
+    QGuiApplication::primaryScreen()->grabWindow(0).save(
+        QString::fromStdString(folder / (std::string(a.name) + ".png")));
+    QFile::copy(QString::fromStdString(folder / (std::string(a.name) + ".png")),
+                QString("arranged-%1.png").arg(a.name));
+    // Smaller now than the file's: Save asks first, and No keeps the file.
+    const size_t asked = messages_.shown.size();
+    messages_.Answer(framework::ui::MessageAnswer::kNo);
+    ASSERT_TRUE(Type("ctrl+s", [&] { return messages_.shown.size() == asked + 1; }));
+    EXPECT_TRUE(fileBytes() == savedBytes);
+  }
+
+  // The file opens again with the picture it was saved with (shown scaled
+  // into a window that fits).
+  dialogs_.Answer(path);
+  ASSERT_TRUE(Type("ctrl+o", [&] { return FrameCount() == 3; }));
+  EXPECT_EQ(QSize(Doc()->Grid()->Width(), Doc()->Grid()->Height()), saved);
+  EXPECT_TRUE(fileBytes() == savedBytes);
 }
 
 }  // namespace
