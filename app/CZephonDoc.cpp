@@ -131,12 +131,13 @@ void CZephonDoc::NoteUnsavedChange() {
 }
 
 void CZephonDoc::UpdateModifiedFlag() {
-  SetModifiedFlag(unsavedChange_ || !location_.IsAtSaved());
+  SetModifiedFlag(unsavedChange_ || !location_.IsAtSaved() || Grid()->IsEdges() != savedEdges_);
 }
 
 void CZephonDoc::MarkSaved() {
   location_.MarkSaved();
   unsavedChange_ = false;
+  savedEdges_ = Grid()->IsEdges();
   SetModifiedFlag(false);
 }
 
@@ -425,8 +426,9 @@ void CZephonDoc::OnToggleEdges() {
   Grid()->ToggleEdges(withoutCells ? nullptr : displayBitmap_, hooks_->Sink());
   overlaysAllowed_ = true;
   if (withoutCells) Grid()->Clear();
-  // Saved with the document, and not on the undo path.
-  NoteUnsavedChange();
+  // Saved with the document, and not on the undo path: toggled back, the
+  // document is as saved again.
+  UpdateModifiedFlag();
   RestartCalculation(true, 1.0);
 }
 

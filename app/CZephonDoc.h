@@ -197,8 +197,9 @@ class CZephonDoc : public framework::ui::Document, public ShellDocument {
   void EditComment();
   // After a change that Save would write and Undo cannot take back (the
   // comment, the formula's settings, the iteration limit, the colour
-  // mapping, Edges, antialiasing): the document stays modified until it is
-  // saved, whatever the undo position.
+  // mapping, antialiasing): the document stays modified until it is saved,
+  // whatever the undo position. Edges counts as a change only while it
+  // differs from the saved state.
   void NoteUnsavedChange();
   // What a save or an open leaves: the present state is the saved one.
   void MarkSaved();
@@ -270,6 +271,7 @@ class CZephonDoc : public framework::ui::Document, public ShellDocument {
   bool coordinateGrid_ = false;
   bool overlaysAllowed_ = true;
   bool unsavedChange_ = false;  // see NoteUnsavedChange
+  bool savedEdges_ = false;     // the Edges mode of the saved state
   // The size of the picture in the document's own file, as read or last
   // written; empty while it has none.
   QSize filePicture_;

@@ -1465,6 +1465,24 @@ TEST_F(ViewTest, ChangesOffTheUndoPathLeaveTheDocumentModified) {
          doc_->OnColoursChanged(mapping);
        }},
   };
+  // Edges toggled back is the saved state again, whichever state was saved;
+  // another change meanwhile still counts.
+  for (int saved = 0; saved < 2; ++saved) {
+    doc_->MarkSaved();
+    for (bool modified : {true, false}) {
+      ASSERT_TRUE(doc_->HandleCommand(+Cmd::kEdges));
+      ASSERT_TRUE(WaitComplete());
+      EXPECT_EQ(doc_->IsModified(), modified) << saved;
+    }
+    ASSERT_TRUE(doc_->HandleCommand(+Cmd::kEdges));
+  }
+  doc_->MarkSaved();
+  ASSERT_TRUE(doc_->HandleCommand(+Cmd::kEdges));
+  ViewMessage higher(kUwmSetIterationLimit, Grid()->RequestedMaximum() + 100);
+  QApplication::sendEvent(view_.get(), &higher);
+  ASSERT_TRUE(doc_->HandleCommand(+Cmd::kEdges));
+  EXPECT_TRUE(doc_->IsModified());
+  ASSERT_TRUE(WaitComplete());
   for (const auto& c : changes) {
     doc_->MarkSaved();
     c.change();
