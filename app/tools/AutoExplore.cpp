@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <cerrno>
 
 #include "app/CZephonDoc.h"
 #include "app/ExploredView.h"
@@ -16,6 +17,7 @@
 #include "engine/FractalLocation.h"
 #include "engine/IterDataBase.h"
 #include "engine/VariousSettings.h"
+#include "framework/FileHelpers.h"
 #include "framework/SettingsKeys.h"
 #include "framework/ui/FileDialogs.h"
 #include "framework/ui/MessageHandlers.h"
@@ -30,6 +32,14 @@ constexpr const char* kSection = "AutoExploreSettings";
 constexpr const char* kFilter = "Kel Vane Files (*.kv)|*.kv|All Files(*.*)|*.*||";
 constexpr const char* kSaveTitle = "Save Auto Explored Images As";
 constexpr const char* kNoPlaceText = "Couldn't find an interesting place to auto-explore";
+
+// Why the names of finds cannot be looked up: a folder on the way that may
+// not be searched fails the look-up, not a write.
+std::string NameLookupProblem(int error) {
+  if (error == EACCES || error == EPERM)
+    return "You do not have permission to look into the folder it is in.";
+  return framework::DescribeFileError(error, true);
+}
 
 // "autofound0000.kv" in the documents folder's "Kel Vane/", made when missing.
 std::string DefaultBaseName() {
@@ -221,6 +231,10 @@ void AutoExplore::Step() {
   } else if (result == StepResult::kNoFreeName) {
     framework::ui::ShowMessage("No name of the form of '" + state.baseName +
                                    "' is free: every number from 0 to 99999 is taken.",
+                               framework::ui::MessageIcon::kWarning, GetWindow());
+  } else if (result == StepResult::kNameUnusable) {
+    framework::ui::ShowMessage("Couldn't look for a free name of the form of '" + state.baseName +
+                                   "'.\n" + NameLookupProblem(state.nameError),
                                framework::ui::MessageIcon::kWarning, GetWindow());
   }
 }

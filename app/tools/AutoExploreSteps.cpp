@@ -40,11 +40,12 @@ int NextFindNumber(int number) {
   return number >= kMaxFindNumber ? kMinFindNumber : number + 1;
 }
 
-bool FindNameTaken(const std::string& path) {
+int FindNameState(const std::string& path) {
   struct stat info;
   // A link is taken even when it points nowhere: saving there would create
   // the file it names.
-  return ::lstat(path.c_str(), &info) == 0 || errno != ENOENT;
+  if (::lstat(path.c_str(), &info) == 0) return EEXIST;
+  return errno == ENOENT ? 0 : errno;
 }
 
 StepResult ExploreStep(ExploreState& state, ExploreTarget& target) {
@@ -52,8 +53,17 @@ StepResult ExploreStep(ExploreState& state, ExploreTarget& target) {
     const FindName name = SplitFindName(state.baseName);
     int number = std::clamp(name.number.value_or(state.findNumber), kMinFindNumber, kMaxFindNumber);
     std::string path = FindFileName(name, number);
-    // Earlier finds, and whatever else has such a name, stay.
-    for (int tried = 1; FindNameTaken(path); ++tried) {
+    // Earlier finds, and whatever else has such a name, stay. A name that
+    // cannot be looked up fails the same way for every number: the search
+    // ends at the first.
+    for (int tried = 1;; ++tried) {
+      const int found = FindNameState(path);
+      if (found == 0) break;
+      if (found != EEXIST) {
+        state.running = false;
+        state.nameError = found;
+        return StepResult::kNameUnusable;
+      }
       if (tried > kMaxFindNumber - kMinFindNumber) {
         state.running = false;
         return StepResult::kNoFreeName;

@@ -36,9 +36,11 @@ FindName SplitFindName(std::string_view baseName);
 std::string FindFileName(const FindName& name, int number);
 // The number after it, 0 after 99999.
 int NextFindNumber(int number);
-// Whether something (a file, a folder, a link that may point nowhere) has
-// that name, or it cannot be told: a find is never saved there.
-bool FindNameTaken(const std::string& path);
+// 0 when nothing has that name; EEXIST when something (a file, a folder, a
+// link that may point nowhere) has it; otherwise the system's error number
+// that says why it cannot be told (the name is too long, a folder on the way
+// may not be searched): a find is saved only where the answer is 0.
+int FindNameState(const std::string& path);
 
 // The explorer's state; the settings are kept in range by their readers.
 struct ExploreState {
@@ -50,6 +52,8 @@ struct ExploreState {
   int savePoint = 30;
   // The bound view finished a picture since the last timer tick.
   bool stepRequested = false;
+  // Why the last step could not look for a free name (kNameUnusable).
+  int nameError = 0;
 };
 
 // The bound document and view, as a step uses them.
@@ -74,8 +78,9 @@ enum class StepResult {
   kSaved,
   // These stop the explorer.
   kSaveFailed,
-  kNoFreeName,  // every number of the name's form is taken
-  kNoPlace,     // nothing interesting to zoom into
+  kNoFreeName,    // every number of the name's form is taken
+  kNameUnusable,  // whether a name is free cannot be told (nameError says why)
+  kNoPlace,       // nothing interesting to zoom into
 };
 
 // One step: with autosave on and the document at least as deep as the save

@@ -3,8 +3,10 @@
 // choice between saving and zooming, and the start, stop and timer rules.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "TempFolder.h"
+#include "WithoutPrivileges.h"
 #include "app/tools/AutoExploreSteps.h"
 
 using namespace app::tools;
@@ -128,17 +131,48 @@ TEST(AutoExploreSteps, SavingNeverReplacesWhatIsThere) {
   EXPECT_EQ(ExploreStep(state, target), StepResult::kSaved);
   EXPECT_EQ(target.saved, std::vector<std::string>{d + "a00000.kv"});
   EXPECT_EQ(ReadAll(d + "a99999.kv"), "earlier a99999.kv");
+}
 
-  // No name of the form is free (none can be made inside a plain file):
-  // the explorer stops without saving.
+// A name that cannot be looked up is no taken name: the explorer stops at
+// the first look-up and keeps the reason, where it used to try all 100,000
+// numbers and then call them all taken.
+TEST(AutoExploreSteps, ANameThatCannotBeLookedUpStopsWithItsReason) {
+  TempFolder folder("explore");
+  const std::string d = folder.Path() + "/";
   std::ofstream(d + "plain") << "x";
-  state = SavingState(d + "plain/find0001.kv");
-  target.saved.clear();
-  target.zoomCount = 3;
-  EXPECT_EQ(ExploreStep(state, target), StepResult::kNoFreeName);
-  EXPECT_FALSE(state.running);
-  EXPECT_TRUE(target.saved.empty());
-  EXPECT_EQ(target.zoomCount, 3);
+  const struct {
+    std::string baseName;
+    int error;
+  } cases[] = {
+      {d + "plain/find0001.kv", ENOTDIR},
+      {d + std::string(300, 'n') + "0001.kv", ENAMETOOLONG},
+  };
+  for (const auto& c : cases) {
+    ExploreState state = SavingState(c.baseName);
+    FakeTarget target;
+    target.zoomCount = 3;
+    EXPECT_EQ(ExploreStep(state, target), StepResult::kNameUnusable) << c.baseName;
+    EXPECT_EQ(state.nameError, c.error) << c.baseName;
+    EXPECT_EQ(state.baseName, c.baseName);
+    EXPECT_FALSE(state.running);
+    EXPECT_TRUE(target.saved.empty());
+    EXPECT_EQ(target.zoomCount, 3);
+  }
+
+  // A folder the user may read but not search.
+  const std::string closed = d + "closed";
+  ASSERT_EQ(::mkdir(closed.c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(folder.Path().c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(closed.c_str(), 0644), 0);
+  const int result = RunWithoutPrivileges([&] {
+    ExploreState state = SavingState(closed + "/find0001.kv");
+    FakeTarget target;
+    target.zoomCount = 3;
+    const StepResult step = ExploreStep(state, target);
+    return step == StepResult::kNameUnusable && state.nameError == EACCES ? 0 : 1;
+  });
+  if (result == kCannotDropRoot) GTEST_SKIP() << "cannot give root up";
+  EXPECT_EQ(result, 0);
 }
 
 TEST(AutoExploreSteps, StepsZoomUntilTheSavePointThenSaveAndStartAgain) {
