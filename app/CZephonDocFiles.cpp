@@ -392,7 +392,7 @@ bool CZephonDoc::WriteDocumentFile(const std::string& path, bool becomesItsFile)
   RestartCalculation(true, 1.0);
   if (!saved) {
     std::string text = "Error saving fractal to file '" + path + "'";
-    if (systemError != 0) text += "\n" + framework::DescribeFileError(systemError, true);
+    if (systemError != 0) text += "\n" + framework::DescribeSaveError(systemError, path);
     framework::ui::ShowMessage(text);
     return false;
   }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/AsciiCase.h"
+#include "platform/FileReplacement.h"
 #include "platform/FileSystem.h"
 #include "platform/StandardPaths.h"
 
@@ -137,6 +138,19 @@ std::string DescribeFileError(int systemError, bool writing) {
     if (cause.error == systemError) return writing ? cause.writing : cause.reading;
   }
   return std::string("The system reported: ") + std::strerror(systemError) + ".";
+}
+
+std::string DescribeSaveError(int systemError, const std::string& path) {
+  const bool exists =
+      platform::EntryAt(platform::FollowLinks(path)) == platform::EntryKind::kRegularFile;
+  if ((systemError == EACCES || systemError == EPERM) &&
+      (!exists || platform::IsWritableRegularFile(path)))
+    return "You do not have permission to create files in the folder it is in.";
+  if ((systemError == ENOSPC || systemError == EDQUOT) && exists)
+    return DescribeFileError(systemError, true) +
+           " The file is replaced only once its new version is complete, so saving it needs "
+           "room for a second copy.";
+  return DescribeFileError(systemError, true);
 }
 
 }  // namespace framework

@@ -44,6 +44,12 @@ inline char* FindFileExtension(char* path) {
 // Why a file could not be read (writing false) or written, as a whole
 // sentence for the user, from the system's error number (errno); empty for 0.
 std::string DescribeFileError(int systemError, bool writing);
+// Why a save to path failed, as DescribeFileError says for writing, but
+// telling apart what the save's way of writing makes different: the new
+// version is made beside the file, in its folder, and replaces it only when
+// complete. So a writable file in a folder we may not write cannot be saved,
+// and a file saved over itself needs room for a second copy.
+std::string DescribeSaveError(int systemError, const std::string& path);
 
 // True when both files can be opened for reading and a was last written no
 // later than b: a picture b cached from a source file a is still good.

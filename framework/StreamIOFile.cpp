@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "platform/FileSystem.h"
+
 namespace framework {
 
 StreamIOFile::StreamIOFile(const char* path, int mode) {
@@ -9,6 +11,14 @@ StreamIOFile::StreamIOFile(const char* path, int mode) {
   // "e": close on exec, because the program starts other programs.
   file_ = std::fopen(path, mode == kModeWrite ? "wbe" : "rbe");
   if (!file_) Fail(errno);
+}
+
+std::unique_ptr<StreamIOFile> StreamIOFile::OpenRegular(const std::string& path, bool followLinks) {
+  FILE* file = platform::OpenRegularFileForReading(path, followLinks);
+  const int error = errno;
+  std::unique_ptr<StreamIOFile> stream(new StreamIOFile(file, kModeRead));
+  if (!file) stream->systemError = error;
+  return stream;
 }
 
 StreamIOFile::StreamIOFile(FILE* file, int mode) : file_(file) {

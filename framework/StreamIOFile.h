@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
+#include <string>
 
 #include "framework/AbstractFile.h"
 
@@ -14,6 +16,12 @@ class StreamIOFile : public AbstractFile {
   // (kModeWrite); a failed open sets the error flag at once.
   StreamIOFile(const char* path, int mode);
   ~StreamIOFile() override;
+
+  // Opens for reading only a regular file: never a named pipe or a device,
+  // which could hold the caller up for ever, and without followLinks never
+  // through a symbolic link. A refused open sets the error flag, systemError
+  // saying why (EINVAL, EISDIR, ELOOP or the system's own).
+  static std::unique_ptr<StreamIOFile> OpenRegular(const std::string& path, bool followLinks);
 
   // Closes the file; true when the error flag is clear afterwards, so a
   // failure to flush what was written shows here too.

@@ -38,6 +38,53 @@ int RegularFileReadError(const std::string& path) {
   return 0;
 }
 
+EntryKind EntryAt(const std::string& path) {
+  struct stat status {};
+  if (lstat(path.c_str(), &status) != 0)
+    return errno == ENOENT ? EntryKind::kNothing : EntryKind::kUnknown;
+  if (S_ISREG(status.st_mode)) return EntryKind::kRegularFile;
+  if (S_ISDIR(status.st_mode)) return EntryKind::kFolder;
+  if (S_ISLNK(status.st_mode)) return EntryKind::kLink;
+  return EntryKind::kOther;
+}
+
+bool IsWritableRegularFile(const std::string& path) {
+  struct stat status {};
+  return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+         access(path.c_str(), W_OK) == 0;
+}
+
+FILE* OpenRegularFileForReading(const std::string& path, bool followLinks) {
+  // Anything else is not even opened; what is opened is checked again, and
+  // without blocking, so that a named pipe put there meanwhile cannot hold
+  // the caller up.
+  struct stat named {};
+  if ((followLinks ? stat(path.c_str(), &named) : lstat(path.c_str(), &named)) != 0) return nullptr;
+  if (!S_ISREG(named.st_mode)) {
+    errno = S_ISDIR(named.st_mode) ? EISDIR : S_ISLNK(named.st_mode) ? ELOOP : EINVAL;
+    return nullptr;
+  }
+  const int fd =
+      open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (followLinks ? 0 : O_NOFOLLOW));
+  if (fd < 0) return nullptr;
+  struct stat status {};
+  int error = 0;
+  if (fstat(fd, &status) != 0) {
+    error = errno;
+  } else if (!S_ISREG(status.st_mode)) {
+    error = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+  } else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    error = errno;
+  }
+  FILE* file = error == 0 ? fdopen(fd, "rb") : nullptr;
+  if (!file) {
+    if (error == 0) error = errno;
+    close(fd);
+    errno = error;
+  }
+  return file;
+}
+
 bool ListFolder(const std::string& path, std::vector<FolderEntry>* entries) {
   DIR* folder = opendir(path.c_str());
   if (!folder) return false;

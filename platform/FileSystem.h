@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,20 @@ bool ListFolder(const std::string& path, std::vector<FolderEntry>* entries);
 // for a folder, EINVAL for anything else that is not a regular file (a pipe,
 // a device), which is never opened.
 int RegularFileReadError(const std::string& path);
+
+// What the name path itself stands for, links not followed; kUnknown when
+// that cannot be told (errno says why).
+enum class EntryKind { kNothing, kRegularFile, kFolder, kLink, kOther, kUnknown };
+EntryKind EntryAt(const std::string& path);
+
+// Whether a regular file is at path (links followed) and this process may
+// write it.
+bool IsWritableRegularFile(const std::string& path);
+
+// Opens a regular file for reading; null with errno set for anything else:
+// EISDIR for a folder, EINVAL for a named pipe, socket or device (which is
+// never waited on), and, without followLinks, ELOOP for a symbolic link.
+FILE* OpenRegularFileForReading(const std::string& path, bool followLinks);
 
 // Gives the file at from the name to, in one step: a reader of to sees the
 // old file or the whole new one. With keepExisting only where nothing is at

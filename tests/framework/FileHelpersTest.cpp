@@ -9,6 +9,9 @@
 #include <cstring>
 
 #include "TempFolder.h"
+#include "WithoutPrivileges.h"
+#include "framework/Bitmap.h"
+#include "framework/BmpFile.h"
 
 namespace framework {
 
@@ -173,6 +176,50 @@ TEST(DescribeFileError, GivesTheCauseAsASentence) {
       {EXDEV, true, "The system reported: Invalid cross-device link."},
   };
   for (const auto& c : cases) EXPECT_EQ(DescribeFileError(c.error, c.writing), c.text) << c.error;
+}
+
+// A save makes its new version beside the file and puts it in place once
+// complete: a refusal of the folder is not one of the file, and a file saved
+// over itself needs room for a second copy.
+TEST(DescribeSaveError, NamesWhatTheWayOfSavingNeeds) {
+  TempFolder folder;
+  const std::string mine = folder / "mine.bmp";
+  WriteFileText(mine, "the old picture");
+  EXPECT_EQ(DescribeSaveError(ENOSPC, mine),
+            "The disk is full. The file is replaced only once its new version is complete, so "
+            "saving it needs room for a second copy.");
+  EXPECT_EQ(DescribeSaveError(ENOSPC, folder / "new.bmp"), "The disk is full.");
+  EXPECT_EQ(DescribeSaveError(ENOENT, folder / "no/new.bmp"), "The folder does not exist.");
+
+  // As a user who may write the file but not its folder, and one who may
+  // write the folder but not the file; the saves themselves fail so.
+  const std::string closed = folder / "closed", open = folder / "open";
+  ASSERT_EQ(chmod(folder.Path().c_str(), 0755), 0);
+  for (const std::string& sub : {closed, open}) ASSERT_EQ(mkdir(sub.c_str(), 0777), 0);
+  WriteFileText(closed + "/theirs.bmp", "a picture");
+  WriteFileText(open + "/theirs.bmp", "a picture");
+  ASSERT_EQ(chmod((closed + "/theirs.bmp").c_str(), 0666), 0);
+  ASSERT_EQ(chmod(closed.c_str(), 0555), 0);
+  ASSERT_EQ(chmod(open.c_str(), 0777), 0);
+  ASSERT_EQ(chmod((open + "/theirs.bmp").c_str(), 0444), 0);
+  const int result = RunWithoutPrivileges([&] {
+    Bitmap picture;
+    if (!picture.Create(4, 4, 3)) return 1;
+    int cause = 0;
+    for (const std::string& sub : {closed, open}) {
+      const std::string path = sub + "/theirs.bmp";
+      if (SaveBmpFile(path.c_str(), &picture, nullptr, 0, false, &cause) || cause != EACCES)
+        return 2;
+      const std::string expected =
+          sub == closed ? "You do not have permission to create files in the folder it is in."
+                        : "You do not have permission to write this file.";
+      if (DescribeSaveError(cause, path) != expected) return 3;
+    }
+    return 0;
+  });
+  if (result == kCannotDropRoot) GTEST_SKIP() << "root could not be given up";
+  EXPECT_EQ(result, 0);
+  chmod(closed.c_str(), 0755);
 }
 
 }  // namespace
