@@ -7,6 +7,8 @@
 
 #include "framework/BmpFile.h"
 #include "framework/FileHelpers.h"
+#include "framework/StreamIOFile.h"
+#include "platform/FileSystem.h"
 #include "platform/StandardPaths.h"
 
 namespace app::tools {
@@ -32,6 +34,20 @@ bool EndsWithIgnoringCase(const std::string& text, const char* tail) {
 std::string FileName(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool StampMayBeWritten(const std::string& stamp) {
+  const platform::EntryKind kind = platform::EntryAt(stamp);
+  return kind == platform::EntryKind::kNothing || kind == platform::EntryKind::kRegularFile;
+}
+
+// Reads the picture of a regular file, and only of one.
+bool LoadRegularBitmap(const std::string& path, bool followLinks,
+                       framework::AbstractBitmap* picture) {
+  const auto file = framework::StreamIOFile::OpenRegular(path, followLinks);
+  const bool read = !file->error && framework::ReadBmpStream(file.get(), picture, nullptr);
+  if (!read) picture->Free();
+  return read;
 }
 
 }  // namespace
@@ -72,7 +88,11 @@ FavouriteListing ListFavourites(const std::string& folder, bool advanced) {
     const std::string& path = *node->text;
     const std::string name = FileName(path);
     const size_t dot = name.find_last_of('.');
-    if (dot != std::string::npos && EndsWithIgnoringCase(name, ".kv") && dot == name.size() - 3)
+    // Only files that can be read to their end: a named pipe would hold the
+    // window up.
+    std::error_code error;
+    if (dot != std::string::npos && EndsWithIgnoringCase(name, ".kv") && dot == name.size() - 3 &&
+        fs::is_regular_file(path, error))
       listing.documents.push_back(path);
   }
   files.DeleteAll();
@@ -85,11 +105,14 @@ ThumbnailMaker::ThumbnailMaker(std::string folder)
 
 bool ThumbnailMaker::Make(const std::string& document, framework::Bitmap* thumbnail) {
   const std::string stamp = stamps_ + "/" + FileName(document);
-  bool fromStamp = framework::IsFileNotNewer(document.c_str(), stamp.c_str()) &&
-                   framework::LoadBmpFile(stamp.c_str(), &picture_, nullptr);
+  // The stamps are our cache inside our own folder: a link there, or a link
+  // in place of the folder, is never followed.
+  const bool stampsFolder = platform::EntryAt(stamps_) == platform::EntryKind::kFolder;
+  bool fromStamp = stampsFolder && framework::IsFileNotNewer(document.c_str(), stamp.c_str()) &&
+                   LoadRegularBitmap(stamp, false, &picture_);
   if (fromStamp) {
     ++stampsRead;
-  } else if (!framework::LoadBmpFile(document.c_str(), &picture_, nullptr)) {
+  } else if (!LoadRegularBitmap(document, true, &picture_)) {
     return false;
   }
   if (!thumbnail->Create(kThumbnailWidth, kThumbnailHeight, picture_.bytesPerPixel)) return false;
@@ -103,8 +126,9 @@ bool ThumbnailMaker::Make(const std::string& document, framework::Bitmap* thumbn
       madeFolder_ = true;
     }
     // 8-bit stamps are run-length coded; true-colour ones are written as
-    // they are.
-    if (framework::SaveBmpFile(stamp.c_str(), thumbnail, nullptr, 0, true)) {
+    // they are. Only a plain file or nothing is replaced.
+    if (platform::EntryAt(stamps_) == platform::EntryKind::kFolder && StampMayBeWritten(stamp) &&
+        framework::SaveBmpFile(stamp.c_str(), thumbnail, nullptr, 0, true)) {
       ++stampsWritten;
     } else {
       savesStamps_ = false;

@@ -6,8 +6,10 @@
 #include <QDialog>
 #include <QPushButton>
 #include <QTest>
+#include <chrono>
 #include <filesystem>
 
+#include "NamedPipe.h"
 #include "TempFolder.h"
 #include "TestSettingsStore.h"
 #include "app/tools/FavouriteSpots.h"
@@ -150,6 +152,53 @@ TEST(Favourites, AStampThatCannotBeSavedStopsStampingButNotThumbnails) {
   }
   EXPECT_FALSE(maker.SavesStamps());
   EXPECT_EQ(maker.stampsWritten, 0);
+}
+
+// The stamps are a cache in our own folder: a link there is never followed,
+// to read a stamp or to write one, nor a Stamps folder that is a link; and a
+// named pipe called "*.kv" is neither listed nor opened (it would hold the
+// window up).
+TEST(Favourites, LinksAmongTheStampsAndPipesAmongTheDocumentsAreLeftAlone) {
+  TempFolder folder, elsewhere;
+  SaveDocument(folder / "a.kv", 200, 150, 1);
+  SaveDocument(folder / "b.kv", 200, 150, 1);
+  fs::create_directory(folder / "Stamps");
+  // A link to a file of the user's elsewhere, and one to a picture that
+  // would pass for a stamp (another picture, newer than its document).
+  WriteFileText(elsewhere / "precious", "the user's");
+  fs::create_symlink(elsewhere / "precious", folder / "Stamps/a.kv");
+  framework::Bitmap other;
+  ASSERT_TRUE(other.Create(100, 75, 1));
+  ASSERT_TRUE(framework::SaveBmpFile((elsewhere / "stamp.bmp").c_str(), &other, nullptr, 0, true));
+  fs::last_write_time(elsewhere / "stamp.bmp",
+                      fs::last_write_time(folder / "b.kv") + std::chrono::hours(1));
+  fs::create_symlink(elsewhere / "stamp.bmp", folder / "Stamps/b.kv");
+  NamedPipe pipe(folder / "pipe.kv");
+  ASSERT_TRUE(pipe.Made());
+
+  EXPECT_EQ(ListFavourites(folder.Path(), false).documents,
+            (std::vector<std::string>{folder / "a.kv", folder / "b.kv"}));
+  ThumbnailMaker maker(folder.Path());
+  for (const char* name : {"b.kv", "a.kv"}) {
+    framework::Bitmap thumbnail;
+    ASSERT_TRUE(maker.Make(folder / name, &thumbnail)) << name;
+    EXPECT_TRUE(ShowsTheSquares(thumbnail, 1)) << name;
+  }
+  framework::Bitmap thumbnail;
+  EXPECT_FALSE(maker.Make(folder / "pipe.kv", &thumbnail));
+  EXPECT_FALSE(pipe.WasOpened());
+  EXPECT_EQ(maker.stampsRead, 0);
+  EXPECT_EQ(maker.stampsWritten, 0);
+  EXPECT_EQ(ReadFileText(elsewhere / "precious"), "the user's");
+  EXPECT_TRUE(fs::is_symlink(folder / "Stamps/a.kv"));
+
+  // The Stamps folder itself a link to another folder: nothing goes there.
+  TempFolder second, target;
+  SaveDocument(second / "c.kv", 200, 150, 1);
+  fs::create_directory_symlink(target.Path(), second / "Stamps");
+  ThumbnailMaker linked(second.Path());
+  ASSERT_TRUE(linked.Make(second / "c.kv", &thumbnail));
+  EXPECT_TRUE(fs::is_empty(target.Path()));
 }
 
 TEST(Favourites, ShippedFavouritesNeverReplaceTheUsersOwn) {
