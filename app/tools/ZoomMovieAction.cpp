@@ -18,17 +18,21 @@
 #include "engine/IterDataBase.h"
 #include "framework/Bitmap.h"
 #include "framework/BmpFile.h"
+#include "framework/FileHelpers.h"
 #include "framework/MemIOFile.h"
-#include "framework/StreamIOFile.h"
 #include "framework/ui/UserMessages.h"
+#include "platform/FileSystem.h"
 
 namespace app::tools {
 
 namespace {
 
-std::unique_ptr<framework::AbstractFile> OpenMovieFile(const std::string& path) {
-  return std::make_unique<framework::StreamIOFile>(path.c_str(),
-                                                   framework::AbstractFile::kModeWrite);
+std::unique_ptr<framework::ReplacingFile> OpenMovieFile(const std::string& path) {
+  return std::make_unique<framework::ReplacingFile>(path.c_str());
+}
+
+bool SomethingAt(const std::string& path) {
+  return platform::EntryAt(path) != platform::EntryKind::kNothing;
 }
 
 template <class T>
@@ -132,7 +136,21 @@ void ZoomMovieAction::Fail() {
   currentFrame = 0;
   startFrame = 0;
   running_ = false;
+  Keep(false);
+}
+
+bool ZoomMovieAction::Keep(bool keep) {
+  bool kept = false;
+  if (file_) {
+    kept = keep && file_->Close();
+    if (!kept) file_->Discard();
+  }
+  if (log_) {
+    if (!kept || !log_->Close()) log_->Discard();
+  }
   file_.reset();
+  log_.reset();
+  return kept;
 }
 
 bool ZoomMovieAction::Start(MandBitmap& bitmap, CZephonDoc& doc, ExploredView* /*view*/) {
@@ -157,9 +175,14 @@ bool ZoomMovieAction::Start(MandBitmap& bitmap, CZephonDoc& doc, ExploredView* /
     Fail();
     return false;
   }
+  replacing_ = SomethingAt(moviePath);
   file_ = openFile(moviePath);
+  log_ = std::make_unique<framework::ReplacingFile>((moviePath + ".log").c_str());
   if (!file_ || file_->error) {
-    framework::ui::ShowMessage("Couldn't open file '" + moviePath + "'\nto save animation to.");
+    std::string text = "Couldn't open file '" + moviePath + "'\nto save animation to.";
+    if (file_ && file_->systemError != 0)
+      text += "\n" + framework::DescribeSaveError(file_->systemError, moviePath);
+    framework::ui::ShowMessage(text);
     Fail();
     return false;
   }
@@ -228,18 +251,17 @@ bool ZoomMovieAction::Step(MandBitmap& bitmap, CZephonDoc& doc, ExploredView* vi
 }
 
 void ZoomMovieAction::WriteLogLine(const FrameStatistics& frame) {
+  if (!log_) return;
   const int n = currentFrame - startZoom();
-  const std::string path = moviePath + ".log";
-  FILE* log = std::fopen(path.c_str(), n == 0 ? "w" : "a");
-  if (!log) return;
+  std::string text;
   if (n == 0) {
-    std::fputs(
-        "Frame number, frame time (s), total iterations, pixels, guessed pixels, precision\n", log);
+    text = "Frame number, frame time (s), total iterations, pixels, guessed pixels, precision\n";
     lastLogTime_ = 0;
   }
-  std::fputs(ZoomMovieLogLine(n + 1, frame.seconds - lastLogTime_, frame).c_str(), log);
+  text += ZoomMovieLogLine(n + 1, frame.seconds - lastLogTime_, frame);
   lastLogTime_ = frame.seconds;
-  std::fclose(log);
+  // A log that cannot be written is left out; the movie goes on.
+  log_->Write(text.data(), text.size());
 }
 
 bool ZoomMovieAction::FrameDone(MandBitmap& bitmap, CZephonDoc& doc, const FrameStatistics& frame) {
@@ -317,15 +339,19 @@ void ZoomMovieAction::Finish(MandBitmap& bitmap, CZephonDoc& doc, ExploredView* 
   // to: the drift toward the target may not have reached it.
   const bool keepPicture = completed && WithinHalfACell(doc.Location(), targetX_, targetY_);
   doc.SetCentre(targetX_, targetY_, !completed, !keepPicture);
-  const bool written = file_ && !writeFailed_ && !file_->error;
+  bool written = file_ && !writeFailed_ && !file_->error;
   if (written) {
     file_->Seek(secondsOffset_, framework::AbstractFile::kFromStart);
-    WriteValue<double>(*file_, seconds);
+    written = WriteValue<double>(*file_, seconds);
   }
-  const bool closed = file_ && file_->Close() && written;
-  file_.reset();
   renderClock_.Pause();
-  if (!closed) {
+  // A stopped movie is kept as far as it got where no file stood before;
+  // one that was there stays as it was.
+  if (written && !completed && replacing_) {
+    Keep(false);
+    return;
+  }
+  if (!Keep(written)) {
     framework::ui::ShowMessage("Couldn't write the zoom movie '" + moviePath + "'.");
     return;
   }

@@ -5,7 +5,9 @@
 // centre the movie started from; Finish writes the last frame, puts the
 // document back, records the render time and may start the player. The
 // file's layout is player/ZoomMovieFormat.h's: encoding 4 for an 8-bit
-// view, 7 for a true-colour one.
+// view, 7 for a true-colour one. The movie and its log are new versions of
+// their files: a movie already there stays until the new one is complete,
+// and stays when the new one fails, is stopped or its writer is killed.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +19,7 @@
 #include "app/tools/DoneAction.h"
 #include "engine/FixedNumber.h"
 #include "framework/AbstractFile.h"
+#include "framework/ReplacingFile.h"
 #include "framework/Stopwatch.h"
 #include "player/ZoomMovieFormat.h"
 
@@ -50,7 +53,7 @@ class ZoomMovieAction : public DoneAction {
   std::function<int()> startZoom = [] { return 0; };
   // Seams: how the movie file is made, and the player started (true when
   // it was).
-  std::function<std::unique_ptr<framework::AbstractFile>(const std::string&)> openFile;
+  std::function<std::unique_ptr<framework::ReplacingFile>(const std::string&)> openFile;
   std::function<bool(const std::string&)> launchPlayer;
 
   int lastFrame = 0;
@@ -65,6 +68,9 @@ class ZoomMovieAction : public DoneAction {
   bool WriteDeflatedFrame(framework::AbstractBitmap& frame,
                           const player::FrameAnchorRecord* record);
   void WriteLogLine(const FrameStatistics& frame);
+  // Puts the movie and its log in place, or drops them; true when the movie
+  // went in.
+  bool Keep(bool keep);
   void Fail();
 
   MandBitmap heldFrame_;
@@ -76,7 +82,11 @@ class ZoomMovieAction : public DoneAction {
   bool writeFailed_ = false;
   double lastLogTime_ = 0;
   engine::FixedNumber targetX_, targetY_;
-  std::unique_ptr<framework::AbstractFile> file_;
+  std::unique_ptr<framework::ReplacingFile> file_;
+  std::unique_ptr<framework::ReplacingFile> log_;
+  // A file was at the movie's path when it started: a stopped movie does
+  // not take its place.
+  bool replacing_ = false;
   int64_t secondsOffset_ = 0;
   framework::Stopwatch renderClock_;
 };

@@ -18,10 +18,14 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <clocale>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
@@ -44,6 +48,7 @@
 #include "engine/VariousSettings.h"
 #include "framework/Bitmap.h"
 #include "framework/ReadableNumbers.h"
+#include "framework/ReplacingFile.h"
 #include "framework/StreamIOFile.h"
 #include "tests/player/MovieExpectation.h"
 
@@ -80,17 +85,30 @@ void ExpectBackAt(const engine::FractalLocation& location, const Place& place) {
 
 // A file that fails every write after the first `budget` bytes, as a full
 // disk does.
-class FillingFile : public framework::StreamIOFile {
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> FolderEntries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class FillingFile : public framework::ReplacingFile {
  public:
   FillingFile(const std::string& path, uint64_t budget)
-      : StreamIOFile(path.c_str(), kModeWrite), budget_(budget) {}
+      : ReplacingFile(path.c_str()), budget_(budget) {}
   bool Write(const void* data, uint64_t length) override {
     if (error || length > budget_) {
       error = true;
       return false;
     }
     budget_ -= length;
-    return StreamIOFile::Write(data, length);
+    return ReplacingFile::Write(data, length);
   }
 
  private:
@@ -300,6 +318,84 @@ TEST_F(ZoomMovieTest, AWriteThatFailsEndsTheMovieAndStartsNothing) {
   EXPECT_TRUE(launched_.empty());
   EXPECT_LT(frames_.size(), 7u);
   ExpectBackAt(doc_->Location(), place);
+}
+
+// A movie made where one is already replaces it only once it is complete:
+// a write that fails, a stop on the meter and a writer killed half way all
+// leave the earlier movie and its log as they were, and nothing of the new
+// one under their names.
+TEST_F(ZoomMovieTest, AMovieReplacesAnEarlierOneOnlyWhenComplete) {
+  const std::string path = temp_.Path() + "/spiral.kvz";
+  const auto earlier = [&] {
+    std::ofstream(path) << "an earlier movie";
+    std::ofstream(path + ".log") << "its log";
+  };
+  const auto keptEarlier = [&] {
+    return ReadText(path) == "an earlier movie" && ReadText(path + ".log") == "its log" &&
+           FolderEntries(temp_.Path()) == std::vector<std::string>{"spiral.kvz", "spiral.kvz.log"};
+  };
+  earlier();
+  Open(64, 48, -0.7453, 0.1127, 5.3);
+  movies_.dialog.action.openFile = [](const std::string& name) {
+    return std::make_unique<FillingFile>(name, 6000);
+  };
+  MakeMovie(path);
+  EXPECT_EQ(messages_.Texts(),
+            std::vector<std::string>{"Couldn't write the zoom movie '" + path + "'."});
+  EXPECT_TRUE(keptEarlier());
+  movies_.dialog.action.openFile = [](const std::string& name) {
+    return std::make_unique<framework::ReplacingFile>(name.c_str());
+  };
+
+  // Stopped on the meter after two frames.
+  messages_.shown.clear();
+  Open(64, 48, -0.7453, 0.1127, 6.3);
+  messages_.Answer(framework::ui::MessageAnswer::kYes);
+  dialogs_.Answer(path);
+  bool stopped = false;
+  movies_.SetMovieFrameHook([&] {
+    if (stopped || movies_.dialog.action.currentFrame != 1) return;
+    stopped = true;
+    auto* stop = static_cast<QPushButton*>(movies_.meter.GetItem(framework::ui::IDCANCEL));
+    QTest::mouseClick(stop, Qt::LeftButton);
+  });
+  ASSERT_TRUE(view_->HandleCommand(+Cmd::kMakeZoomMovie));
+  EXPECT_EQ(messages_.Texts(), std::vector<std::string>{"Do you really want to cancel?"});
+  EXPECT_TRUE(keptEarlier());
+  EXPECT_TRUE(launched_.empty());
+
+  // Killed while it writes its frames, in a process of its own.
+  view_.reset();
+  doc_.reset();
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The workers stayed with the parent: the child calculates on its own.
+    engine::CalcThreadPool pool(2);
+    pool.StartThreads();
+    CZephonDoc::SetCalcPool(&pool);
+    Open(64, 48, -0.7453, 0.1127, 6.3);
+    dialogs_.Answer(path);
+    movies_.SetMovieFrameHook([&] {
+      if (movies_.dialog.action.currentFrame == 3) std::raise(SIGKILL);
+    });
+    view_->HandleCommand(+Cmd::kMakeZoomMovie);
+    _exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+  EXPECT_TRUE(keptEarlier());
+
+  // Complete, it takes the earlier one's place, with its own log.
+  Open(64, 48, -0.7453, 0.1127, 3.3);
+  MakeMovie(path);
+  EXPECT_EQ(launched_, std::vector<std::string>{path});
+  framework::StreamIOFile file(path.c_str(), framework::AbstractFile::kModeRead);
+  player::ZoomMovie movie;
+  std::string message;
+  EXPECT_EQ(movie.ReadHeader(&file, &message), player::ZoomMovie::kDone) << message;
+  EXPECT_EQ(ReadText(path + ".log").rfind("Frame number, ", 0), 0u);
 }
 
 // Stop on the meter, confirmed, while the third frame calculates: the two
