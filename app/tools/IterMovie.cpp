@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <cmath>
+#include <cstdio>
 
 #include "app/ExploredView.h"
 #include "app/MandBitmap.h"
@@ -25,6 +26,7 @@ namespace app::tools {
 
 namespace {
 
+constexpr const char* kWriteError = "Error writing iteration animation";
 constexpr double kDefaultSpeed = 1.0;
 constexpr double kDefaultAcceleration = 5.5;
 
@@ -188,16 +190,26 @@ void IterMovie::ShowFrame() {
   const int limit = ShownLimit();
   shownLimit_ = limit;
   if (view_) view_->ShowIterationLimit(limit, 0);
-  if (rendering_ && view_ && !writer.WriteFrame(view_->DisplayBitmap())) {
-    rendering_ = false;
-    if (meter_) meter_->EndDialog(framework::ui::IDOK);
-    framework::ui::ShowMessage("Error writing iteration animation");
+  if (rendering_ && view_) {
+    writingFrame_ = true;
+    const bool written = writer.WriteFrame(view_->DisplayBitmap());
+    writingFrame_ = false;
+    if (!written) {
+      rendering_ = false;
+      if (meter_) meter_->EndDialog(framework::ui::IDOK);
+      // A part the user would not have replaced ends the movie where it
+      // stands, complete.
+      if (!writer.PartRefused()) {
+        renderFailed_ = true;
+        framework::ui::ShowMessage(kWriteError);
+      }
+    }
   }
   SetItemInt(kIterationCount, limit);
 }
 
 void IterMovie::Tick() {
-  if (!GetWindow()) return;
+  if (!GetWindow() || writingFrame_) return;
   if (rendering_) {
     // Frame 0 goes out first.
     if (current_ == 0) ShowFrame();
@@ -326,6 +338,23 @@ void IterMovie::Render() {
         key.get(), "IterationMovieName",
         documentPath_.empty() || slash == std::string::npos ? path : path.substr(0, slash + 1));
   }
+  // The movie and its parts take their names only once complete: a movie
+  // there before stays until then. Files where later parts go are replaced
+  // only when the user says so, once for all of them.
+  writer.writeAside = true;
+  replaceParts_.reset();
+  writer.mayReplacePart = [this](const std::string& part) {
+    if (!replaceParts_) {
+      replaceParts_ =
+          framework::ui::AskYesNo(
+              "'" + part +
+                  "' is there already.\nDo you want to replace it, and the files "
+                  "where the movie's later parts go?",
+              GetWindow(), framework::ui::MessageAnswer::kNo) == framework::ui::MessageAnswer::kYes;
+    }
+    return *replaceParts_;
+  };
+  renderFailed_ = false;
   if (!view_ || !writer.Start(path, view_->DisplayBitmap())) {
     framework::ui::ShowMessage("Couldn't open file '" + path + "' to save animation to");
     return;
@@ -342,7 +371,13 @@ void IterMovie::Render() {
   meter.DoModal();
   meter_ = nullptr;
   rendering_ = false;
-  writer.Close();
+  // The index and the trailer go out last: a movie whose close fails is as
+  // broken as one whose frame failed, and is neither kept nor played.
+  if (!writer.Close() || renderFailed_) {
+    std::remove((writer.CurrentFileName() + framework::video::AviWriter::kAsideSuffix).c_str());
+    if (!renderFailed_) framework::ui::ShowMessage(kWriteError);
+    return;
+  }
   playMovie(path);
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,13 @@ class IterMovie : public framework::ui::VarlowDialog {
   bool pingPong_ = true;
   bool ascending_ = false;
   bool rendering_ = false;
+  // A frame of the render could not be written; the user was told.
+  bool renderFailed_ = false;
+  // Inside the writer: a question it asks lets the timer in meanwhile.
+  bool writingFrame_ = false;
+  // The user's answer, once asked, to replacing the files that stand where
+  // the movie's later parts go.
+  std::optional<bool> replaceParts_;
   int shownLimit_ = -1;
   framework::ui::VarlowDialog* meter_ = nullptr;
   QSlider* frameSlider_ = nullptr;

@@ -11,9 +11,15 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
+#include "FileOracles.h"
 #include "ScriptedFileDialogs.h"
 #include "ScriptedUserMessages.h"
 #include "TempFolder.h"
@@ -32,6 +38,19 @@ using namespace app::view;
 
 namespace app {
 namespace {
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> FolderEntries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 std::string FramesIn(const std::string& path) {
   std::string output;
@@ -85,6 +104,17 @@ class IterMovieTest : public ::testing::Test {
     QTest::mouseClick(static_cast<QPushButton*>(movies_.iterMovie.GetItem(id)), Qt::LeftButton);
   }
 
+  // Renders the whole movie to path from the window's "&Render" and closes
+  // the window.
+  void RenderMovie(const std::string& path) {
+    dialogs_.Answer(path);
+    QTimer::singleShot(0, [&] {
+      Click(IterMovie::kRender);
+      Click(framework::ui::IDOK);
+    });
+    ASSERT_TRUE(view_->HandleCommand(+Cmd::kMakeIterationMovie));
+  }
+
   engine::CalcThreadPool pool_;
   TestSettingsStore settings_;
   ScriptedUserMessages messages_;
@@ -133,6 +163,67 @@ TEST_F(IterMovieTest, PreviewRenderAndClose) {
   // Back to the view's own colouring.
   for (int y = 0; y < shown.height; ++y)
     EXPECT_EQ(std::memcmp(shown.GetRow(y), before.GetRow(y), size_t(shown.width)), 0) << y;
+}
+
+// A render that cannot be written whole (the disk fills up: the frames go
+// out, then the index and the trailer do not fit) says so, plays nothing,
+// and leaves the movie that was there before as it was, with nothing beside.
+TEST_F(IterMovieTest, AMovieThatCannotBeWrittenKeepsTheEarlierOneAndIsNotPlayed) {
+  OpenComplete();
+  TempFolder scratch("whole");
+  RenderMovie(scratch / "whole.avi");
+  const auto whole = std::filesystem::file_size(scratch / "whole.avi");
+  ASSERT_GT(whole, 1000u);
+  const std::string path = temp_.Path() + "/iterations.avi";
+  std::ofstream(path) << "an earlier movie";
+  for (const uintmax_t limit : {whole - 8, whole / 2}) {
+    SCOPED_TRACE(limit);
+    played_.clear();
+    EXPECT_TRUE(FailsOnAFullDisk(
+        [&] {
+          RenderMovie(path);
+          return !played_.empty() ||
+                 messages_.Texts() != std::vector<std::string>{"Error writing iteration animation"};
+        },
+        rlim_t(limit)));
+    EXPECT_EQ(ReadText(path), "an earlier movie");
+    EXPECT_EQ(FolderEntries(temp_.Path()), std::vector<std::string>{"iterations.avi"});
+  }
+}
+
+// A movie longer than a part goes on in numbered part files; files that
+// stand where they go are replaced only when the user says so, asked once
+// for all of them. No ends the movie, complete, before the first of them.
+TEST_F(IterMovieTest, PartFilesReplaceOnlyWhatTheUserAllows) {
+  OpenComplete();
+  const std::string path = temp_.Path() + "/iterations.avi";
+  movies_.iterMovie.writer.partSize = 1;  // every frame fills a part
+  for (const auto answer :
+       {framework::ui::MessageAnswer::kNo, framework::ui::MessageAnswer::kYes}) {
+    const bool yes = answer == framework::ui::MessageAnswer::kYes;
+    SCOPED_TRACE(yes);
+    for (const char* part : {"/iterations01.avi", "/iterations02.avi"})
+      std::ofstream(temp_.Path() + part) << "someone's file";
+    messages_.shown.clear();
+    played_.clear();
+    messages_.Answer(answer);
+    RenderMovie(path);
+    ASSERT_EQ(messages_.shown.size(), 1u);
+    EXPECT_EQ(messages_.shown[0].text, "'" + temp_.Path() +
+                                           "/iterations01.avi' is there already.\nDo you "
+                                           "want to replace it, and the files where the "
+                                           "movie's later parts go?");
+    EXPECT_EQ(messages_.shown[0].defaultButton, framework::ui::MessageAnswer::kNo);
+    EXPECT_EQ(played_, std::vector<std::string>{path});
+    EXPECT_EQ(FramesIn(path), "64,48,15/1,1\n");
+    for (const char* part : {"/iterations01.avi", "/iterations02.avi"}) {
+      if (yes) {
+        EXPECT_EQ(FramesIn(temp_.Path() + part), "64,48,15/1,1\n") << part;
+      } else {
+        EXPECT_EQ(ReadText(temp_.Path() + part), "someone's file") << part;
+      }
+    }
+  }
 }
 
 // A picture read from a file saved without its cells has nothing to recolour
