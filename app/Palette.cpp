@@ -83,6 +83,14 @@ std::optional<std::string> ChoosePaletteFile(bool open, const std::string& initi
   request.filter = kPaletteFileFilter;
   request.defaultExtension = kPaletteFileExtension;
   request.flags = open ? framework::ui::kFileMustExist : framework::ui::kOverwritePrompt;
+  // Refused while the dialog is open, before it asks whether to replace.
+  if (!open) {
+    request.refuse = [](const std::string& path) {
+      return IsFractalDocument(path)
+                 ? "'" + path + "' is a fractal document; the palette cannot be saved over it."
+                 : std::string();
+    };
+  }
   return framework::ui::RunFileDialog(framework::ui::DefaultFileDialogs(), request);
 }
 
@@ -301,10 +309,11 @@ bool RealizeSharedPalette(QWidget* window) {
 }
 
 bool IsFractalDocument(const std::string& path) {
-  framework::StreamIOFile file(path.c_str(), framework::AbstractFile::kModeRead);
-  if (file.error) return false;
+  // Only a regular file is read: a named pipe would hold the window up.
+  const auto file = framework::StreamIOFile::OpenRegular(path, true);
+  if (file->error) return false;
   std::vector<uint8_t> block;
-  if (!framework::ReadBmpStream(&file, nullptr, &block) || block.empty()) return false;
+  if (!framework::ReadBmpStream(file.get(), nullptr, &block) || block.empty()) return false;
   framework::MemIOFile memory(block.data(), block.size());
   return ChunkList(&memory, kDocumentRootTag, true).valid;
 }
@@ -348,7 +357,7 @@ bool Palette::WritePaletteFile(const std::string& path) {
   saved = saved ? file.Close() : (file.Discard(), false);
   if (!saved) {
     std::string text = "Couldn't save the palette file '" + path + "'.";
-    if (file.systemError != 0) text += "\n" + framework::DescribeFileError(file.systemError, true);
+    if (file.systemError != 0) text += "\n" + framework::DescribeSaveError(file.systemError, path);
     framework::ui::ShowMessage(text);
   }
   return saved;

@@ -13,11 +13,14 @@
 #include "engine/IterDataBase.h"
 #include "framework/BitmapSaver.h"
 #include "framework/BmpFile.h"
+#include "framework/FileHelpers.h"
+#include "framework/ReplacingFile.h"
 #include "framework/SettingsKeys.h"
 #include "framework/ui/BitmapDrawing.h"
 #include "framework/ui/FileDialogs.h"
 #include "framework/ui/UserMessages.h"
 #include "framework/ui/WaitCursor.h"
+#include "platform/AsciiCase.h"
 #include "platform/FileSystem.h"
 #include "platform/StandardPaths.h"
 
@@ -38,6 +41,11 @@ std::string FolderPart(const std::string& path) {
 
 std::string NamePart(const std::string& path) {
   return path.substr(FolderPart(path).size());
+}
+
+bool IsBmpName(const std::string& path) {
+  const std::string name = NamePart(path);
+  return name.size() > 4 && platform::EqualsIgnoreAsciiCase(name.substr(name.size() - 4), ".bmp");
 }
 
 // The palette index a cell value shows as: through the grid's byte table
@@ -91,7 +99,8 @@ std::string ProposedBitmapName(const std::string& remembered, const std::string&
 }
 
 bool SaveGridBitmap(const std::string& path, engine::IterDataBase& grid,
-                    framework::AbstractBitmap& displayBitmap, bool compress) {
+                    framework::AbstractBitmap& displayBitmap, bool compress, int* systemError) {
+  if (systemError) *systemError = 0;
   const int width = grid.Width();
   const int height = grid.Height();
   framework::BMPSaver saver;
@@ -113,14 +122,17 @@ bool SaveGridBitmap(const std::string& path, engine::IterDataBase& grid,
   grid.TrueColourTable(palette);
   const uint8_t* byteTable = grid.ColourTable();
   const engine::ColourMapParams* record = grid.ColourMapRecord();
-  if (!saver.Open(path.c_str(), nullptr, 0, compress)) return false;
-  for (int y = height - 1; y >= 0; --y) {
-    for (int x = 0; x < width; ++x) {
-      const int index = IndexOfValue(byteTable, record, grid.CellValue(x, y));
-      if (!saver.PutIndex(uint8_t(index))) return false;
-    }
+  // The last pixel puts the file in place; a failure keeps the one before.
+  framework::ReplacingFile file(path.c_str());
+  bool saved = !file.error && saver.Begin(&file, nullptr, 0, compress);
+  for (int y = height - 1; saved && y >= 0; --y) {
+    for (int x = 0; saved && x < width; ++x)
+      saved = saver.PutIndex(uint8_t(IndexOfValue(byteTable, record, grid.CellValue(x, y))));
   }
-  return true;
+  saved = saved && !file.error;
+  if (!saved) file.Discard();
+  if (systemError && !saved) *systemError = file.systemError;
+  return saved;
 }
 
 void SaveBitmapOnly(QWidget* parent, CZephonDoc& document,
@@ -139,6 +151,13 @@ void SaveBitmapOnly(QWidget* parent, CZephonDoc& document,
   request.flags = framework::ui::kOverwritePrompt;
   request.filter =
       "Bitmap Files (*.bmp)|*.bmp|Compressed Bitmap Files (*.bmp)|*.bmp|All Files (*.*)|*.*||";
+  // What is written is a BMP picture, whatever the name typed: a name that
+  // says otherwise would mislead every program that opens it.
+  request.refuse = [](const std::string& chosen) {
+    return IsBmpName(chosen) ? std::string()
+                             : "Save Bitmap Only writes BMP pictures: give the file a name "
+                               "ending in \".bmp\".";
+  };
   int chosenFilter = 1;
   request.chosenFilterIndex = &chosenFilter;
   const std::optional<std::string> path =
@@ -151,19 +170,23 @@ void SaveBitmapOnly(QWidget* parent, CZephonDoc& document,
 
   const bool compress = chosenFilter == kCompressedFilter;
   bool saved = false;
+  int systemError = 0;
   {
     framework::ui::WaitCursor wait;
     engine::IterDataBase* grid = document.Grid();
     if (grid && grid->VirtualScreen()) {
-      saved = SaveGridBitmap(*path, *grid, displayBitmap, compress);
+      saved = SaveGridBitmap(*path, *grid, displayBitmap, compress, &systemError);
     } else {
       framework::Bitmap snapshot;
       saved = SnapshotBitmap(displayBitmap, grid ? &grid->PaintLock() : nullptr, &snapshot) &&
-              framework::SaveBmpFile(path->c_str(), &snapshot, nullptr, 0, compress);
+              framework::SaveBmpFile(path->c_str(), &snapshot, nullptr, 0, compress, &systemError);
     }
   }
-  if (!saved)
-    framework::ui::ShowMessage("Error saving bitmap", framework::ui::MessageIcon::kError, parent);
+  if (!saved) {
+    std::string text = "Error saving bitmap";
+    if (systemError != 0) text += "\n" + framework::DescribeSaveError(systemError, *path);
+    framework::ui::ShowMessage(text, framework::ui::MessageIcon::kError, parent);
+  }
 }
 
 std::string WallpaperPath() {

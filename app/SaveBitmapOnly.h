@@ -35,9 +35,12 @@ std::string ProposedBitmapName(const std::string& remembered, const std::string&
 
 // Writes the grid, a cell a pixel at the grid's size, as an 8-bit BMP with
 // the bitmap's colour table, run-length coded when compress is set. For the
-// virtual screen, whose grid is larger than the picture shown.
+// virtual screen, whose grid is larger than the picture shown. A failure
+// keeps the file that was there and, when asked, gives the system's error
+// number (0 when the picture itself could not be had).
 bool SaveGridBitmap(const std::string& path, engine::IterDataBase& grid,
-                    framework::AbstractBitmap& displayBitmap, bool compress);
+                    framework::AbstractBitmap& displayBitmap, bool compress,
+                    int* systemError = nullptr);
 
 // "Save &Bitmap Only...": asks for the file and writes the picture, or with
 // the virtual screen on the whole grid, as a plain BMP; "Error saving bitmap"

@@ -1,9 +1,11 @@
 #include "framework/ui/FileDialogs.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QStringList>
 #include <filesystem>
 
+#include "framework/ui/UserMessages.h"
 #include "platform/StandardPaths.h"
 
 namespace framework::ui {
@@ -42,11 +44,36 @@ std::string Trimmed(const std::string& text) {
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
+// The desktop's dialog, refusing what its caller cannot take before it asks
+// whether to replace a file: a question answered Yes for a choice that is
+// then refused would only mislead.
+class CheckingFileDialog : public QFileDialog {
+ public:
+  CheckingFileDialog(const FileDialogRequest& request)
+      : QFileDialog(request.owner, QString::fromUtf8(request.title),
+                    QString::fromUtf8(request.initialFolder)),
+        refuse_(request.refuse) {}
+
+  void accept() override {
+    const QStringList files = selectedFiles();
+    if (refuse_ && !files.isEmpty() && !QFileInfo(files.front()).isDir()) {
+      const std::string why = refuse_(files.front().toUtf8().toStdString());
+      if (!why.empty()) {
+        ShowMessage(why, MessageIcon::kWarning, this);
+        return;
+      }
+    }
+    QFileDialog::accept();
+  }
+
+ private:
+  std::function<std::string(const std::string&)> refuse_;
+};
+
 }  // namespace
 
 std::optional<std::string> QtFileDialogs::Run(const FileDialogRequest& request) {
-  QFileDialog dialog(request.owner, QString::fromUtf8(request.title),
-                     QString::fromUtf8(request.initialFolder));
+  CheckingFileDialog dialog(request);
   dialog.setAcceptMode(request.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
   if (request.open) {
     dialog.setFileMode((request.flags & kFileMustExist) ? QFileDialog::ExistingFile

@@ -3,6 +3,7 @@
 // keep the program's "description|patterns|...||" form.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +29,10 @@ struct FileDialogRequest {
   int filterIndex = 1;
   // When given, receives the filter in use when the user chose (from 1).
   int* chosenFilterIndex = nullptr;
+  // When given, asked with each file the user chooses, before the question
+  // whether to replace it: a text refuses the choice, the dialog shows it
+  // and stays open for another. Empty accepts.
+  std::function<std::string(const std::string& path)> refuse;
 };
 
 class FileDialogs {

@@ -87,19 +87,25 @@ TEST(PaletteFile, DocumentsGiveTheirPaletteButAreNeverWrittenOver) {
   palette.SetEditorHooks(&editor);
   palette.paletteFilePath = folder / "mine.kvp";
   dialogs.Answer(document);
+  // Save As: the document is refused in the dialog, before it could ask
+  // whether to replace it; the next name is taken.
   dialogs.Answer(document);
+  dialogs.Answer(folder / "other.kvp");
   palette.OpenPaletteFile();
   EXPECT_EQ(palette.scrollPosition, 44);
   EXPECT_EQ(palette.curves[0].count, 3);
   EXPECT_EQ(palette.paletteFilePath, folder / "mine.kvp");  // Save keeps aiming at a palette
   EXPECT_EQ(editor.focuses, 1);
 
-  const std::string refusal =
-      "'" + document + "' is a fractal document; the palette was not saved.";
   EXPECT_FALSE(palette.WritePaletteFile(document));
   palette.SavePaletteFileAs();
-  EXPECT_EQ(messages.Texts(), (std::vector<std::string>{refusal, refusal}));
-  EXPECT_EQ(palette.paletteFilePath, folder / "mine.kvp");
+  EXPECT_EQ(messages.Texts(),
+            (std::vector<std::string>{
+                "'" + document + "' is a fractal document; the palette was not saved.",
+                "'" + document + "' is a fractal document; the palette cannot be saved over it."}));
+  EXPECT_EQ(dialogs.refused, std::vector<std::string>{document});
+  EXPECT_EQ(palette.paletteFilePath, folder / "other.kvp");
+  EXPECT_TRUE(std::filesystem::exists(folder / "other.kvp"));
   ASSERT_EQ(dialogs.requests.size(), 2u);
   for (const auto& request : dialogs.requests) {
     EXPECT_EQ(request.initialFolder, folder.Path());

@@ -5,7 +5,9 @@
 #include "app/SaveBitmapOnly.h"
 
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
+#include <filesystem>
 
 #include <QUrl>
 #include <cstdio>
@@ -239,11 +241,24 @@ TEST_F(SaveBitmap, CancelWritesNothingAndFailureSaysSo) {
   EXPECT_EQ(Remembered(), "/kept/x.bmp");
   EXPECT_TRUE(messages.shown.empty());
 
-  // A folder that cannot exist: its parent is a file.
+  // A folder that cannot exist: its parent is a file. The message says so.
   WriteFileText(folder / "plain", "x");
   dialogs.Answer(folder / "plain/x.bmp");
   SaveBitmapOnly(nullptr, doc, *doc.DisplayBitmap());
-  EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Error saving bitmap"});
+  EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Error saving bitmap\nA part of the path "
+                                                       "is not a folder."});
+
+  // A name of another picture type is refused in the dialog: what is written
+  // is a BMP, under a name that says so.
+  messages.shown.clear();
+  dialogs.Answer(folder / "pic.png");
+  dialogs.Answer(folder / "pic.BMP");
+  SaveBitmapOnly(nullptr, doc, *doc.DisplayBitmap());
+  EXPECT_EQ(dialogs.refused, std::vector<std::string>{folder / "pic.png"});
+  EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Save Bitmap Only writes BMP pictures: "
+                                                       "give the file a name ending in \".bmp\"."});
+  EXPECT_FALSE(std::filesystem::exists(folder / "pic.png"));
+  EXPECT_EQ(ReadFileText(folder / "pic.BMP").substr(0, 2), "BM");
 }
 
 // Notes the paths it is given and answers as told.

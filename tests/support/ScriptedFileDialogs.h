@@ -1,7 +1,8 @@
 // File dialogs that answer from a script instead of asking the user: each
 // Run takes the next answer (a path, or nothing for Cancel; Cancel once the
 // script is used up, and with it the filter the user left chosen) and keeps
-// the request, so tests can check what would have been shown.
+// the request, so tests can check what would have been shown. An answer the
+// request refuses is shown as the refusal and the next answer taken.
 #pragma once
 
 #include <deque>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "framework/ui/FileDialogs.h"
+#include "framework/ui/UserMessages.h"
 
 namespace framework::ui {
 
@@ -22,7 +24,17 @@ class ScriptedFileDialogs : public FileDialogs {
 
   std::optional<std::string> Run(const FileDialogRequest& request) override {
     requests.push_back(request);
-    if (answers_.empty()) return std::nullopt;
+    // A refused choice is told, as the dialog tells it, and the next answer
+    // is the user's next try.
+    for (;;) {
+      if (answers_.empty()) return std::nullopt;
+      const std::optional<std::string>& path = answers_.front().path;
+      const std::string why = path && request.refuse ? request.refuse(*path) : std::string();
+      if (why.empty()) break;
+      refused.push_back(*path);
+      ShowMessage(why, MessageIcon::kWarning, request.owner);
+      answers_.pop_front();
+    }
     Scripted answer = std::move(answers_.front());
     answers_.pop_front();
     if (request.chosenFilterIndex)
@@ -31,6 +43,8 @@ class ScriptedFileDialogs : public FileDialogs {
   }
 
   std::vector<FileDialogRequest> requests;
+  // The choices the request refused, in order.
+  std::vector<std::string> refused;
 
  private:
   struct Scripted {
