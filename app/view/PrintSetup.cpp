@@ -11,6 +11,7 @@
 #include "framework/ui/EditValues.h"
 #include "framework/ui/MessageHandlers.h"
 #include "framework/ui/UpDownArrows.h"
+#include "framework/ui/UserMessages.h"
 
 namespace app::view {
 
@@ -105,7 +106,11 @@ void PrintSetup::OnCommand(int id) {
 void PrintSetup::OnOK() {
   // A magnification typed and left with Enter still counts.
   CommitFocusedEdit();
-  StorePrintSettings(settings);
+  if (!StorePrintSettings(settings)) {
+    framework::ui::ShowMessage(
+        "Couldn't keep the print settings: the settings file cannot be written.",
+        framework::ui::MessageIcon::kWarning, GetWindow());
+  }
   VarlowDialog::OnOK();
 }
 

@@ -12,6 +12,7 @@
 #include "framework/SettingsKeys.h"
 #include "framework/ui/MessageHandlers.h"
 #include "framework/ui/UpDownArrows.h"
+#include "framework/ui/UserMessages.h"
 #include "framework/ui/WidgetDialogProcessor.h"
 
 namespace app::view {
@@ -176,20 +177,30 @@ void ProjectSettings::ReadEdits() {
                                                 engine::PluginInfo::kMaxOverflowPoint);
 }
 
+void ProjectSettings::TellNotStored() {
+  framework::ui::ShowMessage(
+      "Couldn't make these settings the default: the settings file cannot be written.",
+      framework::ui::MessageIcon::kWarning, GetWindow());
+}
+
 void ProjectSettings::MakeDefault() {
   ReadEdits();
   Refresh();
   const auto key = framework::CreateSettingsKey("ProjectSettings");
-  if (!key) return;
   // The antialias amount is never made a default: new documents start
   // without antialiasing unless the value was set outside the program.
-  framework::WriteSettingInt(key.get(), "ExtraBits", extraBits);
-  framework::WriteSettingDouble(key.get(), "OverflowPoint", overflowPoint);
-  framework::WriteSettingBool(key.get(), "Guessing", guessing);
-  framework::WriteSettingBool(key.get(), "SaveIterationData", saveIterationData);
-  framework::WriteSettingBool(key.get(), "VirtualScreen", virtualScreen);
-  framework::WriteSettingInt(key.get(), "VirtualWidth", virtualWidth);
-  framework::WriteSettingInt(key.get(), "VirtualHeight", virtualHeight);
+  if (!key) {
+    TellNotStored();
+    return;
+  }
+  bool stored = framework::WriteSettingInt(key.get(), "ExtraBits", extraBits);
+  stored = framework::WriteSettingDouble(key.get(), "OverflowPoint", overflowPoint) && stored;
+  stored = framework::WriteSettingBool(key.get(), "Guessing", guessing) && stored;
+  stored = framework::WriteSettingBool(key.get(), "SaveIterationData", saveIterationData) && stored;
+  stored = framework::WriteSettingBool(key.get(), "VirtualScreen", virtualScreen) && stored;
+  stored = framework::WriteSettingInt(key.get(), "VirtualWidth", virtualWidth) && stored;
+  stored = framework::WriteSettingInt(key.get(), "VirtualHeight", virtualHeight) && stored;
+  if (!stored) TellNotStored();
 }
 
 void ProjectSettings::OnCommand(int id) {

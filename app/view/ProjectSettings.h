@@ -61,6 +61,8 @@ class ProjectSettings : public framework::ui::VarlowDialog {
   void OnFocusOut(int id);
   void OnStep(int id, int delta);
   void MakeDefault();
+  // Says that the settings file refused them.
+  void TellNotStored();
 };
 
 }  // namespace app::view

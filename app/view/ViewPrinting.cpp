@@ -50,11 +50,12 @@ PrintSettings LoadPrintSettings() {
 bool StorePrintSettings(const PrintSettings& settings) {
   const auto key = framework::CreateSettingsKey(kPrintSection);
   if (!key) return false;
-  framework::WriteSettingBool(key.get(), "Center", settings.center);
-  framework::WriteSettingBool(key.get(), "FillPage", settings.fillPage);
-  framework::WriteSettingBool(key.get(), "MaintainAspect", settings.maintainAspect);
-  framework::WriteSettingDouble(key.get(), "Magnification", settings.magnification);
-  return true;
+  bool stored = framework::WriteSettingBool(key.get(), "Center", settings.center);
+  stored = framework::WriteSettingBool(key.get(), "FillPage", settings.fillPage) && stored;
+  stored =
+      framework::WriteSettingBool(key.get(), "MaintainAspect", settings.maintainAspect) && stored;
+  return framework::WriteSettingDouble(key.get(), "Magnification", settings.magnification) &&
+         stored;
 }
 
 PrintMapping ComputePrintMapping(int horzRes, int vertRes, int logPixelsX, int logPixelsY,

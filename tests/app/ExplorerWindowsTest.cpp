@@ -649,6 +649,14 @@ TEST_F(ShellTest, PrintSetupStoresOnOkAndCancelLeavesTheSettings) {
   EXPECT_TRUE(stored.fillPage);
   EXPECT_FALSE(stored.center);
   EXPECT_DOUBLE_EQ(stored.magnification, 2.5);
+
+  // OK with a settings file that cannot be written says so.
+  ScriptedUserMessages messages;
+  std::filesystem::remove(store_.FilePath());
+  std::filesystem::create_directory(store_.FilePath());
+  runDialog([&](QDialog* dialog) { click(dialog, P::kCenter); }, Qt::Key_Return);
+  EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Couldn't keep the print settings: the "
+                                                       "settings file cannot be written."});
 }
 
 }  // namespace

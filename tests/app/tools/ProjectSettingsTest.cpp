@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
@@ -13,6 +15,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "ScriptedUserMessages.h"
 #include "TestSettingsStore.h"
 #include "framework/SettingsKeys.h"
 #include "framework/ui/UpDownArrows.h"
@@ -117,6 +120,18 @@ TEST_F(AdvancedSettings, MakeDefaultStoresEverythingButTheAntialiasAmount) {
   Click(P::kAntialiasing);
   QTest::keyClick(dialog.GetWindow(), Qt::Key_Return);
   EXPECT_EQ(dialog.antialiasAmount, 1);
+}
+
+// A settings file that cannot be written is told, not passed over.
+TEST_F(AdvancedSettings, MakeDefaultSaysWhenTheSettingsCannotBeStored) {
+  ScriptedUserMessages messages;
+  std::filesystem::remove(store.FilePath());
+  std::filesystem::create_directory(store.FilePath());  // no file can go there
+  Open();
+  Click(ProjectSettings::kMakeDefault);
+  EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Couldn't make these settings the default: "
+                                                       "the settings file cannot be written."});
+  QTest::keyClick(dialog.GetWindow(), Qt::Key_Escape);
 }
 
 }  // namespace
