@@ -12,6 +12,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -282,12 +283,13 @@ TEST_F(ExplorerTest, KeysReachThePictureOnceTheStartupTipCloses) {
                        App().ShowTipOfTheDay();
                      }});
   QApplication::processEvents();
-  QWidget* tip = QApplication::activeWindow();
+  // The tip's window goes once closed.
+  QPointer<QWidget> tip = QApplication::activeWindow();
   ASSERT_NE(tip, nullptr);
   ASSERT_EQ(tip->windowTitle().toStdString(), "Tip of the Day");
   QTest::keyClick(tip->windowHandle(), Qt::Key_Return);
   QApplication::processEvents();
-  ASSERT_FALSE(tip->isVisible());
+  ASSERT_TRUE(!tip || !tip->isVisible());
   // The main window has the keys again, and in it the picture.
   ASSERT_EQ(QApplication::activeWindow(), frame_);
   const double zoom = Active()->Location().zoomCount;
