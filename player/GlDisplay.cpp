@@ -1,6 +1,7 @@
 #include "player/GlDisplay.h"
 
 #include <QOpenGLFunctions_1_1>
+#include <string_view>
 #include <vector>
 
 namespace player {
@@ -68,6 +69,32 @@ bool ReadGlFrame(QOpenGLFunctions_1_1* gl, int width, int height,
     }
   }
   return true;
+}
+
+std::string OpenGlInformationText(const char* vendor, const char* renderer, const char* version,
+                                  const char* extensions) {
+  std::string text = "\r\n\tGL Information:\r\n";
+  const struct {
+    const char* label;
+    const char* value;
+  } lines[] = {{"Vendor: ", vendor}, {"Renderer: ", renderer}, {"Version: ", version}};
+  for (const auto& line : lines) {
+    if (line.value) text += std::string(line.label) + line.value + "\r\n";
+  }
+  text += "\r\n\tGL extensions:\r\n";
+  // The driver separates the names by blanks.
+  bool first = true;
+  for (std::string_view rest = extensions ? extensions : ""; !rest.empty();) {
+    const size_t blank = rest.find(' ');
+    const std::string_view name = rest.substr(0, blank);
+    if (!name.empty()) {
+      if (!first) text += ", ";
+      text += name;
+      first = false;
+    }
+    rest = blank == std::string_view::npos ? std::string_view() : rest.substr(blank + 1);
+  }
+  return text + "\r\n";
 }
 
 }  // namespace player

@@ -3,6 +3,8 @@
 // window calls these with its context current.
 #pragma once
 
+#include <string>
+
 #include "framework/AbstractBitmap.h"
 
 class QOpenGLFunctions_1_1;
@@ -29,5 +31,12 @@ void BeginGlFrame(QOpenGLFunctions_1_1* gl, int keyframeWidth, int keyframeHeigh
 // that size. False when the bitmap cannot be made.
 bool ReadGlFrame(QOpenGLFunctions_1_1* gl, int width, int height,
                  framework::AbstractBitmap* target);
+
+// What the about box tells of the driver: "\r\n\tGL Information:\r\n",
+// the vendor, renderer and version lines (each left out when the driver
+// gives no text), then "\r\n\tGL extensions:\r\n" and the extensions'
+// names, separated by ", ", with CR LF.
+std::string OpenGlInformationText(const char* vendor, const char* renderer, const char* version,
+                                  const char* extensions);
 
 }  // namespace player

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "TestGlApi.h"
+#include "player/GlDisplay.h"
 
 namespace player {
 namespace {
@@ -50,6 +51,16 @@ TEST(GlCompositor, AFrameClaimsItsTexturesCoarsestFirst) {
   std::vector<uint32_t> order;
   for (const TextureCacheEntry& entry : cache.Entries()) order.push_back(entry.name);
   EXPECT_EQ(order, (std::vector<uint32_t>{1, 2, 4, 3, 5, 6, 7, 8, 9}));
+}
+
+// The about box's lines on the driver; lines the driver has no text for are
+// left out.
+TEST(GlCompositor, TheDriversStringsBecomeTheAboutBoxText) {
+  EXPECT_EQ(OpenGlInformationText("Mesa", "llvmpipe", "2.1 Mesa", "GL_ARB_a  GL_EXT_b "),
+            "\r\n\tGL Information:\r\nVendor: Mesa\r\nRenderer: llvmpipe\r\nVersion: 2.1 "
+            "Mesa\r\n\r\n\tGL extensions:\r\nGL_ARB_a, GL_EXT_b\r\n");
+  EXPECT_EQ(OpenGlInformationText(nullptr, "r", nullptr, nullptr),
+            "\r\n\tGL Information:\r\nRenderer: r\r\n\r\n\tGL extensions:\r\n\r\n");
 }
 
 }  // namespace
