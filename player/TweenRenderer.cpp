@@ -45,10 +45,6 @@ void TweenRenderer::DetachOpenGL() {
   gl_.reset();
 }
 
-void TweenRenderer::DeleteTextures() {
-  if (gl_) gl_->Cache().DeleteTextures();
-}
-
 framework::AbstractBitmap* TweenRenderer::PrepareOutputBitmap(const NoGdiBitmap& firstKeyframe) {
   const bool bilinear = settings.useOpenGL ? settings.openGLBilinear : settings.softwareBilinear2;
   const int bytes = bilinear || firstKeyframe.bytesPerPixel > 1 ? 4 : 1;
@@ -73,6 +69,8 @@ bool TweenRenderer::DrawFrame(std::span<const std::unique_ptr<NoGdiBitmap>> keyf
   const int kh = keyframes[0]->height;
   if (settings.useOpenGL) {
     if (!gl_) return false;
+    if (texturesStale_) gl_->Cache().DeleteTextures();
+    texturesStale_ = false;
     gl_->Prepare(kw, kh);
   }
   const LayerMode mode = settings.useOpenGL           ? LayerMode::kOpenGL

@@ -77,8 +77,10 @@ class TweenRenderer {
   void AttachOpenGL(QOpenGLFunctions_1_1* functions);
   void DetachOpenGL();
   bool HasOpenGL() const { return gl_ != nullptr; }
-  // Empties the texture cache, so that every texture is made again.
-  void DeleteTextures();
+  // Empties the texture cache, so that every texture is made again: at the
+  // next OpenGL frame, when the context is current. Needed whenever the
+  // keyframes change (a new movie), since textures are found by keyframe.
+  void DeleteTextures() { texturesStale_ = true; }
   // The attached back end, or null.
   GlCompositor* OpenGL() { return gl_.get(); }
 
@@ -100,6 +102,7 @@ class TweenRenderer {
   double previousPosition_ = 0;
   double positionChange_ = 0;
   std::unique_ptr<GlCompositor> gl_;
+  bool texturesStale_ = false;
 };
 
 // The integer rectangle a layer's pixels cover: what the layer under it may

@@ -9,6 +9,7 @@
 #include "framework/ModuleLinkTime.h"
 #include "framework/TextHelpers.h"
 #include "player/PlayerSettings.h"
+#include "player/ui/GlPicture.h"
 
 namespace player::ui {
 
@@ -52,7 +53,8 @@ void CAboutDlg::CreateContent(QDialog* window) {
 
 bool CAboutDlg::OnInitDialog() {
   std::string text = AboutText();
-  if (!openGLInformation.empty()) text += openGLInformation;
+  // Empty until OpenGL has been set up on a display window.
+  text += GlPicture::Information();
   SetItemText(kAboutText, text);
   SetItemText(kBuildText, framework::FormatString("%d-bit build", 64));
   return VarlowDialog::OnInitDialog();

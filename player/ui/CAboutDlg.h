@@ -20,9 +20,6 @@ class CAboutDlg : public framework::ui::VarlowDialog {
 
   CAboutDlg() : VarlowDialog(100) { modeless = true; }
 
-  // Empty until an OpenGL back end has set up a context.
-  std::string openGLInformation;
-
   const char* GetPositionName() const override;
   bool OnInitDialog() override;
 

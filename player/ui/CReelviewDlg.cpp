@@ -371,6 +371,9 @@ void CReelviewDlg::LoadMovie(const std::string& path) {
   player_.ShowBitmap(nullptr, false);
   model_.PlayDirection = Direction::kStopped;
   movie_.Clear();
+  // Textures are found by their keyframe: the new movie's must not meet the
+  // old one's.
+  player_.renderer.DeleteTextures();
   model_.StartMovie(0);
 
   framework::StreamIOFile file(path.c_str(), framework::AbstractFile::kModeRead);
@@ -779,7 +782,11 @@ void CReelviewDlg::AddCommands() {
       state.SetCheck(
           flags.*entry.flag && (entry.id != kDither16BitTextures || flags.gl16BitTextures) ? 1 : 0);
     });
-    On(entry.id, [this, entry] { ToggleRender(entry.flag, entry.redraw); });
+    On(entry.id, [this, entry] {
+      // A dither is applied when a texture is made: all of them again.
+      if (entry.id == kDither16BitTextures) player_.renderer.DeleteTextures();
+      ToggleRender(entry.flag, entry.redraw);
+    });
   }
   Rule(kShowPolys, [&flags](CommandState& state) {
     state.Enable(flags.useOpenGL || flags.softwareBilinear2);
