@@ -106,6 +106,11 @@ void Player::ReplacePicture() {
   } else {
     window->layout()->addWidget(child->Widget());
   }
+  // The frame drawn next, at once after a swap of the drawing path, takes
+  // the picture's size as its own: the picture gets the window's size now,
+  // not when the layout's turn comes, and is shown, so that it draws.
+  window->layout()->activate();
+  if (window->isVisible()) child->Widget()->show();
   // The window owns the widget from here on.
   picture_ = child.release();
 }

@@ -702,6 +702,40 @@ TEST(PlaceBeside, AboveBelowOrOnTheRoomierSideCentredWithinTheScreen) {
     EXPECT_EQ(PlaceBeside(c.window, c.reference, c.screen), c.place) << c.what;
 }
 
+// "Use &OpenGL" swaps the display's picture in the open window and turns
+// the keyframes to the order the new drawing path reads; the frame drawn at
+// once after each swap has the window's size, not a new widget's default.
+TEST_F(PlayerWindows, TheDrawingPathSwapsThePictureAndTheKeyframesOrder) {
+  Open(Fixture("enc7-rgb24"));
+  struct GlStandIn : SoftwarePicture {
+    using SoftwarePicture::SoftwarePicture;
+    bool RenderFrame(const FrameArguments&, TweenRenderer& renderer) override {
+      sizes.emplace_back(renderer.outputWidth, renderer.outputHeight);
+      return true;
+    }
+    std::vector<QSize> sizes;
+  };
+  Player& display = dialog_->PlayerWindow();
+  dialog_->openGLAvailable = true;
+  display.pictureFactory = [&display](QWidget* parent) -> std::unique_ptr<PictureChild> {
+    if (display.renderer.settings.useOpenGL) return std::make_unique<GlStandIn>(parent);
+    return std::make_unique<SoftwarePicture>(parent);
+  };
+  const QSize size = Display()->size();
+
+  ASSERT_TRUE(dialog_->Execute(kUseOpenGL));
+  auto* gl = dynamic_cast<GlStandIn*>(display.Picture());
+  ASSERT_NE(gl, nullptr);
+  EXPECT_EQ(gl->sizes, std::vector<QSize>{size});
+  EXPECT_EQ(dialog_->Movie().GetByteOrder(), ZoomMovie::ByteOrder::kRedGreenBlue);
+
+  ASSERT_TRUE(dialog_->Execute(kUseOpenGL));
+  auto* software = dynamic_cast<SoftwarePicture*>(display.Picture());
+  ASSERT_NE(software, nullptr);
+  EXPECT_EQ(software->Shown().size(), size);
+  EXPECT_EQ(dialog_->Movie().GetByteOrder(), ZoomMovie::ByteOrder::kBlueGreenRed);
+}
+
 }  // namespace
 }  // namespace player::ui
 
