@@ -12,6 +12,7 @@
 #include "framework/ui/ScreenRefresh.h"
 #include "player/PlayerSettings.h"
 #include "player/ui/CReelviewDlg.h"
+#include "player/ui/FrameExportCommand.h"
 #include "player/ui/GlPicture.h"
 
 namespace {
@@ -50,6 +51,8 @@ int main(int argc, char** argv) {
   player::ui::CReelviewDlg dialog;
   dialog.closed = [] { QCoreApplication::quit(); };
   player::ui::InstallOpenGL(&dialog);
+  player::ui::FrameExportCommand exporter(&dialog);
+  dialog.exportFrames = [&exporter] { exporter.Run(); };
   if (!dialog.Start(path)) return 1;
   return application.exec();
 }

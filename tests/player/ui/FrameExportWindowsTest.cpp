@@ -1,0 +1,167 @@
+// "Save As &AVI or PNGs..." as the user runs it on the offscreen platform:
+// the export dialog filled in with keys and clicks, then the export of the
+// frames the software renderer draws, read back by ffprobe; the question
+// before files are replaced, the script's report, and the custom zoom ended
+// whichever way the export goes.
+#include <QCheckBox>
+#include <QLineEdit>
+
+#include "FileOracles.h"
+#include "PlayerWindows.h"
+#include "player/ui/FrameExportCommand.h"
+#include "player/ui/SaveFrames.h"
+
+namespace player::ui {
+namespace {
+
+class FrameExportWindows : public PlayerWindows {
+ protected:
+  void SetUp() override {
+    PlayerWindows::SetUp();
+    exporter_ = std::make_unique<FrameExportCommand>(dialog_.get());
+    dialog_->exportFrames = [this] { exporter_->Run(); };
+  }
+  void TearDown() override {
+    exporter_.reset();
+    PlayerWindows::TearDown();
+  }
+
+  // Runs the command; steps act on its dialog while it is open.
+  void Export(std::function<void(SaveFrames& saveFrames)> steps) {
+    QTimer::singleShot(0, [this, steps] {
+      SaveFrames& saveFrames = *exporter_->Dialog();
+      // Keys go to the active window.
+      QApplication::setActiveWindow(saveFrames.GetWindow());
+      steps(saveFrames);
+    });
+    ASSERT_TRUE(dialog_->Execute(kSaveAs));
+  }
+  // Types into an edit of the dialog, then moves on, as a user does.
+  static void Type(SaveFrames& saveFrames, int id, const std::string& text) {
+    auto* edit = static_cast<QLineEdit*>(saveFrames.GetItem(id));
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, QString::fromStdString(text));
+    QTest::keyClick(edit, Qt::Key_Tab);
+  }
+  static void Press(SaveFrames& saveFrames, int id) {
+    QTest::mouseClick(saveFrames.GetItem(id), Qt::LeftButton);
+  }
+  // A fixture movie in the test's folder, where its script may go.
+  std::string CopiedFixture(const std::string& name) {
+    const std::string copy = temp_.Path() + "/" + name + ".kvz";
+    fs::copy_file(Fixture(name), copy);
+    return copy;
+  }
+
+  std::unique_ptr<FrameExportCommand> exporter_;
+};
+
+// Typed numbers keep to their range, the slider in step; "&Custom zoom"
+// turns off what a custom path does not use. Cancel writes nothing, and
+// playback stays stopped.
+TEST_F(FrameExportWindows, TheDialogKeepsItsRangesAndCancelWritesNothing) {
+  Open(Fixture("enc7-rgb24"));
+  Export([](SaveFrames& saveFrames) {
+    Type(saveFrames, SaveFrames::kFramesPerZoom, "500");
+    EXPECT_EQ(framework::ui::GetWindowText(saveFrames.GetItem(SaveFrames::kFramesPerZoom)), "300");
+    EXPECT_EQ(static_cast<QSlider*>(saveFrames.GetItem(SaveFrames::kFramesPerZoomSlider))->value(),
+              300);
+    Press(saveFrames, SaveFrames::kCustomZoom);
+    for (int id :
+         {SaveFrames::kMovieType, SaveFrames::kFramesPerZoom, SaveFrames::kFramesPerZoomSlider}) {
+      EXPECT_FALSE(saveFrames.GetItem(id)->isEnabled()) << id;
+    }
+    Press(saveFrames, SaveFrames::kCustomZoom);
+    EXPECT_TRUE(saveFrames.GetItem(SaveFrames::kMovieType)->isEnabled());
+    Press(saveFrames, framework::ui::IDCANCEL);
+  });
+  EXPECT_EQ(exporter_->Dialog()->framesPerZoom, 10);  // nothing committed
+  EXPECT_EQ(Model().PlayDirection, Direction::kStopped);
+  EXPECT_TRUE(Display()->isEnabled());
+  EXPECT_TRUE(messages_.shown.empty());
+  EXPECT_TRUE(urls_.opened.empty());
+}
+
+// Two frames a zoom of five keyframes at 12 a second, 62 x 45: nine frames
+// cut to 60 x 44, then the movie is played.
+TEST_F(FrameExportWindows, AnAviOfTheMovieIsWrittenAndPlayed) {
+  Open(Fixture("enc7-rgb24"));
+  const std::string path = temp_.Path() + "/deep";
+  Export([&](SaveFrames& saveFrames) {
+    Type(saveFrames, SaveFrames::kMovieName, path);
+    Type(saveFrames, SaveFrames::kFramesPerZoom, "2");
+    Type(saveFrames, SaveFrames::kFramesPerSecond, "12");
+    Type(saveFrames, SaveFrames::kOutputWidth, "62");
+    Type(saveFrames, SaveFrames::kOutputHeight, "45");
+    Press(saveFrames, framework::ui::IDOK);
+  });
+  EXPECT_TRUE(messages_.shown.empty()) << messages_.Texts().front();
+  EXPECT_EQ(exporter_->LastResult().framesWritten, 9);
+  auto probe = ProbeVideo(path + ".avi");
+  EXPECT_EQ(probe["nb_read_frames"], "9");
+  EXPECT_EQ(probe["r_frame_rate"], "12/1");
+  EXPECT_EQ(probe["width"], "60");
+  EXPECT_EQ(probe["height"], "44");
+  ASSERT_EQ(urls_.opened.size(), 1u);
+  EXPECT_EQ(urls_.opened[0].toLocalFile().toStdString(), path + ".avi");
+  // The display draws at its own size again, the last level reached.
+  EXPECT_EQ(dialog_->PlayerWindow().renderer.Output().width,
+            dialog_->PlayerWindow().GetClientWidth());
+  EXPECT_NEAR(Model().Zoom(), 4, 1e-9);
+  // The settings go to the store when the program ends.
+  exporter_.reset();
+  EXPECT_NE(store_.Text().find("\"FramesPerZoom\"=dword:00000002"), std::string::npos);
+  EXPECT_NE(store_.Text().find("\"FileName\"=\"" + path + ".avi\""), std::string::npos);
+}
+
+// A frame file of the series already there: one question, and No writes
+// nothing and plays nothing.
+TEST_F(FrameExportWindows, AFrameSeriesMeetingAFileAsksFirst) {
+  Open(Fixture("enc7-rgb24"));
+  WriteFileText(temp_.Path() + "/deep000001.png", "mine");
+  messages_.Answer(framework::ui::MessageAnswer::kNo);
+  Export([&](SaveFrames& saveFrames) {
+    Type(saveFrames, SaveFrames::kMovieName, temp_.Path() + "/deep.png");
+    Press(saveFrames, framework::ui::IDOK);
+  });
+  EXPECT_EQ(messages_.Texts(),
+            std::vector<std::string>{"'" + temp_.Path() +
+                                     "/deep000001.png' already exists.\nDo you want to replace "
+                                     "it?"});
+  EXPECT_EQ(ReadFileText(temp_.Path() + "/deep000001.png"), "mine");
+  EXPECT_FALSE(fs::exists(temp_.Path() + "/deep000000.png"));
+  EXPECT_TRUE(urls_.opened.empty());
+}
+
+// A custom zoom reads the script beside the movie when the dialog is
+// confirmed and shows what it read; a missing one keeps the dialog open. An
+// export that cannot start ends the custom zoom all the same.
+TEST_F(FrameExportWindows, ACustomZoomReportsItsScriptAndEndsWithTheExport) {
+  const std::string movie = CopiedFixture("enc4-rle-edge");  // 8-bit
+  Open(movie);
+  dialog_->PlayerWindow().renderer.settings.softwareBilinear2 = false;  // 8-bit frames
+  Export([&](SaveFrames& saveFrames) {
+    Type(saveFrames, SaveFrames::kMovieName, temp_.Path() + "/deep.png");
+    Type(saveFrames, SaveFrames::kFramesPerSecond, "10");
+    Press(saveFrames, SaveFrames::kCustomZoom);
+    Press(saveFrames, framework::ui::IDOK);  // no script yet: the dialog stays
+    EXPECT_TRUE(saveFrames.GetWindow());
+    WriteFileText(movie + ".config", "zoomspeed = 1, fromzoom = 0, tozoom = 2\n");
+    Press(saveFrames, framework::ui::IDOK);
+  });
+  EXPECT_EQ(messages_.Texts(),
+            (std::vector<std::string>{
+                "Couldn't open file \"" + movie +
+                    ".config\".\nCreate a config file or turn off the custom zoom setting.",
+                "Read 1 records from file \"" + movie +
+                    ".config\".\nReady to render 2.10 second zoom movie.",
+                "8-bit PNG saving is not supported. Enable anti-aliasing."}));
+  EXPECT_FALSE(Model().CustomZoomActive);
+  EXPECT_EQ(exporter_->Dialog()->scriptFrameCount, 21);
+  EXPECT_FALSE(fs::exists(temp_.Path() + "/deep000000.png"));
+  EXPECT_TRUE(urls_.opened.empty());
+}
+
+}  // namespace
+}  // namespace player::ui
