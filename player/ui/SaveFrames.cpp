@@ -87,48 +87,51 @@ void SaveFrames::CreateContent(QDialog* window) {
   const auto slider = [&](int id, int x, int y) {
     auto* bar = new QSlider(Qt::Horizontal, window);
     bar->setTickPosition(QSlider::NoTicks);
-    place(bar, id, x, y, 110, 12);
+    place(bar, id, x, y, 239 - x, 12);
   };
 
   auto* name = new QLineEdit(window);
-  label("Movie &name:", name, 7, 7, 50);
-  place(name, kMovieName, 60, 7, 140, 12);
-  place(new QPushButton(QStringLiteral("&..."), window), kBrowse, 203, 7, 18, 12);
+  label("Movie &name:", name, 7, 7, 64);
+  place(name, kMovieName, 74, 7, 144, 12);
+  place(new QPushButton(QStringLiteral("&..."), window), kBrowse, 221, 7, 18, 12);
 
   auto* type = new QComboBox(window);
-  label("Movie &type:", type, 7, 25, 50);
-  place(type, kMovieType, 60, 25, 80, 60);
+  label("Movie &type:", type, 7, 25, 64);
+  place(type, kMovieType, 74, 25, 80, 13);
 
   auto* perZoom = new QLineEdit(window);
-  label("&Frames/zoom:", perZoom, 7, 43, 50);
-  place(perZoom, kFramesPerZoom, 60, 43, 40, 12);
-  slider(kFramesPerZoomSlider, 104, 43);
+  label("&Frames/zoom:", perZoom, 7, 44, 64);
+  place(perZoom, kFramesPerZoom, 74, 44, 36, 12);
+  slider(kFramesPerZoomSlider, 114, 44);
   auto* perSecond = new QLineEdit(window);
-  label("Frames/secon&d:", perSecond, 7, 61, 50);
-  place(perSecond, kFramesPerSecond, 60, 61, 40, 12);
-  slider(kFramesPerSecondSlider, 104, 61);
+  label("Frames/secon&d:", perSecond, 7, 62, 64);
+  place(perSecond, kFramesPerSecond, 74, 62, 36, 12);
+  slider(kFramesPerSecondSlider, 114, 62);
 
   auto* width = new QLineEdit(window);
-  label("Output &width:", width, 7, 79, 50);
-  place(width, kOutputWidth, 60, 79, 40, 12);
+  label("Output &width:", width, 7, 80, 64);
+  place(width, kOutputWidth, 74, 80, 36, 12);
   auto* height = new QLineEdit(window);
-  label("Output &height:", height, 110, 79, 50);
-  place(height, kOutputHeight, 163, 79, 40, 12);
+  label("Output &height:", height, 120, 80, 58);
+  place(height, kOutputHeight, 181, 80, 36, 12);
 
-  place(new QCheckBox(QStringLiteral("&Custom zoom"), window), kCustomZoom, 7, 99, 100, 10);
-  place(new QCheckBox(QStringLiteral("&Play when finished"), window), kPlayWhenFinished, 110, 99,
+  place(new QCheckBox(QStringLiteral("&Custom zoom"), window), kCustomZoom, 7, 100, 100, 10);
+  place(new QCheckBox(QStringLiteral("&Play when finished"), window), kPlayWhenFinished, 120, 100,
         110, 10);
 
   auto* ok = new QPushButton(QStringLiteral("OK"), window);
   ok->setDefault(true);
-  place(ok, framework::ui::IDOK, 7, 143, 50, 14);
-  place(new QPushButton(QStringLiteral("Cancel"), window), framework::ui::IDCANCEL, 61, 143, 50,
+  place(ok, framework::ui::IDOK, 7, 120, 50, 14);
+  place(new QPushButton(QStringLiteral("Cancel"), window), framework::ui::IDCANCEL, 61, 120, 50,
         14);
-  place(new QPushButton(QStringLiteral("&Setup"), window), kSetup, 115, 143, 50, 14);
-  place(new QPushButton(QStringLiteral("&Help"), window), framework::ui::kHelpCommand, 171, 143, 50,
+  place(new QPushButton(QStringLiteral("&Setup"), window), kSetup, 115, 120, 50, 14);
+  place(new QPushButton(QStringLiteral("&Help"), window), framework::ui::kHelpCommand, 171, 120, 50,
         14);
   // 0 moves with the width, 1 stretches with it, anything else stays.
-  layout = {{kBrowse, 0, 2}, {kMovieName, 1, 2}};
+  layout = {{kBrowse, 0, 2},
+            {kMovieName, 1, 2},
+            {kFramesPerZoomSlider, 1, 2},
+            {kFramesPerSecondSlider, 1, 2}};
 }
 
 bool SaveFrames::OnInitDialog() {

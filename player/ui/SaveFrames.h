@@ -77,7 +77,7 @@ class SaveFrames : public framework::ui::VarlowDialog {
 
  protected:
   void CreateContent(QDialog* window) override;
-  QSize GetTemplateSize() const override { return {228, 164}; }
+  QSize GetTemplateSize() const override { return {246, 141}; }
 
  private:
   // The movie type and frames per zoom mean nothing to a custom path.

@@ -63,6 +63,13 @@ class FrameExportWindows : public PlayerWindows {
 TEST_F(FrameExportWindows, TheDialogKeepsItsRangesAndCancelWritesNothing) {
   Open(Fixture("enc7-rgb24"));
   Export([](SaveFrames& saveFrames) {
+    // Every control lies inside the window.
+    for (QWidget* control : saveFrames.GetWindow()->findChildren<QWidget*>()) {
+      if (control->parentWidget() != saveFrames.GetWindow() || !control->isVisible()) continue;
+      EXPECT_TRUE(saveFrames.GetWindow()->rect().contains(control->geometry()))
+          << control->objectName().toStdString() << " at " << control->geometry().bottom()
+          << " in " << saveFrames.GetWindow()->height();
+    }
     Type(saveFrames, SaveFrames::kFramesPerZoom, "500");
     EXPECT_EQ(framework::ui::GetWindowText(saveFrames.GetItem(SaveFrames::kFramesPerZoom)), "300");
     EXPECT_EQ(static_cast<QSlider*>(saveFrames.GetItem(SaveFrames::kFramesPerZoomSlider))->value(),
