@@ -26,7 +26,6 @@ check reads what the programs show or leave behind:
 import math
 import os
 import re
-import shutil
 import signal
 import subprocess
 import sys
@@ -35,7 +34,8 @@ import time
 from PIL import Image, ImageChops, ImageStat
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from player_on_a_desktop import Desktop, fail, wait_for  # noqa: E402
+from player_on_a_desktop import (Desktop, fail, make_movie_and_play, private_session,  # noqa: E402
+                                 wait_for)
 
 FRAMES_PER_ZOOM = 5
 RATE = 12
@@ -67,32 +67,17 @@ def frame_of(path, index, out):
 def main():
     bin_folder, movie_frame, scratch = sys.argv[1:4]
     shots = sys.argv[4] if len(sys.argv) > 4 else os.path.join(scratch, "shots")
-    shutil.rmtree(scratch, ignore_errors=True)
-    home = os.path.join(scratch, "home")
-    runtime = os.path.join(scratch, "run")
     tools = os.path.join(scratch, "tools")
     out = os.path.join(scratch, "out")
-    for path in (home, runtime, shots, tools, out):
+    # The display at twice the movie's size, which is not a multiple of 4.
+    env = private_session(scratch, 2, path_first=tools)
+    for path in (shots, tools, out):
         os.makedirs(path, mode=0o700, exist_ok=True)
-    settings = os.path.join(home, ".config", "VarlowSoftware")
-    os.makedirs(settings, mode=0o700)
-    with open(os.path.join(settings, "registry.reg"), "w") as text:
-        text.write('KVREG 1\n'
-                   '[Software\\VarlowSoftware\\Kelvane\\VariousSettings]\n'
-                   '"CheckForUpdates"="False"\n'
-                   '[Software\\VarlowSoftware\\Kel Vane\\Tip]\n'
-                   '"StartUp"=dword:00000001\n'
-                   '[Software\\VarlowSoftware\\Reelplay\\Settings]\n'
-                   '"SizeMultiplier"=dword:00000002\n')
     # What the desktop is asked to open is noted, not opened.
     opened = os.path.join(scratch, "opened.txt")
     with open(os.path.join(tools, "xdg-open"), "w") as stub:
         stub.write(f'#!/bin/sh\necho "$@" >> "{opened}"\n')
     os.chmod(os.path.join(tools, "xdg-open"), 0o755)
-    env = {key: value for key, value in os.environ.items()
-           if not key.startswith(("XDG_", "QT_", "KDE_", "GNOME_", "DESKTOP_"))}
-    env.update(HOME=home, XDG_RUNTIME_DIR=runtime, XDG_CONFIG_HOME=os.path.join(home, ".config"),
-               TMPDIR=scratch, QT_QPA_PLATFORM="xcb", PATH=tools + ":" + env.get("PATH", ""))
     desktop = Desktop(env, shots)
     movie = os.path.join(scratch, "deep.kvz")
     started = []
@@ -108,8 +93,8 @@ def main():
         desktop.keys(main_window, "alt+f", "a")
         dialog = wait_for("the export dialog", lambda: desktop.window("Save As AVI"))
         desktop.focus(dialog)
-        # The name's edit has the focus; then, by Tab, the type, the frames
-        # a zoom and their slider, the frames a second.
+        # The name's edit has the focus; the numbers are reached by the
+        # keys their labels underline.
         desktop.xdotool("key", "ctrl+a")
         desktop.xdotool("type", "--delay", "10", name)
         desktop.keys(dialog, "alt+f", "ctrl+a")
@@ -136,23 +121,8 @@ def main():
 
     try:
         # 1. Kel Vane makes the movie and starts the player on it.
-        start("kelvane")
-        chooser = wait_for("New Fractal", lambda: desktop.window("New Fractal"))
-        desktop.keys(chooser, "Return")
-        explorer = wait_for("Kel Vane's document", lambda: desktop.window("Kel Vane - Untitled1"))
-        desktop.keys(explorer, "equal", "equal", "equal")
-        wait_for("three zooms", lambda: desktop.window(r"Kel Vane - Untitled1\*"))
-        time.sleep(1)
-        explorer = desktop.window(r"Kel Vane - Untitled1\*")
-        desktop.keys(explorer, "alt+t", "z")
-        save = wait_for("the movie's save dialog", lambda: desktop.window("Save Zoom Movie As"))
-        desktop.focus(save)
-        desktop.xdotool("key", "ctrl+a")
-        desktop.xdotool("type", "--delay", "20", movie)
-        desktop.xdotool("key", "Return")
+        main_window, display = make_movie_and_play(desktop, start, movie)
         title = re.escape(os.path.basename(movie)) + " - KV Movie Player"
-        main_window = wait_for("the player", lambda: desktop.window(title))
-        display = wait_for("the display window", lambda: desktop.window(r"deep\.kvz"))
         desktop.keys(main_window, "p")
         time.sleep(0.5)
 

@@ -98,6 +98,67 @@ class Desktop:
         return Image.open(path).convert("RGB")
 
 
+def private_session(scratch, size_multiplier, path_first=None):
+    """A fresh home in scratch for one trial: a user who asks no server for a
+    newer version and has seen the tips, the player's display at that
+    multiple of the movie's size. Returns the programs' environment, with
+    path_first (when given) at the front of PATH; the settings file is
+    settings_file(env)."""
+    shutil.rmtree(scratch, ignore_errors=True)
+    home = os.path.join(scratch, "home")
+    runtime = os.path.join(scratch, "run")
+    for path in (home, runtime):
+        os.makedirs(path, mode=0o700, exist_ok=True)
+    env = {key: value for key, value in os.environ.items()
+           if not key.startswith(("XDG_", "QT_", "KDE_", "GNOME_", "DESKTOP_"))}
+    env.update(HOME=home, XDG_RUNTIME_DIR=runtime, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+               TMPDIR=scratch, QT_QPA_PLATFORM="xcb")
+    if path_first:
+        env["PATH"] = path_first + ":" + env.get("PATH", "")
+    os.makedirs(os.path.dirname(settings_file(env)), mode=0o700)
+    with open(settings_file(env), "w") as out:
+        out.write('KVREG 1\n'
+                  '[Software\\VarlowSoftware\\Kelvane\\VariousSettings]\n'
+                  '"CheckForUpdates"="False"\n'
+                  '[Software\\VarlowSoftware\\Kel Vane\\Tip]\n'
+                  '"StartUp"=dword:00000001\n'
+                  '[Software\\VarlowSoftware\\Reelplay\\Settings]\n'
+                  f'"SizeMultiplier"=dword:{size_multiplier:08x}\n')
+    return env
+
+
+def settings_file(env):
+    return os.path.join(env["XDG_CONFIG_HOME"], "VarlowSoftware", "registry.reg")
+
+
+def make_movie_and_play(desktop, start, movie):
+    """Kel Vane starts, takes the first formula of New Fractal, zooms in three
+    times and makes a zoom movie at the path movie; when it is done Kel Vane
+    starts the player on it. Returns the player's main window and its
+    display window."""
+    start("kelvane")
+    chooser = wait_for("New Fractal", lambda: desktop.window("New Fractal"))
+    desktop.keys(chooser, "Return")
+    explorer = wait_for("Kel Vane's document", lambda: desktop.window("Kel Vane - Untitled1"))
+    desktop.keys(explorer, "equal", "equal", "equal")
+    wait_for("three zooms", lambda: desktop.window(r"Kel Vane - Untitled1\*"))
+    time.sleep(1)
+    explorer = desktop.window(r"Kel Vane - Untitled1\*")
+    desktop.keys(explorer, "alt+t", "z")
+    save = wait_for("the movie's save dialog", lambda: desktop.window("Save Zoom Movie As"))
+    desktop.focus(save)
+    desktop.xdotool("key", "ctrl+a")
+    desktop.xdotool("type", "--delay", "20", movie)
+    desktop.xdotool("key", "Return")
+    name = re.escape(os.path.basename(movie))
+    main_window = wait_for("the player Kel Vane starts",
+                           lambda: desktop.window(name + " - KV Movie Player"))
+    display = wait_for("the display window", lambda: desktop.window(name))
+    if not os.path.isfile(movie):
+        fail(f"no movie at {movie}")
+    return main_window, display
+
+
 def same_pictures(shown, wanted):
     """Equal but for a few rounding steps where the zooms differ in their
     last bits (the keys reach a zoom through additions)."""
@@ -113,28 +174,11 @@ def same_pictures(shown, wanted):
 def main():
     bin_folder, movie_frame, scratch = sys.argv[1:4]
     shots = sys.argv[4] if len(sys.argv) > 4 else os.path.join(scratch, "shots")
-    shutil.rmtree(scratch, ignore_errors=True)
-    home = os.path.join(scratch, "home")
-    runtime = os.path.join(scratch, "run")
-    for path in (home, runtime, shots):
-        os.makedirs(path, mode=0o700, exist_ok=True)
-    settings = os.path.join(home, ".config", "VarlowSoftware")
-    os.makedirs(settings, mode=0o700)
-    registry = os.path.join(settings, "registry.reg")
-    # A user who asks no server for a newer version and has seen the tips;
-    # the player shows the movie at its own size.
-    with open(registry, "w") as out:
-        out.write('KVREG 1\n'
-                  '[Software\\VarlowSoftware\\Kelvane\\VariousSettings]\n'
-                  '"CheckForUpdates"="False"\n'
-                  '[Software\\VarlowSoftware\\Kel Vane\\Tip]\n'
-                  '"StartUp"=dword:00000001\n'
-                  '[Software\\VarlowSoftware\\Reelplay\\Settings]\n'
-                  '"SizeMultiplier"=dword:00000001\n')
-    env = {key: value for key, value in os.environ.items()
-           if not key.startswith(("XDG_", "QT_", "KDE_", "GNOME_", "DESKTOP_"))}
-    env.update(HOME=home, XDG_RUNTIME_DIR=runtime, XDG_CONFIG_HOME=os.path.join(home, ".config"),
-               TMPDIR=scratch, QT_QPA_PLATFORM="xcb")
+    # The player shows the movie at its own size.
+    env = private_session(scratch, 1)
+    registry = settings_file(env)
+    runtime = env["XDG_RUNTIME_DIR"]
+    os.makedirs(shots, exist_ok=True)
     desktop = Desktop(env, shots)
     movie = os.path.join(scratch, "deep zoom.kvz")
     name = os.path.basename(movie)
@@ -148,25 +192,8 @@ def main():
 
     try:
         # 1. Kel Vane makes a movie and starts the player on it.
-        start("kelvane")
-        chooser = wait_for("New Fractal", lambda: desktop.window("New Fractal"))
-        desktop.keys(chooser, "Return")
-        explorer = wait_for("Kel Vane's document", lambda: desktop.window("Kel Vane - Untitled1"))
-        desktop.keys(explorer, "equal", "equal", "equal")
-        wait_for("three zooms", lambda: desktop.window(r"Kel Vane - Untitled1\*"))
-        time.sleep(1)
-        explorer = desktop.window(r"Kel Vane - Untitled1\*")
-        desktop.keys(explorer, "alt+t", "z")
-        save = wait_for("the movie's save dialog", lambda: desktop.window("Save Zoom Movie As"))
-        desktop.focus(save)
-        desktop.xdotool("key", "ctrl+a")
-        desktop.xdotool("type", "--delay", "20", movie)
-        desktop.xdotool("key", "Return")
+        main_window, display = make_movie_and_play(desktop, start, movie)
         title = re.escape(name) + " - KV Movie Player"
-        main_window = wait_for("the player Kel Vane starts", lambda: desktop.window(title))
-        display = wait_for("the display window", lambda: desktop.window(re.escape(name)))
-        if not os.path.isfile(movie):
-            fail(f"no movie at {movie}")
         desktop.screen("playing")
 
         # 2. Pause, then places reached by keys and the slider, each shown as
