@@ -3,6 +3,8 @@
 // there.
 #pragma once
 
+#include <algorithm>
+
 #include <stdlib.h>
 #include <cstdint>
 #include <cstdlib>
@@ -52,4 +54,13 @@ inline std::vector<uint8_t> ReadFileBytes(const std::string& path) {
 inline std::string ReadFileText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The names in a folder, sorted.
+inline std::vector<std::string> FolderEntries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }

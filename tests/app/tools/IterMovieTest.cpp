@@ -39,19 +39,6 @@ using namespace app::view;
 namespace app {
 namespace {
 
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::vector<std::string> FolderEntries(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 std::string FramesIn(const std::string& path) {
   std::string output;
   const std::string command =
@@ -186,7 +173,7 @@ TEST_F(IterMovieTest, AMovieThatCannotBeWrittenKeepsTheEarlierOneAndIsNotPlayed)
                  messages_.Texts() != std::vector<std::string>{"Error writing iteration animation"};
         },
         rlim_t(limit)));
-    EXPECT_EQ(ReadText(path), "an earlier movie");
+    EXPECT_EQ(ReadFileText(path), "an earlier movie");
     EXPECT_EQ(FolderEntries(temp_.Path()), std::vector<std::string>{"iterations.avi"});
   }
 }
@@ -220,7 +207,7 @@ TEST_F(IterMovieTest, PartFilesReplaceOnlyWhatTheUserAllows) {
       if (yes) {
         EXPECT_EQ(FramesIn(temp_.Path() + part), "64,48,15/1,1\n") << part;
       } else {
-        EXPECT_EQ(ReadText(temp_.Path() + part), "someone's file") << part;
+        EXPECT_EQ(ReadFileText(temp_.Path() + part), "someone's file") << part;
       }
     }
   }

@@ -85,19 +85,6 @@ void ExpectBackAt(const engine::FractalLocation& location, const Place& place) {
 
 // A file that fails every write after the first `budget` bytes, as a full
 // disk does.
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::vector<std::string> FolderEntries(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 class FillingFile : public framework::ReplacingFile {
  public:
   FillingFile(const std::string& path, uint64_t budget)
@@ -331,7 +318,7 @@ TEST_F(ZoomMovieTest, AMovieReplacesAnEarlierOneOnlyWhenComplete) {
     std::ofstream(path + ".log") << "its log";
   };
   const auto keptEarlier = [&] {
-    return ReadText(path) == "an earlier movie" && ReadText(path + ".log") == "its log" &&
+    return ReadFileText(path) == "an earlier movie" && ReadFileText(path + ".log") == "its log" &&
            FolderEntries(temp_.Path()) == std::vector<std::string>{"spiral.kvz", "spiral.kvz.log"};
   };
   earlier();
@@ -395,7 +382,7 @@ TEST_F(ZoomMovieTest, AMovieReplacesAnEarlierOneOnlyWhenComplete) {
   player::ZoomMovie movie;
   std::string message;
   EXPECT_EQ(movie.ReadHeader(&file, &message), player::ZoomMovie::kDone) << message;
-  EXPECT_EQ(ReadText(path + ".log").rfind("Frame number, ", 0), 0u);
+  EXPECT_EQ(ReadFileText(path + ".log").rfind("Frame number, ", 0), 0u);
 }
 
 // Stop on the meter, confirmed, while the third frame calculates: the two
