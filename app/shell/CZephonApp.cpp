@@ -2,7 +2,6 @@
 
 #include <QDialog>
 #include <QDir>
-#include <QFileInfo>
 #include <QIcon>
 #include <QKeySequence>
 #include <QMenu>
@@ -35,6 +34,7 @@
 #include "framework/ui/CommandRouter.h"
 #include "framework/ui/Document.h"
 #include "framework/ui/FileDialogs.h"
+#include "framework/ui/HelpWindow.h"
 #include "framework/ui/RecentFileList.h"
 #include "framework/ui/ShellHelpers.h"
 #include "framework/ui/UserMessages.h"
@@ -85,21 +85,11 @@ QIcon ProgramIcon() {
 
 }  // namespace
 
-std::string HelpPagePath(const std::string& programFolder, const char* topic) {
-  const std::string page = topic && *topic ? topic : "index.htm";
-  return programFolder + "help/" + page;
-}
-
 void ShowHelpTopic(const char* topic) {
   const std::string folder = framework::GetProgramFolder();
-  const std::string path = HelpPagePath(folder, topic);
   QWidget* owner = theApp ? static_cast<QWidget*>(theApp->MainFrame()) : nullptr;
-  if (folder.empty() || !QFileInfo(QString::fromStdString(path)).isFile()) {
-    framework::ui::ShowMessage("The help page '" + path + "' could not be found.",
-                               framework::ui::MessageIcon::kWarning, owner);
-    return;
-  }
-  framework::ui::OpenWithShell(owner, path.c_str());
+  framework::ui::ShowHelpPage(folder.empty() ? std::string() : folder + "help", topic ? topic : "",
+                              owner);
 }
 
 CZephonApp::CZephonApp(int& argc, char** argv) : framework::ui::Application(argc, argv) {
@@ -178,10 +168,13 @@ void CZephonApp::AddCommands() {
   OnCommand(+Cmd::kCheckForNewVersion, [this] {
     if (versionCheck_) versionCheck_(true);
   });
-  // The main frame's help commands, all to the same help.
-  for (Cmd help :
-       {Cmd::kHelpIndex, Cmd::kHelpUsing, Cmd::kContextHelp, Cmd::kHelp, Cmd::kDefaultHelp})
-    OnCommand(+help, [] { ShowHelpTopic(""); });
+  // The main frame's help commands. Help (F1's command in other programs)
+  // and Default Help have no item and show the contents.
+  OnCommand(+Cmd::kHelpIndex, [] { ShowHelpTopic(kHelpIndexTopic); });
+  OnCommand(+Cmd::kHelpUsing, [] { ShowHelpTopic(kUsingHelpTopic); });
+  OnCommand(+Cmd::kContextHelp,
+            [this] { ShowHelpTopic(ActiveZephonDoc() ? kFractalWindowTopic : ""); });
+  for (Cmd help : {Cmd::kHelp, Cmd::kDefaultHelp}) OnCommand(+help, [] { ShowHelpTopic(""); });
 }
 
 bool CZephonApp::HandleCommand(int id) {
@@ -264,6 +257,7 @@ bool CZephonApp::InitInstance(const CommandLine& commandLine) {
 }
 
 void CZephonApp::ExitInstance() {
+  framework::ui::CloseHelpWindow();
   tipDialog_.reset();
   favourites_.reset();
   delete openServer_;
@@ -562,8 +556,10 @@ void CZephonApp::BuildMenusAndToolBar() {
   mainFrame_->AddWindowList(window);
 
   QMenu* help = bar->addMenu(QStringLiteral("&Help"));
-  for (Cmd id : {Cmd::kHelpTopics, Cmd::kTipOfTheDay, Cmd::kCheckForNewVersion, Cmd::kOnTheWeb})
+  for (Cmd id : {Cmd::kHelpTopics, Cmd::kHelpIndex, Cmd::kContextHelp, Cmd::kHelpUsing})
     item(help, id);
+  help->addSeparator();
+  for (Cmd id : {Cmd::kTipOfTheDay, Cmd::kCheckForNewVersion, Cmd::kOnTheWeb}) item(help, id);
   help->addSeparator();
   item(help, Cmd::kAppAbout);
   actions_->WatchMenu(help);

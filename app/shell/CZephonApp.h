@@ -159,10 +159,13 @@ class CZephonApp : public framework::ui::Application {
   bool carryingOutOpens_ = false;
 };
 
+// The help's pages that commands open by name.
+inline constexpr const char* kFractalWindowTopic = "html/Fractalwindow.htm";
+inline constexpr const char* kUsingHelpTopic = "html/UsingHelp.htm";
+inline constexpr const char* kHelpIndexTopic = "index.htm#index";
+
 // Shows a help page ("html/SetLocationwindow.htm") of the help folder beside
-// the program; an empty topic shows the help's first page.
+// the program in the help window; an empty topic shows the contents page.
 void ShowHelpTopic(const char* topic);
-// The file a help topic lies in.
-std::string HelpPagePath(const std::string& programFolder, const char* topic);
 
 }  // namespace app::shell

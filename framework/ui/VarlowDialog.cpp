@@ -48,6 +48,10 @@ void SetDialogPlaceProgram(const char* program) {
   placeProgram = program ? program : kProgramKey;
 }
 
+const char* DialogPlaceProgram() {
+  return placeProgram;
+}
+
 // The window of one showing of a dialog: hands what happens to it to its
 // controller, which outlives it.
 class VarlowDialogWindow : public QDialog {
@@ -142,6 +146,15 @@ bool VarlowDialog::BuildWindow() {
     const int command = accelerator.commandId;
     QObject::connect(shortcut, &QShortcut::activated, window,
                      [this, command] { OnCommand(command); });
+  }
+  // F1 asks a window with a Help button for the page the button shows.
+  const QKeySequence helpKey(Qt::Key_F1);
+  const bool helpKeyTaken =
+      std::any_of(accelerators.begin(), accelerators.end(),
+                  [&](const DialogAccelerator& a) { return a.keys == helpKey; });
+  if (GetItem(kHelpCommand) && !helpKeyTaken) {
+    QObject::connect(new QShortcut(helpKey, window), &QShortcut::activated, window,
+                     [this] { OnCommand(kHelpCommand); });
   }
   OnInitDialog();
   return window_ != nullptr;

@@ -88,6 +88,7 @@ void ShowDialogHelp(const char* name, QWidget* owner);
 // keeps its windows under "Reelplay"). The text must live as long as the
 // process.
 void SetDialogPlaceProgram(const char* program);
+const char* DialogPlaceProgram();
 
 class VarlowDialog : public WidgetDialogProcessor {
  public:

@@ -31,6 +31,7 @@
 #include "framework/ui/CommandActions.h"
 #include "framework/ui/CommandRouter.h"
 #include "framework/ui/FileDialogs.h"
+#include "framework/ui/HelpWindow.h"
 #include "framework/ui/ShellHelpers.h"
 #include "framework/ui/UserMessages.h"
 #include "framework/ui/WidgetDialogProcessor.h"
@@ -934,13 +935,8 @@ void CReelviewDlg::ShowAbout() {
 void CReelviewDlg::ShowHelp() {
   if (player_.FullScreen()) return;
   const std::string folder = framework::GetProgramFolder();
-  const std::string page = folder + "reelplay-help/index.htm";
-  if (folder.empty() || !QFileInfo(QString::fromStdString(page)).isFile()) {
-    framework::ui::ShowMessage("The help page '" + page + "' could not be found.",
-                               framework::ui::MessageIcon::kWarning, GetWindow());
-    return;
-  }
-  framework::ui::OpenWithShell(GetWindow(), page.c_str());
+  framework::ui::ShowHelpPage(folder.empty() ? std::string() : folder + "reelplay-help", "",
+                              GetWindow());
 }
 
 }  // namespace player::ui

@@ -8,15 +8,21 @@
 #include <QAction>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QFile>
 #include <QFileInfo>
 #include <QIcon>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
+#include <QSet>
+#include <QShortcut>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -43,6 +49,7 @@
 #include "app/shell/SingleInstance.h"
 #include "app/tools/PaletteEditor.h"
 #include "app/tools/StatusDialog.h"
+#include "app/view/ViewLogic.h"
 #include "engine/CalcThreadPool.h"
 #include "engine/VariousSettings.h"
 #include "framework/BmpFile.h"
@@ -55,6 +62,7 @@
 #include "framework/ui/DisplayPalette.h"
 #include "framework/ui/Document.h"
 #include "framework/ui/FileDialogs.h"
+#include "framework/ui/HelpWindow.h"
 #include "framework/ui/RecentFileList.h"
 #include "framework/ui/VarlowDialog.h"
 #include "framework/ui/View.h"
@@ -536,21 +544,36 @@ class UrlRecorder : public QObject {
 class HelpTest : public ShellTest {
  protected:
   // The page of the help folder beside the program (this test's program).
-  QUrl Page(const std::string& topic) {
-    return QUrl::fromLocalFile(
-        QString::fromStdString(framework::GetProgramFolder() + "help/" + topic));
+  static std::string Page(const std::string& topic) {
+    return QFileInfo(QString::fromStdString(framework::GetProgramFolder() + "help/" + topic))
+        .canonicalFilePath()
+        .toStdString();
   }
+  // The page the help window shows, with its anchor; empty without one.
+  static std::string Shown() {
+    const framework::ui::HelpWindow* help = framework::ui::HelpWindow::Instance();
+    if (!help || !help->isVisible()) return {};
+    const QUrl source = help->Source();
+    return source.toLocalFile().toStdString() +
+           (source.hasFragment() ? "#" + source.fragment().toStdString() : "");
+  }
+  void TearDown() override {
+    framework::ui::CloseHelpWindow();
+    ShellTest::TearDown();
+  }
+  // No web browser may be asked for a page of the help.
   UrlRecorder desktop_;
   ScriptedUserMessages messages_;
 };
 
-TEST_F(HelpTest, F1OpensTheContentsPage) {
+TEST_F(HelpTest, F1OpensTheContentsPageInTheHelpWindow) {
   Start();
   frame_->activateWindow();
   QApplication::setActiveWindow(frame_);
   QTest::keyClick(frame_, Qt::Key_F1);
-  ASSERT_EQ(desktop_.opened, QList<QUrl>{Page("index.htm")});
-  EXPECT_TRUE(QFileInfo(desktop_.opened[0].toLocalFile()).isFile());
+  EXPECT_EQ(Shown(), Page("index.htm"));
+  EXPECT_EQ(framework::ui::HelpWindow::Instance()->windowTitle(), "Kel Vane Help");
+  EXPECT_TRUE(desktop_.opened.isEmpty());
   EXPECT_TRUE(messages_.shown.empty());
 }
 
@@ -559,24 +582,23 @@ TEST_F(HelpTest, EveryDialogsHelpButtonFindsItsPage) {
   ASSERT_NE(framework::ui::DialogHelpTable, nullptr);
   int rows = 0;
   for (auto* entry = framework::ui::DialogHelpTable; entry->name; ++entry, ++rows) {
-    desktop_.opened.clear();
     framework::ui::ShowDialogHelp(entry->name, frame_);
-    ASSERT_EQ(desktop_.opened, QList<QUrl>{Page(entry->topic)}) << entry->name;
-    EXPECT_TRUE(QFileInfo(desktop_.opened[0].toLocalFile()).isFile()) << entry->topic;
+    EXPECT_EQ(Shown(), Page(entry->topic)) << entry->name;
   }
   EXPECT_EQ(rows, 13);
   EXPECT_TRUE(messages_.shown.empty());
-
-  // A page that is not there is said so, and nothing is opened.
-  desktop_.opened.clear();
-  ShowHelpTopic("html/NoSuchPage.htm");
   EXPECT_TRUE(desktop_.opened.isEmpty());
+
+  // A page that is not there is said so, and the page shown stays.
+  const std::string before = Shown();
+  ShowHelpTopic("html/NoSuchPage.htm");
+  EXPECT_EQ(Shown(), before);
   EXPECT_EQ(messages_.Texts(),
-            std::vector<std::string>{"The help page '" + framework::GetProgramFolder() +
-                                     "help/html/NoSuchPage.htm' could not be found."});
+            std::vector<std::string>{"The help page '" + Page("") +
+                                     "/html/NoSuchPage.htm' could not be found."});
 }
 
-TEST_F(HelpTest, TheChoosersHelpButtonOpensItsPage) {
+TEST_F(HelpTest, TheChoosersHelpButtonAndF1OpenItsPage) {
   Start();
   NewProj chooser(frame_, nullptr);
   chooser.modeless = true;
@@ -586,8 +608,94 @@ TEST_F(HelpTest, TheChoosersHelpButtonOpensItsPage) {
     if (button->text() == "&Help") help = button;
   ASSERT_NE(help, nullptr);
   QTest::mouseClick(help, Qt::LeftButton);
-  EXPECT_EQ(desktop_.opened, QList<QUrl>{Page("html/NewFractaldialogbox.htm")});
+  EXPECT_EQ(Shown(), Page("html/NewFractaldialogbox.htm"));
+
+  framework::ui::CloseHelpWindow();
+  QApplication::setActiveWindow(chooser.GetWindow());
+  QTest::keyClick(
+      chooser.GetWindow()->focusWidget() ? chooser.GetWindow()->focusWidget() : chooser.GetWindow(),
+      Qt::Key_F1);
+  EXPECT_EQ(Shown(), Page("html/NewFractaldialogbox.htm"));
   chooser.DestroyWindow();
+}
+
+// The Help menu's items, each chosen from the menu as the user does.
+TEST_F(HelpTest, TheHelpMenusItemsOpenTheirPages) {
+  Start();
+  QMenu* menu = nullptr;
+  for (QAction* action : frame_->menuBar()->actions())
+    if (action->text() == "&Help") menu = action->menu();
+  ASSERT_NE(menu, nullptr);
+  const struct {
+    Cmd id;
+    std::string page;
+  } items[] = {
+      {Cmd::kHelpTopics, Page("index.htm")},
+      {Cmd::kHelpIndex, Page("index.htm") + "#index"},
+      {Cmd::kHelpUsing, Page("html/UsingHelp.htm")},
+      // Without a fractal open, context help is the contents.
+      {Cmd::kContextHelp, Page("index.htm")},
+  };
+  for (const auto& item : items) {
+    QAction* action = App().Actions()->Action(+item.id);
+    ASSERT_TRUE(action && menu->actions().contains(action)) << +item.id;
+    emit menu->aboutToShow();
+    ASSERT_TRUE(action->isEnabled());
+    action->trigger();
+    EXPECT_EQ(Shown(), item.page) << action->text().toStdString();
+  }
+  EXPECT_TRUE(messages_.shown.empty());
+}
+
+// Context help over a fractal is the page of its window.
+TEST_F(ExplorerTest, ShiftF1ShowsTheFractalWindowsPage) {
+  StartExplorer();
+  ASSERT_NE(Active(), nullptr);
+  QApplication::setActiveWindow(frame_);
+  QTest::keyClick(frame_, Qt::Key_F1, Qt::ShiftModifier);
+  const framework::ui::HelpWindow* help = framework::ui::HelpWindow::Instance();
+  ASSERT_NE(help, nullptr);
+  EXPECT_EQ(QFileInfo(help->Source().toLocalFile()).fileName(), "Fractalwindow.htm");
+  framework::ui::CloseHelpWindow();
+}
+
+// The keys a user can look up on the fractal window's page: every key of the
+// command table, every key the view takes itself (as shortcuts and as moves),
+// each written as Qt writes the key.
+TEST_F(ExplorerTest, TheFractalWindowsPageGivesEveryKey) {
+  realViews_ = true;
+  StartExplorer();
+  CZephonView* view = dynamic_cast<CZephonView*>(frame_->GetActiveView());
+  ASSERT_NE(view, nullptr);
+  QFile page(QString::fromStdString(framework::GetProgramFolder() + "help/" + kFractalWindowTopic));
+  ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+  const QString html = QString::fromUtf8(page.readAll());
+  QSet<QString> keys;
+  for (const QRegularExpressionMatch& kbd :
+       QRegularExpression(QStringLiteral("<kbd>([^<]*)</kbd>")).globalMatch(html))
+    keys.insert(kbd.captured(1));
+
+  std::vector<std::string> missing;
+  for (const CommandText& command : CommandTexts()) {
+    const QString text = QString::fromUtf8(command.text);
+    const qsizetype tab = text.indexOf(QLatin1Char('\t'));
+    if (tab >= 0 && !keys.contains(text.mid(tab + 1))) missing.push_back(text.toStdString());
+  }
+  const QList<QShortcut*> shortcuts = view->findChildren<QShortcut*>();
+  EXPECT_GE(shortcuts.size(), 10);
+  for (const QShortcut* shortcut : shortcuts) {
+    const QString key = shortcut->key().toString(QKeySequence::PortableText);
+    if (!keys.contains(key)) missing.push_back(key.toStdString());
+  }
+  int moves = 0;
+  for (int key = Qt::Key_Home; key <= Qt::Key_PageDown; ++key) {
+    if (!KeyboardMove(key, false, 1, false, false)) continue;
+    ++moves;
+    const QString text = QKeySequence(key).toString(QKeySequence::PortableText);
+    if (!keys.contains(text)) missing.push_back(text.toStdString());
+  }
+  EXPECT_EQ(moves, 8);
+  EXPECT_TRUE(missing.empty()) << testing::PrintToString(missing);
 }
 
 TEST_F(ExplorerTest, SavedDocumentOpensWithItsLocationAndFormula) {

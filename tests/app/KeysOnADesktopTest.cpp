@@ -40,6 +40,7 @@
 #include "engine/PluginInfo.h"
 #include "framework/ui/ChildFrame.h"
 #include "framework/ui/FileDialogs.h"
+#include "framework/ui/HelpWindow.h"
 
 using namespace app::view;
 
@@ -186,8 +187,17 @@ TEST_F(KeysOnADesktop, EveryKeyRunsItsCommandOnce) {
     EXPECT_TRUE(Type(save, [&] { return dialogs_.requests.size() == asked + 1; })) << save;
   }
   EXPECT_TRUE(Type("ctrl+p", [&] { return printDialogs_ == 1; }));
-  // The help opens, or says that its page is missing.
-  EXPECT_TRUE(Type("F1", [&] { return urls_.opened + int(messages_.shown.size()) == 1; }));
+  // The help window shows the contents, and the desktop is asked for nothing;
+  // closed, it gives the keyboard back to the main window.
+  const auto helpShown = [] {
+    const framework::ui::HelpWindow* help = framework::ui::HelpWindow::Instance();
+    return help && help->isVisible() && help->Source().fileName() == "index.htm";
+  };
+  EXPECT_TRUE(Type("F1", helpShown));
+  EXPECT_EQ(urls_.opened, 0);
+  EXPECT_TRUE(messages_.shown.empty());
+  framework::ui::CloseHelpWindow();
+  frame_->activateWindow();
 
   const auto frames = [&] { return FrameCount(); };
   const int mode = Doc()->GetCalculator().info->mode;

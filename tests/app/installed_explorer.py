@@ -10,9 +10,10 @@ files and icons, no run path into the build), then starts the installed
 command as a user would, in a home of its own, and drives it with real key
 presses (xdotool): the New Fractal list is walked through, which leaves a
 preview stamp for every formula, so every plug-in must have been listed;
-Alt+H in that dialog and F1 in the main window must hand the desktop (a
-stand-in xdg-open on PATH) the installed help pages. Tools > Play Zoom Movie
-must start the installed player beside it, whose F1 opens its own help; the
+Alt+H in that dialog and F1 in the main window must show the installed help
+pages in the program's own help window, never handing them to the desktop (a
+stand-in xdg-open on PATH notes what it is given). Tools > Play Zoom Movie
+must start the installed player beside it, whose F1 shows its own help; the
 player's command plays the movie given. The windows must carry their
 program's name and icon.
 """
@@ -186,7 +187,9 @@ def main():
             with open(opened) as log:
                 return log.read().split()
         xdotool("key", "alt+h", env=env)
-        wait_for("the chooser's help page", lambda: len(opened_pages()) >= 1)
+        wait_for("the chooser's help page",
+                 lambda: window_named("New Fractal dialog box - Kel Vane Help", env))
+        xdotool("windowfocus", "--sync", chooser, env=env)
         xdotool("key", "Escape", env=env)
         wait_for("the chooser to close", lambda: not window_named("New Fractal", env))
         main_window = wait_for("the main window", lambda: window_named("Kel Vane", env))
@@ -194,14 +197,11 @@ def main():
             fail("the main window shows no icon")
         xdotool("windowfocus", "--sync", main_window, env=env)
         xdotool("key", "F1", env=env)
-        wait_for("the contents page", lambda: len(opened_pages()) >= 2)
+        wait_for("the contents page", lambda: window_named("Kel Vane Help", env))
         if screenshot:
             subprocess.run(["import", "-window", "root", screenshot], env=env, check=False)
-
-        help_folder = "file://" + os.path.join(folder, "help")
-        expected = [help_folder + "/html/NewFractaldialogbox.htm", help_folder + "/index.htm"]
-        if opened_pages() != expected:
-            fail(f"help opened {opened_pages()}, expected {expected}")
+        if opened_pages():
+            fail(f"the help was handed to the desktop: {opened_pages()}")
 
         # The player beside the explorer, started by its Tools menu without a
         # movie (none was made in this run), with its own icon and help.
@@ -213,10 +213,9 @@ def main():
             fail("the player's window shows no icon")
         xdotool("windowfocus", "--sync", player, env=env)
         xdotool("key", "F1", env=env)
-        wait_for("the player's help page", lambda: len(opened_pages()) >= 3)
-        page = "file://" + os.path.join(folder, "reelplay-help", "index.htm")
-        if opened_pages()[2] != page:
-            fail(f"the player's help opened {opened_pages()[2:]}, expected {page}")
+        wait_for("the player's help page", lambda: window_named("KV Movie Player Help", env))
+        if opened_pages():
+            fail(f"the player's help was handed to the desktop: {opened_pages()}")
         xdotool("windowfocus", "--sync", player, env=env)
         xdotool("key", "Escape", env=env)
         wait_for("the player to end", lambda: not window_named("KV Movie Player", env))

@@ -371,6 +371,12 @@ TEST(VarlowDialog, HelpGoesByThePositionName) {
   helpTopics.clear();
   dialog.help->click();
   EXPECT_EQ(helpTopics, std::vector<std::string>{"html/Test.htm"});
+  // F1 anywhere in the window asks for the same page.
+  helpTopics.clear();
+  QApplication::setActiveWindow(dialog.GetWindow());
+  dialog.edit->setFocus();
+  QTest::keyClick(dialog.edit, Qt::Key_F1);
+  EXPECT_EQ(helpTopics, std::vector<std::string>{"html/Test.htm"});
   dialog.DestroyWindow();
 
   DialogHelpTable = nullptr;  // nothing installed: nothing shown
