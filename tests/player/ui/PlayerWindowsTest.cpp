@@ -4,6 +4,7 @@
 // show afterwards.
 #include "PlayerWindows.h"
 #include "framework/EventTrace.h"
+#include "framework/ui/HelpWindow.h"
 
 namespace player::ui {
 namespace {
@@ -154,15 +155,18 @@ TEST_F(PlayerWindows, KeysRunTheirCommandsWhenTheirRulesAllow) {
   EXPECT_TRUE(Shown(kShowPolys)->isEnabled() ==
               dialog_->PlayerWindow().renderer.settings.softwareBilinear2);
 
-  // F1 opens the player's own help page.
-  Key(Main(), Qt::Key_F1);
-  if (urls_.opened.empty()) {
-    // Without the pages beside the test program the message says where.
-    ASSERT_FALSE(messages_.shown.empty());
-    EXPECT_NE(messages_.Texts().back().find("reelplay-help/index.htm"), std::string::npos);
-  } else {
-    EXPECT_TRUE(urls_.opened.back().toLocalFile().endsWith("reelplay-help/index.htm"));
+  // F1 in either window shows the player's own help in the help window,
+  // asking the desktop for nothing.
+  for (QWidget* window : {static_cast<QWidget*>(Main()), static_cast<QWidget*>(Display())}) {
+    framework::ui::CloseHelpWindow();
+    Key(window, Qt::Key_F1);
+    const framework::ui::HelpWindow* help = framework::ui::HelpWindow::Instance();
+    ASSERT_NE(help, nullptr) << testing::PrintToString(messages_.Texts());
+    EXPECT_TRUE(help->Source().toLocalFile().endsWith("reelplay-help/index.htm"));
+    EXPECT_EQ(help->windowTitle(), "KV Movie Player Help");
   }
+  EXPECT_TRUE(urls_.opened.empty());
+  framework::ui::CloseHelpWindow();
 }
 
 TEST_F(PlayerWindows, PlayRunsUntilStoppedAndTurnsAtTheEnds) {
