@@ -4,7 +4,13 @@
 // show afterwards.
 #include "PlayerWindows.h"
 #include "framework/EventTrace.h"
+#include "framework/FileHelpers.h"
 #include "framework/ui/HelpWindow.h"
+#include "player/ui/PlayerCommands.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
 
 namespace player::ui {
 namespace {
@@ -593,6 +599,24 @@ TEST_F(PlayerWindows, TheDrawingPathSwapsThePictureAndTheKeyframesOrder) {
   ASSERT_NE(software, nullptr);
   EXPECT_EQ(software->Shown().size(), size);
   EXPECT_EQ(dialog_->Movie().GetByteOrder(), ZoomMovie::ByteOrder::kBlueGreenRed);
+}
+
+// Every key of the two windows can be looked up on the help's page of keys,
+// written as Qt writes the key.
+TEST(PlayerHelp, TheKeysPageGivesEveryKey) {
+  QFile page(QString::fromStdString(framework::GetProgramFolder() + "reelplay-help/keys.htm"));
+  ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+  const QString html = QString::fromUtf8(page.readAll());
+  QSet<QString> keys;
+  for (const QRegularExpressionMatch& kbd :
+       QRegularExpression(QStringLiteral("<kbd>([^<]*)</kbd>")).globalMatch(html))
+    keys.insert(kbd.captured(1));
+  std::vector<std::string> missing;
+  for (const CommandKey& entry : CommandKeys()) {
+    const QString key = entry.key.toString(QKeySequence::PortableText);
+    if (!keys.contains(key)) missing.push_back(key.toStdString());
+  }
+  EXPECT_TRUE(missing.empty()) << testing::PrintToString(missing);
 }
 
 }  // namespace
