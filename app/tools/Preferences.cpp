@@ -213,7 +213,8 @@ void Misc2Dialog::OnCommand(int id) {
 Preferences::Preferences(QWidget* parent) : VarlowDialog(0, parent) {
   accelerators = {{QKeySequence(Qt::Key_Escape), kCloseCommand},
                   {QKeySequence(Qt::Key_Return), kCloseCommand},
-                  {QKeySequence(Qt::Key_Enter), kCloseCommand}};
+                  {QKeySequence(Qt::Key_Enter), kCloseCommand},
+                  {QKeySequence(Qt::Key_F1), framework::ui::kHelpCommand}};
 }
 
 void Preferences::Open() {
@@ -233,6 +234,7 @@ void Preferences::CreateContent(QDialog* window) {
   layout->addWidget(tabs);
   const QFontMetrics metrics(window->font());
   const QSize pageSize = framework::ui::DialogUnitsToPixels(metrics, 0, 0, 212, 208).size();
+  tabs_ = tabs;
   const struct {
     PreferencesPage* page;
     const char* caption;
@@ -249,6 +251,12 @@ void Preferences::CreateContent(QDialog* window) {
 void Preferences::OnCommand(int id) {
   if (id == kCloseCommand) {
     DestroyWindow();
+    return;
+  }
+  if (id == framework::ui::kHelpCommand && tabs_) {
+    PreferencesPage* pages[] = {&misc_, &left_, &right_};
+    const int shown = tabs_->currentIndex();
+    if (shown >= 0 && shown < 3) pages[shown]->OnCommand(id);
     return;
   }
   VarlowDialog::OnCommand(id);

@@ -15,6 +15,8 @@
 
 class QLabel;
 
+class QTabWidget;
+
 namespace app::tools {
 
 // The label of the seed-drag block size: "%dx%d" of 2 to the power n.
@@ -99,7 +101,7 @@ class Misc2Dialog : public PreferencesPage {
 
 class Preferences : public framework::ui::VarlowDialog {
  public:
-  // Esc and Enter close the sheet.
+  // Esc and Enter close the sheet; F1 shows the help of the page in front.
   static constexpr int kCloseCommand = 32842;
 
   explicit Preferences(QWidget* parent);
@@ -118,6 +120,7 @@ class Preferences : public framework::ui::VarlowDialog {
   void CreateContent(QDialog* window) override;
 
  private:
+  QPointer<QTabWidget> tabs_;
   Misc2Dialog misc_;
   SundryPage left_{&LeftMouseActions, true};
   SundryPage right_{&RightMouseActions, false};

@@ -42,13 +42,10 @@ QString CanonicalFolder(const std::string& folder) {
   return info.isDir() ? info.canonicalFilePath() : QString();
 }
 
-// The window the help window stays above. A modal dialog blocks every
-// window but its own, so help asked for from one belongs to it.
-QWindow* OwnerWindow(QWidget* owner, const HelpWindow* help) {
-  QWidget* window = QApplication::activeModalWidget();
-  if (!window) window = owner ? owner->window() : QApplication::activeWindow();
-  if (!window || window == help) return nullptr;
-  return window->windowHandle();
+// The top-level window of w, unless that is the help window itself.
+QWidget* TopWindow(QWidget* w, const HelpWindow* help) {
+  QWidget* top = w ? w->window() : nullptr;
+  return top == help ? nullptr : top;
 }
 
 }  // namespace
@@ -158,6 +155,11 @@ void HelpWindow::Home() {
   Open(kContentsPage);
 }
 
+void HelpWindow::BelongTo(QWidget* modal) {
+  winId();
+  windowHandle()->setTransientParent(modal ? modal->windowHandle() : nullptr);
+}
+
 void HelpWindow::ShowUrl(const QUrl& url) {
   browser_->setSource(url);
 }
@@ -186,8 +188,7 @@ bool ShowHelpPage(const std::string& folder, const std::string& page, QWidget* o
   }
   HelpWindow* help = theHelpWindow;
   if (!help->Open(page)) return false;
-  help->winId();
-  if (QWindow* above = OwnerWindow(owner, help)) help->windowHandle()->setTransientParent(above);
+  help->BelongTo(TopWindow(QApplication::activeModalWidget(), help));
   if (help->isMinimized()) help->showNormal();
   help->show();
   help->raise();

@@ -1,7 +1,8 @@
 // The program's help window: the help pages (HTML in a folder beside the
 // program) shown by the program itself, so that help works on a desktop
-// without a web browser. One window per process, built on first use, kept
-// in its place like the dialogs, and usable while a modal dialog is up.
+// without a web browser. One top-level window per process, as a browser's
+// would be: built on first use, kept in its place like the dialogs, and
+// usable while a modal dialog is up.
 #pragma once
 
 #include <QPointer>
@@ -36,6 +37,9 @@ class HelpWindow : public QWidget {
   // goes to the desktop's browser, anything else is refused with a message.
   void FollowLink(const QUrl& link);
   void Home();
+  // A modal dialog blocks every window but its own: help asked for from one
+  // belongs to it while it is up (null: to no window).
+  void BelongTo(QWidget* modal);
 
   const QString& Folder() const { return folder_; }
   // The page shown, as a file address with its anchor.
@@ -59,15 +63,13 @@ class HelpWindow : public QWidget {
   QAction* back_ = nullptr;
   QAction* forward_ = nullptr;
   QAction* home_ = nullptr;
-  bool placeRemembered_ = false;
 };
 
 // Shows the page (as HelpWindow::Open) of the help in folder, in the help
-// window, built on first use or brought to the front; owner is the window
-// the help is asked from (null: the active window). When the window shows
+// window, built on first use or brought to the front. When the window shows
 // another folder's help, it is closed and built anew. A folder or page that
-// is not there is said so ("The help page '<path>' could not be found.") and
-// false returned.
+// is not there is said so ("The help page '<path>' could not be found.", in
+// a message over owner) and false returned.
 bool ShowHelpPage(const std::string& folder, const std::string& page, QWidget* owner);
 
 // Closes the help window, remembering its place; nothing when none is open.

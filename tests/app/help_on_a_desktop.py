@@ -122,9 +122,9 @@ def main():
         desktop.keys(explorer, "F1")
         help_window = help_shows("Kel Vane Help")
         desktop.screen("contents")
-        # Tab steps through the links: the contents' seven sections, then the
+        # Tab steps through the links: the contents' eight sections, then the
         # New Fractal dialog box's page.
-        desktop.keys(help_window, *(["Tab"] * 8), "Return")
+        desktop.keys(help_window, *(["Tab"] * 9), "Return")
         linked = wait_for("a page the contents link to",
                           lambda: desktop.xdotool("getwindowname", help_window).strip()
                           != "Kel Vane Help" and desktop.xdotool("getwindowname", help_window))
@@ -153,6 +153,8 @@ def main():
         help_shows("Kel Vane Help")
         desktop.keys(size, "Escape")
         wait_for("Fractal Size to close", lambda: not desktop.window("Fractal Size.*"))
+        # The help window outlives the dialog it was opened over.
+        help_shows("Kel Vane Help")
 
         # 3. The player's own help.
         start("reelplay", movie)

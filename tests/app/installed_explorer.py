@@ -202,6 +202,7 @@ def main():
             subprocess.run(["import", "-window", "root", screenshot], env=env, check=False)
         if opened_pages():
             fail(f"the help was handed to the desktop: {opened_pages()}")
+        xdotool("windowfocus", "--sync", main_window, env=env)
 
         # The player beside the explorer, started by its Tools menu without a
         # movie (none was made in this run), with its own icon and help.

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
@@ -18,6 +19,7 @@
 #include "TestSettingsStore.h"
 #include "engine/VariousSettings.h"
 #include "framework/ui/UpDownArrows.h"
+#include "framework/ui/VarlowDialog.h"
 
 using namespace app::tools;
 
@@ -88,6 +90,34 @@ TEST_F(PreferencesSheet, PagesComeInOrderAndOneWindowServesEveryOpening) {
   sheet.Open();
   EXPECT_EQ(sheet.GetWindow(), first);
   EXPECT_EQ(QApplication::topLevelWidgets().count(first), 1);
+}
+
+std::vector<std::string> helpTopics;
+
+// Each page's Help button, and F1 on the page in front, show that page's help.
+TEST_F(PreferencesSheet, HelpShowsThePageInFront) {
+  framework::ui::DialogHelpCallback = [](const char* topic) { helpTopics.push_back(topic); };
+  Open();
+  const struct {
+    const char* caption;
+    const char* topic;
+  } pages[] = {{"Left Button", "html/PreferenceswindowLeftButton.htm"},
+               {"Right Button", "html/PreferenceswindowRightButton.htm"},
+               {"Miscellaneous", "html/PreferenceswindowMiscellaneous.htm"}};
+  for (const auto& page : pages) {
+    ShowPage(page.caption);
+    helpTopics.clear();
+    QTest::keyClick(
+        sheet.GetWindow()->focusWidget() ? sheet.GetWindow()->focusWidget() : sheet.GetWindow(),
+        Qt::Key_F1);
+    QPushButton* button = nullptr;
+    for (QPushButton* candidate : sheet.GetWindow()->findChildren<QPushButton*>())
+      if (candidate->text() == "&Help" && candidate->isVisible()) button = candidate;
+    ASSERT_NE(button, nullptr) << page.caption;
+    Click(button);
+    EXPECT_EQ(helpTopics, (std::vector<std::string>{page.topic, page.topic})) << page.caption;
+  }
+  framework::ui::DialogHelpCallback = nullptr;
 }
 
 TEST_F(PreferencesSheet, ChangesTakeEffectAtOnceAndStayWhenEscapeCloses) {
