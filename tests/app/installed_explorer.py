@@ -54,9 +54,40 @@ def xdotool(*arguments, env):
 
 
 def window_named(title, env):
-    # xdotool matches a regular expression against the window names.
-    found = xdotool("search", "--name", f"^{title}$", env=env)
+    # xdotool matches a regular expression against the window names. Qt
+    # names its hidden helper windows after the program too, without an
+    # icon, so only a window on the screen counts.
+    found = xdotool("search", "--onlyvisible", "--name", f"^{title}$", env=env)
     return found[0] if found else None
+
+
+def has_icon(window, env):
+    return "Icon (" in run("xprop", "-id", window, "_NET_WM_ICON", env=env)
+
+
+def wait_for_icon(window, env, seconds=10):
+    # The icon may reach the window a moment after its name does.
+    deadline = time.monotonic() + seconds
+    while not has_icon(window, env):
+        if time.monotonic() > deadline:
+            return False
+        time.sleep(0.1)
+    return True
+
+
+def end_installed_programs(prefix):
+    # A player the explorer started runs detached from it: whatever still
+    # runs from the scratch install ends with the test.
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            program = os.readlink(f"/proc/{pid}/exe")
+        except OSError:
+            continue
+        if program.startswith(os.path.realpath(prefix) + os.sep):
+            try:
+                os.kill(int(pid), signal.SIGKILL)
+            except ProcessLookupError:
+                pass
 
 
 def check_layout(prefix, build):
@@ -160,15 +191,19 @@ def main():
     env.update(HOME=home, XDG_RUNTIME_DIR=runtime, XDG_CONFIG_HOME=os.path.join(home, ".config"),
                TMPDIR=scratch, QT_QPA_PLATFORM="xcb",
                PATH=tools + os.pathsep + os.environ.get("PATH", "/usr/bin:/bin"))
+    # The output goes to a file: a player the explorer started keeps what it
+    # inherited open, and a pipe would then never end.
+    log_path = os.path.join(scratch, "explorer.log")
+    log = open(log_path, "wb")
     explorer = subprocess.Popen([os.path.join(prefix, "bin", "kelvane")], env=env,
-                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+                                stdout=log, stderr=subprocess.STDOUT)
     try:
         chooser = wait_for("the New Fractal dialog box", lambda: window_named("New Fractal", env))
         # The windows' names are the program's own, with nothing appended.
         names = run("xprop", "-id", chooser, "_NET_WM_NAME", "_NET_WM_ICON", env=env)
         if '_NET_WM_NAME(UTF8_STRING) = "New Fractal"' not in names:
             fail(f"the dialog's title is not its own: {names.splitlines()[0]}")
-        if "Icon (" not in names:
+        if not wait_for_icon(chooser, env):
             fail("the dialog shows no icon")
 
         # Every formula of the list, one after the other: each leaves its stamp.
@@ -193,7 +228,7 @@ def main():
         xdotool("key", "Escape", env=env)
         wait_for("the chooser to close", lambda: not window_named("New Fractal", env))
         main_window = wait_for("the main window", lambda: window_named("Kel Vane", env))
-        if "Icon (" not in run("xprop", "-id", main_window, "_NET_WM_ICON", env=env):
+        if not wait_for_icon(main_window, env):
             fail("the main window shows no icon")
         xdotool("windowfocus", "--sync", main_window, env=env)
         xdotool("key", "F1", env=env)
@@ -210,7 +245,7 @@ def main():
         time.sleep(0.5)
         xdotool("key", "p", env=env)
         player = wait_for("the player", lambda: window_named("KV Movie Player", env))
-        if "Icon (" not in run("xprop", "-id", player, "_NET_WM_ICON", env=env):
+        if not wait_for_icon(player, env):
             fail("the player's window shows no icon")
         xdotool("windowfocus", "--sync", player, env=env)
         xdotool("key", "F1", env=env)
@@ -235,12 +270,16 @@ def main():
     finally:
         explorer.send_signal(signal.SIGTERM)
         try:
-            output = explorer.communicate(timeout=10)[0]
+            explorer.wait(timeout=10)
         except subprocess.TimeoutExpired:
             explorer.kill()
-            output = explorer.communicate()[0]
-        if output:
-            print(output.decode(errors="replace"))
+            explorer.wait()
+        end_installed_programs(prefix)
+        log.close()
+        with open(log_path, "rb") as output:
+            text = output.read()
+        if text:
+            print(text.decode(errors="replace"))
     print("installed programs: layout, formulas, help and the player as expected")
 
 
