@@ -14,9 +14,11 @@
 // settles on a cycle (per second: iterations):
 //   vs_mpfr: our time over that of the same orbit iterated with MPFR at 64n
 //     bits (two squares and a product an iteration);
-//   vs_3sq: our time over that of three square kernels of n words an
-//     iteration, called as the routine calls them.
+//   vs_3sqrlo: our time over that of three GMP short squares of n words
+//     (mpn_sqrlo, the same work as three of our high-half squares) an
+//     iteration: the squares alone, without anything else an iteration does.
 #include <benchmark/benchmark.h>
+#include <gmp.h>
 #include <mpfr.h>
 
 #include <algorithm>
@@ -27,9 +29,11 @@
 #include <utility>
 #include <vector>
 
-#include "fixmath/FixedSquareKernel.h"
 #include "plugins/mandelbrot/MandelbrotFloat.h"
 #include "plugins/mandelbrot/MandelbrotIterateFixed.h"
+
+// In GMP's library, not in its header.
+extern "C" void __gmpn_sqrlo(mp_ptr, mp_srcptr, mp_size_t);
 
 namespace {
 
@@ -127,8 +131,8 @@ void FloatView(benchmark::State& state) {
 // ---------------------------------------------------------------------------
 // Fixed path.
 
-using WordCounts =
-    std::integer_sequence<int, 2, 3, 4, 5, 6, 7, 8, 16, 32, 33, 64, 70, 71, 100, 120>;
+using WordCounts = std::integer_sequence<int, 2, 3, 4, 5, 6, 7, 8, 16, 24, 32, 33, 40, 48, 52, 56,
+                                         64, 70, 71, 80, 90, 100, 101, 110, 120>;
 
 // An orbit in the Siegel disc of c = -0.3905408702184 - 0.5867879073469i (the
 // golden-mean rotation about the fixed point -0.3687 - 0.3377i): it circles the
@@ -191,10 +195,14 @@ template <int N>
 void Fixed(benchmark::State& state) {
   const std::vector<Word> x = Working(kStartX, N), y = Working(kStartY, N),
                           cx = Working(kSiegelCx, N), cy = Working(kSiegelCy, N);
-  // Three squares as the routine makes them: one in place, two into other
-  // arrays, none waiting for another's result.
-  std::vector<Word> a = Working(-1.2345, N), b = Working(0.987, N), s = Working(-0.2475, N), t(N),
-                    u(N);
+  // Three GMP short squares of magnitudes like the routine's, each into an
+  // array of its own.
+  const std::vector<Word> a = Working(1.2345, N), b = Working(0.987, N), s = Working(0.2475, N);
+  std::vector<Word> t(N), u(N), v(N);
+  auto sqrlo = [](std::vector<Word>& square, const std::vector<Word>& source) {
+    __gmpn_sqrlo(reinterpret_cast<mp_ptr>(square.data()),
+                 reinterpret_cast<mp_srcptr>(source.data()), N);
+  };
   MpfrOrbit mpfr(N);
   SideBySide<3> timer;
   int count = 0, mpfrCount = 0;
@@ -205,9 +213,9 @@ void Fixed(benchmark::State& state) {
     }));
     timer.Time(1, [&] {
       for (int k = 0; k < kFixedIterations; ++k) {
-        fixmath::FixedSquareKernel<N>(a.data(), a.data());
-        fixmath::FixedSquareKernel<N>(t.data(), b.data());
-        fixmath::FixedSquareKernel<N>(u.data(), s.data());
+        sqrlo(t, a);
+        sqrlo(u, b);
+        sqrlo(v, s);
         benchmark::ClobberMemory();
       }
     });
@@ -219,7 +227,7 @@ void Fixed(benchmark::State& state) {
   state.counters["per_s"] = kFixedIterations / timer.Fastest(0);
   state.counters["mpfr_per_s"] = kFixedIterations / timer.Fastest(2);
   state.counters["vs_mpfr"] = timer.Fastest(0) / timer.Fastest(2);
-  state.counters["vs_3sq"] = timer.Fastest(0) / timer.Fastest(1);
+  state.counters["vs_3sqrlo"] = timer.Fastest(0) / timer.Fastest(1);
 }
 
 // A fixed number of rounds, since each round also runs the far slower MPFR loop.

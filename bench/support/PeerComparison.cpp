@@ -50,7 +50,7 @@ void PeerRatioReporter::Finalize() {
   ConsoleReporter::Finalize();
 }
 
-int RunComparison(int argc, char** argv, PeerRatioReporter& reporter) {
+int RunComparison(int argc, char** argv, benchmark::BenchmarkReporter& reporter) {
   std::vector<char*> args{argv[0]};
   std::string defaults[] = {"--benchmark_repetitions=30", "--benchmark_min_time=0.005",
                             "--benchmark_enable_random_interleaving=true",

@@ -43,7 +43,7 @@ class PeerRatioReporter : public benchmark::ConsoleReporter {
 
 // Initialises Google Benchmark with the repetition defaults; flags on the
 // command line come after them and win. Then runs everything registered
-// through `reporter`.
-int RunComparison(int argc, char** argv, PeerRatioReporter& reporter);
+// through `reporter` (a PeerRatioReporter, or one that prints its own table).
+int RunComparison(int argc, char** argv, benchmark::BenchmarkReporter& reporter);
 
 }  // namespace bench
