@@ -5,11 +5,14 @@
 namespace fixmath {
 namespace {
 
+using detail::AddHighHalf;
 using detail::AddProduct;
+using detail::AddSum;
 using detail::DoubleWord;
 using detail::HighWord;
 using detail::MultiplyWords;
-using detail::ShiftDown;
+using detail::Sum2;
+using detail::Sum3;
 
 // A three-word number, least significant word first.
 struct Triple {
@@ -19,10 +22,9 @@ struct Triple {
 // The three column sums end as a three-word number: the first, whose lowest
 // word is final, and the top column's product added one word up. The whole is
 // below 2^192, so nothing is lost at the top.
-Triple FinishColumns(DoubleWord low, Word top, DoubleWord topColumn) {
-  const Word first = Word(low);
-  const DoubleWord rest = ShiftDown(low, top) + topColumn;
-  return {first, Word(rest), HighWord(rest)};
+Triple FinishColumns(const Sum3& sum, DoubleWord topColumn) {
+  const DoubleWord rest = ((DoubleWord(sum.w2) << 64) | sum.w1) + topColumn;
+  return {sum.w0, Word(rest), HighWord(rest)};
 }
 
 // x -= y & mask, modulo 2^192.
@@ -53,13 +55,14 @@ void FixedMultiply3To4(Word* a, const Word* b) {
   const Triple y{LoadWord(b, 0), LoadWord(b, 1), LoadWord(b, 2)};
 
   // Column 2 by its high halves, column 3 in full, column 4 one word up.
-  DoubleWord low = HighWord(MultiplyWords(x.low, y.high));
-  low += HighWord(MultiplyWords(x.middle, y.middle));
-  low += HighWord(MultiplyWords(x.high, y.low));
-  Word top = 0;
-  AddProduct(low, top, MultiplyWords(x.middle, y.high));
-  AddProduct(low, top, MultiplyWords(x.high, y.middle));
-  Triple sum = FinishColumns(low, top, MultiplyWords(x.high, y.high));
+  Sum2 high;
+  AddHighHalf(high, x.low, y.high);
+  AddHighHalf(high, x.middle, y.middle);
+  AddHighHalf(high, x.high, y.low);
+  Sum3 columns = detail::Widen(high);
+  AddProduct(columns, x.middle, y.high);
+  AddProduct(columns, x.high, y.middle);
+  Triple sum = FinishColumns(columns, MultiplyWords(x.high, y.high));
 
   // From the unsigned high half to the signed one: a negative operand was read
   // as itself plus 2^192, which added the other operand once to the high half.
@@ -72,14 +75,15 @@ void FixedSquare3To4(Word* destination, const Word* source) {
   const Triple x{LoadWord(source, 0), LoadWord(source, 1), LoadWord(source, 2)};
 
   // Each cross product is formed once and counted twice, each square once.
-  DoubleWord low = HighWord(MultiplyWords(x.low, x.high));
-  low += low;
-  low += HighWord(MultiplyWords(x.middle, x.middle));
-  Word top = 0;
-  const DoubleWord cross = MultiplyWords(x.middle, x.high);
-  AddProduct(low, top, cross);
-  AddProduct(low, top, cross);
-  StoreTimesEight(destination, FinishColumns(low, top, MultiplyWords(x.high, x.high)), 0);
+  Sum2 high;
+  AddHighHalf(high, x.low, x.high);
+  AddSum(high, high);
+  AddHighHalf(high, x.middle, x.middle);
+  Sum3 columns = detail::Widen(high);
+  const Sum3 cross = detail::Product3(x.middle, x.high);
+  AddSum(columns, cross);
+  AddSum(columns, cross);
+  StoreTimesEight(destination, FinishColumns(columns, MultiplyWords(x.high, x.high)), 0);
 }
 
 }  // namespace fixmath
