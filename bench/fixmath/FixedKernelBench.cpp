@@ -1,6 +1,6 @@
-// The high-half kernels beside the same work by GMP, in one run, at n = 2, 4, 8
-// and every n from 16 to 120. The table gives the fastest repetition's time a
-// call of each and our time over the peer's:
+// The high-half kernels beside the same work by GMP, at n = 2, 4, 8 and every
+// n from 16 to 120. The table gives the time a call of each and our time over
+// the peer's:
 //
 //   multiply: FixedMultiplyKernel<n> against mpn_mullo_n on the operands with
 //     their words reversed. Our columns n-1 .. 2n-2 pair the same words as
@@ -9,13 +9,18 @@
 //     the same work;
 //   square: FixedSquareKernel<n> against mpn_sqrlo, likewise.
 //
-// Every timed multiply copies its operand into place first, the GMP call too,
-// so that each call sees the same values. mpn_mullo_n and mpn_sqrlo are in
-// GMP's library but not in its header.
+// Each benchmark iteration times a burst of calls of each in turn (a few
+// microseconds each), and each keeps its fastest burst over all iterations and
+// repetitions: on a busy machine a short burst is seldom interrupted, so the
+// fastest is close to the undisturbed time, and both meet the machine in the
+// same state. Every timed multiply copies its operand
+// into place first, the GMP call too, so that each call sees the same values.
+// mpn_mullo_n and mpn_sqrlo are in GMP's library but not in its header.
 #include <benchmark/benchmark.h>
 #include <gmp.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -27,6 +32,7 @@
 #include "fixmath/FixedMultiplyKernel.h"
 #include "fixmath/FixedSquareKernel.h"
 #include "support/PeerComparison.h"
+#include "support/SideBySide.h"
 
 extern "C" {
 void __gmpn_mullo_n(mp_ptr, mp_srcptr, mp_srcptr, mp_size_t);
@@ -60,60 +66,64 @@ const mp_limb_t* Limbs(const Words& w) {
   return reinterpret_cast<const mp_limb_t*>(w.data());
 }
 
-template <class Multiply>
-void TimeMultiply(benchmark::State& state, int n, Multiply multiply) {
-  const Words a = RandomWords(n, 1), b = RandomWords(n, 2);
-  Words product(2 * n);
+// Calls in a timed burst: about three microseconds of work.
+constexpr int BurstCalls(int n) {
+  return std::clamp(12000 / (n * n), 1, 64);
+}
+
+// Times a burst of `calls` runs of each alternative per iteration and reports
+// each one's fastest time a call in nanoseconds (counters named as `names`).
+template <class... Runs>
+void TimeSideBySide(benchmark::State& state, int calls,
+                    const std::array<const char*, sizeof...(Runs)>& names, Runs... runs) {
+  constexpr int kCount = sizeof...(Runs);
+  bench::SideBySide<kCount> timer;
   for (auto _ : state) {
-    std::memcpy(product.data(), a.data(), n * sizeof(Word));
-    multiply(product.data(), b.data());
-    benchmark::ClobberMemory();
+    int which = 0;
+    (timer.Time(which++,
+                [&] {
+                  for (int i = 0; i < calls; ++i) {
+                    runs();
+                    benchmark::ClobberMemory();
+                  }
+                }),
+     ...);
   }
+  for (int i = 0; i < kCount; ++i) state.counters[names[i]] = timer.Fastest(i) / calls * 1e9;
 }
 
 template <int N>
 void Multiply(benchmark::State& state) {
-  TimeMultiply(state, N, fixmath::FixedMultiplyKernel<N>);
+  const Words a = RandomWords(N, 1), b = RandomWords(N, 2);
+  const Words aReversed = Reversed(a), bReversed = Reversed(b);
+  Words p(N), q(N), mullo(N);
+  TimeSideBySide(
+      state, BurstCalls(N), {"ours", "gmp"},
+      [&] {
+        std::memcpy(p.data(), a.data(), N * sizeof(Word));
+        fixmath::FixedMultiplyKernel<N>(p.data(), b.data());
+      },
+      [&] {
+        std::memcpy(q.data(), aReversed.data(), N * sizeof(Word));
+        __gmpn_mullo_n(Limbs(mullo), Limbs(q), Limbs(bReversed), N);
+      });
 }
 
-void GmpMultiply(benchmark::State& state, int n) {
-  const Words a = Reversed(RandomWords(n, 1)), b = Reversed(RandomWords(n, 2));
-  Words copy(n), product(n);
-  for (auto _ : state) {
-    std::memcpy(copy.data(), a.data(), n * sizeof(Word));
-    __gmpn_mullo_n(Limbs(product), Limbs(copy), Limbs(b), n);
-    benchmark::ClobberMemory();
-  }
+template <int N>
+void Square(benchmark::State& state) {
+  const Words source = RandomWords(N, 3), sourceReversed = Reversed(source);
+  Words destination(N), square(N);
+  TimeSideBySide(
+      state, BurstCalls(N), {"ours", "gmp"},
+      [&] { fixmath::FixedSquareKernel<N>(destination.data(), source.data()); },
+      [&] { __gmpn_sqrlo(Limbs(square), Limbs(sourceReversed), N); });
 }
 
-template <void (*Square)(Word*, const Word*)>
-void TimeSquare(benchmark::State& state, int n) {
-  const Words source = RandomWords(n, 3);
-  Words destination(n);
-  for (auto _ : state) {
-    Square(destination.data(), source.data());
-    benchmark::ClobberMemory();
-  }
-}
-
-void GmpSquare(benchmark::State& state, int n) {
-  const Words source = Reversed(RandomWords(n, 3));
-  Words square(n);
-  for (auto _ : state) {
-    __gmpn_sqrlo(Limbs(square), Limbs(source), n);
-    benchmark::ClobberMemory();
-  }
-}
-
-// The rows of one word count, named family/n.
 template <int N>
 void Register() {
   const std::string n = "/" + std::to_string(N);
-  bench::Add("multiply" + n, Multiply<N>);
-  bench::Add("mpn_mullo_n" + n, GmpMultiply, N);
-  bench::Add("square" + n,
-             [](benchmark::State& state) { TimeSquare<fixmath::FixedSquareKernel<N>>(state, N); });
-  bench::Add("mpn_sqrlo" + n, GmpSquare, N);
+  bench::Add("multiply" + n, Multiply<N>)->Iterations(100);
+  bench::Add("square" + n, Square<N>)->Iterations(100);
 }
 
 template <int... N>
@@ -126,8 +136,8 @@ void RegisterFrom16(std::integer_sequence<int, I...>) {
   (Register<16 + I>(), ...);
 }
 
-// Prints one line a word count from the fastest repetitions ("min"), or from
-// the single runs when there are no repetitions.
+// Prints one line a word count: each alternative's fastest time a call over
+// all repetitions, and the ratios of those.
 class KernelTableReporter : public benchmark::BenchmarkReporter {
  public:
   bool ReportContext(const Context& context) override {
@@ -137,28 +147,28 @@ class KernelTableReporter : public benchmark::BenchmarkReporter {
 
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
+      // Single runs, or across repetitions the least of each counter.
       if (run.error_occurred) continue;
       if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "min") continue;
       const std::string name = run.run_name.str();
       const std::size_t slash = name.find('/');
-      times_[std::stoi(name.substr(slash + 1))][name.substr(0, slash)] = run.GetAdjustedRealTime();
+      const int n = std::stoi(name.substr(slash + 1));
+      for (const auto& [counter, value] : run.counters) {
+        double& fastest = times_[n][name.substr(0, slash) + "." + counter];
+        if (fastest == 0 || value.value < fastest) fastest = value.value;
+      }
     }
   }
 
   void Finalize() override {
-    std::printf("ns a call (fastest repetition) and our time over the peer's\n");
+    std::printf("ns a call (fastest burst) and our time over the peer's\n");
     std::printf("%4s | %9s %9s %6s | %9s %9s %6s\n", "n", "multiply", "mullo_n", "/gmp", "square",
                 "sqrlo", "/gmp");
-    for (const auto& [n, row] : times_) {
-      auto time = [&](const char* family) {
-        const auto found = row.find(family);
-        return found == row.end() ? 0.0 : found->second;
-      };
-      auto ratio = [](double ours, double peer) { return peer > 0 ? ours / peer : 0.0; };
-      const double mul = time("multiply"), mullo = time("mpn_mullo_n");
-      const double sqr = time("square"), sqrlo = time("mpn_sqrlo");
-      std::printf("%4d | %9.1f %9.1f %6.3f | %9.1f %9.1f %6.3f\n", n, mul, mullo, ratio(mul, mullo),
-                  sqr, sqrlo, ratio(sqr, sqrlo));
+    for (auto& [n, row] : times_) {
+      const double mul = row["multiply.ours"], mullo = row["multiply.gmp"];
+      const double sqr = row["square.ours"], sqrlo = row["square.gmp"];
+      std::printf("%4d | %9.1f %9.1f %6.3f | %9.1f %9.1f %6.3f\n", n, mul, mullo, mul / mullo, sqr,
+                  sqrlo, sqr / sqrlo);
     }
     std::fflush(stdout);
   }

@@ -22,15 +22,13 @@
 #include <mpfr.h>
 
 #include <algorithm>
-#include <array>
-#include <chrono>
-#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "plugins/mandelbrot/MandelbrotFloat.h"
 #include "plugins/mandelbrot/MandelbrotIterateFixed.h"
+#include "support/SideBySide.h"
 
 // In GMP's library, not in its header.
 extern "C" void __gmpn_sqrlo(mp_ptr, mp_srcptr, mp_size_t);
@@ -38,32 +36,6 @@ extern "C" void __gmpn_sqrlo(mp_ptr, mp_srcptr, mp_size_t);
 namespace {
 
 using fixmath::Word;
-
-// The fastest time of each of a few alternatives, in seconds.
-template <int Count>
-class SideBySide {
- public:
-  template <class F>
-  double Time(int which, F&& run) {
-    const auto start = std::chrono::steady_clock::now();
-    run();
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    fastest_[which] = std::min(fastest_[which], seconds);
-    return seconds;
-  }
-
-  double Fastest(int which) const { return fastest_[which]; }
-
- private:
-  std::array<double, Count> fastest_ = MakeInfinite();
-
-  static std::array<double, Count> MakeInfinite() {
-    std::array<double, Count> times;
-    times.fill(std::numeric_limits<double>::infinity());
-    return times;
-  }
-};
 
 // ---------------------------------------------------------------------------
 // Double path.
@@ -85,7 +57,7 @@ int PlainLoop(double zx, double zy, double cx, double cy, double bailout, int ma
 
 // c = -0.1 + 0.1i lies inside the main cardioid: every step runs.
 void FloatLoop(benchmark::State& state) {
-  SideBySide<2> timer;
+  bench::SideBySide<2> timer;
   double c = -0.1;
   for (auto _ : state) {
     benchmark::DoNotOptimize(c);
@@ -118,7 +90,7 @@ long CountView(bool shortcuts) {
 }
 
 void FloatView(benchmark::State& state) {
-  SideBySide<2> timer;
+  bench::SideBySide<2> timer;
   for (auto _ : state) {
     state.SetIterationTime(timer.Time(0, [] { benchmark::DoNotOptimize(CountView(true)); }));
     timer.Time(1, [] { benchmark::DoNotOptimize(CountView(false)); });
@@ -138,7 +110,11 @@ using WordCounts = std::integer_sequence<int, 2, 3, 4, 5, 6, 7, 8, 16, 24, 32, 3
 // golden-mean rotation about the fixed point -0.3687 - 0.3377i): it circles the
 // fixed point for ever without settling, so n words come back to no earlier
 // point for far longer than this, and both coordinates keep every bit busy.
-constexpr int kFixedIterations = 20000;
+// A timed run is about a millisecond of it, short enough to run undisturbed
+// now and then on a busy machine.
+constexpr int FixedIterations(int n) {
+  return std::clamp(200000 / (n * n), 100, 20000);
+}
 constexpr double kSiegelCx = -0.3905408702184, kSiegelCy = -0.5867879073469;
 constexpr double kStartX = -0.2687, kStartY = -0.3377;
 
@@ -203,8 +179,9 @@ void Fixed(benchmark::State& state) {
     __gmpn_sqrlo(reinterpret_cast<mp_ptr>(square.data()),
                  reinterpret_cast<mp_srcptr>(source.data()), N);
   };
+  constexpr int kFixedIterations = FixedIterations(N);
   MpfrOrbit mpfr(N);
-  SideBySide<3> timer;
+  bench::SideBySide<3> timer;
   int count = 0, mpfrCount = 0;
   for (auto _ : state) {
     state.SetIterationTime(timer.Time(0, [&] {
@@ -236,9 +213,7 @@ void RegisterFixed(std::integer_sequence<int, N...>) {
   (benchmark::RegisterBenchmark(("Fixed/" + std::to_string(N)).c_str(), Fixed<N>)
        ->UseManualTime()
        ->Unit(benchmark::kMillisecond)
-       ->Iterations(N <= 16   ? 50
-                    : N <= 64 ? 15
-                              : 7),
+       ->Iterations(100),
    ...);
 }
 
