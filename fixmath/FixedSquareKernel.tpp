@@ -1,18 +1,26 @@
 // Definition of FixedSquareKernel<n>, included only by its instantiation units.
 //
-// The kernels sum every product of their columns (the schoolbook form), from
-// n-1 up to 2n-2 into one three-word sum. Column n-1 sums the high halves of its off-diagonal
-// products, doubles them and adds the diagonal's high half once (odd n). Every later column
-// collects its off-diagonal products in a separate three-word sum, adds that sum twice, then the
-// diagonal product once (even columns). Up to 32 words everything is straight-line, and an
-// off-diagonal sum of four or more products runs on two sums (StraightColumns.h). From 33 words the
-// columns of four or more off-diagonal products take their first product alone, then passes of
-// three, then the one or two left; the top seven columns stay straight-line. Every sum is exact, so
-// these forms decide speed and code size only, never a bit of the result.
+// Below kSplitSquareWords words the kernels sum every product of their
+// columns (the schoolbook form), from n-1 up to 2n-2 into one three-word sum.
+// Column n-1 sums the high halves of its off-diagonal products, doubles them
+// and adds the diagonal's high half once (odd n). Every later column collects
+// its off-diagonal products in a separate three-word sum, adds that sum twice,
+// then the diagonal product once (even columns). Up to kStraightSquareWords
+// words everything is straight-line, and an off-diagonal sum of four or more
+// products runs on two sums (StraightColumns.h). Above, the columns of four or
+// more off-diagonal products take their first product alone, then passes of
+// three, then the one or two left; the top seven columns stay straight-line
+// (that form now serves only as the schoolbook reference of the larger
+// counts). From kSplitSquareWords on the kernels split (HighHalfSplit.h).
+// Every sum is exact, so these forms decide speed and code size only, never a
+// bit of the result.
 #pragma once
 
 #include "fixmath/FixedSquareKernel.h"
+#include "fixmath/HighHalfSplit.h"
+#include "fixmath/KernelThresholds.h"
 #include "fixmath/StraightColumns.h"
+#include "fixmath/WordPasses.h"
 
 namespace fixmath {
 namespace detail {
@@ -36,21 +44,23 @@ template <int N>
 }
 
 // A looped column k: its first pair starts the off-diagonal sum, then come
-// `passes` passes of three pairs and the Rest pairs left over; the sum goes in
-// twice, the diagonal (even k) once.
+// `passes` passes of three pairs and the Rest pairs left over, the middle one
+// of each pass into a second sum (two carry chains, as in StraightColumns.h);
+// the sum goes in twice, the diagonal (even k) once.
 template <int N, int Rest, bool Even>
 [[gnu::always_inline]] inline void SquareColumnLooped(Word* d, const Word* s, long k, long passes,
                                                       Sum3& sum) {
   const long first = k - N + 1;
-  Sum3 pairs = Product3(LoadWord(s, first), LoadWord(s, N - 1));
+  Sum3 pairs = Product3(LoadWord(s, first), LoadWord(s, N - 1)), middles;
   long i = first + 1, j = N - 2;
   for (long pass = passes; pass > 0; --pass, i += 3, j -= 3) {
     AddProduct(pairs, LoadWord(s, i), LoadWord(s, j));
-    AddProduct(pairs, LoadWord(s, i + 1), LoadWord(s, j - 1));
+    AddProduct(middles, LoadWord(s, i + 1), LoadWord(s, j - 1));
     AddProduct(pairs, LoadWord(s, i + 2), LoadWord(s, j - 2));
   }
   if constexpr (Rest >= 1) AddProduct(pairs, LoadWord(s, i), LoadWord(s, j));
-  if constexpr (Rest == 2) AddProduct(pairs, LoadWord(s, i + 1), LoadWord(s, j - 1));
+  if constexpr (Rest == 2) AddProduct(middles, LoadWord(s, i + 1), LoadWord(s, j - 1));
+  AddSum(pairs, middles);
   AddSum(sum, pairs);
   AddSum(sum, pairs);
   if constexpr (Even) AddProduct(sum, LoadWord(s, k / 2), LoadWord(s, k / 2));
@@ -97,7 +107,7 @@ template <int N>
 template <int N>
 [[gnu::always_inline]] inline void SchoolbookSquareHigh(Word* d, const Word* s) {
   static_assert(N >= kMinKernelWords && N <= kMaxKernelWords);
-  if constexpr (N <= 32) {
+  if constexpr (N <= kStraightSquareWords) {
     SquareHighStraight<N>(d, s);
   } else {
     SquareHighLooped<N>(d, s);
@@ -109,7 +119,13 @@ template <int N>
 template <int N>
 void FixedSquareKernel(Word* destination, const Word* source) {
   static_assert(N >= kMinKernelWords && N <= kMaxKernelWords);
-  detail::SchoolbookSquareHigh<N>(destination, source);
+  if constexpr (N >= detail::kSplitSquareWords) {
+    detail::Limb r[N];
+    detail::SplitSquareHigh<N>(r, source);
+    detail::CopyWords<N>(destination, r);
+  } else {
+    detail::SchoolbookSquareHigh<N>(destination, source);
+  }
 }
 
 }  // namespace fixmath

@@ -1,6 +1,7 @@
 // Straight-line product columns: every product at its own place in the code,
-// with fixed positions in both operands. The high-half kernels up to 32 words
-// are built from these. Only the kernel definitions include this.
+// with fixed positions in both operands. The smaller high-half kernels and the
+// full products under the split kernels are built from these. Only the kernel
+// definitions include this.
 //
 // A column of four or more products runs on two sums, the even-numbered
 // products into one and the odd-numbered into the other, added together at the
@@ -151,6 +152,57 @@ template <int N>
   Sum3 sum = Widen(high);
   SquareHighColumns<N, N>(d, s, sum, Indices<N - 1>{});
   StoreWord(d, N - 1, sum.w0);
+}
+
+// Column K of the full product of two M-word numbers.
+template <int M, int K>
+[[gnu::always_inline]] inline void FullProductColumn(Word* r, const Word* a, const Word* b,
+                                                     Sum3& sum) {
+  constexpr int first = K < M ? 0 : K - M + 1;
+  constexpr int last = K < M ? K : M - 1;
+  AddColumn<first, K - first>(sum, a, b, Indices<last - first + 1>{});
+  StoreWord(r, K, sum.w0);
+  ShiftDown(sum);
+}
+
+template <int M, int... K>
+[[gnu::always_inline]] inline void FullProductColumns(Word* r, const Word* a, const Word* b,
+                                                      std::integer_sequence<int, K...>) {
+  Sum3 sum;
+  (FullProductColumn<M, K>(r, a, b, sum), ...);
+  StoreWord(r, 2 * M - 1, sum.w0);
+}
+
+// r[0 .. 2M) = a*b for M-word a and b; r overlaps neither.
+template <int M>
+[[gnu::always_inline]] inline void FullProductStraight(Word* r, const Word* a, const Word* b) {
+  r = Biased(r);
+  a = Biased(a);
+  b = Biased(b);
+  FullProductColumns<M>(r, a, b, Indices<2 * M - 1>{});
+}
+
+template <int M, int K>
+[[gnu::always_inline]] inline void FullSquareColumn(Word* r, const Word* s, Sum3& sum) {
+  AddSquareColumn < K, K<M ? 0 : K - M + 1>(s, sum);
+  StoreWord(r, K, sum.w0);
+  ShiftDown(sum);
+}
+
+template <int M, int... K>
+[[gnu::always_inline]] inline void FullSquareColumns(Word* r, const Word* s,
+                                                     std::integer_sequence<int, K...>) {
+  Sum3 sum;
+  (FullSquareColumn<M, K>(r, s, sum), ...);
+  StoreWord(r, 2 * M - 1, sum.w0);
+}
+
+// r[0 .. 2M) = s^2 for M-word s; r does not overlap s.
+template <int M>
+[[gnu::always_inline]] inline void FullSquareStraight(Word* r, const Word* s) {
+  r = Biased(r);
+  s = Biased(s);
+  FullSquareColumns<M>(r, s, Indices<2 * M - 1>{});
 }
 
 }  // namespace fixmath::detail

@@ -1,19 +1,21 @@
-// The high-half kernels beside the same work by GMP, at n = 2, 4, 8 and every
-// n from 16 to 120. The table gives the time a call of each and our time over
-// the peer's:
+// The high-half kernels beside the same work by GMP and beside their own
+// column-sum (schoolbook) form, at n = 2, 4, 8 and every n from 16 to 120. The
+// table gives the time a call of each and our time over each peer's:
 //
 //   multiply: FixedMultiplyKernel<n> against mpn_mullo_n on the operands with
 //     their words reversed. Our columns n-1 .. 2n-2 pair the same words as
 //     mullo's columns 0 .. n-1 of the reversed operands, so both form the same
 //     n(n+1)/2 word products (each, in its edge column, by one half only):
 //     the same work;
-//   square: FixedSquareKernel<n> against mpn_sqrlo, likewise.
+//   square: FixedSquareKernel<n> against mpn_sqrlo, likewise;
+//   schoolbook: the kernels' column-sum form (fixmath_schoolbook), which is
+//     the kernel itself below the counts at which the kernels split.
 //
-// Each benchmark iteration times a burst of calls of each in turn (a few
-// microseconds each), and each keeps its fastest burst over all iterations and
-// repetitions: on a busy machine a short burst is seldom interrupted, so the
-// fastest is close to the undisturbed time, and both meet the machine in the
-// same state. Every timed multiply copies its operand
+// Each benchmark iteration times a burst of calls of each of the three in
+// turn (a few microseconds each), and each keeps its fastest burst over all
+// iterations and repetitions: on a busy machine a short burst is seldom
+// interrupted, so the fastest is close to the undisturbed time, and the three
+// meet the machine in the same state. Every timed multiply copies its operand
 // into place first, the GMP call too, so that each call sees the same values.
 // mpn_mullo_n and mpn_sqrlo are in GMP's library but not in its header.
 #include <benchmark/benchmark.h>
@@ -31,6 +33,7 @@
 
 #include "fixmath/FixedMultiplyKernel.h"
 #include "fixmath/FixedSquareKernel.h"
+#include "fixmath/SchoolbookKernels.h"
 #include "support/PeerComparison.h"
 #include "support/SideBySide.h"
 
@@ -74,10 +77,9 @@ constexpr int BurstCalls(int n) {
 // Times a burst of `calls` runs of each alternative per iteration and reports
 // each one's fastest time a call in nanoseconds (counters named as `names`).
 template <class... Runs>
-void TimeSideBySide(benchmark::State& state, int calls,
-                    const std::array<const char*, sizeof...(Runs)>& names, Runs... runs) {
-  constexpr int kCount = sizeof...(Runs);
-  bench::SideBySide<kCount> timer;
+void TimeSideBySide(benchmark::State& state, int calls, const std::array<const char*, 3>& names,
+                    Runs... runs) {
+  bench::SideBySide<3> timer;
   for (auto _ : state) {
     int which = 0;
     (timer.Time(which++,
@@ -89,7 +91,7 @@ void TimeSideBySide(benchmark::State& state, int calls,
                 }),
      ...);
   }
-  for (int i = 0; i < kCount; ++i) state.counters[names[i]] = timer.Fastest(i) / calls * 1e9;
+  for (int i = 0; i < 3; ++i) state.counters[names[i]] = timer.Fastest(i) / calls * 1e9;
 }
 
 template <int N>
@@ -98,7 +100,7 @@ void Multiply(benchmark::State& state) {
   const Words aReversed = Reversed(a), bReversed = Reversed(b);
   Words p(N), q(N), mullo(N);
   TimeSideBySide(
-      state, BurstCalls(N), {"ours", "gmp"},
+      state, BurstCalls(N), {"ours", "gmp", "schoolbook"},
       [&] {
         std::memcpy(p.data(), a.data(), N * sizeof(Word));
         fixmath::FixedMultiplyKernel<N>(p.data(), b.data());
@@ -106,6 +108,10 @@ void Multiply(benchmark::State& state) {
       [&] {
         std::memcpy(q.data(), aReversed.data(), N * sizeof(Word));
         __gmpn_mullo_n(Limbs(mullo), Limbs(q), Limbs(bReversed), N);
+      },
+      [&] {
+        std::memcpy(p.data(), a.data(), N * sizeof(Word));
+        fixmath::SchoolbookMultiplyKernel<N>(p.data(), b.data());
       });
 }
 
@@ -114,9 +120,10 @@ void Square(benchmark::State& state) {
   const Words source = RandomWords(N, 3), sourceReversed = Reversed(source);
   Words destination(N), square(N);
   TimeSideBySide(
-      state, BurstCalls(N), {"ours", "gmp"},
+      state, BurstCalls(N), {"ours", "gmp", "schoolbook"},
       [&] { fixmath::FixedSquareKernel<N>(destination.data(), source.data()); },
-      [&] { __gmpn_sqrlo(Limbs(square), Limbs(sourceReversed), N); });
+      [&] { __gmpn_sqrlo(Limbs(square), Limbs(sourceReversed), N); },
+      [&] { fixmath::SchoolbookSquareKernel<N>(destination.data(), source.data()); });
 }
 
 template <int N>
@@ -162,13 +169,16 @@ class KernelTableReporter : public benchmark::BenchmarkReporter {
 
   void Finalize() override {
     std::printf("ns a call (fastest burst) and our time over the peer's\n");
-    std::printf("%4s | %9s %9s %6s | %9s %9s %6s\n", "n", "multiply", "mullo_n", "/gmp", "square",
-                "sqrlo", "/gmp");
+    std::printf("%4s | %9s %9s %9s %6s %6s | %9s %9s %9s %6s %6s\n", "n", "multiply", "mullo_n",
+                "school", "/gmp", "/schl", "square", "sqrlo", "school", "/gmp", "/schl");
     for (auto& [n, row] : times_) {
-      const double mul = row["multiply.ours"], mullo = row["multiply.gmp"];
-      const double sqr = row["square.ours"], sqrlo = row["square.gmp"];
-      std::printf("%4d | %9.1f %9.1f %6.3f | %9.1f %9.1f %6.3f\n", n, mul, mullo, mul / mullo, sqr,
-                  sqrlo, sqr / sqrlo);
+      const double mul = row["multiply.ours"], mullo = row["multiply.gmp"],
+                   mulSchool = row["multiply.schoolbook"];
+      const double sqr = row["square.ours"], sqrlo = row["square.gmp"],
+                   sqrSchool = row["square.schoolbook"];
+      std::printf("%4d | %9.1f %9.1f %9.1f %6.3f %6.3f | %9.1f %9.1f %9.1f %6.3f %6.3f\n", n, mul,
+                  mullo, mulSchool, mul / mullo, mul / mulSchool, sqr, sqrlo, sqrSchool,
+                  sqr / sqrlo, sqr / sqrSchool);
     }
     std::fflush(stdout);
   }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "KernelTestSupport.h"
+#include "fixmath/SchoolbookKernels.h"
 
 namespace {
 
@@ -64,6 +65,36 @@ TEST_P(FixedMultiplyKernelTest, MatchesTheRuleByDefinition) {
     }
     for (const auto& [a, b] : pairs) {
       ASSERT_EQ(CallApart(kernel, a, b).result, oracle::HighProductByDefinition(a, b));
+    }
+  });
+}
+
+// From the counts at which the kernels split, a different road to the same
+// sums: the words must be those of the column sums themselves, bit for bit.
+TEST_P(FixedMultiplyKernelTest, GivesTheBitsOfTheColumnSums) {
+  ForEachWordCount(5, [](int n, KernelFn kernel, std::mt19937_64& random) {
+    const KernelFn schoolbook = fixmath::SchoolbookMultiplyKernels[n];
+    std::vector<std::pair<Words, Words>> pairs{{Words(n, kOnes), Words(n, kOnes)},
+                                               {Words(n, kNearTopPlus), Words(n, kNearTopMinus)}};
+    for (int i = 0; i < 96; ++i) {
+      pairs.emplace_back(i % 2 ? UniformRandomWords(random, n) : MixedRandomWords(random, n),
+                         i % 3 ? UniformRandomWords(random, n) : MixedRandomWords(random, n));
+    }
+    for (const auto& [a, b] : pairs) {
+      ASSERT_EQ(CallApart(kernel, a, b).result, CallApart(schoolbook, a, b).result);
+    }
+  });
+}
+
+// A read of any word around the operands would change the result.
+TEST_P(FixedMultiplyKernelTest, ReadsNothingAroundItsOperands) {
+  ForEachWordCount(6, [](int n, KernelFn kernel, std::mt19937_64& random) {
+    for (int i = 0; i < 8; ++i) {
+      const Words a = i % 2 ? UniformRandomWords(random, n) : Words(n, kOnes);
+      const Words b = MixedRandomWords(random, n);
+      const GuardedCall call = CallAmidGarbage(kernel, a, b, random);
+      ASSERT_TRUE(call.wroteOnlyDestination);
+      ASSERT_EQ(call.result, oracle::HighProductFromFullProduct(a, b));
     }
   });
 }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "KernelTestSupport.h"
+#include "fixmath/SchoolbookKernels.h"
 
 namespace {
 
@@ -57,6 +58,34 @@ TEST_P(FixedSquareKernelTest, MatchesTheRuleByDefinition) {
     for (int i = 0; i < 3; ++i) sources.push_back(MixedRandomWords(random, n));
     for (const Words& a : sources) {
       ASSERT_EQ(CallApart(square, Words(n, 0), a).result, oracle::HighProductByDefinition(a, a));
+    }
+  });
+}
+
+// From the counts at which the kernels split, a different road to the same
+// sums: the words must be those of the column sums themselves, bit for bit.
+TEST_P(FixedSquareKernelTest, GivesTheBitsOfTheColumnSums) {
+  ForEachWordCount(5, [](int n, KernelFn square, std::mt19937_64& random) {
+    const KernelFn schoolbook = fixmath::SchoolbookSquareKernels[n];
+    std::vector<Words> sources{Words(n, kOnes), Words(n, kNearTopPlus)};
+    for (int i = 0; i < 96; ++i) {
+      sources.push_back(i % 2 ? UniformRandomWords(random, n) : MixedRandomWords(random, n));
+    }
+    for (const Words& a : sources) {
+      ASSERT_EQ(CallApart(square, Words(n, 0), a).result,
+                CallApart(schoolbook, Words(n, 0), a).result);
+    }
+  });
+}
+
+// A read of any word around the source would change the result.
+TEST_P(FixedSquareKernelTest, ReadsNothingAroundItsSource) {
+  ForEachWordCount(6, [](int n, KernelFn square, std::mt19937_64& random) {
+    for (int i = 0; i < 8; ++i) {
+      const Words a = i % 2 ? UniformRandomWords(random, n) : Words(n, kOnes);
+      const GuardedCall call = CallAmidGarbage(square, UniformRandomWords(random, n), a, random);
+      ASSERT_TRUE(call.wroteOnlyDestination);
+      ASSERT_EQ(call.result, oracle::HighSquareFromFullSquare(a));
     }
   });
 }

@@ -32,9 +32,13 @@ constexpr KernelList kSquareKernels = SquareKernels(kWordCounts);
 // Words at a byte offset inside a canary-filled buffer.
 class GuardedBuffer {
  public:
-  GuardedBuffer(const Words& contents, int byteOffset)
+  // The guard bytes are canaries, or random garbage when `garbage` is given.
+  GuardedBuffer(const Words& contents, int byteOffset, std::mt19937_64* garbage = nullptr)
       : bytes_((contents.size() + 2 * kGuardWords + 1) * 8, kCanary),
         start_(kGuardWords * 8 + byteOffset) {
+    if (garbage != nullptr) {
+      for (unsigned char& byte : bytes_) byte = static_cast<unsigned char>((*garbage)());
+    }
     std::memcpy(bytes_.data() + start_, contents.data(), contents.size() * 8);
     before_ = bytes_;
   }
@@ -117,6 +121,16 @@ GuardedCall CallApart(KernelFn kernel, const Words& first, const Words& second, 
   const int n = int(first.size());
   GuardedBuffer destination(first, firstByteOffset);
   GuardedBuffer source(second, secondByteOffset);
+  kernel(destination.At(0), source.At(0));
+  return {destination.Read(0, n),
+          destination.ChangedOnlyWithin(0, n) && source.ChangedOnlyWithin(0, 0)};
+}
+
+GuardedCall CallAmidGarbage(KernelFn kernel, const Words& first, const Words& second,
+                            std::mt19937_64& random) {
+  const int n = int(first.size());
+  GuardedBuffer destination(first, 0, &random);
+  GuardedBuffer source(second, 0, &random);
   kernel(destination.At(0), source.At(0));
   return {destination.Read(0, n),
           destination.ChangedOnlyWithin(0, n) && source.ChangedOnlyWithin(0, 0)};

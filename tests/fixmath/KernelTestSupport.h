@@ -57,6 +57,12 @@ struct GuardedCall {
 GuardedCall CallApart(KernelFn kernel, const Words& first, const Words& second,
                       int firstByteOffset = 0, int secondByteOffset = 0);
 
+// CallApart with both buffers' words around the operands random garbage, new
+// for every call, instead of canaries: a kernel that read any of them would
+// give a result the oracle does not.
+GuardedCall CallAmidGarbage(KernelFn kernel, const Words& first, const Words& second,
+                            std::mt19937_64& random);
+
 // kernel(first, second) with both operands inside one buffer holding `contents`
 // (between canary words): the first at word firstAt, the second at word secondAt,
 // so that they may coincide or overlap. Reports the operands' values at entry.
