@@ -6,10 +6,12 @@
 namespace fixmath::detail {
 
 // Up to these counts the column sums are straight-line code; above, their long
-// columns run in loops. Beyond them straight-line code no longer fits the
-// processor's decoded-instruction cache and runs markedly slower.
+// columns run in loops. From the next count on the split is as fast as the
+// straight-line form or faster (the straight-line square only stays level with
+// it up to about 70 words), and each further straight-line kernel adds to the
+// build's longest compilation.
 inline constexpr int kStraightMultiplyWords = 39;
-inline constexpr int kStraightSquareWords = 51;
+inline constexpr int kStraightSquareWords = 55;
 
 // From these counts the kernels split (HighHalfSplit.h) instead of summing
 // every product of their columns.
