@@ -9,13 +9,13 @@
 // it is formed, so F-(2n-2) <= T <= F with F = floor(a*b / 2^(64n)), and T < 2^(64n).
 //
 // Only a[0..n-1] and b[0..n-1] are read and only a[0..n-1] is written, each word
-// once, in ascending order, and never before the operand words it depends on
-// have been read. So b may be a itself, or begin anywhere above a, or exactly
-// one word below a, and the result is the rule on the values at entry; b
-// beginning two or more words below a and reaching into it is outside the
-// contract. Neither pointer need be 8-byte aligned. The kernels keep no state,
-// allocate nothing (their scratch is a few kilobytes of stack) and check
-// nothing.
+// once and never before the operand words it depends on have been read (the
+// split kernels of the larger counts write every word at the end). So b may be
+// a itself, or begin anywhere above a, or exactly one word below a, and the
+// result is the rule on the values at entry; b beginning two or more words
+// below a and reaching into it is outside the contract. Neither pointer need be
+// 8-byte aligned. The kernels keep no state, allocate nothing (their scratch is
+// a few kilobytes of stack) and check nothing.
 #pragma once
 
 #include "fixmath/KernelWordCounts.h"

@@ -8,12 +8,13 @@
 // split form of the larger counts forms fewer still.
 //
 // Only the n source words are read, and the destination is never read: its words
-// are written once each, in ascending order, and never before the source words
-// they depend on have been read. So the destination may be the source itself,
-// or lie apart from it; a destination beginning below the source, or exactly one
-// word above it, also receives the square of the source's values at entry.
-// Neither pointer need be 8-byte aligned. The kernels keep no state, allocate
-// nothing (their scratch is a few kilobytes of stack) and check nothing.
+// are written once each, and never before the source words they depend on have
+// been read (the split kernels of the larger counts write every word at the
+// end). So the destination may be the source itself, or lie apart from it; a
+// destination beginning below the source, or exactly one word above it, also
+// receives the square of the source's values at entry. Neither pointer need be
+// 8-byte aligned. The kernels keep no state, allocate nothing (their scratch is
+// a few kilobytes of stack) and check nothing.
 #pragma once
 
 #include "fixmath/KernelWordCounts.h"
