@@ -234,6 +234,11 @@ def main():
         # The slider's groove is filled in the highlight colour up to its
         # handle; a click on the groove right of the handle moves a page
         # (ten steps of a fiftieth of a zoom).
+        # The display window was raised last, and the window manager may
+        # have put the explorer over the main window: bring it to the top.
+        desktop.focus(main_window)
+        desktop.xdotool("windowraise", main_window)
+        time.sleep(0.5)
         x, y, w, h = desktop.geometry(main_window)
         picture = desktop.screen("main-window").crop((x, y, x + w, y + h))
         groove = find_groove(picture)
