@@ -6,6 +6,7 @@
 #include <QResizeEvent>
 
 #include "app/AppEvents.h"
+#include "app/view/CZephonView.h"
 #include "framework/ui/View.h"
 
 namespace app::shell {
@@ -16,6 +17,23 @@ void Tell(framework::ui::View* view, QEvent::Type type) {
   if (!view) return;
   QEvent event(type);
   QCoreApplication::sendEvent(view, &event);
+}
+
+view::CZephonView* ViewOf(const QMdiSubWindow* frame) {
+  return dynamic_cast<view::CZephonView*>(frame->widget());
+}
+
+// Once the work area has finished arranging, every view that changed size
+// unseen and can now be seen takes its window's size.
+void FollowArrangement(QMdiArea* area) {
+  if (!area) return;
+  QMetaObject::invokeMethod(
+      area,
+      [area] {
+        for (const QMdiSubWindow* frame : area->subWindowList())
+          if (view::CZephonView* view = ViewOf(frame)) view->FollowFrameSize();
+      },
+      Qt::QueuedConnection);
 }
 
 }  // namespace
@@ -60,6 +78,24 @@ void CChildFrame::resizeEvent(QResizeEvent* event) {
   // Only a size the user can see and give it is its own; a window made
   // maximised has none until it is restored.
   if (isVisible() && !isMaximized() && !isMinimized() && !isShaded()) normalSize_ = event->size();
+}
+
+void CChildFrame::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::WindowStateChange) {
+    // When another window is maximised, the work area first restores this
+    // one behind it: its view must not take that size, which nobody sees.
+    const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+    if ((change->oldState() & Qt::WindowMaximized) && !isMaximized())
+      if (view::CZephonView* view = ViewOf(this)) view->HoldFrameSize();
+  }
+  ChildFrame::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange) FollowArrangement(mdiArea());
+}
+
+void CChildFrame::closeEvent(QCloseEvent* event) {
+  ChildFrame::closeEvent(event);
+  // A maximised window closing may uncover the windows behind it.
+  if (event->isAccepted()) FollowArrangement(mdiArea());
 }
 
 void CChildFrame::mouseReleaseEvent(QMouseEvent* event) {

@@ -22,6 +22,8 @@ class CChildFrame : public framework::ui::ChildFrame {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   // Whether the size is the work area's to give: none of its own yet, and

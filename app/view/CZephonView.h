@@ -105,6 +105,12 @@ class CZephonView : public framework::ui::View,
   void OnInitialUpdate() override;
   void OnEnterSizeMove();
   void OnExitSizeMove();
+  // The work area is about to restore the frame from maximised: another
+  // window may be taking its place, so the grid waits for FollowFrameSize.
+  void HoldFrameSize();
+  // After an arrangement of the work area: a held or covered view takes its
+  // window's size once the window can be seen.
+  void FollowFrameSize();
   void OnSecondTimer();
   void OnJuliaTimer();
 
@@ -166,6 +172,8 @@ class CZephonView : public framework::ui::View,
   bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  // The grid takes the view's new size, unless the window shows nothing.
+  void FollowSize(QSize size);
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -289,6 +297,9 @@ class CZephonView : public framework::ui::View,
   QBasicTimer secondTimer_;  // timer 11
   bool inSizingLoop_ = false;
   bool resizePending_ = false;
+  // Set while the window's size changed unseen (restored behind a maximised
+  // window): the grid keeps the size the user last saw.
+  bool sizeHeld_ = false;
   int pendingWidth_ = 0;
   int pendingHeight_ = 0;
   QSize wantedSize_;

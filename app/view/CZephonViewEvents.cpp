@@ -334,13 +334,24 @@ void CZephonView::resizeEvent(QResizeEvent* event) {
       return;
     }
   }
-  int width = event->size().width();
-  int height = event->size().height();
+  FollowSize(event->size());
+}
+
+void CZephonView::FollowSize(QSize size) {
+  int width = size.width();
+  int height = size.height();
   // A minimised frame, or one collapsed to its title, shows none of the
   // picture: the picture keeps its size (and its calculation) until the
   // view can be seen again.
-  framework::ui::ChildFrame* frame = GetParentFrame();
+  const framework::ui::ChildFrame* frame = GetParentFrame();
   if (width <= 0 || height <= 0 || (frame && (frame->isMinimized() || frame->isShaded()))) return;
+  // Nor does one behind a maximised window; it follows its window once the
+  // arrangement uncovers it.
+  if (frame && !frame->isMaximized() && (sizeHeld_ || frame->IsCoveredByMaximised())) {
+    sizeHeld_ = true;
+    return;
+  }
+  sizeHeld_ = false;
   StopCalculation();
   if (MainWindow* frame = TheMainWindow()) {
     const QRect area = frame->GetCalcClientRect(this);
@@ -361,6 +372,17 @@ void CZephonView::resizeEvent(QResizeEvent* event) {
     frame->ShowSizePane(shown.width(), shown.height());
   }
   Notices().Post({Notice::kSize, this});
+}
+
+void CZephonView::HoldFrameSize() {
+  sizeHeld_ = true;
+}
+
+void CZephonView::FollowFrameSize() {
+  const framework::ui::ChildFrame* frame = GetParentFrame();
+  if (!sizeHeld_ || (frame && frame->IsCoveredByMaximised())) return;
+  sizeHeld_ = false;
+  FollowSize(size());
 }
 
 void CZephonView::OnEnterSizeMove() {

@@ -32,6 +32,14 @@ void ChildFrame::SetFrameSize(QSize size) {
   resize(size);
 }
 
+bool ChildFrame::IsCoveredByMaximised() const {
+  const QMdiArea* area = mdiArea();
+  if (!area || isMaximized()) return false;
+  for (const QMdiSubWindow* other : area->subWindowList())
+    if (other != this && other->isVisible() && other->isMaximized()) return true;
+  return false;
+}
+
 QPoint NewWindowPlace(QSize area, std::optional<QPoint> previous, QSize size, int step) {
   if (!previous) return {0, 0};
   const QPoint place = *previous + QPoint(step, step);

@@ -32,6 +32,11 @@ class ChildFrame : public QMdiSubWindow, public CommandTarget {
   void SetFrameSize(QSize size);
   bool HasChosenSize() const { return sizeChosen_; }
 
+  // Whether another window of the work area is maximised over this one,
+  // which then shows nothing (the work area restores the window that was
+  // maximised when another one is maximised).
+  bool IsCoveredByMaximised() const;
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;

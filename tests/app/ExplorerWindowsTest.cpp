@@ -493,6 +493,83 @@ TEST_F(ExplorerTest, ArrangingWindowsMadeMaximisedKeepsTheirPicturesAndFiles) {
   framework::ui::SetDefaultFileDialogs(nullptr);
 }
 
+// The bounding box of the pure red pixels of an image: the inner lines of a
+// location outline.
+QRect RedBox(const QImage& image) {
+  QRect box;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixel(x, y) == qRgb(255, 0, 0)) box |= QRect(x, y, 1, 1);
+  return box;
+}
+
+// View Location from a maximised window opens maximised over it: the window
+// behind is restored by the work area, unseen, and keeps the picture the
+// user saw, so the new view outlines what the user saw. Once uncovered, the
+// window's picture takes the size it shows.
+TEST_F(ExplorerTest, AWindowCoveredByAMaximisedOneKeepsItsPicture) {
+  realViews_ = true;
+  StartExplorer();
+  frame_->resize(900, 700);
+  frame_->show();
+  Activate(frame_);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_));
+  QMdiSubWindow* first = frame_->GetMdiArea()->activeSubWindow();
+  CZephonDoc* shown = Active();
+  const auto gridSize = [](CZephonDoc* doc) {
+    return QSize(doc->Location().gridWidth, doc->Location().gridHeight);
+  };
+  const struct {
+    const char* name;
+    std::function<void(QMdiSubWindow*)> uncover;
+  } ways[] = {{"restored", [](QMdiSubWindow* w) { w->showNormal(); }},
+              {"minimised", [](QMdiSubWindow* w) { w->showMinimized(); }},
+              {"closed", [](QMdiSubWindow* w) { w->close(); }}};
+  bool outlineChecked = false;
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    frame_->GetMdiArea()->setActiveSubWindow(first);
+    first->showMaximized();
+    QCoreApplication::processEvents();
+    const QSize seen = first->widget()->size();
+    ASSERT_EQ(gridSize(shown), seen);
+    ASSERT_TRUE(SpinUntil([&] { return shown->Grid()->IsComplete(); }));
+
+    Press(frame_, Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+    QMdiSubWindow* viewer = frame_->GetMdiArea()->activeSubWindow();
+    ASSERT_NE(viewer, first);
+    ASSERT_TRUE(viewer->isMaximized());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(gridSize(shown), seen);
+    EXPECT_TRUE(shown->Grid()->IsComplete());
+
+    if (!outlineChecked) {
+      outlineChecked = true;
+      // Zoomed out, the new view outlines the first one's picture at the
+      // aspect the user saw.
+      CZephonDoc* viewerDoc = Active();
+      Press(frame_, Qt::Key_Minus);
+      ASSERT_TRUE(SpinUntil([&] { return viewerDoc->Grid()->IsComplete(); }));
+      QCoreApplication::processEvents();
+      const QRect box = RedBox(viewer->widget()->grab().toImage());
+      ASSERT_FALSE(box.isEmpty());
+      // The red lines lie one and two pixels outside the region.
+      const double aspect = double(box.width() - 4) / (box.height() - 4);
+      EXPECT_NEAR(aspect, double(seen.width()) / seen.height(), 0.02)
+          << box.width() << "x" << box.height() << " for " << seen.width() << "x" << seen.height();
+    }
+
+    // The zoomed viewer is not saved.
+    const auto* viewerDoc = dynamic_cast<framework::ui::View*>(viewer->widget())->GetDocument();
+    if (viewerDoc->IsModified()) messages_.Answer(MessageAnswer::kNo);
+    way.uncover(viewer);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(gridSize(shown), first->widget()->size());
+    if (viewer->isVisible()) viewer->close();
+    ASSERT_TRUE(SpinUntil([&] { return FrameCount() == 1; }));
+  }
+}
+
 TEST_F(ShellTest, StatusBarShowsThePromptOfWhatThePointerIsOn) {
   Start();
   Activate(frame_);

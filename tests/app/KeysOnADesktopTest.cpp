@@ -357,6 +357,8 @@ TEST_F(KeysOnADesktop, ArrangingMaximisedWindowsLosesNoPicture) {
       ASSERT_TRUE(SpinUntil([&] { return made->isMaximized(); }, kDeadline));
     }
     ASSERT_TRUE(a.arrange());
+    // The views follow their windows once the work area has finished.
+    QCoreApplication::processEvents();
     ASSERT_TRUE(SpinUntil(complete, kDeadline));
     const QSize view = made->widget()->size();
     EXPECT_GE(view.width(), room.width() / 4) << view.width() << "x" << view.height();
