@@ -201,6 +201,9 @@ class CZephonDoc : public framework::ui::Document, public ShellDocument {
   // whatever the undo position. Edges counts as a change only while it
   // differs from the saved state.
   void NoteUnsavedChange();
+  // Modified while the undo position is not the saved one or a change that
+  // Undo cannot take back is not saved.
+  void UpdateModifiedFlag();
   // What a save or an open leaves: the present state is the saved one.
   void MarkSaved();
   // "&Copy": the picture onto the clipboard, or a message saying it failed.
@@ -259,10 +262,6 @@ class CZephonDoc : public framework::ui::Document, public ShellDocument {
   void NoticeRestoredSeed();
   // After Undo or Redo swapped a step in: calculates and shows it from scratch.
   void ShowRestoredStep();
-  // Modified while the undo position is not the saved one or a change that
-  // Undo cannot take back is not saved.
-  void UpdateModifiedFlag();
-
   bool calculating_ = false;
   bool paused_ = false;
   bool trueColour_ = false;

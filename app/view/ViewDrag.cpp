@@ -75,8 +75,9 @@ void ViewDrag::WithdrawPressStep(CZephonDoc* doc) {
   engine::FractalLocation& location = doc->Location();
   if (!location.WithdrawUndoStep(pressStep_, pressLabel_)) return;
   pressLabel_ = nullptr;
-  // A restart during the drag marked the document after the push.
-  doc->SetModifiedFlag(!location.IsAtSaved());
+  // A restart during the drag marked the document after the push; a change
+  // off the undo path still counts.
+  doc->UpdateModifiedFlag();
 }
 
 void ViewDrag::PutPictureBack(CZephonDoc& doc, const std::function<void(QPainter*)>& identity) {

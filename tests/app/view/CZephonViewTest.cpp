@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QWheelEvent>
@@ -1440,9 +1441,9 @@ TEST_F(PluginViewTest, SetupThatChangedTheSettingsLeavesThemUnsaved) {
   view_->StopCalculation();
 }
 
-// The limit, Edges, antialiasing and the colour mapping are saved with the
-// document and are not on the undo path: each leaves it modified until it is
-// saved.
+// The limit, Edges, antialiasing, the comment and the colour mapping are
+// saved with the document and are not on the undo path: each leaves it
+// modified until it is saved, a click that moves nothing included.
 TEST_F(ViewTest, ChangesOffTheUndoPathLeaveTheDocumentModified) {
   Open(40, 30);
   ASSERT_TRUE(WaitComplete());
@@ -1457,6 +1458,16 @@ TEST_F(ViewTest, ChangesOffTheUndoPathLeaveTheDocumentModified) {
        }},
       {"Edges", [this] { ASSERT_TRUE(doc_->HandleCommand(+Cmd::kEdges)); }},
       {"antialiasing", [this] { ASSERT_TRUE(view_->HandleCommand(+Cmd::kAntialiased)); }},
+      {"comment",
+       [this] {
+         EXPECT_TRUE(WhileModal([this] { doc_->EditComment(); },
+                                [](QDialog* dialog) {
+                                  auto* edit = dialog->findChild<QPlainTextEdit*>();
+                                  ASSERT_NE(edit, nullptr);
+                                  edit->setPlainText("Seen at noon.");
+                                  ClickButton(dialog, "&OK");
+                                }));
+       }},
       {"colour mapping",
        [this] {
          engine::ColourMapParams mapping;
@@ -1489,6 +1500,13 @@ TEST_F(ViewTest, ChangesOffTheUndoPathLeaveTheDocumentModified) {
     EXPECT_TRUE(doc_->IsModified()) << c.name;
     ASSERT_TRUE(WaitComplete()) << c.name;
     EXPECT_TRUE(doc_->IsModified()) << c.name;
+    // A click that moves nothing takes its own undo step back, not the
+    // change: closing still asks.
+    const std::int32_t step = doc_->Location().CurrentStep();
+    Press({20, 15});
+    Release({20, 15});
+    ASSERT_EQ(doc_->Location().CurrentStep(), step) << c.name;
+    EXPECT_TRUE(doc_->IsModified()) << c.name << " after a click";
   }
   // The same limit again changes nothing.
   doc_->MarkSaved();
