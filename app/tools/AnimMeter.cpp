@@ -13,6 +13,7 @@
 #include "app/tools/ProgramTools.h"
 #include "engine/IterDataHolder.h"
 #include "framework/ReadableNumbers.h"
+#include "framework/ui/ElidedLabel.h"
 #include "framework/ui/SingleMeter.h"
 #include "framework/ui/UserMessages.h"
 
@@ -48,7 +49,8 @@ void AnimMeter::Bind(ExploredView* view, engine::IterDataHolder* grids, DoneActi
 
 void AnimMeter::CreateContent(QDialog* window) {
   window->setWindowTitle(kCaption);
-  Place(new QLabel(window), kFileText, {7, 6, 218, 9});
+  Place(new framework::ui::ElidedLabel(framework::ui::ElideAt::kPath, window), kFileText,
+        {7, 6, 218, 9});
   Place(new QLabel(window), kActionText, {7, 18, 218, 9});
   Place(new framework::ui::MeterDisplayWidget(window), kMovieMeter, {7, 30, 218, 10});
   Place(new QLabel(window), kProgressText, {7, 44, 150, 9});

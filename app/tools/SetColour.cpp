@@ -79,6 +79,10 @@ void SetColour::CreateContent(QDialog* window) {
         {74, 70, 50, 14});
   Place(new QPushButton(QStringLiteral("&Help"), window), framework::ui::kHelpCommand,
         {74, 88, 50, 14});
+  // The sliders keep their width; the swatch and the buttons take the rest.
+  for (int id :
+       {kSwatch, framework::ui::IDOK, framework::ui::IDCANCEL, framework::ui::kHelpCommand})
+    layout.push_back({id, 1, 2});
 }
 
 bool SetColour::OnInitDialog() {
@@ -91,6 +95,8 @@ bool SetColour::OnInitDialog() {
   VarlowDialog::OnInitDialog();
   if (QDialog* window = GetWindow()) window->setWindowTitle(QString::fromUtf8(captionText_));
   caption = captionText_;
+  // The narrow window would cut its title short.
+  WidenToShowTitle();
   framework::PaletteEntry& entry = PaletteEntries[entry_];
   for (int c = 0; c < 3; ++c) {
     SetSliderRange(kSliders[size_t(c)], 0, 255);

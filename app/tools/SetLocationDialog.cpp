@@ -15,6 +15,7 @@
 #include "engine/FractalLocation.h"
 #include "framework/NumberText.h"
 #include "framework/ui/EditValues.h"
+#include "framework/ui/ElidedLabel.h"
 #include "framework/ui/MessageHandlers.h"
 #include "framework/ui/UpDownArrows.h"
 
@@ -112,7 +113,10 @@ void SetLocationDialog::CreateContent(QDialog* window) {
   edit("Rot&ation:", kRotationId, 55, 50);
   Place(new QLabel("degrees", window), 0, {120, 57, 40, 9});
   Place(new QLabel("Magnification:", window), 0, {7, 73, 58, 9});
-  Place(new QLabel(window), kMagnificationId, {66, 73, 163, 9});
+  // Deep zooms give more millions than any width holds; the window cannot
+  // grow taller to wrap them.
+  Place(new framework::ui::ElidedLabel(framework::ui::ElideAt::kEnd, window), kMagnificationId,
+        {66, 73, 163, 9});
   Place(new QLabel("Height:", window), 0, {7, 84, 58, 9});
   Place(new QLabel(window), kHeightId, {66, 84, 163, 9});
   auto* close = new QPushButton("Close", window);

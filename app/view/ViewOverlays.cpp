@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "engine/FixedArithmetic.h"
@@ -86,9 +87,8 @@ int WorkingWords(int precisionBits) {
   return std::min(FixedNumber::kMaxWords, (std::max(precisionBits - 146, 0) + 59) / 60 + 4);
 }
 
-// The view's label font: the narrow family where one is installed, else the
-// default sans family, at the largest pixel size whose line is at most 15
-// pixels high.
+}  // namespace
+
 QFont GridLabelFont() {
   static const QFont font = [] {
     QFont result = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
@@ -107,8 +107,6 @@ QFont GridLabelFont() {
   }();
   return font;
 }
-
-}  // namespace
 
 FixedNumber GridSpacing(const FixedNumber& distance) {
   const int count = distance.count;
@@ -198,17 +196,31 @@ std::vector<GridLine> BuildGridLines(const engine::FractalLocation& location,
   zero.count = words;
   zero.SetZero();
 
+  // A label stands right of and below its line. One that would run off the
+  // picture there stands on the other side, where it can be read whole; a
+  // label that has no room there either (it would cover the one before) is
+  // left out rather than shown cut or overlaid.
+  const QFontMetrics metrics(GridLabelFont());
+  int labelsEnd = std::numeric_limits<int>::min();
   for (FixedNumber v = RoundGridValue(x0, spacing, digits); v.IsLess(x1); v.Add(spacing)) {
     const int x = PlaneToView(location, view, v, zero).x();
-    const GridLabel text = FormatGridLabel(v, digits);
+    GridLabel text = FormatGridLabel(v, digits);
+    const int width = metrics.horizontalAdvance(text.label);
+    int labelX = x + 4;
+    if (labelX + width > view.width) {
+      labelX = x - 4 - width;
+      if (labelX < std::max(labelsEnd + 4, 0)) text.label.clear();
+    }
+    if (!text.label.isEmpty()) labelsEnd = labelX + width;
     lines.push_back({QPoint(x, -kGridOverhang), QPoint(x, view.height + kGridOverhang),
-                     QPoint(x + 4, 3), text.label, text.fullText});
+                     QPoint(labelX, 3), text.label, text.fullText});
   }
   for (FixedNumber v = RoundGridValue(y1, spacing, digits); v.IsLess(y0); v.Add(spacing)) {
     const int y = PlaneToView(location, view, zero, v).y();
     const GridLabel text = FormatGridLabel(v, digits);
+    const int labelY = y + 4 + metrics.height() <= view.height ? y + 4 : y - 4 - metrics.height();
     lines.push_back({QPoint(-kGridOverhang, y), QPoint(view.width + kGridOverhang, y),
-                     QPoint(3, y + 4), text.label, text.fullText});
+                     QPoint(3, labelY), text.label, text.fullText});
   }
   return lines;
 }

@@ -5,6 +5,7 @@
 // grid's size.
 #pragma once
 
+#include <QFont>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -57,6 +58,10 @@ GridLabel FormatGridLabel(const engine::FixedNumber& value, int digits);
 engine::FixedNumber RoundGridValue(const engine::FixedNumber& value,
                                    const engine::FixedNumber& spacing, int digits);
 
+// The labels' font: the narrow family where one is installed, else the
+// default sans family, at the largest pixel size whose line is at most 15
+// pixels high.
+QFont GridLabelFont();
 // Draws the lines and labels shifted by offset; the narrow label font only
 // when narrowFont (the caller passes false while Shift is down).
 void DrawGridLines(QPainter& dc, const std::vector<GridLine>& lines, QPoint offset,

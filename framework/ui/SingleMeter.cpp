@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "framework/ReadableNumbers.h"
+#include "framework/ui/ElidedLabel.h"
 
 namespace framework::ui {
 
@@ -24,7 +25,7 @@ void SingleMeter::CreateContent(QDialog* window) {
   window->setWindowTitle(QStringLiteral("Put title here"));
   // A job pumps events while the meter shows: only the meter may take input.
   window->setWindowModality(Qt::ApplicationModal);
-  Place(new QLabel(window), kFileText, {7, 6, 218, 9});
+  Place(new ElidedLabel(ElideAt::kPath, window), kFileText, {7, 6, 218, 9});
   Place(new QLabel(window), kActionText, {7, 18, 218, 9});
   Place(new QLabel(window), kProgressText, {7, 30, 218, 9});
   Place(new MeterDisplayWidget(window), kMeter, {7, 42, 218, 10});

@@ -7,6 +7,7 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QStyle>
 #include <algorithm>
 
 #include "framework/ui/QtWindowGeometry.h"
@@ -279,6 +280,23 @@ void VarlowDialog::OnDestroy() {
   RemoveHandlers();
   initialWidth = initialHeight = clientWidth = clientHeight = 0;
   sizeChanged = false;
+}
+
+int TitleBarWidthFor(const QWidget& window) {
+  QFont bold = window.font();
+  bold.setBold(true);
+  const int bar = window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window);
+  return QFontMetrics(bold).horizontalAdvance(window.windowTitle()) + 5 * bar;
+}
+
+void VarlowDialog::WidenToShowTitle() {
+  QDialog* window = window_;
+  if (!window) return;
+  const int wanted = TitleBarWidthFor(*window);
+  if (window->width() >= wanted) return;
+  window->setMaximumWidth(std::max(window->maximumWidth(), wanted));
+  window->setMinimumWidth(std::max(window->minimumWidth(), wanted));
+  window->resize(wanted, window->height());
 }
 
 QSize VarlowDialog::MinimumClientSize() const {

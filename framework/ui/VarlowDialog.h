@@ -41,6 +41,10 @@ struct DialogAccelerator {
 
 enum class SizeType { kRestored, kMinimised, kMaximised };
 
+// The width a window's title bar needs to show its title whole: the text in
+// bold, as title bars draw it, beside the icon and three buttons.
+int TitleBarWidthFor(const QWidget& window);
+
 // What the user did to a horizontal scroll bar.
 enum class ScrollCode {
   kLineLeft,
@@ -133,6 +137,9 @@ class VarlowDialog : public WidgetDialogProcessor {
   // The caption with the attached view's frame title appended, when
   // AppendOwnerTitle says so.
   void UpdateCaption();
+  // Makes the window at least TitleBarWidthFor wide. After OnInitDialog, so
+  // that the layout follows.
+  void WidenToShowTitle();
   // The minimum and maximum client sizes; empty before OnInitDialog.
   QSize MinimumClientSize() const;
   QSize MaximumClientSize() const;

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <atomic>
@@ -356,6 +357,34 @@ TEST(SetColourDialog, SlidersSetTheEntryLiveAndCancelRestoresItsFourBytes) {
   const framework::PaletteEntry e = PaletteEntries[kEdgeFillEntry];
   EXPECT_EQ(std::vector<int>({e.red, e.green, e.blue, e.flags}), std::vector<int>({10, 20, 30, 5}));
   EXPECT_EQ(rebuilds, 3);
+}
+
+// The narrow dialog is widened until a title bar shows its title whole; the
+// swatch and the buttons take the room.
+TEST(SetColourDialog, IsWideEnoughForItsTitle) {
+  TestSettingsStore store;
+  for (const char* title : {"Set Interior Colour", "Set Edge Fill Colour"}) {
+    SCOPED_TRACE(title);
+    SetColour dialog(nullptr, kInteriorEntry, title, [] {});
+    QTimer::singleShot(0, [&] {
+      QDialog* window = dialog.GetWindow();
+      QFont bold = window->font();
+      bold.setBold(true);
+      EXPECT_EQ(window->windowTitle(), title);
+      EXPECT_GE(window->width(), QFontMetrics(bold).horizontalAdvance(title) +
+                                     4 * window->style()->pixelMetric(QStyle::PM_TitleBarHeight));
+      EXPECT_GE(window->minimumWidth(), framework::ui::TitleBarWidthFor(*window));
+      const QWidget* ok = dialog.GetItem(framework::ui::IDOK);
+      const QWidget* swatch = dialog.GetItem(SetColour::kSwatch);
+      EXPECT_LE(ok->geometry().right(), window->width());
+      EXPECT_GT(window->width() - ok->geometry().right(), 0);
+      EXPECT_LT(window->width() - ok->geometry().right(), ok->x() / 2)
+          << "the buttons follow the wider window";
+      EXPECT_EQ(swatch->width(), ok->width());
+      dialog.OnCancel();
+    });
+    dialog.DoModal();
+  }
 }
 
 TEST(ColourMappingDialog, SpeedSliderScale) {

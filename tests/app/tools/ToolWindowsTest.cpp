@@ -40,6 +40,7 @@
 #include "engine/FixedNumber.h"
 #include "engine/IterDataBase.h"
 #include "engine/PluginInfo.h"
+#include "framework/ui/ElidedLabel.h"
 #include "framework/ui/MeterDisplay.h"
 #include "framework/ui/VarlowDialog.h"
 
@@ -278,6 +279,21 @@ TEST_F(ToolWindowsTest, LocationWindowTakesZoomRotationAndCentre) {
     EXPECT_EQ(location.rotation, rotation) << same;
     EXPECT_EQ(location.CurrentStep(), steps) << same;
   }
+
+  // Deep, the magnification is wider than its line: it shows its start,
+  // cut where it leaves the label, and keeps the whole text.
+  Type(dialog, SetLocationDialog::kZoomsId, "160");
+  ASSERT_NEAR(location.zoomCount, 160, 1e-6);
+  auto* magnification = dynamic_cast<framework::ui::ElidedLabel*>(
+      dialog.GetItem(SetLocationDialog::kMagnificationId));
+  ASSERT_NE(magnification, nullptr);
+  EXPECT_EQ(magnification->text().toStdString(), MagnificationText(location.zoomCount));
+  const QString shown = magnification->ShownText();
+  EXPECT_LE(magnification->fontMetrics().horizontalAdvance(shown),
+            magnification->contentsRect().width());
+  EXPECT_TRUE(shown.startsWith("1.462e+048 = 1.462 million")) << shown.toStdString();
+  EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+  EXPECT_LE(magnification->geometry().right(), dialog.GetWindow()->width());
 
   Type(dialog, SetLocationDialog::kRealId, "-0.75");
   engine::FixedNumber x, y, expected;

@@ -50,6 +50,7 @@
 #include "framework/ReadableNumbers.h"
 #include "framework/ReplacingFile.h"
 #include "framework/StreamIOFile.h"
+#include "framework/ui/ElidedLabel.h"
 #include "tests/player/MovieExpectation.h"
 
 using namespace app::tools;
@@ -292,6 +293,34 @@ TEST_F(ZoomMovieTest, MoviesReadBackByEveryReader) {
 // A write that fails half way ends the movie at once with a message; the
 // player is not started on what was written, and the document goes back to
 // where it was.
+// The meter names the movie's file even when its folder is too long for the
+// line: the folder gives way, the name shows whole.
+TEST_F(ZoomMovieTest, TheMeterShowsTheMoviesFileName) {
+  Open(64, 48, -0.7453, 0.1127, 2.3);
+  const std::string folder =
+      temp_.Path() + "/" + std::string(40, 'm') + "/movies of the autumn and the winter";
+  std::filesystem::create_directories(folder);
+  const std::string path = folder + "/seahorse valley.kvz";
+  dialogs_.Answer(path);
+  QString full, shown;
+  int room = 0, used = 0;
+  movies_.SetMovieFrameHook([&] {
+    if (!shown.isEmpty()) return;
+    auto* label =
+        dynamic_cast<framework::ui::ElidedLabel*>(movies_.meter.GetItem(AnimMeter::kFileText));
+    ASSERT_NE(label, nullptr);
+    full = label->text();
+    shown = label->ShownText();
+    room = label->contentsRect().width();
+    used = label->fontMetrics().horizontalAdvance(shown);
+  });
+  ASSERT_TRUE(view_->HandleCommand(+Cmd::kMakeZoomMovie));
+  EXPECT_EQ(full.toStdString(), path);
+  EXPECT_NE(shown, full) << "the test's path must be wider than the meter";
+  EXPECT_TRUE(shown.endsWith("/seahorse valley.kvz")) << shown.toStdString();
+  EXPECT_LE(used, room);
+}
+
 TEST_F(ZoomMovieTest, AWriteThatFailsEndsTheMovieAndStartsNothing) {
   Open(64, 48, -0.7453, 0.1127, 5.3);
   const Place place = PlaceOf(doc_->Location());

@@ -4,6 +4,7 @@
 // drawn into images.
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QPen>
@@ -201,6 +202,40 @@ TEST(GridLines, BuildGridLines_UnrotatedViewAtTheValuesPixels) {
 
 // Deep locations (precision far beyond doubles), also with a grid larger than
 // the view, against the oracle's exact lines.
+// A label stands right of or below its line where it fits in the picture,
+// else on the other side: no label is cut off at the right or bottom edge.
+TEST(GridLines, BuildGridLines_LabelsStayInsideThePicture) {
+  const QFontMetrics metrics(GridLabelFont());
+  int turned = 0;
+  // The frame slides by a hundredth at a time, so that lines pass every
+  // edge; views of the grid's size and of half and twice it.
+  for (int step = 0; step < 100; ++step) {
+    const auto shifted = [&](double value) {
+      return QString::number(value + step / 100.0).toStdString();
+    };
+    const auto location = FrameOf(600, 450, shifted(-2).c_str(), shifted(1.8).c_str(),
+                                  shifted(2.8).c_str(), shifted(-1.8).c_str());
+    for (const int width : {300, 600, 1200}) {
+      const ViewGeometry view{width, width * 3 / 4, 600, 450};
+      for (const GridLine& line : BuildGridLines(*location, view)) {
+        const QRect box(line.labelPosition,
+                        QSize(metrics.horizontalAdvance(line.label), metrics.height()));
+        const bool vertical = line.start.x() == line.end.x();
+        const int along = vertical ? line.start.x() : line.start.y();
+        const int at = vertical ? box.left() : box.top();
+        if (at < along) ++turned;
+        EXPECT_GE(box.left(), 0) << width << " " << line.label.toStdString();
+        EXPECT_LE(box.right(), view.width - 1) << width << " " << line.label.toStdString();
+        EXPECT_GE(box.top(), 0) << width << " " << line.label.toStdString();
+        EXPECT_LE(box.bottom(), view.height - 1) << width << " " << line.label.toStdString();
+        // Beside its line, four pixels off, on one side or the other.
+        EXPECT_EQ(at < along ? at + (vertical ? box.width() : box.height()) + 4 : at - 4, along);
+      }
+    }
+  }
+  EXPECT_GT(turned, 0) << "no width put a line near an edge";
+}
+
 TEST(GridLines, BuildGridLines_DeepLocationsMatchTheExactGrid) {
   std::mt19937 random(5114);
   std::string digitsX = "-0.7436438870371587", digitsY = "0.1318259042053119";
@@ -228,8 +263,9 @@ TEST(GridLines, BuildGridLines_DeepLocationsMatchTheExactGrid) {
     for (const GridLine& line : lines) {
       const bool isVertical = line.start.x() == line.end.x();
       std::string& text = isVertical ? vertical : horizontal;
-      text += " " + std::to_string(isVertical ? line.start.x() : line.start.y()) + " " +
-              line.label.toStdString() + " " + line.fullText.toStdString();
+      const std::string label = line.label.isEmpty() ? "-" : line.label.toStdString();
+      text += " " + std::to_string(isVertical ? line.start.x() : line.start.y()) + " " + label +
+              " " + line.fullText.toStdString();
       ++(isVertical ? nv : nh);
     }
     EXPECT_GE(nv, 2) << c.zoom;

@@ -16,7 +16,8 @@ thing that differs.
       S may lie two units of its last place below the exact spacing.
   grid W H FRAME NV (X LABEL FULL){NV} NH (Y LABEL FULL){NH}
       the lines of a view W x H showing the unrotated frame FRAME (as the
-      location oracle of tests/engine reads it), vertical then horizontal.
+      location oracle of tests/engine reads it), vertical then horizontal;
+      LABEL "-" is a label left out for want of room.
 """
 import sys
 from fractions import Fraction
@@ -151,6 +152,8 @@ def check_grid(fields):
             return "%d %s lines, expected %d (spacing %s)" % (len(got), name, len(expected),
                                                                float(spacing))
         for k, (g, e) in enumerate(zip(got, expected)):
+            if g[1] == "-":
+                g = (g[0], e[1], g[2])
             if g != e:
                 return "%s line %d is %s, expected %s" % (name, k, g, e)
     return "ok"

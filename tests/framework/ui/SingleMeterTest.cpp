@@ -4,11 +4,13 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <functional>
 
+#include "framework/ui/ElidedLabel.h"
 #include "framework/ui/MeterDisplay.h"
 
 namespace framework::ui {
@@ -61,6 +63,78 @@ TEST(SaveFramesMeter, CountsFromTheFirstToTheLastStepWithAFullBar) {
   meter.UpdateProgress();
   EXPECT_EQ(ItemText(meter, SingleMeter::kProgressText), "Line 750 of 750");
   EXPECT_EQ(record.drawnX, record.width);
+}
+
+// Shortened texts fit their width and keep what the reader needs: a path its
+// file name, any other text its start.
+TEST(ElidedLabel, ElideTextFitsTheWidthAndKeepsTheFileName) {
+  const QFontMetrics metrics(QApplication::font());
+  const QString folder = "/home/someone/Documents/Kel Vane/Movies/a folder with a long name";
+  const struct {
+    QString text;
+    ElideAt where;
+    int width;     // in average characters
+    QString kept;  // the end that stays, or the start for kEnd
+  } cases[] = {
+      {folder + "/deep zoom.kvz", ElideAt::kPath, 30, "/deep zoom.kvz"},
+      {folder + "/deep zoom.kvz", ElideAt::kPath, 200, folder + "/deep zoom.kvz"},
+      // A name wider than the room keeps both of its ends.
+      {folder + "/" + QString(60, 'n') + ".kvz", ElideAt::kPath, 30, ".kvz"},
+      {"no folder at all, only a long name.kvz", ElideAt::kPath, 12, ".kvz"},
+      {"1.462e+048 = 1.462 million million million million million million", ElideAt::kEnd, 25,
+       "1.462e+048"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.toStdString());
+    const int width = c.width * metrics.averageCharWidth();
+    const QString shown = ElideText(c.text, c.where, metrics, width);
+    EXPECT_LE(metrics.horizontalAdvance(shown), width);
+    if (metrics.horizontalAdvance(c.text) <= width) {
+      EXPECT_EQ(shown, c.text);
+      continue;
+    }
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    if (c.where == ElideAt::kEnd)
+      EXPECT_TRUE(shown.startsWith(c.kept)) << shown.toStdString();
+    else
+      EXPECT_TRUE(shown.endsWith(c.kept)) << shown.toStdString();
+  }
+}
+
+// A path longer than the meter is wide shows its file name whole; the
+// window's text and the tool tip keep the whole path.
+TEST(SingleMeter, ALongPathShowsItsFileName) {
+  QWidget parent;
+  const QString path = "/home/someone/Documents/Kel Vane/Posters/" + QString(20, 'f') +
+                       "/yet another folder/the poster of the night.bmp";
+  SingleMeter meter(&parent, path.toStdString());
+  meter.modeless = true;
+  ASSERT_TRUE(meter.Create());
+  meter.GetWindow()->show();
+  auto* label = dynamic_cast<ElidedLabel*>(meter.GetItem(SingleMeter::kFileText));
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->text(), path);
+  const QString shown = label->ShownText();
+  EXPECT_NE(shown, path) << "the test's path must be wider than the meter";
+  EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), label->contentsRect().width());
+  EXPECT_TRUE(shown.endsWith("/the poster of the night.bmp")) << shown.toStdString();
+  // What is painted is what was measured.
+  QImage painted(label->size(), QImage::Format_RGB32);
+  painted.fill(Qt::white);
+  label->render(&painted);
+  QImage expected(label->size(), QImage::Format_RGB32);
+  expected.fill(Qt::white);
+  {
+    QLabel plain(shown);
+    plain.setFont(label->font());
+    plain.setPalette(label->palette());
+    plain.setAlignment(label->alignment());
+    plain.resize(label->size());
+    plain.render(&expected);
+  }
+  EXPECT_TRUE(painted == expected);
+  meter.DestroyWindow();
+  FinishDeletions();
 }
 
 TEST(SingleMeter, ACallersTitleAndActionReplaceThePlaceholders) {
