@@ -331,6 +331,10 @@ void CZephonView::resizeEvent(QResizeEvent* event) {
     } else {
       --sizeCorrections_;
       frame->resize(frame->size() + (wantedSize_ - event->size()));
+      // The frame answers at once; a later size is the user's or the work
+      // area's (Cascade fitting the window into the area), not a guess.
+      QMetaObject::invokeMethod(
+          this, [this] { sizeCorrections_ = 0; }, Qt::QueuedConnection);
       return;
     }
   }

@@ -17,6 +17,26 @@
 
 namespace framework::ui {
 
+namespace {
+
+// The work area's Cascade steps each window down and right at the size it
+// has, so a large window ends beyond the area's edges, where a part of its
+// picture cannot be reached. Such a window takes the room left to it.
+void KeepWindowsInWorkArea(QMdiArea& area) {
+  const QSize room = area.viewport()->size();
+  for (QMdiSubWindow* window : area.subWindowList()) {
+    if (!window->isVisible() || window->isMinimized() || window->isMaximized() ||
+        window->isShaded())
+      continue;
+    const QRect place = window->geometry();
+    const QSize fits(std::min(place.width(), room.width() - place.x()),
+                     std::min(place.height(), room.height() - place.y()));
+    if (fits != place.size()) window->resize(fits.expandedTo(window->minimumSizeHint()));
+  }
+}
+
+}  // namespace
+
 MainFrame::MainFrame(std::string appTitle, QWidget* parent)
     : QMainWindow(parent), appTitle_(std::move(appTitle)), mdiArea_(new QMdiArea(this)) {
   setCentralWidget(mdiArea_);
@@ -28,7 +48,10 @@ MainFrame::MainFrame(std::string appTitle, QWidget* parent)
   OnUpdateRange(kCmdFileRecentFirst, kCmdFileRecentLast, [this](int id, CommandState& state) {
     UpdateRecentFile(id - kCmdFileRecentFirst, state);
   });
-  OnCommand(kCmdWindowCascade, [this] { mdiArea_->cascadeSubWindows(); });
+  OnCommand(kCmdWindowCascade, [this] {
+    mdiArea_->cascadeSubWindows();
+    KeepWindowsInWorkArea(*mdiArea_);
+  });
   OnCommand(kCmdWindowTile, [this] { mdiArea_->tileSubWindows(); });
   const auto anyWindow = [this](CommandState& state) {
     state.Enable(!mdiArea_->subWindowList().isEmpty());

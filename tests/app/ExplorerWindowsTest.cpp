@@ -493,6 +493,60 @@ TEST_F(ExplorerTest, ArrangingWindowsMadeMaximisedKeepsTheirPicturesAndFiles) {
   framework::ui::SetDefaultFileDialogs(nullptr);
 }
 
+// Window > Cascade steps each window down and right: a window as large as
+// the work area, such as a saved picture of that size opened again, must not
+// end beyond the area's edges, where a part of its picture cannot be seen.
+// It takes the room left to it, as the window of a new picture does.
+TEST_F(ExplorerTest, CascadedWindowsStayInsideTheWorkArea) {
+  realViews_ = true;
+  StartExplorer();
+  framework::ui::ScriptedFileDialogs dialogs;
+  framework::ui::SetDefaultFileDialogs(&dialogs);
+  frame_->resize(900, 700);
+  frame_->show();
+  Activate(frame_);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_));
+  const QRect area = WorkArea(frame_);
+  QMdiSubWindow* first = frame_->GetMdiArea()->activeSubWindow();
+  first->setGeometry(area);
+  CZephonDoc* doc = Active();
+  ASSERT_TRUE(SpinUntil([&] { return doc->Grid()->IsComplete(); }));
+  const std::string path = folder_.Path() + "/whole.kv";
+  dialogs.Answer(path);
+  Press(frame_, Qt::Key_S, Qt::ControlModifier);
+  const QSize saved = SavedPictureSize(path);
+  ASSERT_EQ(saved, first->widget()->size());
+  first->close();
+  ASSERT_TRUE(SpinUntil([&] { return FrameCount() == 0; }));
+
+  Press(frame_, Qt::Key_N, Qt::ControlModifier);
+  Press(frame_, Qt::Key_N, Qt::ControlModifier);
+  Press(frame_, Qt::Key_W, Qt::AltModifier);
+  ASSERT_NE(OpenMenu(), nullptr);
+  Press(OpenMenu(), Qt::Key_T);
+  dialogs.Answer(path);
+  Press(frame_, Qt::Key_O, Qt::ControlModifier);
+  ASSERT_EQ(FrameCount(), 3);
+  // The new window settles, as it does before a person's next key.
+  QCoreApplication::processEvents();
+  Activate(frame_);
+  Press(frame_, Qt::Key_W, Qt::AltModifier);
+  ASSERT_NE(OpenMenu(), nullptr);
+  Press(OpenMenu(), Qt::Key_C);
+  QCoreApplication::processEvents();
+  for (QMdiSubWindow* window : frame_->GetMdiArea()->subWindowList()) {
+    SCOPED_TRACE(window->windowTitle().toStdString());
+    const QRect place = window->geometry();
+    EXPECT_TRUE(area.contains(place))
+        << place.x() << "," << place.y() << " " << place.width() << "x" << place.height();
+  }
+  // The picture follows its window, as on any resize, and is seen whole.
+  ASSERT_TRUE(SpinUntil([&] { return Active()->Grid()->IsComplete(); }));
+  EXPECT_EQ(QSize(Active()->Location().gridWidth, Active()->Location().gridHeight),
+            frame_->GetMdiArea()->activeSubWindow()->widget()->size());
+  framework::ui::SetDefaultFileDialogs(nullptr);
+}
+
 // The bounding box of the pure red pixels of an image: the inner lines of a
 // location outline.
 QRect RedBox(const QImage& image) {
