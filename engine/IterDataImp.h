@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "engine/GridPainter.h"
@@ -71,6 +72,14 @@ class IterDataImp final : public IterDataBase {
   T* Cells() { return cells_.get(); }
   const T* Cells() const { return cells_.get(); }
 
+  // A test's stand-in for the worker of a neighbouring block: called in the
+  // border phase of guessing between the check that finds cell (x, y)
+  // unknown and the guess stored there, where that worker may calculate the
+  // cell. Set only while no worker holds the grid.
+  void SetBorderGuessHook(std::function<void(int x, int y)> hook) {
+    borderGuessHook_ = std::move(hook);
+  }
+
   // Moves `count` cells of row `from` starting at column fromStart to row `to`
   // at column toStart and sets the rest of row `to` to -1.
   void ShiftRow(int from, int to, int fromStart, int toStart, int count);
@@ -95,6 +104,11 @@ class IterDataImp final : public IterDataBase {
   void Store(size_t index, T cell) {
     std::atomic_ref<T>(cells_[index]).store(cell, std::memory_order_relaxed);
   }
+  // Stores `cell` only while the cell still holds `expected`.
+  void Replace(size_t index, T expected, T cell) {
+    std::atomic_ref<T>(cells_[index])
+        .compare_exchange_strong(expected, cell, std::memory_order_relaxed);
+  }
   int Value(int x, int y) const { return ValueOf(Load(Index(x, y))); }
   bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
   void FillAll(T cell);
@@ -118,6 +132,7 @@ class IterDataImp final : public IterDataBase {
   void ScanSingleCellBand(const GridRect& area, int band, int bands);
 
   std::unique_ptr<T[]> cells_;
+  std::function<void(int x, int y)> borderGuessHook_;
 };
 
 extern template class IterDataImp<short>;

@@ -17,14 +17,11 @@ void IterDataImp<T>::GuessPass(GridRect rect, int s, int xOffset, int yOffset) {
   if (rect.left < s) rect.left += s;
   if (rect.right + s >= width_) rect.right -= s;
 
-  auto known = [&](int x, int y, int* value) {
-    if (!Inside(x, y)) return false;
-    *value = Value(x, y);
-    return IsKnownValue(*value);
-  };
   auto valueOr = [&](int x, int y, int fallback) { return Inside(x, y) ? Value(x, y) : fallback; };
   auto isNewRow = [&](int y) { return ((y - yOffset) & s) != 0; };
   auto isNewColumn = [&](int x) { return ((x - xOffset) & s) != 0; };
+  // Phases 1 and 2 write only inside the block, which no other worker
+  // writes while it is out.
   auto guess = [&](int x, int y, int value) { Store(Index(x, y), GuessedCell(value)); };
   // The rows used as above and below a row, or false when the row is skipped.
   // A row whose neighbour row lies off the picture is never guessed: the last
@@ -107,9 +104,10 @@ void IterDataImp<T>::GuessPass(GridRect rect, int s, int xOffset, int yOffset) {
     return a == Value(x2, y2) ? a : current;
   };
   auto tryBorderCell = [&](int x, int y, int above, int below) {
-    if (isNewRow(y) == isNewColumn(x)) return;
-    int v = 0;
-    if (known(x, y, &v) || !Inside(x, y)) return;
+    if (isNewRow(y) == isNewColumn(x) || !Inside(x, y)) return;
+    const size_t index = Index(x, y);
+    const T seen = Load(index);
+    if (IsKnownValue(ValueOf(seen))) return;
     const int missing = kNotCalculated;
     int up = valueOr(x, above, missing);
     int down = valueOr(x, below, missing);
@@ -124,7 +122,11 @@ void IterDataImp<T>::GuessPass(GridRect rect, int s, int xOffset, int yOffset) {
       right = pairOr(right, x + 2 * s, above, x + 2 * s, below);
     }
     if (IsKnownValue(up) && down == up && left == up && right == up) {
-      guess(x, y, up);
+      if (borderGuessHook_) borderGuessHook_(x, y);
+      // A block one step wide, or one on the grid's left edge, guesses on a
+      // column of the block beside it, whose worker may have calculated the
+      // cell since it was seen unknown: a calculated cell is never replaced.
+      Replace(index, seen, GuessedCell(up));
     }
   };
   for (int y = rect.top; y < rect.bottom; y += s) {

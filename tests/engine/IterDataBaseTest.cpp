@@ -381,6 +381,33 @@ TEST_F(IterDataGuess, FromCap253TheBorderHasItsOwnPhase) {
   EXPECT_EQ(h->RawCell(3, 3), (5 << 1) | 1);
 }
 
+// A block one step wide, or one on the grid's left edge, guesses on a column
+// of the block beside it, whose worker may calculate a cell there between the
+// check that finds it unknown and the store of the guess.
+TEST_F(IterDataGuess, ABorderGuessNeverReplacesACellCalculatedMeanwhile) {
+  struct Case {
+    GridRect block;
+    int x, y;  // a cell of the next block that the border phase guesses
+  };
+  const Case cases[] = {{{2, 0, 3, 9}, 3, 4}, {{0, 0, 1, 9}, 1, 4}};
+  for (const Case& k : cases) {
+    for (const bool calculated : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "block from column " << k.block.left
+                                      << (calculated ? ", calculated meanwhile" : ""));
+      auto* g = Coarse(400, 5);
+      bool reached = false;
+      g->SetBorderGuessHook([&](int x, int y) {
+        if (x != k.x || y != k.y) return;
+        reached = true;
+        if (calculated) g->SetCell(x, y, 9);
+      });
+      g->GuessPass(k.block, 1, 0, 0);
+      EXPECT_TRUE(reached);
+      EXPECT_EQ(g->RawCell(k.x, k.y), calculated ? 9 << 1 : (5 << 1) | 1);
+    }
+  }
+}
+
 TEST_F(IterDataGuess, ClearGuessedForgetsOnlyGuesses) {
   auto* g = Coarse(100, 5);
   g->GuessPass(GridRect{0, 0, 9, 9}, 1, 0, 0);
