@@ -262,6 +262,7 @@ class CZephonDoc : public framework::ui::Document, public ShellDocument {
   void NoticeRestoredSeed();
   // After Undo or Redo swapped a step in: calculates and shows it from scratch.
   void ShowRestoredStep();
+
   bool calculating_ = false;
   bool paused_ = false;
   bool trueColour_ = false;

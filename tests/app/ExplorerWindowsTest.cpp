@@ -50,6 +50,14 @@ void Activate(QWidget* window) {
   QApplication::setActiveWindow(window);
 }
 
+// Shows the main window with room for several windows, on the screen.
+void ShowMainWindow(QWidget* frame) {
+  frame->resize(900, 700);
+  frame->show();
+  Activate(frame);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+}
+
 // The menu that the last key opened, or null.
 QMenu* OpenMenu() {
   return qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -197,10 +205,7 @@ TEST_F(ExplorerTest, ShowLocationsAllAndNoneReachEveryDocument) {
   StartExplorer();
   App().FileNew();
   App().FileNew();
-  frame_->resize(900, 700);
-  frame_->show();
-  Activate(frame_);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_));
+  ASSERT_NO_FATAL_FAILURE(ShowMainWindow(frame_));
   PaintWatcher watcher;
   const QList<QMdiSubWindow*> frames = frame_->GetMdiArea()->subWindowList();
   for (QMdiSubWindow* frame : frames) frame->widget()->installEventFilter(&watcher);
@@ -380,10 +385,7 @@ TEST_F(ExplorerTest, DuplicateAndViewLocationWithoutADocumentMakeAPlainOne) {
 TEST_F(ExplorerTest, NewWindowsTakeTheActiveWindowsSize) {
   realViews_ = true;
   StartExplorer();
-  frame_->resize(900, 700);
-  frame_->show();
-  Activate(frame_);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_));
+  ASSERT_NO_FATAL_FAILURE(ShowMainWindow(frame_));
   QMdiSubWindow* first = frame_->GetMdiArea()->activeSubWindow();
   ASSERT_NE(first, nullptr);
   const QSize before = first->size();
@@ -427,10 +429,7 @@ TEST_F(ExplorerTest, ArrangingWindowsMadeMaximisedKeepsTheirPicturesAndFiles) {
   StartExplorer();
   framework::ui::ScriptedFileDialogs dialogs;
   framework::ui::SetDefaultFileDialogs(&dialogs);
-  frame_->resize(900, 700);
-  frame_->show();
-  Activate(frame_);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_));
+  ASSERT_NO_FATAL_FAILURE(ShowMainWindow(frame_));
   const QSize area = WorkArea(frame_).size();
   frame_->GetMdiArea()->activeSubWindow()->showMaximized();
   Press(frame_, Qt::Key_N, Qt::ControlModifier);
@@ -502,10 +501,7 @@ TEST_F(ExplorerTest, CascadedWindowsStayInsideTheWorkArea) {
   StartExplorer();
   framework::ui::ScriptedFileDialogs dialogs;
   framework::ui::SetDefaultFileDialogs(&dialogs);
-  frame_->resize(900, 700);
-  frame_->show();
-  Activate(frame_);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_));
+  ASSERT_NO_FATAL_FAILURE(ShowMainWindow(frame_));
   const QRect area = WorkArea(frame_);
   QMdiSubWindow* first = frame_->GetMdiArea()->activeSubWindow();
   first->setGeometry(area);
@@ -564,10 +560,7 @@ QRect RedBox(const QImage& image) {
 TEST_F(ExplorerTest, AWindowCoveredByAMaximisedOneKeepsItsPicture) {
   realViews_ = true;
   StartExplorer();
-  frame_->resize(900, 700);
-  frame_->show();
-  Activate(frame_);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_));
+  ASSERT_NO_FATAL_FAILURE(ShowMainWindow(frame_));
   QMdiSubWindow* first = frame_->GetMdiArea()->activeSubWindow();
   CZephonDoc* shown = Active();
   const auto gridSize = [](CZephonDoc* doc) {
