@@ -26,7 +26,8 @@ endif()
 # With full debug information every statically linked test program of the
 # explorer weighed over 300 MB and a plug-in up to 290 MB, which a cold CI run
 # spent its links and disk on; line tables alone are a small part of that.
-if(KELVANE_SANITIZE OR KELVANE_TSAN)
+# CI asks for the same in its plain build, where no debugger reads variables.
+if(KELVANE_SANITIZE OR KELVANE_TSAN OR KELVANE_LINE_TABLES)
   add_compile_options(-g1)
 endif()
 
