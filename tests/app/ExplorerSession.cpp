@@ -464,7 +464,7 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < steps.size(); ++i) log << (i ? ",\n  " : "") << steps[i];
     log << "\n]}\n";
   }
-  const std::string command = "python3 '" + oracle + "' '" + (folder / "session.json").string() +
+  const std::string command = "/usr/bin/python3 '" + oracle + "' '" + (folder / "session.json").string() +
                               "' '" + saved.string() + "'";
   Check(std::system(command.c_str()) == 0, "the saved location is the one the clicks lead to");
 

@@ -24,7 +24,7 @@ namespace {
 
 std::string OracleReading(const std::string& path) {
   std::string text;
-  FILE* pipe = popen(("python3 " PALETTE_ORACLE " kvp '" + path + "' 2>&1").c_str(), "r");
+  FILE* pipe = popen(("/usr/bin/python3 " PALETTE_ORACLE " kvp '" + path + "' 2>&1").c_str(), "r");
   if (!pipe) return text;
   std::array<char, 256> buffer;
   while (fgets(buffer.data(), int(buffer.size()), pipe)) text += buffer.data();

@@ -59,7 +59,7 @@ TEST(Palette, PresetsGiveTheColoursOfTheirCurves) {
       out << '\n';
     }
   }
-  EXPECT_EQ(std::system(("python3 " PALETTE_ORACLE " presets '" + path + "'").c_str()), 0);
+  EXPECT_EQ(std::system(("/usr/bin/python3 " PALETTE_ORACLE " presets '" + path + "'").c_str()), 0);
 
   Palette palette;
   palette.LoadPreset(9);  // "Black and White": stripes of two one-point curves

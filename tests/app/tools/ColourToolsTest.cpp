@@ -334,7 +334,7 @@ TEST_F(PaletteEditorTest, EditedPaletteEqualsTheOracleOfItsCurves) {
     }
   }
   EXPECT_EQ(
-      std::system(("python3 " PALETTE_ORACLE " entries '" + kvp + "' '" + entries + "'").c_str()),
+      std::system(("/usr/bin/python3 " PALETTE_ORACLE " entries '" + kvp + "' '" + entries + "'").c_str()),
       0);
 }
 
