@@ -475,7 +475,9 @@ TEST(BmpFile, AFailedSaveKeepsThePreviousFile) {
 }
 
 TEST(BmpFile, ASaveWhereWeMayNotWriteSaysSo) {
-  TempFolder folder;
+  const auto reachable = FolderOthersCanReach("theirs");
+  if (!reachable) GTEST_SKIP() << "no folder the unprivileged user can reach";
+  const TempFolder& folder = *reachable;
   ASSERT_EQ(chmod(folder.Path().c_str(), 0755), 0);
   const std::string path = folder / "theirs.bmp";
   Bitmap bitmap;

@@ -182,7 +182,9 @@ TEST(DescribeFileError, GivesTheCauseAsASentence) {
 // complete: a refusal of the folder is not one of the file, and a file saved
 // over itself needs room for a second copy.
 TEST(DescribeSaveError, NamesWhatTheWayOfSavingNeeds) {
-  TempFolder folder;
+  const auto reachable = FolderOthersCanReach("save-error");
+  if (!reachable) GTEST_SKIP() << "no folder the unprivileged user can reach";
+  const TempFolder& folder = *reachable;
   const std::string mine = folder / "mine.bmp";
   WriteFileText(mine, "the old picture");
   EXPECT_EQ(DescribeSaveError(ENOSPC, mine),

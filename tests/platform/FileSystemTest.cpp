@@ -34,7 +34,9 @@ TEST(RegularFileReadError, NamesWhatStandsInTheWay) {
 }
 
 TEST(RegularFileReadError, AFileWeMayNotReadIsAPermissionMatter) {
-  TempFolder folder("unreadable");
+  const auto reachable = FolderOthersCanReach("unreadable");
+  if (!reachable) GTEST_SKIP() << "no folder the unprivileged user can reach";
+  const TempFolder& folder = *reachable;
   const std::string path = folder / "locked.kv";
   WriteFileText(path, "x");
   ASSERT_EQ(chmod(path.c_str(), 0), 0);

@@ -17,9 +17,10 @@
 class TempFolder {
  public:
   // The folder's name starts with prefix, which helps when one is left behind.
-  explicit TempFolder(const std::string& prefix = "test") {
-    const char* tmp = std::getenv("TMPDIR");
-    path_ = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + prefix + "-XXXXXX";
+  explicit TempFolder(const std::string& prefix = "test") : TempFolder(prefix, TempBase()) {}
+  // The same below another folder.
+  TempFolder(const std::string& prefix, const std::string& base) {
+    path_ = base + "/" + prefix + "-XXXXXX";
     if (!mkdtemp(path_.data())) std::abort();
   }
   ~TempFolder() {
@@ -30,6 +31,11 @@ class TempFolder {
   TempFolder& operator=(const TempFolder&) = delete;
 
   const std::string& Path() const { return path_; }
+  // TMPDIR, or /tmp without it.
+  static std::string TempBase() {
+    const char* tmp = std::getenv("TMPDIR");
+    return tmp && *tmp ? tmp : "/tmp";
+  }
   // The path of name inside the folder.
   std::string operator/(const std::string& name) const { return path_ + "/" + name; }
 

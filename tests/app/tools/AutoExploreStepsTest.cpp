@@ -160,9 +160,11 @@ TEST(AutoExploreSteps, ANameThatCannotBeLookedUpStopsWithItsReason) {
   }
 
   // A folder the user may read but not search.
-  const std::string closed = d + "closed";
+  const auto reachable = FolderOthersCanReach("explore");
+  if (!reachable) GTEST_SKIP() << "no folder the unprivileged user can reach";
+  const std::string closed = *reachable / "closed";
   ASSERT_EQ(::mkdir(closed.c_str(), 0755), 0);
-  ASSERT_EQ(::chmod(folder.Path().c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(reachable->Path().c_str(), 0755), 0);
   ASSERT_EQ(::chmod(closed.c_str(), 0644), 0);
   const int result = RunWithoutPrivileges([&] {
     ExploreState state = SavingState(closed + "/find0001.kv");
