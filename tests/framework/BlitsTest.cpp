@@ -234,11 +234,13 @@ TEST(RotateInto, FollowsTheIntegerRulesAtAnyAngle) {
     ASSERT_TRUE(source.Create(w, h, 3));
     ASSERT_TRUE(target.Create(w, h, 3));
     FillWithPlaces(source);
-    for (const auto& [cx, cy] : {std::pair{w / 2.0, h / 2.0},
-                                 {61.3, 40.2},
-                                 {3.0, 20.0},
-                                 {-25.0, h + 9.5},
-                                 {w + 0.5, -3.0}}) {
+    for (const auto& centre : {std::pair{w / 2.0, h / 2.0},
+                               {61.3, 40.2},
+                               {3.0, 20.0},
+                               {-25.0, h + 9.5},
+                               {w + 0.5, -3.0}}) {
+      // Named copies, not structured bindings: clang 14 cannot capture those.
+      const double cx = centre.first, cy = centre.second;
       for (int degrees = -180; degrees < 180; degrees += 7) {
         const double angle = degrees * std::numbers::pi / 180;
         source.RotateInto(&target, cx, cy, angle);
