@@ -16,9 +16,9 @@ if(KELVANE_TSAN)
 endif()
 
 # kelvane_add_test(<name> SOURCES <files...> [LIBS <targets...>] [TIMEOUT <s>])
-# A GoogleTest program whose cases are registered with CTest one by one.
-# Value-parameterized suites name their cases with a name generator; the
-# printed parameter values are kept out of the CTest names.
+# A GoogleTest program whose suites are registered with CTest one by one
+# (cmake/KelvaneSuites.cmake), each running its cases in one process; TIMEOUT
+# is the time one case may take.
 function(kelvane_add_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -38,22 +38,40 @@ function(kelvane_add_test name)
       endif()
     endforeach()
   endif()
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} kelvane_test_support GTest::gtest GTest::gtest_main
-                                        Threads::Threads)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} kelvane_test_support kelvane_suite_outcome
+                                        GTest::gtest GTest::gtest_main Threads::Threads)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    NO_PRETTY_VALUES
-    PROPERTIES TIMEOUT ${ARG_TIMEOUT})
-  # The discovered cases get the environment afterwards: passed through the
-  # discovery's PROPERTIES, the list would be split and only its first
-  # variable kept.
-  set(environment_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
-  file(WRITE ${environment_file}
-       "set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT \"${KELVANE_TEST_ENV}\")\n")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${environment_file})
+  # CTest lists the suites when it starts, again whenever the program is newer
+  # than the list.
+  set(ctest_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
+  # The ThreadSanitizer run takes the concurrent cases only, in one process
+  # for each program.
+  set(only "")
+  if(KELVANE_TSAN)
+    set(only Concurrent)
+  endif()
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
+  file(GENERATE OUTPUT ${include_file} CONTENT
+"set(executable [==[$<TARGET_FILE:${name}>]==])
+if(NOT EXISTS \"\${executable}\")
+  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)
+  return()
+endif()
+if(NOT EXISTS [==[${ctest_file}]==] OR \"\${executable}\" IS_NEWER_THAN [==[${ctest_file}]==])
+  set(EXECUTABLE \"\${executable}\")
+  set(WORKING_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+  set(CTEST_FILE [==[${ctest_file}]==])
+  set(TIMEOUT ${ARG_TIMEOUT})
+  set(ENVIRONMENT [==[${KELVANE_TEST_ENV}]==])
+  set(CMAKE [==[${CMAKE_COMMAND}]==])
+  set(ONLY ${only})
+  include([==[${PROJECT_SOURCE_DIR}/cmake/KelvaneSuites.cmake]==])
+endif()
+include([==[${ctest_file}]==])
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 # kelvane_add_fuzzer(<name> SOURCES <files...> [LIBS <targets...>])
