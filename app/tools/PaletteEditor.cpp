@@ -202,6 +202,9 @@ PaletteEditor::PaletteEditor(Palette& palette)
 }
 
 PaletteEditor::~PaletteEditor() {
+  // The window may outlive the editor until the event loop deletes it, and
+  // its last deactivation must not reach an editor that is gone.
+  delete activationWatch_.data();
   DestroyWindow();
   palette_.SetEditorHooks(nullptr);
 }
@@ -289,6 +292,7 @@ void PaletteEditor::CreateContent(QDialog* window) {
   auto* watch = new ActivationWatch(*this);
   watch->setParent(window);
   window->installEventFilter(watch);
+  activationWatch_ = watch;
 }
 
 bool PaletteEditor::OnInitDialog() {

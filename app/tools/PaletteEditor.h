@@ -136,6 +136,8 @@ class PaletteEditor : public framework::ui::VarlowDialog,
  private:
   class CommandTable;
   class ActivationWatch;
+  // Owned by the window; deleted with the editor when the window outlives it.
+  QPointer<QObject> activationWatch_;
 
   void PushUndo(const char* label, bool merge);
   void AttachCurves();
