@@ -8,17 +8,33 @@
 #include <QDialog>
 #include <QTimer>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "TestSettingsStore.h"
 
 // The plug-ins' dialogs keep their places in the settings store the host
-// installed: each test process routes it to a file of its own, before any
+// installed: each test case routes it to a file of its own, before any
 // plug-in opens it, and reads it back from there.
-inline TestSettingsStore& PluginSettings() {
-  static TestSettingsStore store;
+inline std::unique_ptr<TestSettingsStore>& PluginSettingsSlot() {
+  static std::unique_ptr<TestSettingsStore> store;
   return store;
 }
+inline TestSettingsStore& PluginSettings() {
+  auto& store = PluginSettingsSlot();
+  if (!store) store = std::make_unique<TestSettingsStore>();
+  return *store;
+}
+
+// The cases of a suite share a process: each starts without the places the
+// cases before it left in the store.
+class FreshPluginSettingsEachCase : public testing::EmptyTestEventListener {
+  void OnTestStart(const testing::TestInfo&) override { PluginSettingsSlot().reset(); }
+};
+inline const bool kFreshPluginSettingsEachCase = [] {
+  testing::UnitTest::GetInstance()->listeners().Append(new FreshPluginSettingsEachCase);
+  return true;
+}();
 
 inline std::string PluginSettingsFolder() {
   return PluginSettings().Folder();
