@@ -40,6 +40,20 @@ function(kelvane_add_test name)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} kelvane_test_support kelvane_suite_outcome
                                         GTest::gtest GTest::gtest_main Threads::Threads)
+  # Tests of windows start with the Qt headers precompiled, the others with
+  # GoogleTest's and the standard library's.
+  if(Qt6::Test IN_LIST ARG_LIBS)
+    kelvane_use_pch(${name} kelvane_pch_qt_program)
+  else()
+    kelvane_use_pch(${name} kelvane_pch_test_program)
+  endif()
+  # With the standard library's headers precompiled, g++ 12 no longer takes
+  # its string concatenation for system code and reports its known false
+  # out-of-bounds copy in the tests' string building.
+  if(KELVANE_PCH)
+    target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-array-bounds -Wno-stringop-overflow>)
+  endif()
+  kelvane_pch_position_independent(${name})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
