@@ -1,10 +1,13 @@
 #include "player/CustomZoomScript.h"
 
+#include <cerrno>
 #include <climits>
 #include <cmath>
-#include <string_view>
+#include <cstdint>
 
+#include "framework/FileHelpers.h"
 #include "framework/NumberText.h"
+#include "framework/StreamIOFile.h"
 #include "platform/AsciiCase.h"
 
 namespace player {
@@ -38,7 +41,43 @@ bool MatchForm(std::string_view line, std::string_view form, double* values) {
   return true;
 }
 
+constexpr const char* kTurnOff = "Create a config file or turn off the custom zoom setting.";
+
+// The start of a line in error, cut between characters of its UTF-8 text.
+std::string Quoted(std::string_view line) {
+  if (line.size() <= kMaxQuotedScriptChars) return std::string(line);
+  size_t cut = kMaxQuotedScriptChars;
+  while (cut > 0 && (uint8_t(line[cut]) & 0xC0) == 0x80) --cut;
+  return std::string(line.substr(0, cut)) + "...";
+}
+
+std::string TooLarge(const std::string& path) {
+  return "Couldn't read file \"" + path +
+         "\".\nIt is larger than 1 MB, more than any zoom "
+         "script needs.\nShorten it or turn off the custom zoom setting.";
+}
+
 }  // namespace
+
+bool CustomZoomScript::LoadFile(const std::string& path, int* frameCount, int framesPerSecond,
+                                std::string* report) {
+  const auto file = framework::StreamIOFile::OpenRegular(path, true);
+  if (file->error) {
+    segments.clear();
+    zoom = speed = 0;
+    // A missing script is the usual case and needs no reason.
+    const int cause = file->systemError;
+    *report =
+        "Couldn't open file \"" + path + "\".\n" +
+        (cause == ENOENT || cause == 0 ? "" : framework::DescribeFileError(cause, false) + "\n") +
+        kTurnOff;
+    return false;
+  }
+  // One byte more than the limit tells a file that is too large.
+  std::string text(kMaxScriptBytes + 1, '\0');
+  text.resize(file->ReadSome(text.data(), text.size()));
+  return Load(text, frameCount, framesPerSecond, path, report);
+}
 
 void CustomZoomScript::AddSegment(double s, double from, double to) {
   if ((s < 0 && speed > 0) || (s > 0 && speed < 0)) speed = 0;
@@ -51,34 +90,35 @@ void CustomZoomScript::AddSegment(double s, double from, double to) {
   zoom = to;
 }
 
-bool CustomZoomScript::Load(std::istream* in, int* frameCount, int framesPerSecond,
+bool CustomZoomScript::Load(std::string_view text, int* frameCount, int framesPerSecond,
                             const std::string& path, std::string* report) {
   segments.clear();
   zoom = speed = 0;
-  if (!in) {
-    *report = "Couldn't open file \"" + path +
-              "\".\nCreate a config file or turn off the custom zoom setting.";
+  if (text.size() > kMaxScriptBytes) {
+    *report = TooLarge(path);
     return false;
   }
   int records = 0;
   int errorLine = 0;
   std::string errorText;
-  std::string line;
-  for (int number = 1; std::getline(*in, line); ++number) {
+  for (int number = 1; !text.empty(); ++number) {
+    const size_t end = text.find('\n');
+    std::string line(text.substr(0, end));
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     if (!line.empty() && line.back() == '\r') line.pop_back();
     // The line ends at a zero byte, as a C string would.
     line.resize(std::string_view(line.c_str()).size());
     for (char& c : line) c = platform::AsciiToLower(c);
     // Only the first error is shown; the lines after it still count.
-    auto recordError = [&](std::string text) {
+    auto recordError = [&](const char* why) {
       if (errorLine != 0) return;
       errorLine = number;
-      errorText = std::move(text);
+      errorText = Quoted(line) + why;
     };
     double v[3];
     if (MatchForm(line, "zoomspeed = %lf, fromzoom = %lf, tozoom = %lf", v)) {
       if (v[0] == 0 && v[1] != v[2]) {
-        recordError(line + " - startzoom and endzoom must match when speed is zero");
+        recordError(" - startzoom and endzoom must match when speed is zero");
       } else {
         AddSegment(v[0], v[1], v[2]);
         ++records;
@@ -90,7 +130,7 @@ bool CustomZoomScript::Load(std::istream* in, int* frameCount, int framesPerSeco
       zoom = v[0];
       ++records;
     } else if (!line.empty() && line.front() != '#') {
-      recordError(line);
+      recordError("");
     }
   }
 

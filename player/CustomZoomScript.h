@@ -15,13 +15,20 @@
 // follows its number directly; numbers are decimal or exponent notation in
 // the C locale, and one that is not finite (nan, inf, 1e999) makes its line
 // an error; text after the last number is ignored.
+//
+// The file is read whole, so it is held to a size that every sensible
+// script fits, and the report quotes only the start of a line in error.
 #pragma once
 
-#include <istream>
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace player {
+
+inline constexpr size_t kMaxScriptBytes = size_t(1) << 20;
+inline constexpr size_t kMaxQuotedScriptChars = 200;
 
 // Within a segment the speed goes from fromSpeed to toSpeed along half a
 // cosine wave over seconds; toZoom is the level the segment is meant to
@@ -37,15 +44,22 @@ struct ZoomSegment {
 
 class CustomZoomScript {
  public:
-  // Reads the script from in (null when the file could not be opened) for
-  // frames at framesPerSecond (1 or more), replacing the segments. True when
-  // no line was in error and at least one segment was made; then
-  // *frameCount is R x (the sum of the segments' seconds), truncated, plus 1.
-  // A count that does not fit an int fails the script. Without segments
+  // Reads the script at path as Load does. Only a regular file is read (a
+  // named pipe or a device would hold the player up or never end); one that
+  // cannot be read, or holds more than kMaxScriptBytes, fails with a report
+  // that says why.
+  bool LoadFile(const std::string& path, int* frameCount, int framesPerSecond, std::string* report);
+
+  // Reads the script text for frames at framesPerSecond (1 or more),
+  // replacing the segments. True when no line was in error and at least one
+  // segment was made; then *frameCount is R x (the sum of the segments'
+  // seconds), truncated, plus 1. A count that does not fit an int fails the
+  // script, and so does a text above kMaxScriptBytes. Without segments
   // *frameCount is left as it was. *report gets the text for the user either
   // way: the number of records read from path, then the length of the movie
-  // or what is wrong, with the first line in error and its number.
-  bool Load(std::istream* in, int* frameCount, int framesPerSecond, const std::string& path,
+  // or what is wrong, with the first line in error (its first
+  // kMaxQuotedScriptChars characters) and its number.
+  bool Load(std::string_view text, int* frameCount, int framesPerSecond, const std::string& path,
             std::string* report);
 
   // One travel command: an approach from the current level and speed to

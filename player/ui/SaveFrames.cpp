@@ -12,7 +12,6 @@
 #include <QStringList>
 #include <algorithm>
 #include <climits>
-#include <fstream>
 
 #include "framework/SettingsKeys.h"
 #include "framework/ui/FileDialogs.h"
@@ -204,12 +203,10 @@ void SaveFrames::OnOK() {
   // script's length.
   CommitFocusedEdit();
   if (working_.customZoom) {
-    const std::string path = moviePath_ + ".config";
-    std::ifstream in(path, std::ios::binary);
     scriptFrameCount = 0;
     std::string report;
-    const bool ok = script.Load(in.is_open() ? &in : nullptr, &scriptFrameCount,
-                                working_.framesPerSecond, path, &report);
+    const bool ok = script.LoadFile(moviePath_ + ".config", &scriptFrameCount,
+                                    working_.framesPerSecond, &report);
     framework::ui::ShowMessage(
         report,
         ok ? framework::ui::MessageIcon::kInformation : framework::ui::MessageIcon::kWarning,

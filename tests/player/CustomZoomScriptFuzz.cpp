@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <sstream>
 #include <string>
+#include <string_view>
 
 #include "player/CustomZoomScript.h"
 
@@ -24,13 +24,15 @@ void Check(bool condition) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int framesPerSecond = size > 0 ? 1 + data[0] % 100 : 15;
-  std::istringstream in(size > 0 ? std::string(reinterpret_cast<const char*>(data) + 1, size - 1)
-                                 : std::string());
+  const std::string_view text =
+      size > 0 ? std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1)
+               : std::string_view();
   CustomZoomScript script;
   int frameCount = 0;
   std::string report;
-  const bool ok = script.Load(&in, &frameCount, framesPerSecond, "fuzz.kvz.config", &report);
-  Check(report.rfind("Read ", 0) == 0);
+  // The reader's own size limit applies, as to a script file.
+  const bool ok = script.Load(text, &frameCount, framesPerSecond, "fuzz.kvz.config", &report);
+  Check(report.rfind(text.size() > kMaxScriptBytes ? "Couldn't read " : "Read ", 0) == 0);
   Check(!ok || !script.segments.empty());
   if (!ok) return 0;
   // A long path is the user's choice; a few thousand frames show it walks.

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <sstream>
+#include <string>
 
 namespace player {
 namespace {
@@ -33,11 +33,10 @@ class ScriptTable : public ::testing::TestWithParam<ScriptCase> {};
 
 TEST_P(ScriptTable, ReadsSegmentsAndReportsAsTheUserSeesThem) {
   const ScriptCase& c = GetParam();
-  std::istringstream in(c.text);
   CustomZoomScript script;
   int frameCount = -1;
   std::string report;
-  EXPECT_EQ(script.Load(&in, &frameCount, c.framesPerSecond, kPath, &report), c.ok);
+  EXPECT_EQ(script.Load(c.text, &frameCount, c.framesPerSecond, kPath, &report), c.ok);
   EXPECT_EQ(script.segments, c.segments);
   EXPECT_EQ(frameCount, c.frameCount);
   EXPECT_EQ(report, c.report);
@@ -192,11 +191,39 @@ TEST(CustomZoomScript, AScriptThatDidNotOpenSaysHowToGoOn) {
   script.segments.push_back({});
   int frameCount = 0;
   std::string report;
-  EXPECT_FALSE(script.Load(nullptr, &frameCount, 10, kPath, &report));
+  EXPECT_FALSE(script.LoadFile(kPath, &frameCount, 10, &report));
   EXPECT_TRUE(script.segments.empty());
   EXPECT_EQ(report,
             "Couldn't open file \"/m/deep.kvz.config\".\nCreate a config file or turn off the "
             "custom zoom setting.");
+}
+
+// A script is held whole: the text may be 1 MB at most, and a line in error
+// is quoted by its first 200 characters, cut between UTF-8 characters.
+TEST(CustomZoomScript, LongTextIsRefusedAndALongBadLineQuotedByItsStart) {
+  CustomZoomScript script;
+  int frameCount = 0;
+  std::string report;
+  const std::string hold = "holdtime = 1\n";
+  std::string full = hold;
+  full.resize(kMaxScriptBytes, '#');
+  EXPECT_TRUE(script.Load(full, &frameCount, 10, kPath, &report)) << report;
+  EXPECT_EQ(frameCount, 11);
+  EXPECT_FALSE(script.Load(full + "\n", &frameCount, 10, kPath, &report));
+  EXPECT_TRUE(script.segments.empty());
+  EXPECT_EQ(report, std::string("Couldn't read file \"") + kPath +
+                        "\".\nIt is larger than 1 MB, more than any zoom script needs.\n"
+                        "Shorten it or turn off the custom zoom setting.");
+
+  const std::string bad = std::string(199, 'x') + "\xc3\xa9" + std::string(100000, 'y');
+  EXPECT_FALSE(script.Load(hold + bad, &frameCount, 10, kPath, &report));
+  EXPECT_EQ(report, Records(1) + kConfigError + "\n\nCommand error in line 2: \"" +
+                        std::string(199, 'x') + "...\".");
+  const std::string zeroSpeed = "zoomspeed = 0, fromzoom = 1, tozoom = 2" + std::string(300, ' ');
+  EXPECT_FALSE(script.Load(zeroSpeed, &frameCount, 10, kPath, &report));
+  EXPECT_EQ(report, Records(0) + kConfigError + "\n\nCommand error in line 1: \"" +
+                        zeroSpeed.substr(0, 200) +
+                        "... - startzoom and endzoom must match when speed is zero\".");
 }
 
 std::vector<CustomZoomFrame> Walk(const std::vector<ZoomSegment>& segments, int rate, int limit) {

@@ -3,10 +3,13 @@
 // frames the software renderer draws, read back by ffprobe; the question
 // before files are replaced, the script's report, and the custom zoom ended
 // whichever way the export goes.
+#include <unistd.h>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <chrono>
 
 #include "FileOracles.h"
+#include "NamedPipe.h"
 #include "PlayerWindows.h"
 #include "player/ui/FrameExportCommand.h"
 #include "player/ui/SaveFrames.h"
@@ -67,8 +70,8 @@ TEST_F(FrameExportWindows, TheDialogKeepsItsRangesAndCancelWritesNothing) {
     for (QWidget* control : saveFrames.GetWindow()->findChildren<QWidget*>()) {
       if (control->parentWidget() != saveFrames.GetWindow() || !control->isVisible()) continue;
       EXPECT_TRUE(saveFrames.GetWindow()->rect().contains(control->geometry()))
-          << control->objectName().toStdString() << " at " << control->geometry().bottom()
-          << " in " << saveFrames.GetWindow()->height();
+          << control->objectName().toStdString() << " at " << control->geometry().bottom() << " in "
+          << saveFrames.GetWindow()->height();
     }
     Type(saveFrames, SaveFrames::kFramesPerZoom, "500");
     EXPECT_EQ(framework::ui::GetWindowText(saveFrames.GetItem(SaveFrames::kFramesPerZoom)), "300");
@@ -168,6 +171,61 @@ TEST_F(FrameExportWindows, ACustomZoomReportsItsScriptAndEndsWithTheExport) {
   EXPECT_EQ(exporter_->Dialog()->scriptFrameCount, 21);
   EXPECT_FALSE(fs::exists(temp_.Path() + "/deep000000.png"));
   EXPECT_TRUE(urls_.opened.empty());
+}
+
+// What lies at the script's name is outside input: a named pipe or a link to
+// an endless device is never read, a file of more than 1 MB is refused, and
+// a huge line in error is quoted by its start. Each is answered at once, and
+// the dialog stays open.
+TEST_F(FrameExportWindows, AHostileScriptIsRefusedAtOnceWithTheReason) {
+  const std::string movie = CopiedFixture("enc7-rgb24");
+  const std::string script = movie + ".config";
+  Open(movie);
+  const std::string open = "Couldn't open file \"" + script + "\".\n";
+  const std::string turnOff = "Create a config file or turn off the custom zoom setting.";
+  // A pipe lets a reader go at once and notes it, so a fault fails here
+  // rather than hanging the test.
+  std::unique_ptr<NamedPipe> pipe;
+  const struct {
+    const char* name;
+    std::function<void()> make;
+    std::string report;
+  } cases[] = {
+      {"pipe", [&] { pipe = std::make_unique<NamedPipe>(script); },
+       open + "It is not an ordinary file.\n" + turnOff},
+      {"link to /dev/zero", [&] { ASSERT_EQ(symlink("/dev/zero", script.c_str()), 0); },
+       open + "It is not an ordinary file.\n" + turnOff},
+      {"two megabytes",
+       [&] { WriteFileText(script, "holdtime = 1\n" + std::string(2 << 20, '#')); },
+       "Couldn't read file \"" + script +
+           "\".\nIt is larger than 1 MB, more than any zoom script needs.\nShorten it or "
+           "turn off the custom zoom setting."},
+      {"long bad line", [&] { WriteFileText(script, "holdtime = 1\n" + std::string(900000, 'z')); },
+       "Read 1 records from file \"" + script +
+           "\".\n\nError in configuration file. Fix the error or turn off the custom zoom "
+           "setting.\n\nCommand error in line 2: \"" +
+           std::string(200, 'z') + "...\"."},
+  };
+  Export([&](SaveFrames& saveFrames) {
+    Press(saveFrames, SaveFrames::kCustomZoom);
+    for (const auto& c : cases) {
+      fs::remove(script);
+      c.make();
+      const auto start = std::chrono::steady_clock::now();
+      Press(saveFrames, framework::ui::IDOK);
+      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << c.name;
+      ASSERT_FALSE(messages_.shown.empty()) << c.name;
+      EXPECT_EQ(messages_.shown.back().text, c.report) << c.name;
+      EXPECT_TRUE(saveFrames.GetWindow()->isVisible()) << c.name;
+      if (pipe) {
+        EXPECT_TRUE(pipe->Made());
+        EXPECT_FALSE(pipe->WasOpened());
+      }
+      pipe.reset();
+    }
+    Press(saveFrames, framework::ui::IDCANCEL);
+  });
+  EXPECT_EQ(messages_.shown.size(), std::size(cases));
 }
 
 }  // namespace
