@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "framework/NumberText.h"
+#include "platform/FileSystem.h"
 #include "player/PlaybackModel.h"
 
 namespace player {
@@ -96,7 +97,8 @@ bool IsPerMovieSettingsText(std::string_view text) {
 }
 
 std::optional<std::string> ReadSmallTextFile(const std::string& path, size_t maxBytes) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
+      platform::OpenRegularFileForReading(path, true), std::fclose);
   if (!file) return {};
   std::string text(maxBytes + 1, '\0');
   const size_t got = std::fread(text.data(), 1, text.size(), file.get());

@@ -44,8 +44,9 @@ std::string FormatPerMovieSettings(const PerMovieSettings& settings);
 // lines or empty. Anything else is someone else's file.
 bool IsPerMovieSettingsText(std::string_view text);
 
-// The text of the file at path, at most maxBytes of it; nothing when it
-// cannot be read. Larger files are no settings file.
+// The text of the regular file at path (links followed), at most maxBytes of
+// it; nothing when it cannot be read. Larger files are no settings file, and
+// a named pipe or a device, which could hold the player up, is never opened.
 std::optional<std::string> ReadSmallTextFile(const std::string& path, size_t maxBytes);
 
 }  // namespace player

@@ -2,6 +2,7 @@
 // opens them, keys typed into the windows and dispatched by their shortcuts,
 // buttons clicked, and what the controls, the display window and the files
 // show afterwards.
+#include "NamedPipe.h"
 #include "PlayerWindows.h"
 #include "framework/EventTrace.h"
 #include "framework/FileHelpers.h"
@@ -378,6 +379,20 @@ TEST_F(PlayerWindows, PerMovieSettingsNeverReplaceAnUnrelatedFile) {
   Key(Main(), Qt::Key_G, Qt::ControlModifier);
   EXPECT_EQ(messages_.shown.size(), 2u);
   EXPECT_NE(ReadFileText(settings).find("ColorCyclingSpeed=42"), std::string::npos);
+}
+
+// A named pipe in place of the per-movie file is never opened: the movie
+// opens and plays with the settings it had.
+TEST_F(PlayerWindows, APipeInPlaceOfTheSettingsFileIsNeverRead) {
+  const std::string movie = temp_.Path() + "/deep.kvz";
+  fs::copy_file(Fixture("enc7-rgb24"), movie);
+  NamedPipe pipe(temp_.Path() + "/deep.txt");
+  ASSERT_TRUE(pipe.Made());
+  Open(movie, 3);
+  EXPECT_FALSE(pipe.WasOpened());
+  EXPECT_EQ(dialog_->Movie().loadedCount, 5);
+  EXPECT_GT(Model().Position, 0);  // it played
+  EXPECT_TRUE(messages_.shown.empty());
 }
 
 // "Explore From Here" writes what the explorer reads and starts it with the
