@@ -4,18 +4,19 @@
 
 namespace framework {
 
-ReplacingFile::Started ReplacingFile::Begin(const char* path) {
+ReplacingFile::Started ReplacingFile::Begin(const char* path, bool followLinks) {
   Started started;
   if (!path) {
     started.error = ENOENT;
-  } else if (!platform::BeginFileReplacement(path, &started.replacement)) {
+  } else if (!platform::BeginFileReplacement(path, &started.replacement, followLinks)) {
     started.error = errno;
     started.replacement = platform::FileReplacement();
   }
   return started;
 }
 
-ReplacingFile::ReplacingFile(const char* path) : ReplacingFile(Begin(path)) {}
+ReplacingFile::ReplacingFile(const char* path, bool followLinks)
+    : ReplacingFile(Begin(path, followLinks)) {}
 
 ReplacingFile::ReplacingFile(Started started)
     : StreamIOFile(started.replacement.file, kModeWrite),

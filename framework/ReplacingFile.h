@@ -17,7 +17,9 @@ class ReplacingFile : public StreamIOFile {
  public:
   // A failure to create the temporary file sets the error flag at once
   // (systemError says why: the folder is missing, not ours to write, ...).
-  explicit ReplacingFile(const char* path);
+  // Without followLinks a symbolic link at path is never written through
+  // (ELOOP; see platform::BeginFileReplacement).
+  explicit ReplacingFile(const char* path, bool followLinks = true);
   // Discards what was written unless Close came first.
   ~ReplacingFile() override;
 
@@ -35,7 +37,7 @@ class ReplacingFile : public StreamIOFile {
     platform::FileReplacement replacement;
     int error = 0;
   };
-  static Started Begin(const char* path);
+  static Started Begin(const char* path, bool followLinks);
   explicit ReplacingFile(Started started);
 
   platform::FileReplacement replacement_;

@@ -175,15 +175,16 @@ void SyncFolder(const std::string& folder) {
   ::close(fd);
 }
 
-bool BeginFileReplacement(const std::string& path, FileReplacement* replacement) {
+bool BeginFileReplacement(const std::string& path, FileReplacement* replacement, bool followLinks) {
   *replacement = FileReplacement();
-  replacement->target = FollowLinks(path);
+  replacement->target = followLinks ? FollowLinks(path) : path;
   const std::string& target = replacement->target;
   struct stat existing {};
-  const bool exists = ::stat(target.c_str(), &existing) == 0;
+  const bool exists =
+      (followLinks ? ::stat(target.c_str(), &existing) : ::lstat(target.c_str(), &existing)) == 0;
   if (exists && !S_ISREG(existing.st_mode)) {
     // Only regular files are replaced.
-    errno = S_ISDIR(existing.st_mode) ? EISDIR : EINVAL;
+    errno = S_ISDIR(existing.st_mode) ? EISDIR : S_ISLNK(existing.st_mode) ? ELOOP : EINVAL;
     return false;
   }
   // A file the user may not write stays so, although the folder would let a

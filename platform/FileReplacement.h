@@ -29,7 +29,10 @@ struct FileReplacement {
 // with the permissions the file has, or new files get; false with errno set
 // when it cannot, or when the file exists but is not a regular file we may
 // write. Clears the stale temporary files of earlier replacements of it first.
-bool BeginFileReplacement(const std::string& path, FileReplacement* replacement);
+// Without followLinks a symbolic link at path fails with ELOOP, and one put
+// there meanwhile is replaced itself: nothing is written where it points.
+bool BeginFileReplacement(const std::string& path, FileReplacement* replacement,
+                          bool followLinks = true);
 // Flushes, syncs and closes the temporary file and puts it in place of the
 // target, then syncs the folder. False with errno set when any step fails
 // (EEXIST when keepExisting found something at the path); the temporary file

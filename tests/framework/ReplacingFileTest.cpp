@@ -140,6 +140,30 @@ TEST_P(KilledSave, KeepingWhatIsThereSavesOnlyWhereNothingIs) {
   EXPECT_EQ(FolderNames(folder.Path()), (std::vector<std::string>{"fresh.kv", "taken.kv"}));
 }
 
+// Without following links a link at the path is refused, and one that
+// appears while the file is written is replaced itself: the file it points
+// to never gets the bytes.
+TEST_P(KilledSave, NotFollowingLinksNeverWritesThroughOne) {
+  TempFolder folder("link");
+  const std::string mine = folder / "mine.txt";
+  WriteFileBytes(mine, {1, 2, 3});
+  const std::string path = folder / "settings.txt";
+  ASSERT_EQ(symlink(mine.c_str(), path.c_str()), 0);
+  ReplacingFile refused(path.c_str(), false);
+  EXPECT_TRUE(refused.error);
+  EXPECT_EQ(refused.systemError, ELOOP);
+
+  ASSERT_EQ(unlink(path.c_str()), 0);
+  ReplacingFile file(path.c_str(), false);
+  ASSERT_FALSE(file.error);
+  ASSERT_EQ(symlink(mine.c_str(), path.c_str()), 0);
+  ASSERT_TRUE(file.Write("new", 3));
+  ASSERT_TRUE(file.Close());
+  EXPECT_FALSE(std::filesystem::is_symlink(path));
+  EXPECT_EQ(ReadFileBytes(path), (std::vector<uint8_t>{'n', 'e', 'w'}));
+  EXPECT_EQ(ReadFileBytes(mine), (std::vector<uint8_t>{1, 2, 3}));
+}
+
 // A temporary file is cleared only when it is this file's, by the name our
 // saves give, and no save holds it: a save under way keeps its own.
 TEST(ReplacingFile, ClearsOnlyTheUnheldTemporariesOfTheSameFile) {
