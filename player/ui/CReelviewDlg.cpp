@@ -35,6 +35,7 @@
 #include "framework/ui/ShellHelpers.h"
 #include "framework/ui/UserMessages.h"
 #include "framework/ui/WidgetDialogProcessor.h"
+#include "platform/FileSystem.h"
 #include "player/ExploreFromHere.h"
 #include "player/PerMovieSettings.h"
 #include "player/PlayerSettings.h"
@@ -873,7 +874,19 @@ void CReelviewDlg::LoadPerFileSettings() {
 
 void CReelviewDlg::SavePerFileSettings() {
   const std::string path = PerMovieSettingsPath(moviePath_);
-  if (QFileInfo::exists(QString::fromStdString(path))) {
+  const auto failed = [&](const std::string& why) {
+    framework::ui::ShowMessage(
+        "Couldn't save the settings file '" + path + "'." + (why.empty() ? "" : "\n" + why),
+        framework::ui::MessageIcon::kWarning, GetWindow());
+  };
+  const platform::EntryKind entry = platform::EntryAt(path);
+  // A link beside a movie may lead to any file of the user's, and the
+  // settings go only into a file of their own.
+  if (entry == platform::EntryKind::kLink) {
+    failed("It is a link to another file, which is not replaced.");
+    return;
+  }
+  if (entry == platform::EntryKind::kRegularFile) {
     // A file of that name that is no settings file is the user's: it goes
     // only when the user says so.
     const std::optional<std::string> text = ReadSmallTextFile(path, kMaxSettingsFileBytes);
@@ -887,9 +900,9 @@ void CReelviewDlg::SavePerFileSettings() {
   const std::string text =
       FormatPerMovieSettings({player_.FullScreen(), model_.ZoomSpeed, model_.ColorCycling,
                               model_.ColorCyclingBackwards, model_.ColorCyclingSpeed});
-  framework::ReplacingFile file(path.c_str());
+  framework::ReplacingFile file(path.c_str(), false);
   file.Write(text.data(), text.size());
-  file.Close();
+  if (!file.Close()) failed(framework::DescribeSaveError(file.systemError, path));
 }
 
 void CReelviewDlg::ExploreFromHere() {

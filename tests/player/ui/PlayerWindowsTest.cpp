@@ -9,9 +9,12 @@
 #include "framework/ui/HelpWindow.h"
 #include "player/ui/PlayerCommands.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
+#include <csignal>
 
 namespace player::ui {
 namespace {
@@ -393,6 +396,59 @@ TEST_F(PlayerWindows, APipeInPlaceOfTheSettingsFileIsNeverRead) {
   EXPECT_EQ(dialog_->Movie().loadedCount, 5);
   EXPECT_GT(Model().Position, 0);  // it played
   EXPECT_TRUE(messages_.shown.empty());
+}
+
+// "Save Per File Settings" says why a save failed and keeps what was there:
+// a link beside the movie is never written through, a pipe never opened, a
+// full disk and a folder gone leave the old file and say so.
+TEST_F(PlayerWindows, APerMovieSaveThatFailsSaysWhyAndNeverFollowsALink) {
+  const std::string folder = temp_.Path() + "/movies";
+  fs::create_directory(folder);
+  const std::string movie = folder + "/deep.kvz";
+  fs::copy_file(Fixture("enc7-rgb24"), movie);
+  Open(movie);
+  const std::string settings = folder + "/deep.txt";
+  const std::string cannot = "Couldn't save the settings file '" + settings + "'.\n";
+  const auto save = [&] {
+    messages_.shown.clear();
+    Key(Main(), Qt::Key_G, Qt::ControlModifier);
+    return messages_.Texts();
+  };
+
+  const std::string mine = temp_.Path() + "/mine.txt";
+  WriteFileText(mine, "my notes");
+  ASSERT_EQ(symlink(mine.c_str(), settings.c_str()), 0);
+  EXPECT_EQ(save(), std::vector<std::string>{cannot + "It is a link to another file, which is not "
+                                                      "replaced."});
+  EXPECT_EQ(ReadFileText(mine), "my notes");
+  EXPECT_TRUE(fs::is_symlink(settings));
+  fs::remove(settings);
+
+  {
+    NamedPipe pipe(settings);
+    ASSERT_TRUE(pipe.Made());
+    EXPECT_EQ(save(), std::vector<std::string>{cannot + "It is not an ordinary file."});
+    EXPECT_FALSE(pipe.WasOpened());
+  }
+  fs::remove(settings);
+
+  // As on a full disk: no file may grow past 10 bytes.
+  const std::string previous = "ZoomSpeed=2.000000";
+  WriteFileText(settings, previous);
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto xfsz = std::signal(SIGXFSZ, SIG_IGN);
+  const rlimit small{10, saved.rlim_max};
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const std::vector<std::string> full = save();
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, xfsz);
+  EXPECT_EQ(full, std::vector<std::string>{cannot + "The file is too large for the disk."});
+  EXPECT_EQ(ReadFileText(settings), previous);
+  EXPECT_EQ(FolderEntries(folder), (std::vector<std::string>{"deep.kvz", "deep.txt"}));
+
+  fs::rename(folder, temp_.Path() + "/moved");
+  EXPECT_EQ(save(), std::vector<std::string>{cannot + "The folder does not exist."});
 }
 
 // "Explore From Here" writes what the explorer reads and starts it with the
