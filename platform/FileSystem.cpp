@@ -85,6 +85,20 @@ FILE* OpenRegularFileForReading(const std::string& path, bool followLinks) {
   return file;
 }
 
+FILE* CreateNewFile(const std::string& path) {
+  // 0666 less the umask, as for any new file.
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  FILE* file = fdopen(fd, "wb");
+  if (!file) {
+    const int error = errno;
+    close(fd);
+    unlink(path.c_str());
+    errno = error;
+  }
+  return file;
+}
+
 bool ListFolder(const std::string& path, std::vector<FolderEntry>* entries) {
   DIR* folder = opendir(path.c_str());
   if (!folder) return false;

@@ -48,6 +48,11 @@ bool IsWritableRegularFile(const std::string& path);
 // never waited on), and, without followLinks, ELOOP for a symbolic link.
 FILE* OpenRegularFileForReading(const std::string& path, bool followLinks);
 
+// Creates a new file at path for writing; null with errno set when anything
+// is there already (EEXIST, a symbolic link included, which is never
+// followed) or the file cannot be made.
+FILE* CreateNewFile(const std::string& path);
+
 // Gives the file at from the name to, in one step: a reader of to sees the
 // old file or the whole new one. With keepExisting only where nothing is at
 // to (false with errno EEXIST otherwise, from left as it was); else a file at

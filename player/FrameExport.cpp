@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string_view>
 #include <vector>
 
 #include "framework/ReplacingFile.h"
@@ -18,8 +19,8 @@ std::string FolderOf(const std::string& path) {
 }
 
 // The files of the export that are already there: the AVI file (unless the
-// user chose it knowing), or the series' frame files with a number below
-// the frame count, and a custom path's log.
+// user chose it knowing), or the series' frame files (and PNG frames' partial
+// files) with a number below the frame count, and a custom path's log.
 std::vector<std::string> FilesInTheWay(const ExportJob& job, ExportKind kind, int frameCount) {
   std::vector<std::string> found;
   auto exists = [](const std::string& path) {
@@ -36,19 +37,22 @@ std::vector<std::string> FilesInTheWay(const ExportJob& job, ExportKind kind, in
     std::vector<platform::FolderEntry> entries;
     platform::ListFolder(folder.empty() ? "." : folder, &entries);
     for (const platform::FolderEntry& entry : entries) {
-      const std::string& name = entry.name;
+      std::string_view name = entry.name;
+      // A PNG frame's partial file, left by an export that failed, is in the
+      // way of that frame too.
+      if (kind == ExportKind::kPng && name.ends_with(".part")) name.remove_suffix(5);
       if (name.size() < stem.size() + 6 + extension.size() ||
           name.compare(0, stem.size(), stem) != 0 || !name.ends_with(extension)) {
         continue;
       }
-      const std::string digits =
-          name.substr(stem.size(), name.size() - stem.size() - extension.size());
+      const std::string digits(
+          name.substr(stem.size(), name.size() - stem.size() - extension.size()));
       if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
         continue;
       // Six digits, or more without a leading zero: a name this export writes.
       if (digits.size() > 6 && digits.front() == '0') continue;
       if (digits.size() > 10 || std::stoll(digits) >= frameCount) continue;
-      found.push_back(folder + name);
+      found.push_back(folder + entry.name);
     }
     std::sort(found.begin(), found.end());
   }

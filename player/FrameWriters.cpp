@@ -56,7 +56,13 @@ bool WritePngRows(std::FILE* file, framework::AbstractBitmap& bitmap, uint8_t* r
 bool WritePngFile(const std::string& path, framework::AbstractBitmap& bitmap, bool replace) {
   if (!bitmap.IsValid() || (bitmap.bytesPerPixel != 3 && bitmap.bytesPerPixel != 4)) return false;
   const std::string part = path + ".part";
-  std::FILE* file = std::fopen(part.c_str(), "wb");
+  // The partial file is made new, never opened through a link or over a
+  // file; one an earlier export left goes only where files may be replaced
+  // (a link goes as a link).
+  const platform::EntryKind left = platform::EntryAt(part);
+  if (replace && (left == platform::EntryKind::kRegularFile || left == platform::EntryKind::kLink))
+    std::remove(part.c_str());
+  std::FILE* file = platform::CreateNewFile(part);
   if (!file) return false;
   std::vector<uint8_t> row(size_t(bitmap.width) * 3);
   const bool written = WritePngRows(file, bitmap, row.data());

@@ -5,8 +5,9 @@
 // Neither leaves a frame half written under its name: the bytes go to the
 // side and the file is put in place once complete. A BMP that fails leaves
 // nothing behind; a PNG that fails leaves what it wrote as "<path>.part", so
-// the user sees how far it got. With replace false a file already at path
-// stays, and the write fails.
+// the user sees how far it got. With replace false a file already at path,
+// or at "<path>.part", stays, and the write fails; with replace true a
+// "<path>.part" left there is removed, never written through.
 #pragma once
 
 #include <string>

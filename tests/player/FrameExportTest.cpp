@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -195,6 +196,26 @@ TEST(FrameExport, AFrameSeriesAsksOnceBeforeReplacingAndStopsOnNo) {
             std::vector<std::string>{"'" + (folder / "deep000000.PNG") +
                                      "' and 8 other files of this export already exist.\nDo you "
                                      "want to replace them?"});
+}
+
+// A PNG frame's partial file that an earlier export left is one of this
+// export's files: asked about, and on Yes written anew, never through the
+// link that stands there.
+TEST(FrameExport, APartialPngLeftBeforeIsAskedAboutAndMadeNew) {
+  TempFolder folder;
+  const std::string mine = folder / "mine.txt";
+  WriteFileText(mine, "the user's own");
+  const std::string part = folder / "deep000002.png.part";
+  ASSERT_EQ(symlink(mine.c_str(), part.c_str()), 0);
+  RecordingDisplay display(32, 24, 3);
+  const ExportResult result = RunFrameExport(Job(folder / "deep.png"), display, nullptr);
+  EXPECT_EQ(display.questions,
+            std::vector<std::string>{"'" + part + "' already exists.\nDo you want to replace it?"});
+  EXPECT_EQ(result.framesWritten, 9);
+  EXPECT_TRUE(display.messages.empty());
+  EXPECT_EQ(ReadFileText(mine), "the user's own");
+  EXPECT_FALSE(std::filesystem::exists(part));
+  EXPECT_TRUE(std::filesystem::exists(folder / "deep000002.png"));
 }
 
 // An AVI the user did not choose in the save dialog is asked about; one

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 
 #include "FileOracles.h"
@@ -125,6 +126,37 @@ TEST(FrameWriters, AFileThatIsThereStaysUnlessItMayBeReplaced) {
     EXPECT_TRUE(DecodedByFfmpeg(path) == Rgb(frame));
     std::filesystem::remove(path);
   }
+}
+
+// A PNG's partial file is made new: a link or a file at its name is never
+// written into. Without replace the frame fails and both stay; with it the
+// name is cleared (a link goes as a link) and the frame goes in.
+TEST(FrameWriters, APngPartialFileIsMadeNewNeverThroughALink) {
+  TempFolder folder;
+  framework::Bitmap frame;
+  ASSERT_TRUE(frame.Create(16, 16, 3));
+  Paint(frame);
+  const std::string mine = folder / "mine.txt";
+  WriteFileText(mine, "the user's own");
+  const std::string path = folder / "f.png";
+  const std::string part = path + ".part";
+  for (bool link : {true, false}) {
+    SCOPED_TRACE(link);
+    if (link) {
+      ASSERT_EQ(symlink(mine.c_str(), part.c_str()), 0);
+    } else {
+      WriteFileText(part, "left by another export");
+    }
+    EXPECT_FALSE(WritePngFile(path, frame, false));
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(std::filesystem::is_symlink(part), link);
+    EXPECT_EQ(ReadFileText(part), link ? "the user's own" : "left by another export");
+    EXPECT_TRUE(WritePngFile(path, frame, true));
+    EXPECT_TRUE(DecodedByFfmpeg(path) == Rgb(frame));
+    EXPECT_FALSE(std::filesystem::exists(part));
+    std::filesystem::remove(path);
+  }
+  EXPECT_EQ(ReadFileText(mine), "the user's own");
 }
 
 // Half written, a BMP leaves nothing and a PNG its partial file beside the
