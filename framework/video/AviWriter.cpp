@@ -230,4 +230,10 @@ bool AviWriter::Close() {
   return ok;
 }
 
+void AviWriter::Discard() {
+  if (!stream_) return;
+  stream_.reset();
+  std::remove((writeAside ? currentName_ + kAsideSuffix : currentName_).c_str());
+}
+
 }  // namespace framework::video

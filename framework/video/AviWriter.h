@@ -63,6 +63,9 @@ class AviWriter {
   // Finishes the file; true when everything went out (and, written aside,
   // the file took its name).
   bool Close();
+  // Drops the file being written, never putting it in place: what was
+  // written of it goes (files of earlier parts stay).
+  void Discard();
 
   // The encoder of the next Start.
   std::string encoder = DefaultAviEncoder();

@@ -261,9 +261,20 @@ TEST(AviWriter, AMovieWrittenAsideReplacesItsFileOnlyWhenComplete) {
   EXPECT_FALSE(std::filesystem::exists(temp / "movie.avi.part"));
   EXPECT_EQ(ProbeVideo(temp / "movie.avi")["nb_read_frames"], "3");
 
+  // A movie dropped never takes the name, and leaves nothing beside it.
+  const std::string earlier = ReadFileText(temp / "movie.avi");
+  {
+    AviWriter writer;
+    writer.writeAside = true;
+    ASSERT_TRUE(writer.Start(temp / "movie.avi", bitmap));
+    ASSERT_TRUE(writer.WriteFrame(bitmap));
+    writer.Discard();
+  }
+  EXPECT_TRUE(ReadFileText(temp / "movie.avi") == earlier);
+  EXPECT_FALSE(std::filesystem::exists(temp / "movie.avi.part"));
+
   // A disk that fills: the earlier movie stays, the frames written lie
   // beside it.
-  const std::string earlier = ReadFileText(temp / "movie.avi");
   EXPECT_TRUE(FailsOnAFullDisk(
       [&] {
         AviWriter writer;
