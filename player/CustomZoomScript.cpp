@@ -135,14 +135,21 @@ bool CustomZoomScript::Load(std::string_view text, int* frameCount, int framesPe
   }
 
   bool countFits = true;
+  bool framed = true;
+  double total = 0;
   if (!segments.empty()) {
-    double total = 0;
     for (const ZoomSegment& segment : segments) total += segment.seconds;
     const double frames = std::trunc(framesPerSecond * total) + 1;
     countFits = frames >= INT_MIN && frames <= INT_MAX;
-    if (countFits) *frameCount = int(frames);
+    if (countFits) {
+      *frameCount = int(frames);
+      // Times that add up to nothing, or less, would be announced as a
+      // movie and write not one frame.
+      CustomZoomFrame first;
+      framed = CustomZoomPath(segments, framesPerSecond, *frameCount).Next(&first);
+    }
   }
-  const bool ok = errorLine == 0 && !segments.empty() && countFits;
+  const bool ok = errorLine == 0 && !segments.empty() && countFits && framed;
 
   *report = "Read " + std::to_string(records) + " records from file \"" + path + "\".\n";
   if (ok) {
@@ -155,6 +162,9 @@ bool CustomZoomScript::Load(std::string_view text, int* frameCount, int framesPe
   if (errorLine != 0) {
     *report +=
         "\n\nCommand error in line " + std::to_string(errorLine) + ": \"" + errorText + "\".";
+  } else if (!framed) {
+    *report += "\n\nThe script's times add up to " + framework::FormatFixed(total, 2, 1) +
+               " seconds, which leaves no frame to render.";
   }
   return ok;
 }

@@ -54,7 +54,8 @@ class CustomZoomScript {
   // replacing the segments. True when no line was in error and at least one
   // segment was made; then *frameCount is R x (the sum of the segments'
   // seconds), truncated, plus 1. A count that does not fit an int fails the
-  // script, and so does a text above kMaxScriptBytes. Without segments
+  // script, and so does one whose path gives no frame (times that add up to
+  // nothing or less) and a text above kMaxScriptBytes. Without segments
   // *frameCount is left as it was. *report gets the text for the user either
   // way: the number of records read from path, then the length of the movie
   // or what is wrong, with the first line in error (its first

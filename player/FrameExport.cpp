@@ -74,6 +74,8 @@ class ExportLog {
     if (!replace) file_.KeepExisting();
   }
   ~ExportLog() { file_.Close(); }
+  // The earlier log stays.
+  void Drop() { file_.Discard(); }
   void Write(const std::string& line) {
     std::string text = line;
     if (!text.empty() && text.back() == '\n') text.insert(text.size() - 1, "\r");
@@ -180,6 +182,7 @@ ExportResult RunFrameExport(const ExportJob& job, ExportDisplay& display,
       if (!step(index, custom.zoom)) break;
       index = custom.number;
     }
+    if (result.framesWritten == 0) log.Drop();
   } else {
     for (; index < frameCount; ++index) {
       if (!step(index, ExportFrameZoom(index, job.loadedCount, job.framesPerZoom, job.type))) break;
@@ -188,8 +191,13 @@ ExportResult RunFrameExport(const ExportJob& job, ExportDisplay& display,
   display.CloseMeter();
 
   // The movie is whole only once closed; a close that fails loses frames.
+  // One without a frame never takes the place of an earlier movie.
   if (kind == ExportKind::kAvi) {
-    if (!writer->Close() && !stopped) failed = true;
+    if (result.framesWritten == 0) {
+      writer->Discard();
+    } else if (!writer->Close() && !stopped) {
+      failed = true;
+    }
     writer->mayReplacePart = nullptr;
   }
   display.EndOffscreen();

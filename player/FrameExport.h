@@ -9,7 +9,8 @@
 // writes over a file the user did not choose: files of the export that are
 // already there are named in one question before anything is written, and
 // No ends the export. A failed or stopped export says how many frames were
-// written, and no frame is left half written under its name.
+// written, no frame is left half written under its name, and an export that
+// writes no frame replaces no file.
 #pragma once
 
 #include <string>

@@ -141,6 +141,31 @@ const ScriptCase kScripts[] = {
      -1,
      Records(1) + kConfigError},
     {"EmptyFileFails", "", 10, false, {}, -1, Records(0) + kConfigError},
+    // Times that add up to nothing or less would give a movie of no frame.
+    {"TimesBelowZeroLeaveNoFrame",
+     "holdtime = -5\n",
+     10,
+     false,
+     {{0, 0, 0, 0, -5}},
+     -49,
+     Records(1) + kConfigError +
+         "\n\nThe script's times add up to -5.00 seconds, which leaves no frame to render."},
+    {"ASpeedAgainstTheTravelLeavesNoFrame",
+     "zoomspeed = -1, fromzoom = 0, tozoom = 5\n",
+     10,
+     false,
+     {{0, 5, -1, -1, -5}},
+     -49,
+     Records(1) + kConfigError +
+         "\n\nThe script's times add up to -5.00 seconds, which leaves no frame to render."},
+    {"TimesOfNothingLeaveNoFrame",
+     "zoomspeed = 0, fromzoom = 3, tozoom = 3\n",
+     10,
+     false,
+     {{0, 3, 0, 0, 0}},
+     1,
+     Records(1) + kConfigError +
+         "\n\nThe script's times add up to 0.00 seconds, which leaves no frame to render."},
     // Numbers that are not finite make their line an error.
     {"NotANumberIsAnError",
      "holdtime = nan\n",

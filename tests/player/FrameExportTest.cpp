@@ -239,6 +239,30 @@ TEST(FrameExport, AnAviThatIsThereIsReplacedOnlyWhenTheUserSaidSo) {
   EXPECT_FALSE(std::filesystem::exists(job.path + ".part"));
 }
 
+// An export that writes no frame replaces nothing: the earlier movie and
+// log stay as they were, and nothing is left beside them.
+TEST(FrameExport, AnExportWithoutAFrameReplacesNothing) {
+  TempFolder folder;
+  WriteFileText(folder / "deep.avi", "an earlier movie");
+  WriteFileText(folder / "deep.avi.log", "an earlier log");
+  CustomZoomScript script;
+  script.segments = {{0, 2, 1, 1, 2}};
+  RecordingDisplay display(32, 24, 3);
+  display.drawNothingAt = 1;
+  framework::video::AviWriter writer;
+  ExportJob job = Job(folder / "deep.avi");
+  job.custom = &script;
+  job.customFrameCount = 21;
+  job.pathConfirmed = true;
+  const ExportResult result = RunFrameExport(job, display, &writer);
+  EXPECT_EQ(display.questions.size(), 1u);  // the log
+  EXPECT_EQ(result.framesWritten, 0);
+  EXPECT_FALSE(result.produced);
+  EXPECT_EQ(ReadFileText(folder / "deep.avi"), "an earlier movie");
+  EXPECT_EQ(ReadFileText(folder / "deep.avi.log"), "an earlier log");
+  EXPECT_EQ(FolderEntries(folder.Path()), (std::vector<std::string>{"deep.avi", "deep.avi.log"}));
+}
+
 // A frame whose drawing did nothing is not written as a copy of the one
 // before: the export fails there and says how far it got. A stop says so
 // too; a quitting program ends it silently.

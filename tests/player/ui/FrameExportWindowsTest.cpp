@@ -173,6 +173,35 @@ TEST_F(FrameExportWindows, ACustomZoomReportsItsScriptAndEndsWithTheExport) {
   EXPECT_TRUE(urls_.opened.empty());
 }
 
+// A script whose times add up to less than nothing is refused with the
+// reason when the dialog is confirmed: the earlier movie and its log stay.
+TEST_F(FrameExportWindows, AScriptOfNoFrameIsRefusedBeforeAnythingIsWritten) {
+  const std::string movie = CopiedFixture("enc7-rgb24");
+  Open(movie);
+  const std::string output = temp_.Path() + "/deep.avi";
+  WriteFileText(output, "an earlier movie");
+  WriteFileText(output + ".log", "an earlier log");
+  WriteFileText(movie + ".config", "holdtime = -5\n");
+  Export([&](SaveFrames& saveFrames) {
+    Type(saveFrames, SaveFrames::kMovieName, output);
+    Type(saveFrames, SaveFrames::kFramesPerSecond, "10");
+    Press(saveFrames, SaveFrames::kCustomZoom);
+    Press(saveFrames, framework::ui::IDOK);
+    EXPECT_TRUE(saveFrames.GetWindow()->isVisible());
+    Press(saveFrames, framework::ui::IDCANCEL);
+  });
+  EXPECT_EQ(messages_.Texts(),
+            std::vector<std::string>{
+                "Read 1 records from file \"" + movie +
+                ".config\".\n\nError in configuration file. Fix the error or turn off the "
+                "custom zoom setting.\n\nThe script's times add up to -5.00 seconds, which "
+                "leaves no frame to render."});
+  EXPECT_EQ(ReadFileText(output), "an earlier movie");
+  EXPECT_EQ(ReadFileText(output + ".log"), "an earlier log");
+  EXPECT_FALSE(fs::exists(output + ".part"));
+  EXPECT_TRUE(urls_.opened.empty());
+}
+
 // What lies at the script's name is outside input: a named pipe or a link to
 // an endless device is never read, a file of more than 1 MB is refused, and
 // a huge line in error is quoted by its start. Each is answered at once, and
