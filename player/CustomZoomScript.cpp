@@ -18,6 +18,15 @@ bool IsCSpace(char c) {
   return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
+// Numbers are decimal or exponent notation; the C library's scanner would
+// also read a hexadecimal one ("0x10" as 16).
+bool IsHexNumber(std::string_view text) {
+  size_t at = 0;
+  while (at < text.size() && IsCSpace(text[at])) ++at;
+  if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+  return text.size() >= at + 2 && text[at] == '0' && (text[at + 1] == 'x' || text[at + 1] == 'X');
+}
+
 // Formatted input of one line against a form, as the C library's scanner
 // reads it: a blank matches any run of white space (none included), "%lf" a
 // number after white space, any other character itself. True when every
@@ -29,6 +38,7 @@ bool MatchForm(std::string_view line, std::string_view form, double* values) {
     if (form[f] == ' ') {
       while (at < line.size() && IsCSpace(line[at])) ++at;
     } else if (form.substr(f, 3) == "%lf") {
+      if (IsHexNumber(line.substr(at))) return false;
       size_t consumed = 0;
       if (!framework::ParseDouble(line.substr(at), &values[next++], &consumed)) return false;
       at += consumed;

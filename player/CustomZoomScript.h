@@ -13,8 +13,8 @@
 // or empty, or a comment starting with "#". Keywords start the line; a blank
 // in the forms above matches any run of white space, none included; a comma
 // follows its number directly; numbers are decimal or exponent notation in
-// the C locale, and one that is not finite (nan, inf, 1e999) makes its line
-// an error; text after the last number is ignored.
+// the C locale, and one that is not (0x10) or not finite (nan, inf, 1e999)
+// makes its line an error; text after the last number is ignored.
 //
 // The file is read whole, so it is held to a size that every sensible
 // script fits, and the report quotes only the start of a line in error.

@@ -197,15 +197,24 @@ const ScriptCase kScripts[] = {
      {{0, 0, 0, 0, 1e300}},
      -1,
      Records(1) + kConfigError},
-    // Hexadecimal numbers read as the C library's scanner reads them.
     {"TinySpeedOverflowsTheCount",
-     "zoomspeed = 0x1p-1000, fromzoom = 0, tozoom = 0\nzoomspeed = 0x1p-1000, fromzoom = 0, "
+     "zoomspeed = 1e-300, fromzoom = 0, tozoom = 0\nzoomspeed = 1e-300, fromzoom = 0, "
      "tozoom = 5\n",
      1,
      false,
-     {{0, 5, 0x1p-1000, 0x1p-1000, 5 * 0x1p1000}},
+     {{0, 5, 1e-300, 1e-300, 5 / 1e-300}},
      -1,
      Records(2) + kConfigError},
+    // Numbers are decimal or exponent notation only: a hexadecimal one, of
+    // any sign or case, makes its line an error.
+    {"HexNumbersAreErrors",
+     "holdtime = 0x10\nzoomspeed = 1, fromzoom = -0X1p2, tozoom = 1\nholdtime = 1\n"
+     "setzoomlevel = +0x3\n",
+     10,
+     false,
+     {{0, 0, 0, 0, 1}},
+     11,
+     Records(1) + kConfigError + "\n\nCommand error in line 1: \"holdtime = 0x10\"."},
 };
 
 INSTANTIATE_TEST_SUITE_P(CustomZoomScript, ScriptTable, ::testing::ValuesIn(kScripts),

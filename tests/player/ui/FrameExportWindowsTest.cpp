@@ -202,6 +202,24 @@ TEST_F(FrameExportWindows, AScriptOfNoFrameIsRefusedBeforeAnythingIsWritten) {
   EXPECT_TRUE(urls_.opened.empty());
 }
 
+// A hexadecimal number is no number of a script: "0x10" is not read as 16.
+TEST_F(FrameExportWindows, AHexadecimalNumberInTheScriptIsAnError) {
+  const std::string movie = CopiedFixture("enc7-rgb24");
+  Open(movie);
+  WriteFileText(movie + ".config", "HoldTime = 0x10\r\n");
+  Export([&](SaveFrames& saveFrames) {
+    Press(saveFrames, SaveFrames::kCustomZoom);
+    Press(saveFrames, framework::ui::IDOK);
+    EXPECT_TRUE(saveFrames.GetWindow()->isVisible());
+    Press(saveFrames, framework::ui::IDCANCEL);
+  });
+  EXPECT_EQ(messages_.Texts(),
+            std::vector<std::string>{"Read 0 records from file \"" + movie +
+                                     ".config\".\n\nError in configuration file. Fix the error "
+                                     "or turn off the custom zoom setting.\n\nCommand error in "
+                                     "line 1: \"holdtime = 0x10\"."});
+}
+
 // What lies at the script's name is outside input: a named pipe or a link to
 // an endless device is never read, a file of more than 1 MB is refused, and
 // a huge line in error is quoted by its start. Each is answered at once, and
