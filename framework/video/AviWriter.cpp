@@ -7,6 +7,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 
@@ -28,6 +29,12 @@ bool FitsAvi(const AVCodec* codec) {
   const AVOutputFormat* avi = AviFormat();
   return codec && avi && codec->type == AVMEDIA_TYPE_VIDEO && av_codec_is_encoder(codec) &&
          avformat_query_codec(avi, codec->id, FF_COMPLIANCE_NORMAL) == 1;
+}
+
+// The system's error number inside one of the libraries' error codes, or 0
+// for their own codes.
+int SystemErrorOf(int code) {
+  return code < 0 && code > -4096 ? AVUNERROR(code) : 0;
 }
 
 }  // namespace
@@ -102,6 +109,7 @@ bool AviWriter::Start(const std::string& path, framework::AbstractBitmap& bitmap
   baseName_ = currentName_ = path;
   part_ = 0;
   partRefused_ = false;
+  systemError_ = 0;
   frameRate_ = framesPerSecond;
   width_ = bitmap.width & ~3;
   height_ = bitmap.height & ~3;
@@ -139,7 +147,11 @@ bool AviWriter::Open(const std::string& name) {
   // name, or aside, the leftovers of a movie that failed there.
   const std::string file = writeAside ? name + kAsideSuffix : name;
   std::remove(file.c_str());
-  if (avio_open(&stream->format->pb, file.c_str(), AVIO_FLAG_WRITE) < 0) return false;
+  if (const int opened = avio_open(&stream->format->pb, file.c_str(), AVIO_FLAG_WRITE);
+      opened < 0) {
+    systemError_ = SystemErrorOf(opened);
+    return false;
+  }
   stream->frame = av_frame_alloc();
   stream->packet = av_packet_alloc();
   if (stream->frame && stream->packet) {
@@ -151,6 +163,7 @@ bool AviWriter::Open(const std::string& name) {
   }
   if (!stream->scale || av_frame_get_buffer(stream->frame, 0) < 0 ||
       avformat_write_header(stream->format, nullptr) < 0) {
+    systemError_ = SystemErrorOf(stream->format->pb->error);
     // A movie that never started leaves no file.
     stream.reset();
     std::remove(file.c_str());
@@ -195,6 +208,7 @@ bool AviWriter::WriteFrame(framework::AbstractBitmap& bitmap) {
   }
   s.frame->pts = frameCount_;
   if (!s.Encode(s.frame)) {
+    systemError_ = SystemErrorOf(s.format->pb->error);
     s.failed = true;
     return false;
   }
@@ -219,13 +233,19 @@ bool AviWriter::WriteFrame(framework::AbstractBitmap& bitmap) {
 bool AviWriter::Close() {
   if (!stream_) return true;
   Stream& s = *stream_;
-  bool ok = !s.failed && s.Encode(nullptr);
+  const bool failedBefore = s.failed;
+  bool ok = !failedBefore && s.Encode(nullptr);
   ok = av_write_trailer(s.format) == 0 && ok;
-  ok = avio_closep(&s.format->pb) == 0 && ok;
+  // The file's error tells why; a close that fails may say it last.
+  const int written = s.format->pb->error;
+  const int closed = avio_closep(&s.format->pb);
+  ok = closed == 0 && ok;
   stream_.reset();
+  if (!ok && !failedBefore) systemError_ = SystemErrorOf(written < 0 ? written : closed);
   if (writeAside && ok) {
     const std::string aside = currentName_ + kAsideSuffix;
     ok = platform::MoveFileInPlace(aside, currentName_, false);
+    if (!ok) systemError_ = errno;
   }
   return ok;
 }

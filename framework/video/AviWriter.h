@@ -82,6 +82,10 @@ class AviWriter {
   int FrameCount() const { return frameCount_; }
   const std::string& CurrentFileName() const { return currentName_; }
   bool PartRefused() const { return partRefused_; }
+  // The system's error number (errno) of the last failure of Start,
+  // WriteFrame or Close, where the system gave one (a full disk, a folder we
+  // may not write); 0 otherwise.
+  int SystemError() const { return systemError_; }
 
  private:
   struct Stream;
@@ -95,6 +99,7 @@ class AviWriter {
   int frameCount_ = 0;
   int frameRate_ = kFrameRate;
   bool partRefused_ = false;
+  int systemError_ = 0;
 };
 
 }  // namespace framework::video

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -282,8 +283,10 @@ TEST(AviWriter, AMovieWrittenAsideReplacesItsFileOnlyWhenComplete) {
         writer.encoder = "rawvideo";
         bool written = writer.Start(temp / "movie.avi", bitmap);
         for (int k = 0; written && k < 20; ++k) written = writer.WriteFrame(bitmap);
-        // The file's errors may show only when the movie is finished.
-        return written && writer.Close();
+        // The file's errors may show only when the movie is finished. The
+        // failure counts only with the system's reason.
+        if (written && writer.Close()) return true;
+        return writer.SystemError() != EFBIG;
       },
       40000));
   EXPECT_TRUE(ReadFileText(temp / "movie.avi") == earlier);
@@ -303,6 +306,7 @@ TEST(AviWriter, AFileThatCannotBeMadeFailsTheStart) {
   ASSERT_TRUE(bitmap.Create(64, 48, 1));
   AviWriter writer;
   EXPECT_FALSE(writer.Start("/nonexistent-folder/movie.avi", bitmap));
+  EXPECT_EQ(writer.SystemError(), ENOENT);
   EXPECT_FALSE(writer.WriteFrame(bitmap));
   TempFolder temp;
   for (const auto& [width, height] : {std::pair{3, 48}, std::pair{64, 3}}) {
