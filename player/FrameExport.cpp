@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/FileHelpers.h"
 #include "framework/ReplacingFile.h"
 #include "platform/FileSystem.h"
 #include "player/FrameWriters.h"
@@ -130,7 +131,11 @@ ExportResult RunFrameExport(const ExportJob& job, ExportDisplay& display,
         return display.AskYesNo("'" + name + "' already exists.\nDo you want to replace it?");
       };
     }
-    if (!writer || !writer->Start(job.path, *frame, job.framesPerSecond)) failure = cannotOpen;
+    if (!writer || !writer->Start(job.path, *frame, job.framesPerSecond)) {
+      failure = cannotOpen;
+      if (writer && writer->SystemError() != 0)
+        failure += "\n" + framework::DescribeSaveError(writer->SystemError(), job.path);
+    }
   }
   if (!failure.empty()) {
     display.ShowMessage(failure);
@@ -142,14 +147,20 @@ ExportResult RunFrameExport(const ExportJob& job, ExportDisplay& display,
                                           "Rendering to PNG Files"};
   display.OpenMeter(kCaptions[int(kind)], job.path, std::max(frameCount, 1));
 
+  // Why the last write failed: the system's error number, 0 when it gave
+  // none; and the frame it was.
+  int cause = 0;
+  int failedIndex = 0;
   auto writeFrame = [&](int index) {
     switch (kind) {
       case ExportKind::kAvi:
-        return writer->WriteFrame(*frame);
+        if (writer->WriteFrame(*frame)) return true;
+        cause = writer->SystemError();
+        return false;
       case ExportKind::kBmp:
-        return SaveBmpFile(FrameFileName(job.path, index), *frame, replace);
+        return SaveBmpFile(FrameFileName(job.path, index), *frame, replace, &cause);
       case ExportKind::kPng:
-        return WritePngFile(FrameFileName(job.path, index), *frame, replace);
+        return WritePngFile(FrameFileName(job.path, index), *frame, replace, &cause);
     }
     return false;
   };
@@ -157,6 +168,7 @@ ExportResult RunFrameExport(const ExportJob& job, ExportDisplay& display,
   bool failed = false, stopped = false;
   auto step = [&](int index, double zoom) {
     display.UpdateMeter(index);
+    failedIndex = index;
     // A frame whose drawing did nothing would repeat the one before.
     if (!display.DrawZoom(zoom, job.width, job.height) || !writeFrame(index)) {
       // The user would not have an older part of the movie replaced.
@@ -192,11 +204,16 @@ ExportResult RunFrameExport(const ExportJob& job, ExportDisplay& display,
 
   // The movie is whole only once closed; a close that fails loses frames.
   // One without a frame never takes the place of an earlier movie.
+  bool closed = true;
   if (kind == ExportKind::kAvi) {
     if (result.framesWritten == 0) {
       writer->Discard();
-    } else if (!writer->Close() && !stopped) {
-      failed = true;
+    } else {
+      closed = writer->Close();
+      if (!closed && !stopped) {
+        if (!failed) cause = writer->SystemError();
+        failed = true;
+      }
     }
     writer->mayReplacePart = nullptr;
   }
@@ -205,17 +222,25 @@ ExportResult RunFrameExport(const ExportJob& job, ExportDisplay& display,
   const std::string counted =
       std::to_string(result.framesWritten) + " of " + std::to_string(frameCount) + " frames";
   if (failed) {
-    std::string text = "Some frames were not saved correctly.\n\n" + counted + " were written.";
+    const std::string file =
+        kind == ExportKind::kAvi ? writer->CurrentFileName() : FrameFileName(job.path, failedIndex);
+    std::string text = "Some frames were not saved correctly.";
+    if (cause != 0) text += "\n" + framework::DescribeSaveError(cause, file);
+    text += "\n\n" + counted + " were written.";
+    // What the failure left, so that the user can take it or clear it away.
     if (kind == ExportKind::kAvi) {
-      const std::string aside =
-          writer->CurrentFileName() + framework::video::AviWriter::kAsideSuffix;
+      const std::string aside = file + framework::video::AviWriter::kAsideSuffix;
       if (platform::RegularFileReadError(aside) == 0) text += "\nThey are kept in '" + aside + "'.";
+    } else if (kind == ExportKind::kPng && platform::RegularFileReadError(file + ".part") == 0) {
+      text += "\nThe unfinished frame is kept in '" + file + ".part'.";
     }
     display.ShowMessage(text);
   } else if (stopped) {
     display.ShowMessage("The export was stopped: " + counted + " were written.");
   }
-  result.produced = index > 0;
+  // Only what this export completed is played: never an AVI that did not
+  // take its name, where the earlier movie still lies.
+  result.produced = index > 0 && closed;
   result.playPath = kind == ExportKind::kAvi ? job.path : FrameFileName(job.path, 0);
   return result;
 }

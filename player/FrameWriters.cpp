@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <vector>
@@ -11,8 +12,9 @@
 
 namespace player {
 
-bool SaveBmpFile(const std::string& path, framework::AbstractBitmap& bitmap, bool replace) {
-  return framework::SaveBmpFile(path.c_str(), &bitmap, nullptr, 0, true, nullptr, !replace);
+bool SaveBmpFile(const std::string& path, framework::AbstractBitmap& bitmap, bool replace,
+                 int* systemError) {
+  return framework::SaveBmpFile(path.c_str(), &bitmap, nullptr, 0, true, systemError, !replace);
 }
 
 namespace {
@@ -51,9 +53,10 @@ bool WritePngRows(std::FILE* file, framework::AbstractBitmap& bitmap, uint8_t* r
   return true;
 }
 
-}  // namespace
-
-bool WritePngFile(const std::string& path, framework::AbstractBitmap& bitmap, bool replace) {
+// WritePngFile, *error the system's error number of a failure (0 when the
+// system gave none).
+bool WritePng(const std::string& path, framework::AbstractBitmap& bitmap, bool replace,
+              int* error) {
   if (!bitmap.IsValid() || (bitmap.bytesPerPixel != 3 && bitmap.bytesPerPixel != 4)) return false;
   const std::string part = path + ".part";
   // The partial file is made new, never opened through a link or over a
@@ -63,15 +66,32 @@ bool WritePngFile(const std::string& path, framework::AbstractBitmap& bitmap, bo
   if (replace && (left == platform::EntryKind::kRegularFile || left == platform::EntryKind::kLink))
     std::remove(part.c_str());
   std::FILE* file = platform::CreateNewFile(part);
-  if (!file) return false;
+  if (!file) {
+    *error = errno;
+    return false;
+  }
   std::vector<uint8_t> row(size_t(bitmap.width) * 3);
+  errno = 0;
   const bool written = WritePngRows(file, bitmap, row.data());
+  if (!written) *error = errno;
   // A full disk may show only when the last buffer goes out.
   const bool closed = std::fclose(file) == 0;
+  if (!closed && written) *error = errno;
   if (!written || !closed) return false;
   if (platform::MoveFileInPlace(part, path, !replace)) return true;
+  *error = errno;
   std::remove(part.c_str());
   return false;
+}
+
+}  // namespace
+
+bool WritePngFile(const std::string& path, framework::AbstractBitmap& bitmap, bool replace,
+                  int* systemError) {
+  int error = 0;
+  const bool written = WritePng(path, bitmap, replace, &error);
+  if (systemError) *systemError = written ? 0 : error;
+  return written;
 }
 
 }  // namespace player

@@ -16,10 +16,14 @@
 
 namespace player {
 
-bool SaveBmpFile(const std::string& path, framework::AbstractBitmap& bitmap, bool replace);
+// A failed write gives *systemError the system's error number (errno) of the
+// failure, 0 where the system gave none.
+bool SaveBmpFile(const std::string& path, framework::AbstractBitmap& bitmap, bool replace,
+                 int* systemError = nullptr);
 
 // Frames of 3 or 4 bytes a pixel (blue, green, red in memory); false for
 // 8-bit frames.
-bool WritePngFile(const std::string& path, framework::AbstractBitmap& bitmap, bool replace);
+bool WritePngFile(const std::string& path, framework::AbstractBitmap& bitmap, bool replace,
+                  int* systemError = nullptr);
 
 }  // namespace player

@@ -300,6 +300,48 @@ TEST(FrameExport, FailuresAndStopsSayHowManyFramesWereWritten) {
   EXPECT_TRUE(quitting.messages.empty());
 }
 
+// A write that fails names its cause and what it left beside the files, and
+// only what the export completed is offered for playing: an AVI that did
+// not take its name leaves the earlier movie in place, and that is not it.
+TEST(FrameExport, AFailedWriteNamesItsCauseAndWhatItLeft) {
+  TempFolder folder;
+  RecordingDisplay series(300, 200, 3);
+  ExportResult result;
+  {
+    const FileSizeLimit limit(100);
+    ASSERT_TRUE(limit.Set());
+    result = RunFrameExport(Job(folder / "deep.png"), series, nullptr);
+  }
+  EXPECT_EQ(series.messages,
+            std::vector<std::string>{"Some frames were not saved correctly.\nThe file is too "
+                                     "large for the disk.\n\n0 of 9 frames were written.\nThe "
+                                     "unfinished frame is kept in '" +
+                                     (folder / "deep000000.png.part") + "'."});
+  EXPECT_FALSE(result.produced);
+
+  const std::string movie = folder / "deep.avi";
+  WriteFileText(movie, "an earlier movie");
+  RecordingDisplay display(64, 48, 3);
+  framework::video::AviWriter writer;
+  writer.encoder = "rawvideo";
+  ExportJob job = Job(movie);
+  job.pathConfirmed = true;
+  {
+    const FileSizeLimit limit(40000);
+    ASSERT_TRUE(limit.Set());
+    result = RunFrameExport(job, display, &writer);
+  }
+  ASSERT_EQ(display.messages.size(), 1u);
+  const std::string& text = display.messages[0];
+  EXPECT_TRUE(text.starts_with(
+      "Some frames were not saved correctly.\nThe file is too large for the disk.\n\n"))
+      << text;
+  EXPECT_TRUE(text.ends_with("\nThey are kept in '" + movie + ".part'.")) << text;
+  EXPECT_GT(result.framesWritten, 0);
+  EXPECT_FALSE(result.produced);
+  EXPECT_EQ(ReadFileText(movie), "an earlier movie");
+}
+
 // The checks before the first frame, each with its message; the custom zoom
 // ends whichever way the run does.
 TEST(FrameExport, ExportsThatCannotStartSayWhyAndEndTheCustomZoom) {
@@ -317,7 +359,8 @@ TEST(FrameExport, ExportsThatCannotStartSayWhyAndEndTheCustomZoom) {
       {"deep.avi", 3, true, true, "Error initializing for OpenGL bitmap rendering."},
       {"deep.avi", 3, false, false, "Couldn't open movie file '" + (folder / "deep.avi") + "'"},
       {"none/deeper/deep.avi", 3, false, true,
-       "Couldn't open movie file '" + (folder / "none/deeper/deep.avi") + "'"},
+       "Couldn't open movie file '" + (folder / "none/deeper/deep.avi") +
+           "'\nThe folder does not exist."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);

@@ -61,3 +61,29 @@ inline bool FailsOnAFullDisk(const std::function<bool()>& write, rlim_t limit) {
   int status = 0;
   return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
+
+// While it lives, no file of this process may grow past limit bytes, as on a
+// full disk: a write beyond fails with EFBIG. For code that cannot run in a
+// child process (windows on the display); the limit and the signal's
+// handling come back when it goes.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t limit) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    signal_ = std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit small{limit, saved_.rlim_max};
+    set_ = setrlimit(RLIMIT_FSIZE, &small) == 0;
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, signal_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+  bool Set() const { return set_; }
+
+ private:
+  rlimit saved_{};
+  void (*signal_)(int) = SIG_DFL;
+  bool set_ = false;
+};

@@ -125,6 +125,38 @@ TEST_F(FrameExportWindows, AnAviOfTheMovieIsWrittenAndPlayed) {
   EXPECT_NE(store_.Text().find("\"FileName\"=\"" + path + ".avi\""), std::string::npos);
 }
 
+// An export over an earlier movie that fails on a full disk names the cause
+// and where its frames are kept; the earlier movie stays, and "&Play when
+// finished" does not open it in the place of the one that failed.
+TEST_F(FrameExportWindows, AFailedExportSaysWhyAndPlaysNothing) {
+  Open(Fixture("enc7-rgb24"));
+  const std::string path = temp_.Path() + "/deep.avi";
+  WriteFileText(path, "an earlier movie");
+  messages_.Answer(framework::ui::MessageAnswer::kYes);
+  {
+    const FileSizeLimit limit(30000);  // about three uncompressed frames
+    ASSERT_TRUE(limit.Set());
+    Export([&](SaveFrames& saveFrames) {
+      saveFrames.Writer()->encoder = "rawvideo";
+      Type(saveFrames, SaveFrames::kMovieName, path);
+      Type(saveFrames, SaveFrames::kFramesPerZoom, "2");
+      Type(saveFrames, SaveFrames::kOutputWidth, "62");
+      Type(saveFrames, SaveFrames::kOutputHeight, "45");
+      Press(saveFrames, framework::ui::IDOK);
+    });
+  }
+  ASSERT_EQ(messages_.shown.size(), 2u);
+  EXPECT_EQ(messages_.shown[0].text, "'" + path + "' already exists.\nDo you want to replace it?");
+  const std::string& text = messages_.shown[1].text;
+  EXPECT_TRUE(text.starts_with(
+      "Some frames were not saved correctly.\nThe file is too large for the disk.\n\n"))
+      << text;
+  EXPECT_TRUE(text.ends_with(" of 9 frames were written.\nThey are kept in '" + path + ".part'."))
+      << text;
+  EXPECT_EQ(ReadFileText(path), "an earlier movie");
+  EXPECT_TRUE(urls_.opened.empty());
+}
+
 // A frame file of the series already there: one question, and No writes
 // nothing and plays nothing.
 TEST_F(FrameExportWindows, AFrameSeriesMeetingAFileAsksFirst) {

@@ -2,6 +2,7 @@
 // opens them, keys typed into the windows and dispatched by their shortcuts,
 // buttons clicked, and what the controls, the display window and the files
 // show afterwards.
+#include "FileOracles.h"
 #include "NamedPipe.h"
 #include "PlayerWindows.h"
 #include "framework/EventTrace.h"
@@ -9,12 +10,10 @@
 #include "framework/ui/HelpWindow.h"
 #include "player/ui/PlayerCommands.h"
 
-#include <sys/resource.h>
 #include <unistd.h>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
-#include <csignal>
 
 namespace player::ui {
 namespace {
@@ -435,14 +434,12 @@ TEST_F(PlayerWindows, APerMovieSaveThatFailsSaysWhyAndNeverFollowsALink) {
   // As on a full disk: no file may grow past 10 bytes.
   const std::string previous = "ZoomSpeed=2.000000";
   WriteFileText(settings, previous);
-  rlimit saved{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  const auto xfsz = std::signal(SIGXFSZ, SIG_IGN);
-  const rlimit small{10, saved.rlim_max};
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const std::vector<std::string> full = save();
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, xfsz);
+  std::vector<std::string> full;
+  {
+    const FileSizeLimit limit(10);
+    ASSERT_TRUE(limit.Set());
+    full = save();
+  }
   EXPECT_EQ(full, std::vector<std::string>{cannot + "The file is too large for the disk."});
   EXPECT_EQ(ReadFileText(settings), previous);
   EXPECT_EQ(FolderEntries(folder), (std::vector<std::string>{"deep.kvz", "deep.txt"}));
