@@ -62,9 +62,9 @@ std::string Quoted(std::string_view line) {
 }
 
 std::string TooLarge(const std::string& path) {
-  return "Couldn't read file \"" + path +
-         "\".\nIt is larger than 1 MB, more than any zoom "
-         "script needs.\nShorten it or turn off the custom zoom setting.";
+  return "Couldn't read file \"" + path + "\".\n" +
+         "It is larger than 1 MB, more than any zoom script needs.\n" +
+         "Shorten it or turn off the custom zoom setting.";
 }
 
 }  // namespace
