@@ -1,11 +1,13 @@
-// Why a file cannot be read, as the open path asks before it reads; putting
-// a finished file in place.
+// Why a file cannot be read, as the open path asks before it reads; making a
+// new file; putting a finished file in place.
 #include "platform/FileSystem.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
+#include <cstdio>
 #include <string>
 
 #include "TempFolder.h"
@@ -44,6 +46,26 @@ TEST(RegularFileReadError, AFileWeMayNotReadIsAPermissionMatter) {
   const int error = RunWithoutPrivileges([&] { return platform::RegularFileReadError(path); });
   if (error == kCannotDropRoot) GTEST_SKIP() << "root could not be given up";
   EXPECT_EQ(error, EACCES);
+}
+
+// A new file is made only where nothing is: a file, a link, or a link that
+// points nowhere yet (where a following open would create its target) stays.
+TEST(CreateNewFile, MakesOnlyANewFileNeverFollowingALink) {
+  TempFolder folder;
+  FILE* file = platform::CreateNewFile(folder / "new");
+  ASSERT_NE(file, nullptr);
+  EXPECT_GE(std::fputs("made", file), 0);
+  EXPECT_EQ(std::fclose(file), 0);
+  EXPECT_EQ(ReadFileText(folder / "new"), "made");
+  ASSERT_EQ(symlink((folder / "new").c_str(), (folder / "link").c_str()), 0);
+  ASSERT_EQ(symlink((folder / "nowhere").c_str(), (folder / "dangling").c_str()), 0);
+  for (const char* name : {"new", "link", "dangling"}) {
+    errno = 0;
+    EXPECT_EQ(platform::CreateNewFile(folder / name), nullptr) << name;
+    EXPECT_EQ(errno, EEXIST) << name;
+  }
+  EXPECT_EQ(ReadFileText(folder / "new"), "made");
+  EXPECT_EQ(platform::RegularFileReadError(folder / "nowhere"), ENOENT);
 }
 
 TEST(MoveFileInPlace, ReplacesOnlyWhereAllowed) {
