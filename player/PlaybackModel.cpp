@@ -52,10 +52,11 @@ double PlaybackModel::TimelineLength() const {
 }
 
 double PlaybackModel::PositionToZoom(double x) const {
+  // A custom path may go on past the last keyframe, which is then shown
+  // magnified; the timeline ends at the out point.
+  if (CustomZoomActive) return std::max(std::min(Position, OutPoint + kCustomZoomBeyondOut), 0.0);
   double zoom;
-  if (CustomZoomActive) {
-    zoom = std::max(std::min(Position, OutPoint + 12), 0.0);
-  } else if (x > EaseInPower * EaseInLength + EaseInHold) {
+  if (x > EaseInPower * EaseInLength + EaseInHold) {
     zoom = OutPoint - EaseForward(TimelineLength() - x, EaseOutPower, EaseOutLength, EaseOutHold);
   } else {
     zoom = InPoint + EaseForward(x, EaseInPower, EaseInLength, EaseInHold);

@@ -33,6 +33,9 @@ int SliderFromZoomSpeed(double speed);
 // The zoom-level slider's steps per zoom.
 inline constexpr int kLevelSliderStepsPerZoom = 50;
 
+// How far past the out point a custom zoom path may go.
+inline constexpr double kCustomZoomBeyondOut = 12;
+
 // Colours a second of colour cycling, and the longest pass of the loop.
 inline constexpr int kMinCyclingSpeed = 1;
 inline constexpr int kMaxCyclingSpeed = 150;
@@ -68,7 +71,8 @@ class PlaybackModel {
   void StartMovie(int loaded);
 
   double TimelineLength() const;
-  // The zoom shown at timeline position x, within 0..OutPoint.
+  // The zoom shown at timeline position x, within 0..OutPoint; while a
+  // custom zoom exports, Position itself within 0..OutPoint + 12.
   double PositionToZoom(double x) const;
   double Zoom() const { return PositionToZoom(Position); }
   // Sets Position to where zoom z is shown.

@@ -5,12 +5,15 @@
 // whichever way the export goes.
 #include <unistd.h>
 #include <QCheckBox>
+#include <QImage>
 #include <QLineEdit>
 #include <chrono>
+#include <sstream>
 
 #include "FileOracles.h"
 #include "NamedPipe.h"
 #include "PlayerWindows.h"
+#include "ReferenceRenderer.h"
 #include "player/ui/FrameExportCommand.h"
 #include "player/ui/SaveFrames.h"
 
@@ -203,6 +206,57 @@ TEST_F(FrameExportWindows, ACustomZoomReportsItsScriptAndEndsWithTheExport) {
   EXPECT_EQ(exporter_->Dialog()->scriptFrameCount, 21);
   EXPECT_FALSE(fs::exists(temp_.Path() + "/deep000000.png"));
   EXPECT_TRUE(urls_.opened.empty());
+}
+
+// A custom path goes on past the last keyframe, magnifying it: each frame
+// of the series is the reference renderer's frame at the level the log
+// gives it, ten levels past the last keyframe included.
+TEST_F(FrameExportWindows, ACustomZoomMagnifiesTheLastKeyframePastTheEnd) {
+  const std::string movie = CopiedFixture("enc3-own-tables");  // 5 keyframes of 40 x 30
+  Open(movie);
+  WriteFileText(movie + ".config",
+                "setzoomlevel = 3.5\nholdtime = 0.1\nsetzoomlevel = 4.75\nholdtime = 0.1\n"
+                "setzoomlevel = 6\nholdtime = 0.1\nsetzoomlevel = 14\nholdtime = 0.2\n");
+  const std::string output = temp_.Path() + "/deep.png";
+  Export([&](SaveFrames& saveFrames) {
+    Type(saveFrames, SaveFrames::kMovieName, output);
+    Type(saveFrames, SaveFrames::kFramesPerSecond, "10");
+    Type(saveFrames, SaveFrames::kOutputWidth, "40");
+    Type(saveFrames, SaveFrames::kOutputHeight, "30");
+    Press(saveFrames, SaveFrames::kCustomZoom);
+    Press(saveFrames, framework::ui::IDOK);
+  });
+  ASSERT_EQ(messages_.shown.size(), 1u) << messages_.Texts().back();  // the script's report
+  const ZoomMovie& zoomMovie = dialog_->Movie();
+  std::vector<NoGdiBitmap*> keyframes;
+  for (const auto& k : zoomMovie.Keyframes()) keyframes.push_back(k.get());
+  const std::vector<FrameAnchor> anchors(zoomMovie.Anchors().begin(), zoomMovie.Anchors().end());
+  std::istringstream log(ReadFileText(output + ".log"));
+  std::string line;
+  std::getline(log, line);  // the header
+  std::vector<double> levels;
+  while (std::getline(log, line)) levels.push_back(std::stod(line.substr(line.find(", ") + 2)));
+  ASSERT_EQ(levels.size(), 5u) << log.str();
+  EXPECT_EQ(levels.back(), 14);
+  for (size_t i = 0; i < levels.size(); ++i) {
+    SCOPED_TRACE(testing::Message() << "frame " << i << " at " << levels[i]);
+    char name[32];
+    std::snprintf(name, sizeof name, "/deep%06zu.png", i);
+    const QImage frame(QString::fromStdString(temp_.Path() + name));
+    ASSERT_EQ(frame.size(), QSize(40, 30));
+    std::vector<uint8_t> want(40 * 30 * 4, 0);
+    reference::DrawBilinear(keyframes, anchors, levels[i], 40, 30, 0, false, &want);
+    int worst = 0;
+    for (int y = 0; y < 30; ++y) {
+      for (int x = 0; x < 40; ++x) {
+        const QRgb got = frame.pixel(x, y);
+        const uint8_t* w = &want[size_t(y * 40 + x) * 4];
+        worst = std::max({worst, std::abs(qBlue(got) - w[0]), std::abs(qGreen(got) - w[1]),
+                          std::abs(qRed(got) - w[2])});
+      }
+    }
+    EXPECT_LE(worst, 1);
+  }
 }
 
 // A script whose times add up to less than nothing is refused with the
