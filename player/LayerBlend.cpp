@@ -166,10 +166,10 @@ bool LayerBlender::BlendLayer(const NoGdiBitmap& source, framework::AbstractBitm
       !(sw > 0) || !(sh > 0) || !std::isfinite(sw) || !std::isfinite(sh) || !std::isfinite(alpha)) {
     return false;
   }
-  const double left = std::max(0.0, std::ceil(x));
-  const double right = std::min(double(destination->width), std::floor(x + width));
-  const double top = std::max(0.0, std::ceil(y));
-  const double bottom = std::min(double(destination->height), std::floor(y + height));
+  const double left = std::max(0.0, FirstLayerPixel(x));
+  const double right = std::min(double(destination->width), EndLayerPixel(x + width));
+  const double top = std::max(0.0, FirstLayerPixel(y));
+  const double bottom = std::min(double(destination->height), EndLayerPixel(y + height));
   if (!(right > left) || !(bottom > top)) return false;
   const int x0 = int(left), x1 = int(right), y0 = int(top), y1 = int(bottom);
   const int a8 = int(float(alpha) * 255.0f + 0.5f);

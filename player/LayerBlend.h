@@ -8,6 +8,7 @@
 // they lie between, four pixels at a time.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -28,12 +29,25 @@ struct LayerHole {
 // Layers wider than this many output pixels are not drawn.
 inline constexpr double kMaxLayerColumns = 65535;
 
+// The output columns (or rows) a layer from `from` to `to` draws: those from
+// ceil(from) to floor(to), exclusive. An edge within kLayerEdgeSlack of a
+// whole number lies on it: at a keyframe position the layer's edges fall on
+// the output's own, and a rounding error of 1e-14 there would otherwise
+// leave the first or last column of the frame before uncovered.
+inline constexpr double kLayerEdgeSlack = 1e-6;
+inline double FirstLayerPixel(double from) {
+  return std::ceil(from - kLayerEdgeSlack);
+}
+inline double EndLayerPixel(double to) {
+  return std::floor(to + kLayerEdgeSlack);
+}
+
 class LayerBlender {
  public:
   // Draws the (sx, sy, sw, sh) rectangle of the source into the rectangle
   // (x, y, width, height) of the destination, whose pixels have 4 bytes
   // (blue, green, red, 0), over the output pixels whose centres the
-  // rectangle holds (columns ceil(x) to floor(x + width), exclusive),
+  // rectangle holds (columns FirstLayerPixel(x) to EndLayerPixel(x + width)),
   // clipped to the destination and less the hole. Alpha (0..1) blends the
   // layer over what is there; at 255/255 it replaces it. The source has 1
   // byte a pixel (through its colour table, rotated by cycleOffset places

@@ -27,8 +27,10 @@ bool Usable(const std::unique_ptr<NoGdiBitmap>& keyframe) {
 }  // namespace
 
 LayerHole HoleOf(const RenderLayer& layer) {
-  return {ToInt(std::ceil(layer.x)), ToInt(std::ceil(layer.y)),
-          ToInt(std::floor(layer.x + layer.width)), ToInt(std::floor(layer.y + layer.height))};
+  // The very pixels the layer draws, so that the hole never shows a seam.
+  return {ToInt(FirstLayerPixel(layer.x)), ToInt(FirstLayerPixel(layer.y)),
+          ToInt(EndLayerPixel(layer.x + layer.width)),
+          ToInt(EndLayerPixel(layer.y + layer.height))};
 }
 
 TweenRenderer::TweenRenderer() : TweenRenderer(RenderSettings::Read()) {}

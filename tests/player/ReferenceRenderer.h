@@ -94,13 +94,15 @@ inline void DrawBilinear(const std::vector<NoGdiBitmap*>& keyframes,
     if (layer.alpha <= 0 || layer.w > 65535) continue;
     const NoGdiBitmap& key = *keyframes[size_t(layer.index)];
     const int a8 = int(layer.alpha * 255 + 0.5);
-    for (int Y = std::max(0, int(std::ceil(layer.y)));
-         Y < std::min(double(oh), std::floor(layer.y + layer.h)); ++Y) {
+    // An edge a hair from a pixel boundary lies on it.
+    const double slack = 1e-6;
+    for (int Y = std::max(0, int(std::ceil(layer.y - slack)));
+         Y < std::min(double(oh), std::floor(layer.y + layer.h + slack)); ++Y) {
       const double v = std::clamp((Y - layer.y + 0.5) * kh / layer.h - 0.5, 0.0, double(kh - 1));
       const int r0 = int(v), r1 = std::min(r0 + 1, kh - 1);
       const double p = 1 - (v - r0);
-      for (int X = std::max(0, int(std::ceil(layer.x)));
-           X < std::min(double(ow), std::floor(layer.x + layer.w)); ++X) {
+      for (int X = std::max(0, int(std::ceil(layer.x - slack)));
+           X < std::min(double(ow), std::floor(layer.x + layer.w + slack)); ++X) {
         const double u = std::clamp((X - layer.x + 0.5) * kw / layer.w - 0.5, 0.0, double(kw - 1));
         const int c0 = int(u), c1 = std::min(c0 + 1, kw - 1);
         const double wc = c0 == kw - 1 ? 1 : 1 - (u - c0);

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <cmath>
 #include <random>
+#include <tuple>
 
 #include "ReferenceRenderer.h"
 #include "TestSettingsStore.h"
@@ -245,6 +246,47 @@ TEST(TweenRenderer, BilinearFramesMatchTheReference) {
         }
       }
     }
+  }
+}
+
+// At a keyframe the layers cover the whole output, even where rounding puts
+// a layer's edge a hair inside a column: a frame drawn after another is the
+// frame drawn afresh, with nothing of the one before left in it.
+TEST(TweenRenderer, AFrameAtAKeyframeLeavesNothingOfTheFrameBefore) {
+  for (const auto& [kw, kh, ow, oh, position] : {std::tuple{640, 480, 101, 77, 0.0},
+                                                 {640, 480, 333, 250, 1.0},
+                                                 {640, 480, 333, 250, 2.0},
+                                                 {640, 480, 1021, 767, 1.0},
+                                                 {100, 75, 1021, 767, 1.0},
+                                                 {100, 75, 101, 77, 0.0}}) {
+    SCOPED_TRACE(testing::Message()
+                 << kw << " x " << kh << " into " << ow << " x " << oh << " at " << position);
+    const TestMovie movie(3, 4, kw, kh);
+    TweenRenderer afresh(Software(true));
+    ASSERT_TRUE(Draw(afresh, movie, position, ow, oh));
+    TweenRenderer after(Software(true));
+    ASSERT_TRUE(Draw(after, movie, 2.5, ow, oh));
+    ASSERT_TRUE(Draw(after, movie, position, ow, oh));
+    const std::vector<uint8_t> want = Pixels(afresh.Output()), got = Pixels(after.Output());
+    ASSERT_EQ(got.size(), want.size());
+    size_t stale = 0;
+    for (size_t i = 0; i < got.size(); ++i) stale += got[i] != want[i];
+    EXPECT_EQ(stale, 0u);
+  }
+  // A layer a hair inside or outside the output's edges draws what it draws
+  // on them.
+  const TestMovie movie(3);
+  LayerBlender blender;
+  framework::Bitmap exact, nudged;
+  ASSERT_TRUE(exact.Create(64, 48, 4));
+  ASSERT_TRUE(nudged.Create(64, 48, 4));
+  ASSERT_TRUE(blender.BlendLayer(*movie.keyframes[0], &exact, 0, 0, 64, 48, 0, 0, 64, 48, {}, 1, 0,
+                                 0, false));
+  for (const double hair : {1e-14, -1e-13}) {
+    for (int y = 0; y < 48; ++y) std::fill_n(nudged.GetRow(y), 64 * 4, uint8_t(77));
+    ASSERT_TRUE(blender.BlendLayer(*movie.keyframes[0], &nudged, hair, hair, 64, 48, 0, 0, 64, 48,
+                                   {}, 1, 0, 0, false));
+    EXPECT_EQ(Pixels(nudged), Pixels(exact)) << hair;
   }
 }
 
