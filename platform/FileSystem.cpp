@@ -9,10 +9,16 @@
 
 namespace platform {
 
-bool CreateFolder(const std::string& path) {
-  if (mkdir(path.c_str(), 0777) == 0) return true;
+bool CreateFolder(const std::string& path, bool* made) {
+  const bool madeHere = mkdir(path.c_str(), 0777) == 0;
+  if (made) *made = madeHere;
+  if (madeHere) return true;
   struct stat status {};
   return errno == EEXIST && stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+bool RemoveEmptyFolder(const std::string& path) {
+  return rmdir(path.c_str()) == 0;
 }
 
 bool CreateFolderPath(const std::string& path) {

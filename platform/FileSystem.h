@@ -11,7 +11,10 @@
 namespace platform {
 
 // Makes the folder (one level); true when it exists as a folder afterwards.
-bool CreateFolder(const std::string& path);
+// *made, when given, tells whether this call made it.
+bool CreateFolder(const std::string& path, bool* made = nullptr);
+// Removes the folder if it is empty; false when it is not, or is not there.
+bool RemoveEmptyFolder(const std::string& path);
 // Makes the folder and every missing folder above it; true when it exists as
 // a folder afterwards.
 bool CreateFolderPath(const std::string& path);

@@ -87,6 +87,22 @@ class ExportLog {
   framework::ReplacingFile file_;
 };
 
+// The folder the export made for its files goes again when the export
+// leaves nothing in it, refused or failed before its first file.
+class ExportFolder {
+ public:
+  explicit ExportFolder(const std::string& path) : path_(path) {
+    platform::CreateFolder(path_, &made_);
+  }
+  ~ExportFolder() {
+    if (made_) platform::RemoveEmptyFolder(path_);
+  }
+
+ private:
+  std::string path_;
+  bool made_ = false;
+};
+
 // Ends the custom zoom on every way out of the run, a failed one included.
 struct CustomZoomOff {
   ExportDisplay& display;
@@ -98,7 +114,7 @@ struct CustomZoomOff {
 ExportResult RunFrameExport(const ExportJob& job, ExportDisplay& display,
                             framework::video::AviWriter* writer) {
   ExportResult result;
-  platform::CreateFolder(FolderOf(job.path));
+  const ExportFolder folder(FolderOf(job.path));
   CustomZoomOff customOff{display};
   display.SetCustomZoom(false);
   const int frameCount = job.custom
@@ -123,7 +139,9 @@ ExportResult RunFrameExport(const ExportJob& job, ExportDisplay& display,
   if (!frame) {
     failure = cannotOpen;
   } else if (kind == ExportKind::kPng && frame->bytesPerPixel == 1) {
-    failure = "8-bit PNG saving is not supported. Enable anti-aliasing.";
+    failure =
+        "8-bit PNG saving is not supported. Turn on Bilinear Filtering in the Settings menu, or "
+        "save as AVI or BMP.";
   } else if (kind == ExportKind::kAvi) {
     if (writer) {
       writer->writeAside = true;

@@ -343,7 +343,7 @@ TEST(FrameExport, AFailedWriteNamesItsCauseAndWhatItLeft) {
 }
 
 // The checks before the first frame, each with its message; the custom zoom
-// ends whichever way the run does.
+// ends whichever way the run does, and no empty folder is left behind.
 TEST(FrameExport, ExportsThatCannotStartSayWhyAndEndTheCustomZoom) {
   TempFolder folder;
   CustomZoomScript script;
@@ -355,9 +355,12 @@ TEST(FrameExport, ExportsThatCannotStartSayWhyAndEndTheCustomZoom) {
     bool withWriter;
     std::string message;
   } cases[] = {
-      {"deep.png", 1, false, true, "8-bit PNG saving is not supported. Enable anti-aliasing."},
-      {"deep.avi", 3, true, true, "Error initializing for OpenGL bitmap rendering."},
-      {"deep.avi", 3, false, false, "Couldn't open movie file '" + (folder / "deep.avi") + "'"},
+      {"made/deep.png", 1, false, true,
+       "8-bit PNG saving is not supported. Turn on Bilinear Filtering in the Settings menu, or "
+       "save as AVI or BMP."},
+      {"made/deep.avi", 3, true, true, "Error initializing for OpenGL bitmap rendering."},
+      {"made/deep.avi", 3, false, false,
+       "Couldn't open movie file '" + (folder / "made/deep.avi") + "'"},
       {"none/deeper/deep.avi", 3, false, true,
        "Couldn't open movie file '" + (folder / "none/deeper/deep.avi") +
            "'\nThe folder does not exist."},
@@ -376,6 +379,8 @@ TEST(FrameExport, ExportsThatCannotStartSayWhyAndEndTheCustomZoom) {
     EXPECT_FALSE(display.customZoom);
     EXPECT_FALSE(display.offscreen);
     EXPECT_TRUE(display.meter.empty());
+    // The folder made for the export goes with it.
+    EXPECT_FALSE(std::filesystem::exists(folder / "made"));
   }
 }
 

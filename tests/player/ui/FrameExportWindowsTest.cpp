@@ -181,13 +181,14 @@ TEST_F(FrameExportWindows, AFrameSeriesMeetingAFileAsksFirst) {
 
 // A custom zoom reads the script beside the movie when the dialog is
 // confirmed and shows what it read; a missing one keeps the dialog open. An
-// export that cannot start ends the custom zoom all the same.
+// export that cannot start ends the custom zoom all the same, names the
+// setting that would let it, and leaves no folder of its own behind.
 TEST_F(FrameExportWindows, ACustomZoomReportsItsScriptAndEndsWithTheExport) {
   const std::string movie = CopiedFixture("enc4-rle-edge");  // 8-bit
   Open(movie);
   dialog_->PlayerWindow().renderer.settings.softwareBilinear2 = false;  // 8-bit frames
   Export([&](SaveFrames& saveFrames) {
-    Type(saveFrames, SaveFrames::kMovieName, temp_.Path() + "/deep.png");
+    Type(saveFrames, SaveFrames::kMovieName, temp_.Path() + "/frames/deep.png");
     Type(saveFrames, SaveFrames::kFramesPerSecond, "10");
     Press(saveFrames, SaveFrames::kCustomZoom);
     Press(saveFrames, framework::ui::IDOK);  // no script yet: the dialog stays
@@ -201,10 +202,11 @@ TEST_F(FrameExportWindows, ACustomZoomReportsItsScriptAndEndsWithTheExport) {
                     ".config\".\nCreate a config file or turn off the custom zoom setting.",
                 "Read 1 records from file \"" + movie +
                     ".config\".\nReady to render 2.10 second zoom movie.",
-                "8-bit PNG saving is not supported. Enable anti-aliasing."}));
+                "8-bit PNG saving is not supported. Turn on Bilinear Filtering in the Settings "
+                "menu, or save as AVI or BMP."}));
   EXPECT_FALSE(Model().CustomZoomActive);
   EXPECT_EQ(exporter_->Dialog()->scriptFrameCount, 21);
-  EXPECT_FALSE(fs::exists(temp_.Path() + "/deep000000.png"));
+  EXPECT_FALSE(fs::exists(temp_.Path() + "/frames"));  // not even an empty folder
   EXPECT_TRUE(urls_.opened.empty());
 }
 
