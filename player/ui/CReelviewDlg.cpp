@@ -159,10 +159,23 @@ void CReelviewDlg::CreateContent(QDialog* window) {
     if (id != 0) RegisterItem(id, control);
     return control;
   };
-  const auto label = [&](const char* text, int id, int x, int y, int width, Qt::Alignment align) {
-    auto* control = new QLabel(QString::fromUtf8(text));
+  // A label at least as wide as its widest text (in this font, which may
+  // be wider than the template's); a right-aligned one grows to the left.
+  const auto label = [&](const char* text, int id, int x, int y, int width, Qt::Alignment align,
+                         const char* widest = nullptr) {
+    auto* control = new QLabel(QString::fromUtf8(widest ? widest : text));
+    const int needed = control->sizeHint().width();
+    control->setText(QString::fromUtf8(text));
     control->setAlignment(align | Qt::AlignVCenter);
     place(control, id, x, y, width, 9);
+    if (needed <= control->width()) return;
+    QRect frame = control->geometry();
+    if (align & Qt::AlignRight) {
+      frame.setLeft(frame.right() + 1 - needed);
+    } else {
+      frame.setWidth(needed);
+    }
+    control->setGeometry(frame);
   };
 
   const struct {
@@ -198,20 +211,20 @@ void CReelviewDlg::CreateContent(QDialog* window) {
 
   place(new QGroupBox(QStringLiteral("&Number of Zooms")), kZoomGroup, 4, 23, 218, 38);
   levelSlider_ = slider("Set current zoom level", kLevelSlider, 10, 33, 160);
-  label("1000.00", kZoomText, 174, 35, 42, Qt::AlignRight);
+  label("1000.00", kZoomText, 174, 35, 42, Qt::AlignRight, "8888.88");
   label("Maximum zoom:", kMaxZoomLabel, 10, 48, 70, Qt::AlignLeft);
-  label("1000", kMaxZoomText, 82, 48, 40, Qt::AlignLeft);
+  label("1000", kMaxZoomText, 82, 48, 40, Qt::AlignLeft, "88888");
 
   place(new QGroupBox(QStringLiteral("Zooms &Per Second")), kSpeedGroup, 4, 64, 112, 30);
   speedSlider_ = slider("Set zoom speed", kSpeedSlider, 10, 75, 70);
-  label("2.0", kSpeedText, 82, 77, 30, Qt::AlignRight);
+  label("2.0", kSpeedText, 82, 77, 30, Qt::AlignRight, "88.888");
 
   label("Frame rate:", kFrameRateLabel, 122, 67, 62, Qt::AlignLeft);
-  label("0", kFrameRateText, 184, 67, 40, Qt::AlignLeft);
+  label("0", kFrameRateText, 184, 67, 40, Qt::AlignLeft, "8888.8");
   label("Animation size:", kAnimationSizeLabel, 122, 77, 62, Qt::AlignLeft);
-  label("0x0", kAnimationSizeText, 184, 77, 40, Qt::AlignLeft);
+  label("0x0", kAnimationSizeText, 184, 77, 40, Qt::AlignLeft, "8888x8888");
   label("Window size:", kWindowSizeLabel, 122, 87, 62, Qt::AlignLeft);
-  label("0x0", kWindowSizeText, 184, 87, 40, Qt::AlignLeft);
+  label("0x0", kWindowSizeText, 184, 87, 40, Qt::AlignLeft, "8888x8888");
 
   auto* cycle = new QCheckBox(QStringLiteral("C&ycle colours"));
   cycle->setToolTip(QStringLiteral("Enables colour cycling"));
@@ -221,15 +234,21 @@ void CReelviewDlg::CreateContent(QDialog* window) {
   place(backwards, kCycleBackwardsCheck, 84, 100, 90, 10);
   auto* speedLabel = new QLabel(QStringLiteral("Cyc&le speed:"));
   place(speedLabel, kCycleSpeedLabel, 6, 116, 56, 9);
-  cycleSpeed_ = new QSpinBox;
+  cycleSpeed_ = new ClampingSpinBox;
   cycleSpeed_->setRange(kMinCyclingSpeed, kMaxCyclingSpeed);
+  cycleSpeed_->setValue(model_.ColorCyclingSpeed);
   cycleSpeed_->setKeyboardTracking(false);
   cycleSpeed_->setToolTip(QStringLiteral("Sets the colour cycling speed, in colours per second"));
   place(cycleSpeed_, kCycleSpeedBox, 62, 114, 38, 13);
   speedLabel->setBuddy(cycleSpeed_);
   place(new QCheckBox(QStringLiteral("&Vertical Sync")), kVSyncCheck, 122, 115, 90, 10);
 
-  content->setMinimumSize(DialogUnitsToPixels(metrics, 0, 0, 228, 132).size());
+  // Room for every control, those widened for their texts included.
+  QSize least = DialogUnitsToPixels(metrics, 0, 0, 228, 132).size();
+  const int margin = DialogUnitsToPixels(metrics, 0, 0, 4, 0).width();
+  for (QWidget* control : content->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    least.setWidth(std::max(least.width(), control->geometry().right() + 1 + margin));
+  content->setMinimumSize(least);
   content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   // Widening stretches the zoom group and its slider and moves the zoom
   // text with the right edge; the height stays.

@@ -21,11 +21,11 @@
 #include "player/MainDialogSettings.h"
 #include "player/PlaybackModel.h"
 #include "player/ZoomMovie.h"
+#include "player/ui/ClampingSpinBox.h"
 #include "player/ui/Player.h"
 
 class QMenuBar;
 class QSlider;
-class QSpinBox;
 
 namespace framework::ui {
 class CommandRouter;
@@ -154,7 +154,7 @@ class CReelviewDlg : public framework::ui::VarlowDialog, public framework::ui::C
   QPointer<framework::ui::CommandActions> actions_;
   QSlider* levelSlider_ = nullptr;
   QSlider* speedSlider_ = nullptr;
-  QSpinBox* cycleSpeed_ = nullptr;
+  ClampingSpinBox* cycleSpeed_ = nullptr;
   TransportButton* transport_[5] = {};
   std::unique_ptr<CAboutDlg> about_;
 };

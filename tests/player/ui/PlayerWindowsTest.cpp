@@ -7,6 +7,7 @@
 #include "PlayerWindows.h"
 #include "framework/EventTrace.h"
 #include "framework/FileHelpers.h"
+#include "framework/ui/ElidedLabel.h"
 #include "framework/ui/HelpWindow.h"
 #include "player/ui/PlayerCommands.h"
 
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSpinBox>
 
 namespace player::ui {
 namespace {
@@ -66,6 +68,65 @@ TEST_F(PlayerWindows, WideningMovesOnlyTheZoomControls) {
 }
 
 // Every key of the main window, with the update rule that lets it act.
+// Every text has the room it needs: the labels, the numbers the window
+// shows at their widest, and the information box's labels and values.
+TEST_F(PlayerWindows, TextsFitTheirControls) {
+  const auto fits = [](QLabel* label) {
+    EXPECT_LE(label->sizeHint().width(), label->width()) << label->text().toStdString();
+  };
+  for (QLabel* label : Main()->findChildren<QLabel*>()) {
+    if (!label->isVisible()) continue;
+    fits(label);
+  }
+  for (const auto& [id, widest] : {std::pair{kWindowSizeText, "3840x2160"},
+                                   {kAnimationSizeText, "3840x2160"},
+                                   {kFrameRateText, "1000.0"},
+                                   {kZoomText, "7220.00"},
+                                   {kMaxZoomText, "7220"},
+                                   {kSpeedText, "25.000"}}) {
+    static_cast<QLabel*>(Item(id))->setText(QString::fromLatin1(widest));
+    fits(static_cast<QLabel*>(Item(id)));
+  }
+
+  Open(Fixture("enc7-rgb24"));
+  bool shown = false;
+  QTimer::singleShot(0, [&] {
+    auto* info = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->windowTitle(), "Zoom Movie Information");
+    for (QLabel* label : info->findChildren<QLabel*>()) {
+      EXPECT_TRUE(info->rect().contains(label->geometry())) << label->text().toStdString();
+      // A long path shows its file name whole, the whole path as a tip.
+      if (auto* path = dynamic_cast<framework::ui::ElidedLabel*>(label)) {
+        EXPECT_TRUE(path->ShownText().endsWith("/enc7-rgb24.kvz"))
+            << path->ShownText().toStdString();
+        continue;
+      }
+      fits(label);
+    }
+    shown = true;
+    info->accept();
+  });
+  Key(Main(), Qt::Key_I, Qt::ControlModifier);
+  EXPECT_TRUE(shown);
+}
+
+// The cycle speed shows its value before any movie, and a number typed past
+// its range is read as the nearest end of it.
+TEST_F(PlayerWindows, TheCycleSpeedBoxShowsTheSpeedAndLimitsWhatIsTyped) {
+  auto* box = static_cast<QSpinBox*>(Item(kCycleSpeedBox));
+  EXPECT_EQ(box->text(), "30");
+  EXPECT_EQ(Model().ColorCyclingSpeed, 30);
+  for (const auto& [typed, read] : {std::pair{"500", 150}, {"0", 1}, {"75", 75}, {"151", 150}}) {
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, QString::fromLatin1(typed));
+    QTest::keyClick(box, Qt::Key_Tab);
+    EXPECT_EQ(Model().ColorCyclingSpeed, read) << typed;
+    EXPECT_EQ(box->text().toStdString(), std::to_string(read)) << typed;
+  }
+}
+
 TEST_F(PlayerWindows, KeysRunTheirCommandsWhenTheirRulesAllow) {
   Open(Fixture("enc4-rle-edge"));  // 8-bit, 5 keyframes: colour cycling allowed
   const double length = Model().TimelineLength();
