@@ -10,8 +10,10 @@
 #include <string>
 #include <string_view>
 
+#include "framework/FileHelpers.h"
 #include "framework/ui/UserMessages.h"
 #include "platform/AsciiCase.h"
+#include "platform/FileSystem.h"
 
 namespace framework::ui {
 namespace {
@@ -47,25 +49,42 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
          platform::EqualsIgnoreAsciiCase(text.substr(0, prefix.size()), prefix);
 }
 
+// Why the desktop opened nothing for target: something wrong with the file
+// itself, or no program for its kind (the desktop gives no other reason).
+std::string WhyNotOpened(bool webAddress, const QString& path) {
+  if (webAddress) return "No program on this desktop opens web pages.";
+  const std::string file = path.toStdString();
+  if (const int error = platform::RegularFileReadError(file)) {
+    return DescribeFileError(error, false);
+  }
+  std::string kind = FindFileExtension(file.c_str());
+  if (kind.size() <= 1) return "No program on this desktop opens files of this kind.";
+  kind.erase(0, 1);
+  for (char& c : kind) {
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  }
+  return "No program on this desktop opens " + kind + " files.";
+}
+
 }  // namespace
 
 bool OpenWithShell(QWidget* owner, const char* target) {
   const std::string text = target ? target : "";
-  bool opened = false;
-  if (!text.empty()) {
-    // Only web addresses are taken as addresses: any other text names a
-    // file, so outside text can never pick a scheme handler of its own.
-    const QString qtext = QString::fromUtf8(text);
-    const QUrl url = StartsWithNoCase(text, "http://") || StartsWithNoCase(text, "https://")
-                         ? QUrl(qtext, QUrl::StrictMode)
-                         : QUrl::fromLocalFile(QFileInfo(qtext).absoluteFilePath());
-    opened = url.isValid() && QDesktopServices::openUrl(url);
+  if (text.empty()) {
+    ShowMessage("Cannot open a file or page: none was named.", MessageIcon::kWarning, owner);
+    return false;
   }
-  if (!opened) {
-    ShowMessage("Cannot start " + text + ". ShellExecute result is 0", MessageIcon::kWarning,
-                owner);
-  }
-  return opened;
+  // Only web addresses are taken as addresses: any other text names a
+  // file, so outside text can never pick a scheme handler of its own.
+  const QString qtext = QString::fromUtf8(text);
+  const bool webAddress = StartsWithNoCase(text, "http://") || StartsWithNoCase(text, "https://");
+  const QString path = webAddress ? QString() : QFileInfo(qtext).absoluteFilePath();
+  const QUrl url = webAddress ? QUrl(qtext, QUrl::StrictMode) : QUrl::fromLocalFile(path);
+  if (url.isValid() && QDesktopServices::openUrl(url)) return true;
+  const std::string shown = webAddress ? text : path.toStdString();
+  ShowMessage("Cannot open '" + shown + "'.\n" + WhyNotOpened(webAddress, path),
+              MessageIcon::kWarning, owner);
+  return false;
 }
 
 void ShowLastErrorBox(const char* text) {

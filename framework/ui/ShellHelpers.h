@@ -13,7 +13,8 @@ namespace framework::ui {
 // Opens a file, or an http or https address, with the program the desktop
 // chooses for it; nothing is ever run through a shell. A path is made
 // absolute against the working folder. When that fails, or target is null or
-// empty, says "Cannot start <target>. ShellExecute result is 0" and returns
+// empty, says what could not be opened and why (the file is missing or
+// unreadable, or no program on this desktop opens its kind) and returns
 // false.
 bool OpenWithShell(QWidget* owner, const char* target);
 

@@ -11,6 +11,7 @@
 #include <cerrno>
 
 #include "ScriptedUserMessages.h"
+#include "TempFolder.h"
 #include "UiTestApplication.h"
 
 namespace framework::ui {
@@ -59,18 +60,37 @@ TEST(OpenWithShell, OpensFilesAndWebAddressesAndNothingElse) {
   EXPECT_FALSE(OpenWithShell(nullptr, nullptr));
   EXPECT_TRUE(recorder.opened.isEmpty());
   EXPECT_EQ(messages.Texts(),
-            (std::vector<std::string>{"Cannot start . ShellExecute result is 0",
-                                      "Cannot start . ShellExecute result is 0"}));
+            (std::vector<std::string>{"Cannot open a file or page: none was named.",
+                                      "Cannot open a file or page: none was named."}));
   for (const char* scheme : {"file", "http", "https"}) QDesktopServices::unsetUrlHandler(scheme);
 }
 
-// The test platform has no desktop to open anything with.
-TEST(OpenWithShell, SaysWhenTheDesktopCannotOpenIt) {
+// The test platform has no desktop to open anything with: the message names
+// what was not opened and why, in the user's terms.
+TEST(OpenWithShell, SaysWhatCouldNotBeOpenedAndWhy) {
   UiTestApplication();
   ScriptedUserMessages messages;
-  EXPECT_FALSE(OpenWithShell(nullptr, "/docs/x.kv"));
-  EXPECT_EQ(messages.Texts(),
-            std::vector<std::string>{"Cannot start /docs/x.kv. ShellExecute result is 0"});
+  TempFolder folder;
+  WriteFileText(folder / "deep.avi", "a movie");
+  WriteFileText(folder / "notes", "no extension");
+  const struct {
+    std::string target;
+    std::string message;
+  } cases[] = {
+      {folder / "deep.avi",
+       "Cannot open '" + (folder / "deep.avi") + "'.\nNo program on this desktop opens AVI files."},
+      {folder / "notes", "Cannot open '" + (folder / "notes") +
+                             "'.\nNo program on this desktop opens files of this kind."},
+      {folder / "gone.png", "Cannot open '" + (folder / "gone.png") + "'.\nFile does not exist."},
+      {"https://example.org/zoommovies/",
+       "Cannot open 'https://example.org/zoommovies/'.\nNo program on this desktop opens web "
+       "pages."},
+  };
+  for (const auto& c : cases) {
+    messages.shown.clear();
+    EXPECT_FALSE(OpenWithShell(nullptr, c.target.c_str()));
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{c.message});
+  }
 }
 
 TEST(ShowLastErrorBox, ShowsTheSystemErrorCode) {

@@ -128,6 +128,28 @@ TEST_F(FrameExportWindows, AnAviOfTheMovieIsWrittenAndPlayed) {
   EXPECT_NE(store_.Text().find("\"FileName\"=\"" + path + ".avi\""), std::string::npos);
 }
 
+// On a desktop with nothing to open them, "&Play when finished" and "&Get
+// Movies" say what could not be opened and why.
+TEST_F(FrameExportWindows, WithoutAnOpenerThePlayerSaysWhatItCouldNotOpen) {
+  QDesktopServices::unsetUrlHandler("file");
+  QDesktopServices::unsetUrlHandler("https");
+  Open(Fixture("enc7-rgb24"));
+  const std::string path = temp_.Path() + "/deep.avi";
+  Export([&](SaveFrames& saveFrames) {
+    Type(saveFrames, SaveFrames::kMovieName, path);
+    Type(saveFrames, SaveFrames::kFramesPerZoom, "1");
+    Press(saveFrames, framework::ui::IDOK);
+  });
+  ASSERT_EQ(exporter_->LastResult().framesWritten, 5);
+  Shown(kGetMovies)->trigger();
+  ASSERT_EQ(messages_.shown.size(), 2u);
+  EXPECT_EQ(messages_.shown[0].text,
+            "Cannot open '" + path + "'.\nNo program on this desktop opens AVI files.");
+  EXPECT_TRUE(messages_.shown[1].text.starts_with("Cannot open 'https://"));
+  EXPECT_TRUE(messages_.shown[1].text.ends_with(
+      "/zoommovies/'.\nNo program on this desktop opens web pages."));
+}
+
 // An export over an earlier movie that fails on a full disk names the cause
 // and where its frames are kept; the earlier movie stays, and "&Play when
 // finished" does not open it in the place of the one that failed.
