@@ -26,6 +26,9 @@ QPoint PlaceBeside(const QSize& window, const QRect& reference, const QRect& scr
   } else {
     top = above >= below ? reference.top() - H : reference.bottom() + 1;
   }
+  // On the screen even when neither side has room: over the reference
+  // rather than past the screen's bottom, and never above its top.
+  top = std::min(top, screen.bottom() + 1 - H);
   top = std::max(top, screen.top());
   int left = screen.left();
   if (W < screen.width()) {
@@ -34,6 +37,17 @@ QPoint PlaceBeside(const QSize& window, const QRect& reference, const QRect& scr
     left = std::min(left, screen.right() + 1 - W);
   }
   return {left, top};
+}
+
+QSize FitWithin(const QSize& size, const QSize& room) {
+  if (size.isEmpty() || room.isEmpty()) return size;
+  if (size.width() <= room.width() && size.height() <= room.height()) return size;
+  // The tighter side sets the scale; the other is rounded down, so that
+  // both fit.
+  const double scale =
+      std::min(double(room.width()) / size.width(), double(room.height()) / size.height());
+  return {std::clamp(int(size.width() * scale), 1, room.width()),
+          std::clamp(int(size.height() * scale), 1, room.height())};
 }
 
 Player::Player(const RenderSettings& settings) : renderer(settings) {
@@ -181,12 +195,17 @@ void Player::PlaceWindow(int width, int height, const QRect& reference,
   QScreen* screen = QGuiApplication::screenAt(reference.center());
   if (!screen) screen = window->screen();
   const QRect screenArea = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+  const QRect workArea = screen ? screen->availableGeometry() : screenArea;
   // The frame's thickness, once the window manager has told it; before,
   // that of the reference window, which has the same decoration.
   QSize frame = window->frameGeometry().size() - window->size();
   if (frame.isEmpty() && !referenceFrame.isEmpty()) frame = referenceFrame;
-  window->move(PlaceBeside(QSize(width, height) + frame, reference, screenArea));
-  window->resize(width, height);
+  // A multiple of a large movie may be larger than the screen: the window,
+  // frame and all, is made to fit the work area, so that it covers neither
+  // the panels nor more of the screen than there is.
+  const QSize client = FitWithin(QSize(width, height), workArea.size() - frame);
+  window->move(PlaceBeside(client + frame, reference, screenArea));
+  window->resize(client);
   window->update();
 }
 

@@ -29,8 +29,13 @@ namespace player::ui {
 // beside the reference rectangle on the screen: above it when there is room,
 // else below, else on the side with more room, never above the screen;
 // centred on it across and kept within the screen, or at the screen's left
-// edge when the window is as wide as the screen.
+// edge when the window is as wide as the screen; over the reference rather
+// than past the screen's bottom.
 QPoint PlaceBeside(const QSize& window, const QRect& reference, const QRect& screen);
+
+// size, scaled down to fit within room with its aspect kept (each side
+// rounded down); unchanged when it fits or either is empty.
+QSize FitWithin(const QSize& size, const QSize& room);
 
 class Player : public framework::ui::VarlowDialog, public framework::ui::CommandTarget {
  public:
@@ -57,7 +62,8 @@ class Player : public framework::ui::VarlowDialog, public framework::ui::Command
   // again from them.
   void ShowBitmap(framework::AbstractBitmap* bitmap, bool loading);
 
-  // Sizes the window for a client area of width x height and places it
+  // Sizes the window for a client area of width x height (scaled down,
+  // aspect kept, until the window fits the screen's work area) and places it
   // beside the reference rectangle (the main window's, frame included):
   // above it when there is room, else below, else on the side with more
   // room; centred on it across, within the screen. Leaves full screen first.
