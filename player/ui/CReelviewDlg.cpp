@@ -354,9 +354,9 @@ QRect CReelviewDlg::ScreenRect() const {
   return window ? window->frameGeometry() : QRect();
 }
 
-QSize CReelviewDlg::FrameSize() const {
+QMargins CReelviewDlg::FrameMargins() const {
   QDialog* window = GetWindow();
-  return window ? window->frameGeometry().size() - window->size() : QSize();
+  return window ? ui::FrameMargins(*window) : QMargins();
 }
 
 // ---------------------------------------------------------------------------
@@ -427,7 +427,7 @@ void CReelviewDlg::LoadMovie(const std::string& path) {
     const NoGdiBitmap& newest = *movie_.Keyframe(movie_.loadedCount - 1);
     if (movie_.loadedCount == 1) {
       player_.PlaceWindow(settings_.sizeMultiplier * newest.width,
-                          settings_.sizeMultiplier * newest.height, ScreenRect(), FrameSize());
+                          settings_.sizeMultiplier * newest.height, ScreenRect(), FrameMargins());
       SetItemText(kAnimationSizeText,
                   framework::FormatString("%dx%d", newest.width, newest.height));
     }
@@ -511,7 +511,7 @@ void CReelviewDlg::ApplySizeMultiplier() {
   if (!EnsurePlayer() || !Loaded()) return;
   const NoGdiBitmap& first = *movie_.Keyframe(0);
   player_.PlaceWindow(settings_.sizeMultiplier * first.width,
-                      settings_.sizeMultiplier * first.height, ScreenRect(), FrameSize());
+                      settings_.sizeMultiplier * first.height, ScreenRect(), FrameMargins());
   RenderPosition(0, 0);
 }
 

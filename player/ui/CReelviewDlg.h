@@ -10,6 +10,7 @@
 // nothing moves any more.
 #pragma once
 
+#include <QMargins>
 #include <QPointer>
 #include <functional>
 #include <memory>
@@ -136,9 +137,9 @@ class CReelviewDlg : public framework::ui::VarlowDialog, public framework::ui::C
   void SetSizeMultiplier(int multiplier);
   void ToggleRender(bool RenderSettings::*flag, bool redraw);
   // The main window's rectangle on the screen, frame included, and its
-  // frame's thickness (frame size less client size).
+  // frame's thickness on each side.
   QRect ScreenRect() const;
-  QSize FrameSize() const;
+  QMargins FrameMargins() const;
 
   MainDialogSettings settings_;
   ZoomMovie movie_;

@@ -33,6 +33,10 @@ namespace player::ui {
 // than past the screen's bottom.
 QPoint PlaceBeside(const QSize& window, const QRect& reference, const QRect& screen);
 
+// The window's frame thickness on each side; null while the window manager
+// has not framed it.
+QMargins FrameMargins(const QWidget& window);
+
 // size, scaled down to fit within room with its aspect kept (each side
 // rounded down); unchanged when it fits or either is empty.
 QSize FitWithin(const QSize& size, const QSize& room);
@@ -67,9 +71,11 @@ class Player : public framework::ui::VarlowDialog, public framework::ui::Command
   // beside the reference rectangle (the main window's, frame included):
   // above it when there is room, else below, else on the side with more
   // room; centred on it across, within the screen. Leaves full screen first.
-  // referenceFrame is the reference window's decoration (frame size less
-  // client size), taken for this window's own until that is known.
-  void PlaceWindow(int width, int height, const QRect& reference, const QSize& referenceFrame = {});
+  // referenceFrame is the reference window's decoration (the frame's
+  // thickness on each side), taken for this window's own until that is
+  // known: the frame goes where it is placed, the client area inside it.
+  void PlaceWindow(int width, int height, const QRect& reference,
+                   const QMargins& referenceFrame = {});
   // Full screen on or off. Without a window only the flag changes; a new
   // window starts in a window.
   void SetFullScreen(bool on);
@@ -123,8 +129,11 @@ class Player : public framework::ui::VarlowDialog, public framework::ui::Command
   FrameArguments last_;
   PictureChild* picture_ = nullptr;  // owned by the window
   bool fullScreen_ = false;
-  // Where the window was before it went full screen, frame included.
-  QRect windowed_{0, 0, 320, 240};
+  // The window's place before it went full screen: its frame's top left
+  // corner and its client size. Restored exactly, and kept as the window's
+  // place when it is closed in full screen.
+  QPoint windowedFrame_;
+  QSize windowedSize_{320, 240};
   std::unique_ptr<framework::ui::CommandRouter> router_;
   // The window's keys; gone with the window at once, never later than
   // router_.

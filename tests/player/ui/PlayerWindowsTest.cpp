@@ -369,6 +369,29 @@ TEST_F(PlayerWindows, FullScreenAndBack) {
   EXPECT_TRUE(Display()->windowFlags() & Qt::FramelessWindowHint);
   Key(Main(), Qt::Key_F, Qt::ControlModifier);
   EXPECT_FALSE(Display()->windowFlags() & Qt::FramelessWindowHint);
+  QCoreApplication::processEvents();  // the window system's word on the place
+  EXPECT_EQ(Display()->geometry(), windowed);
+
+  // Esc in full screen closes the window, which keeps its windowed place
+  // for the next one, not the screen's.
+  for (const bool hack : {true, false}) {
+    if (!Display()) Key(Main(), Qt::Key_End);
+    ASSERT_NE(Display(), nullptr);
+    const QRect place(Display()->frameGeometry().topLeft(), Display()->size());
+    if (dialog_->PlayerWindow().fullScreenHack != hack) dialog_->Execute(kFullScreenHack);
+    Key(Main(), Qt::Key_F, Qt::ControlModifier);
+    Key(Display(), Qt::Key_Escape);
+    ASSERT_EQ(Display(), nullptr);
+    const std::string stored = store_.Text();
+    const size_t section = stored.find("\\WindowPositions\\ReelplayWindow]");
+    ASSERT_NE(section, std::string::npos) << hack;
+    const std::string values = stored.substr(section, stored.find("\n[", section) - section);
+    const auto dword = [](int v) { return framework::FormatString("dword:%08x", unsigned(v)); };
+    EXPECT_NE(values.find("\"LeftEdge\"=" + dword(place.left())), std::string::npos) << values;
+    EXPECT_NE(values.find("\"TopEdge\"=" + dword(place.top())), std::string::npos) << values;
+    EXPECT_NE(values.find("\"Width\"=" + dword(place.width())), std::string::npos) << values;
+    EXPECT_NE(values.find("\"Height\"=" + dword(place.height())), std::string::npos) << values;
+  }
 }
 
 TEST_F(PlayerWindows, BadFilesSayWhyAndLeaveNoDisplayWindow) {
