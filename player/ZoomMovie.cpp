@@ -267,7 +267,13 @@ int ZoomMovie::ReadFrameRecord(framework::AbstractFile* file, int index, NoGdiBi
     const uint64_t compressedSize =
         uint32_t(Le32(sizes + offsetof(DeflatedFrameHead, compressedLength)));
     const uint64_t rawSize = uint32_t(Le32(sizes + offsetof(DeflatedFrameHead, bmpLength)));
-    if (file->error || compressedSize > uint64_t(Remaining(file))) return kOutOfData;
+    if (file->error) return kOutOfData;
+    if (compressedSize > uint64_t(Remaining(file))) {
+      // A record longer than the rest of the file is a short read, as the
+      // loader tells a file that ends early by.
+      file->error = true;
+      return kOutOfData;
+    }
     // A raw size the compressed bytes cannot reach costs no more memory than
     // they can: the stream ends before the smaller buffer is full.
     const uint64_t rawLimit = std::min(rawSize, kMaxInflateRatio * compressedSize + kInflateSlack);

@@ -42,7 +42,9 @@ class ZoomMovie {
  public:
   // Results of the reads.
   static constexpr int kDone = 0;
-  static constexpr int kOutOfData = 1;  // a short read or skip; no message
+  // A short read or skip; no message. When the file itself ran out, its
+  // error flag is set (a record longer than the rest of the file included).
+  static constexpr int kOutOfData = 1;
   static constexpr int kFailed = 2;     // with a message
   // A keyframe beyond the limits above, with a message for the user; the
   // keyframes before it are kept.

@@ -58,6 +58,17 @@ constexpr char kTitle[] = "KV Movie Player";
 constexpr int kPlacementWaitMs = 1000;
 // A settings file is a few short lines; anything larger is someone else's.
 constexpr size_t kMaxSettingsFileBytes = 65536;
+constexpr char kHeaderCut[] =
+    "Not enough data: the file ends inside the movie's header, so it is incomplete or no KV "
+    "Movie file.";
+
+// The movie stopped loading at the end of the file, loaded keyframes in.
+std::string IncompleteMovieText(int loaded, int frames) {
+  if (loaded == 0) return "The movie file ends before its first keyframe and is incomplete.";
+  return framework::FormatString(
+      "The movie file ends after keyframe %d and is incomplete: %d of its %d keyframes play.",
+      loaded - 1, loaded, frames);
+}
 
 double SteadySeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -407,7 +418,7 @@ void CReelviewDlg::LoadMovie(const std::string& path) {
   std::string message;
   const int header = movie_.ReadHeader(&file, &message);
   if (header != ZoomMovie::kDone) {
-    framework::ui::ShowMessage(header == ZoomMovie::kOutOfData ? "Not enough data" : message,
+    framework::ui::ShowMessage(header == ZoomMovie::kOutOfData ? kHeaderCut : message,
                                framework::ui::MessageIcon::kWarning, GetWindow());
     return;
   }
@@ -415,12 +426,18 @@ void CReelviewDlg::LoadMovie(const std::string& path) {
     const int64_t start = file.Tell();
     const int result = movie_.ReadNextFrame(&file, &message);
     if (result != ZoomMovie::kDone) {
+      // A file that ends early is a download or copy cut short: the user
+      // should know the movie is shorter than it was made.
+      const bool fileEnded = result == ZoomMovie::kOutOfData && file.error;
       file.error = false;
       file.Seek(start, framework::AbstractFile::kFromStart);
       // A frame that does not read ends the movie quietly; one past the
       // player's limits says why.
       if (result == ZoomMovie::kRefused) {
         framework::ui::ShowMessage(message, framework::ui::MessageIcon::kWarning, GetWindow());
+      } else if (fileEnded) {
+        framework::ui::ShowMessage(IncompleteMovieText(movie_.loadedCount, movie_.frameCount),
+                                   framework::ui::MessageIcon::kWarning, GetWindow());
       }
       break;
     }

@@ -437,6 +437,58 @@ TEST_F(PlayerWindows, MoviesPastTheLimitsSayWhyAndPlayTheKeyframesBefore) {
   EXPECT_GT(Model().Position, 0);  // it played
 }
 
+// A movie cut short (a download or copy that stopped) plays what it holds
+// and says once that it is incomplete; a frame that is merely corrupt ends
+// loading quietly, as before.
+TEST_F(PlayerWindows, MoviesThatEndEarlySayOnceThatTheyAreIncomplete) {
+  const struct {
+    const char* name;
+    const char* fixture;
+    int cutBeforeRecord;  // -1: inside the header
+    int bytesIn;
+    int loaded;
+    std::string message;
+  } cases[] = {
+      {"header", "enc3-own-tables", -1, 0, 0,
+       "Not enough data: the file ends inside the movie's header, so it is incomplete or no KV "
+       "Movie file."},
+      {"first keyframe", "enc3-own-tables", 0, 100, 0,
+       "The movie file ends before its first keyframe and is incomplete."},
+      {"bitmap", "enc3-own-tables", 4, 100, 4,
+       "The movie file ends after keyframe 3 and is incomplete: 4 of its 5 keyframes play."},
+      // The record's compressed bytes run past the end.
+      {"deflated", "enc7-rgb24", 2, 20, 2,
+       "The movie file ends after keyframe 1 and is incomplete: 2 of its 5 keyframes play."},
+      {"JPEG trailer", "enc8-jpeg", 2, -6, 1,
+       "The movie file ends after keyframe 0 and is incomplete: 1 of its 5 keyframes play."},
+      // Whole, but frame 1 has no anchor: no word, as any corrupt frame.
+      {"corrupt frame", "enc3-no-block", 5, 0, 1, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const MovieExpectation e =
+        LoadExpectation(std::string(MOVIE_FIXTURES) + "/" + c.fixture + ".expect");
+    std::vector<uint8_t> bytes = ReadWholeFile(Fixture(c.fixture));
+    if (c.cutBeforeRecord < 0) {
+      bytes.resize(30);
+    } else if (size_t(c.cutBeforeRecord) < e.recordOffsets.size()) {
+      bytes.resize(size_t(int64_t(e.recordOffsets[size_t(c.cutBeforeRecord)]) + c.bytesIn));
+    }
+    const std::string movie = temp_.Path() + "/cut.kvz";
+    WriteFileText(movie, std::string(bytes.begin(), bytes.end()));
+    messages_.shown.clear();
+    Open(movie, 3);
+    // Played through: the loop says nothing more.
+    EXPECT_EQ(messages_.Texts(),
+              c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
+    EXPECT_EQ(dialog_->Movie().loadedCount, c.loaded);
+    EXPECT_EQ(Display() != nullptr, c.loaded > 0);
+    if (c.loaded > 0) {
+      EXPECT_EQ(Text(kMaxZoomText), std::to_string(c.loaded - 1));
+    }
+  }
+}
+
 // The per-movie file: read on opening within its ranges, and written only
 // over a file that is one, unless the user says so; Return answers No.
 TEST_F(PlayerWindows, PerMovieSettingsNeverReplaceAnUnrelatedFile) {
