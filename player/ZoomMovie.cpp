@@ -32,8 +32,9 @@ constexpr char kKeyframeTooLarge[] =
     "Keyframe %d of this movie is larger than the player shows: at most 16,384 pixels a side "
     "and 33,554,432 pixels in all.";
 constexpr char kMovieTooLarge[] =
-    "This movie is too large to play whole: its keyframes would take more than %s of memory. "
-    "The first %d keyframes play.";
+    "This movie is too large to play whole: its keyframes would take more than %s of memory, "
+    "all the player gives a movie on this computer (half the memory it can have, at most 16 "
+    "GiB). The first %d keyframes play.";
 constexpr char kKeyframeWithoutData[] =
     "Keyframe %d of this movie is corrupt: it claims far more pixels than its data holds.";
 
@@ -60,8 +61,12 @@ uint64_t PixelBytes(int64_t width, int64_t height, int bytesPerPixel) {
   return ((uint64_t(width) * uint64_t(bytesPerPixel) + 3) & ~uint64_t(3)) * uint64_t(height);
 }
 
-std::string GibibyteText(uint64_t bytes) {
-  return framework::FormatString("%g GiB", double(bytes) / double(uint64_t(1) << 30));
+std::string MemoryText(uint64_t bytes) {
+  constexpr double kMiB = 1 << 20;
+  if (bytes >= uint64_t(1) << 30)
+    return framework::FormatString("%.1f GiB", double(bytes) / (1024 * kMiB));
+  if (bytes >= uint64_t(1) << 20) return framework::FormatString("%.0f MiB", double(bytes) / kMiB);
+  return framework::FormatString("%llu bytes", static_cast<unsigned long long>(bytes));
 }
 
 int64_t Remaining(framework::AbstractFile* file) {
@@ -96,6 +101,10 @@ bool ZoomMovie::ScratchBuffer::Reserve(uint64_t bytes) {
   data.reset(new (std::nothrow) uint8_t[bytes]);
   capacity = data ? bytes : 0;
   return data != nullptr;
+}
+
+uint64_t ZoomMovie::MovieMemoryFor(uint64_t usableBytes) {
+  return usableBytes == 0 ? kMaxMovieBytes : std::min(kMaxMovieBytes, usableBytes / 2);
 }
 
 void ZoomMovie::Clear() {
@@ -224,8 +233,7 @@ int ZoomMovie::CheckBmpFrame(framework::AbstractFile* stream, int index,
   }
   if (pixelBytes > limits.maxPixelBytes) {
     if (message)
-      *message =
-          framework::FormatString(kMovieTooLarge, GibibyteText(maxMovieBytes).c_str(), index);
+      *message = framework::FormatString(kMovieTooLarge, MemoryText(maxMovieBytes).c_str(), index);
     return kRefused;
   }
   return kDone;
@@ -253,7 +261,7 @@ int ZoomMovie::ReadFrameRecord(framework::AbstractFile* file, int index, NoGdiBi
       *message =
           refusal == FrameRefusal::kTooLarge ? framework::FormatString(kKeyframeTooLarge, index)
           : refusal == FrameRefusal::kOverBudget
-              ? framework::FormatString(kMovieTooLarge, GibibyteText(maxMovieBytes).c_str(), index)
+              ? framework::FormatString(kMovieTooLarge, MemoryText(maxMovieBytes).c_str(), index)
               : framework::FormatString(kKeyframeWithoutData, index);
     }
     return kRefused;

@@ -10,7 +10,9 @@
 // (kMaxKeyframeSide, kMaxKeyframePixels), its pixels at most what the bytes
 // its decoder took can stand for (deflate, run-length and JPEG data each by
 // their best ratio), and all keyframes together at most maxMovieBytes of
-// memory. So a small file never costs much, and a large one at most that.
+// memory: half the memory this process can have, and never more than 16 GiB.
+// A small file may still decode to many times its size, but never to more
+// than the machine can hold beside the rest of the desktop.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "framework/AbstractFile.h"
+#include "platform/UsableMemory.h"
 #include "player/FrameDecoding.h"
 #include "player/NoGdiBitmap.h"
 #include "player/ZoomMovieFormat.h"
@@ -45,7 +48,7 @@ class ZoomMovie {
   // A short read or skip; no message. When the file itself ran out, its
   // error flag is set (a record longer than the rest of the file included).
   static constexpr int kOutOfData = 1;
-  static constexpr int kFailed = 2;     // with a message
+  static constexpr int kFailed = 2;  // with a message
   // A keyframe beyond the limits above, with a message for the user; the
   // keyframes before it are kept.
   static constexpr int kRefused = 3;
@@ -58,6 +61,10 @@ class ZoomMovie {
   // movie the explorer makes (7,221 keyframes, from zoom -20 to 7,200) from
   // a 1,920 x 1,080 view in 256 colours fits.
   static constexpr uint64_t kMaxMovieBytes = uint64_t(16) << 30;
+  // What the keyframes may take when the process can have usableBytes of
+  // memory (0: not known): half of it, so that playing leaves the machine
+  // room for the rest of its work, and never more than kMaxMovieBytes.
+  static uint64_t MovieMemoryFor(uint64_t usableBytes);
 
   // Releases the keyframes and anchors; the counts become 0.
   void Clear();
@@ -110,8 +117,9 @@ class ZoomMovie {
   int frameCount = 0;   // from the header; 0 without a movie
   int encoding = 0;
   double calculationSeconds = 0;
-  // What all keyframes may take; tests make it small.
-  uint64_t maxMovieBytes = kMaxMovieBytes;
+  // What all keyframes may take: by this machine's memory when the movie is
+  // made; tests make it small.
+  uint64_t maxMovieBytes = MovieMemoryFor(platform::UsableMemoryBytes());
   // What the loaded keyframes take: pixels, colour tables and anchors.
   uint64_t HeldBytes() const { return heldBytes_; }
 

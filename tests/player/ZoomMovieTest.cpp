@@ -3,6 +3,13 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <malloc.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <random>
 
@@ -358,8 +365,137 @@ TEST(ZoomMovie, KeyframesStopAtTheMemoryAMovieMayTake) {
     EXPECT_LE(movie.HeldBytes(), movie.maxMovieBytes);
   }
   // The default lets the explorer's deepest movie from a full-HD view in 256
-  // colours in.
+  // colours in, where the machine has the memory for it.
   EXPECT_GE(ZoomMovie::kMaxMovieBytes, 7221 * (uint64_t(1920) * 1080 + 2048));
+  constexpr uint64_t kGiB = uint64_t(1) << 30;
+  EXPECT_EQ(ZoomMovie::MovieMemoryFor(0), ZoomMovie::kMaxMovieBytes);
+  EXPECT_EQ(ZoomMovie::MovieMemoryFor(8 * kGiB), 4 * kGiB);
+  EXPECT_EQ(ZoomMovie::MovieMemoryFor(64 * kGiB), ZoomMovie::kMaxMovieBytes);
+}
+
+// A deflated movie of `frames` all-zero 24-bit keyframes of 4096 x 8192:
+// each about 98 KB in the file and 96 MiB in memory, near deflate's best
+// ratio.
+Bytes ZeroKeyframesMovie(int frames) {
+  constexpr uint32_t kWidth = 4096, kHeight = 8192, kPixelBytes = kWidth * 3 * kHeight;
+  auto deflated = [&](bool anchored) {
+    const uint32_t extra = anchored ? 20 : 0;
+    Bytes bmp(54 + extra, 0);
+    bmp[0] = 'B', bmp[1] = 'M';
+    Put32(bmp, 2, 54 + extra + kPixelBytes);
+    Put32(bmp, 10, 54 + extra);
+    Put32(bmp, 14, 40);
+    Put32(bmp, 18, kWidth);
+    Put32(bmp, 22, kHeight);
+    bmp[26] = 1, bmp[28] = 24;
+    if (anchored) {
+      std::memcpy(bmp.data() + 54, kFrameAnchorTag, 4);
+      for (int i = 0; i < 4; ++i) Put32(bmp, 58 + 4 * size_t(i), i % 2 ? kHeight / 2 : kWidth / 2);
+    }
+    z_stream stream{};
+    EXPECT_EQ(deflateInit(&stream, Z_BEST_COMPRESSION), Z_OK);
+    Bytes packed(1 << 20), out;
+    const Bytes zeros(1 << 20, 0);
+    auto pump = [&](const uint8_t* data, size_t size, int flush) {
+      stream.next_in = const_cast<uint8_t*>(data);
+      stream.avail_in = uInt(size);
+      do {
+        stream.next_out = packed.data();
+        stream.avail_out = uInt(packed.size());
+        deflate(&stream, flush);
+        out.insert(out.end(), packed.data(), stream.next_out);
+      } while (stream.avail_out == 0);
+    };
+    pump(bmp.data(), bmp.size(), Z_NO_FLUSH);
+    for (uint32_t left = kPixelBytes; left > 0; left -= std::min<uint32_t>(left, 1 << 20))
+      pump(zeros.data(), std::min<uint32_t>(left, 1 << 20), Z_NO_FLUSH);
+    pump(nullptr, 0, Z_FINISH);
+    deflateEnd(&stream);
+    Bytes record(8, 0);
+    Put32(record, 0, uint32_t(out.size()));
+    Put32(record, 4, uint32_t(bmp.size()) + kPixelBytes);
+    record.insert(record.end(), out.begin(), out.end());
+    return record;
+  };
+  Bytes movie(20 + 4 * size_t(frames) + 32 + 4, 0);
+  std::memcpy(movie.data(), kZoomMovieTag, 4);
+  Put32(movie, 4, uint32_t(frames));
+  Put32(movie, 8, kEncodingDeflated);
+  Put32(movie, 12, 3);
+  const Bytes first = deflated(false), later = deflated(true);
+  movie.insert(movie.end(), first.begin(), first.end());
+  for (int i = 1; i < frames; ++i) movie.insert(movie.end(), later.begin(), later.end());
+  return movie;
+}
+
+// A line of /proc/self/status in bytes.
+uint64_t StatusBytes(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(field, 0) == 0) return std::stoull(line.substr(std::strlen(field))) * 1024;
+  }
+  return 0;
+}
+
+// A movie of few bytes that decodes to gigabytes takes only what the machine
+// gives a movie, and says so. The machine is a real one: a child process
+// that may map only 768 MiB more than it has, whose peak resident memory is
+// measured while it loads 2.35 MB of deflated keyframes worth 2.4 GB.
+TEST(ZoomMovie, AMovieOfFewBytesTakesOnlyWhatTheMachineGivesIt) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers' allocators end the process instead of failing an allocation";
+#endif
+  const Bytes movie = ZeroKeyframesMovie(24);
+  EXPECT_LT(movie.size(), 2400000u);
+  int channel[2];
+  ASSERT_EQ(pipe(channel), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(channel[0]);
+    malloc_trim(0);
+    const uint64_t mapped = StatusBytes("VmSize:");
+    const rlimit limit{mapped + (768u << 20), mapped + (768u << 20)};
+    if (mapped == 0 || setrlimit(RLIMIT_AS, &limit) != 0) _exit(2);
+    // The peak counts from here.
+    if (FILE* refs = std::fopen("/proc/self/clear_refs", "w")) {
+      std::fputs("5", refs);
+      std::fclose(refs);
+    }
+    const uint64_t before = StatusBytes("VmRSS:");
+    ZoomMovie zoom;
+    const Loading loading = Load(movie, &zoom);
+    const uint64_t peak = StatusBytes("VmHWM:");
+    dprintf(channel[1], "%d %d %llu\n%s", loading.loaded, loading.lastResult,
+            static_cast<unsigned long long>(peak > before ? peak - before : 0),
+            loading.message.c_str());
+    _exit(0);
+  }
+  close(channel[1]);
+  std::string report;
+  char buffer[512];
+  for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;)
+    report.append(buffer, size_t(got));
+  close(channel[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  int loaded = 0, result = 0;
+  unsigned long long grown = 0;
+  ASSERT_EQ(std::sscanf(report.c_str(), "%d %d %llu", &loaded, &result, &grown), 3) << report;
+  const std::string message = report.substr(report.find('\n') + 1);
+  RecordProperty("keyframes_loaded", loaded);
+  RecordProperty("peak_growth_MB", std::to_string(grown / 1000000));
+  EXPECT_LT(grown, 600000000u) << message;
+  EXPECT_GE(loaded, 1);
+  EXPECT_LT(loaded, 24);
+  EXPECT_EQ(result, ZoomMovie::kRefused) << message;
+  EXPECT_EQ(message.find("This movie is too large to play whole: its keyframes would take more "
+                         "than "),
+            0u)
+      << message;
+  EXPECT_NE(message.find("half the memory it can have"), std::string::npos) << message;
 }
 
 // However the drawing path changes while a movie loads, every keyframe ends
