@@ -33,8 +33,8 @@ constexpr char kKeyframeTooLarge[] =
     "and 33,554,432 pixels in all.";
 constexpr char kMovieTooLarge[] =
     "This movie is too large to play whole: its keyframes would take more than %s of memory, "
-    "all the player gives a movie on this computer (half the memory it can have, at most 16 "
-    "GiB). The first %d keyframes play.";
+    "all the player gives a movie on this computer (half the memory the player can have, and "
+    "never more than 16 GiB). The first %d keyframes play.";
 constexpr char kKeyframeWithoutData[] =
     "Keyframe %d of this movie is corrupt: it claims far more pixels than its data holds.";
 

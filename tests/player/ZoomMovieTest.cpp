@@ -495,7 +495,7 @@ TEST(ZoomMovie, AMovieOfFewBytesTakesOnlyWhatTheMachineGivesIt) {
                          "than "),
             0u)
       << message;
-  EXPECT_NE(message.find("half the memory it can have"), std::string::npos) << message;
+  EXPECT_NE(message.find("half the memory the player can have"), std::string::npos) << message;
 }
 
 // However the drawing path changes while a movie loads, every keyframe ends
