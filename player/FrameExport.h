@@ -54,6 +54,7 @@ class ExportDisplay {
   virtual void CloseMeter() = 0;
   // Runs the events that wait: the meter, painting, other windows.
   virtual Events HandleEvents() = 0;
+  // Asks whether files in the export's way go; Return answers No.
   virtual bool AskYesNo(const std::string& question) = 0;
   virtual void ShowMessage(const std::string& text) = 0;
 };

@@ -162,7 +162,8 @@ void MakePoster(CZephonDoc& doc, QWidget* view, int viewWidth, int viewHeight) {
     path = dialog.Path();
     if (!dialog.ConfirmedReplacing(path) && FileExists(path) &&
         framework::ui::AskYesNo("'" + path + "' already exists.\nDo you want to replace it?",
-                                mainWindow) != framework::ui::MessageAnswer::kYes) {
+                                mainWindow, framework::ui::MessageAnswer::kNo) !=
+            framework::ui::MessageAnswer::kYes) {
       return;
     }
   }

@@ -112,7 +112,8 @@ void ZoomDialog::OnOK() {
   // whether the movie there goes.
   const std::string path = ReplaceExtension(editPath, ".kvz");
   if (QFileInfo::exists(QString::fromStdString(path)) &&
-      framework::ui::AskYesNo(path + " already exists.\nDo you want to replace it?", GetWindow()) !=
+      framework::ui::AskYesNo(path + " already exists.\nDo you want to replace it?", GetWindow(),
+                              framework::ui::MessageAnswer::kNo) !=
           framework::ui::MessageAnswer::kYes) {
     return;
   }

@@ -66,7 +66,8 @@ class PlayerExportDisplay : public ExportDisplay {
     return meter_ && meter_->IsOpen() ? Events::kGoOn : Events::kStopped;
   }
   bool AskYesNo(const std::string& question) override {
-    return framework::ui::AskYesNo(question, dialog_->GetWindow()) ==
+    return framework::ui::AskYesNo(question, dialog_->GetWindow(),
+                                   framework::ui::MessageAnswer::kNo) ==
            framework::ui::MessageAnswer::kYes;
   }
   void ShowMessage(const std::string& text) override {

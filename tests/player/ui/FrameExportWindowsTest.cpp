@@ -14,6 +14,8 @@
 #include "NamedPipe.h"
 #include "PlayerWindows.h"
 #include "ReferenceRenderer.h"
+
+#include "ReturnOnMessageBoxes.h"
 #include "player/ui/FrameExportCommand.h"
 #include "player/ui/SaveFrames.h"
 
@@ -383,6 +385,52 @@ TEST_F(FrameExportWindows, AHostileScriptIsRefusedAtOnceWithTheReason) {
     Press(saveFrames, framework::ui::IDCANCEL);
   });
   EXPECT_EQ(messages_.shown.size(), std::size(cases));
+}
+
+// Every question of the player whose Yes replaces a file the user has, on
+// the message box on the screen and answered by Return: Return is No, and
+// the file stays as it was.
+TEST_F(FrameExportWindows, ReplaceQuestionsAnswerNoOnReturn) {
+  const std::string movie = temp_.Path() + "/notes.kvz";
+  fs::copy_file(Fixture("enc7-rgb24"), movie);
+  Open(movie);
+  const std::string folder = temp_.Path();
+  const auto exportTo = [&](const std::string& path, int partSize) {
+    Export([&](SaveFrames& saveFrames) {
+      Type(saveFrames, SaveFrames::kMovieName, path);
+      Type(saveFrames, SaveFrames::kOutputWidth, "62");
+      Type(saveFrames, SaveFrames::kOutputHeight, "45");
+      saveFrames.Writer()->partSize = partSize;
+      Press(saveFrames, framework::ui::IDOK);
+    });
+  };
+  const struct {
+    const char* question;
+    std::string file;
+    std::function<void()> ask;
+  } cases[] = {
+      {"the movie's settings over a file of the user's", folder + "/notes.txt",
+       [&] { Key(Main(), Qt::Key_G, Qt::ControlModifier); }},
+      {"a frame series over a frame file", folder + "/deep000001.png",
+       [&] { exportTo(folder + "/deep.png", 0); }},
+      {"an AVI file over a file", folder + "/deep.avi", [&] { exportTo(folder + "/deep.avi", 0); }},
+      // Every frame fills a part, so the first frame moves on to the next.
+      {"an AVI file's parts over a file", folder + "/later01.avi",
+       [&] { exportTo(folder + "/later.avi", 1); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.question);
+    WriteFileText(c.file, "someone's file");
+    ReturnOnMessageBoxes boxes;
+    c.ask();
+    // The question first; what follows only says what became of the job.
+    ASSERT_GE(boxes.shown.size(), 1u);
+    for (size_t i = 1; i < boxes.shown.size(); ++i)
+      EXPECT_EQ(boxes.shown[i].answer, framework::ui::MessageAnswer::kOk) << boxes.shown[i].text;
+    EXPECT_EQ(boxes.shown[0].answer, framework::ui::MessageAnswer::kNo) << boxes.shown[0].text;
+    EXPECT_NE(boxes.shown[0].text.find(c.file), std::string::npos) << boxes.shown[0].text;
+    EXPECT_TRUE(ReadFileText(c.file) == "someone's file");
+  }
 }
 
 }  // namespace
