@@ -232,7 +232,7 @@ bool CZephonApp::InitInstance(const CommandLine& commandLine) {
   mainFrame_->RestorePlacement();
   mainFrame_->show();
 
-  const bool splashShowing = state.splashAllowed && hooks_.showSplash && hooks_.showSplash();
+  state.splashShowing = state.splashAllowed && hooks_.showSplash && hooks_.showSplash();
   if (engine::ProgramSettings().checkForUpdates && versionCheck_) versionCheck_(false);
 
   bool opened = false;
@@ -241,7 +241,7 @@ bool CZephonApp::InitInstance(const CommandLine& commandLine) {
   // When every document named failed (each said why), the start goes on as
   // one without documents, so that the user is not left with an empty window.
   if (!opened) {
-    if (splashShowing) {
+    if (state.splashShowing) {
       state.deferredStartup = true;
     } else {
       FileNew();
@@ -422,6 +422,7 @@ bool CZephonApp::RunNewFractalChooser(QWidget* parent) {
 
 void CZephonApp::RunDeferredStartup() {
   StartupState& state = Startup();
+  state.splashShowing = false;
   if (!state.deferredStartup) return;
   state.deferredStartup = false;
   FileNew();
