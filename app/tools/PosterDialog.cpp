@@ -91,6 +91,10 @@ void PosterDialog::CreateContent(QDialog* window) {
 
 bool PosterDialog::OnInitDialog() {
   kept_ = {name_, width, height, antiAliasing, compressed};
+  // The height kept from an earlier poster belongs to another view's shape:
+  // the proposal is the present view's, unstretched.
+  if (viewWidth_ > 0 && viewHeight_ > 0)
+    height = PosterHeightForWidth(width, viewWidth_, viewHeight_);
   using namespace framework::ui;
   MessageHandlers* edit =
       AddHandler(new EditTextHandler(&name_, framework::OutputFileName::kPathSize), kFileName);

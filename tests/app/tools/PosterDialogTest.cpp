@@ -103,6 +103,35 @@ TEST_F(PosterDialogs, HeightFollowsTheWidthAndOkKeepsWhatWasChosen) {
   EXPECT_EQ(dialog.Path(), "/posters/chosen.bmp");
 }
 
+// The height proposed at the start keeps the view's shape, whatever the
+// last poster's was, and OK without an edit takes it.
+TEST_F(PosterDialogs, HeightTakesTheViewsShapeFromTheStart) {
+  struct Case {
+    int storedWidth, storedHeight, viewWidth, viewHeight;
+    const char* height;
+  } cases[] = {
+      {1000, 750, 631, 897, "1421"},                                  // portrait
+      {1000, 750, 1000, 300, "300"},                                  // wide
+      {1000, 750, 4000, 3000, "750"}, {640, 640, 1920, 1080, "360"},  // a square poster before
+      {12, 750, 1000, 300, "10"},                                     // not below the smallest side
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.viewWidth) + "x" + std::to_string(c.viewHeight));
+    {
+      const auto key = framework::CreateSettingsKey("PosterSettings");
+      framework::WriteSettingInt(key.get(), "Width", c.storedWidth);
+      framework::WriteSettingInt(key.get(), "Height", c.storedHeight);
+    }
+    PosterDialog dialog(nullptr, c.viewWidth, c.viewHeight);
+    Open(dialog);
+    EXPECT_EQ(Item<QLineEdit>(dialog, PosterDialog::kWidth)->text().toInt(), c.storedWidth);
+    EXPECT_EQ(Item<QLineEdit>(dialog, PosterDialog::kHeight)->text().toStdString(), c.height);
+    QTest::keyClick(dialog.GetWindow(), Qt::Key_Return);
+    EXPECT_EQ(dialog.GetWindow(), nullptr);
+    EXPECT_EQ(std::to_string(dialog.height), c.height);
+  }
+}
+
 TEST_F(PosterDialogs, AntialiasingDisablesCompressionWithoutChangingIt) {
   PosterDialog dialog(nullptr, 800, 600);
   dialog.antiAliasing = false;
