@@ -53,9 +53,20 @@ const char* AbsoluteEnvironmentPath(const char* name) {
   return value && value[0] == '/' ? value : nullptr;
 }
 
-// Opens the folder, creating it when missing, and returns its descriptor when
-// it may hold private files: a directory, not reached through a link as its
-// last step, owned by us, mode 0700. -1 otherwise.
+// Whether a folder may hold ours: no other user can have made an entry in
+// it (owned by us or root, writable by nobody else but our own group).
+bool NobodyElseWritesIn(const struct stat& facts) {
+  if (!S_ISDIR(facts.st_mode)) return false;
+  if (facts.st_uid != ::geteuid() && facts.st_uid != 0) return false;
+  if (facts.st_mode & S_IWOTH) return false;
+  return !(facts.st_mode & S_IWGRP) || facts.st_gid == ::getegid();
+}
+
+// Opens the folder, creating it when missing (and its parent, one level), and
+// returns its descriptor when it may hold private files: in a parent nobody
+// else writes in, a directory, not reached through a link as its last step,
+// owned by us, mode 0700. -1 with errno set otherwise (EACCES for a folder or
+// parent that is not ours alone).
 int OpenCheckedFolder(const char* folderPath) {
   // A trailing '/' would make open() follow a link in the last step.
   char path[kPathSize];
@@ -67,12 +78,42 @@ int OpenCheckedFolder(const char* folderPath) {
   }
   std::memcpy(path, folderPath, length);
   path[length] = '\0';
+  char* slash = std::strrchr(path, '/');
+  if (!slash || slash[1] == '\0') {
+    errno = EINVAL;
+    return -1;
+  }
+  // The parent as a path of its own ("/" for a folder at the root).
+  char parentPath[kPathSize];
+  const size_t parentLength = slash == path ? 1 : size_t(slash - path);
+  std::memcpy(parentPath, path, parentLength);
+  parentPath[parentLength] = '\0';
+  const char* name = slash + 1;
 
-  const bool created = ::mkdir(path, 0700) == 0;
-  if (!created && errno != EEXIST) return -1;
-  const int folder = ::open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (folder < 0) return -1;
+  if (::mkdir(parentPath, 0700) != 0 && errno != EEXIST) return -1;
+  const int parent = ::open(parentPath, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (parent < 0) return -1;
   struct stat facts {};
+  if (::fstat(parent, &facts) != 0 || !NobodyElseWritesIn(facts)) {
+    ::close(parent);
+    errno = EACCES;
+    return -1;
+  }
+  const bool created = ::mkdirat(parent, name, 0700) == 0;
+  if (!created && errno != EEXIST) {
+    const int error = errno;
+    ::close(parent);
+    errno = error;
+    return -1;
+  }
+  const int folder = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  const int openError = errno;
+  ::close(parent);
+  if (folder < 0) {
+    // A link or a file in the folder's place is not ours to use.
+    errno = openError == ENOTDIR || openError == ELOOP ? EACCES : openError;
+    return -1;
+  }
   bool usable =
       ::fstat(folder, &facts) == 0 && S_ISDIR(facts.st_mode) && facts.st_uid == ::geteuid();
   // The umask may have narrowed a folder we just made; widen it to exactly 0700.
@@ -98,20 +139,35 @@ bool IsPlainFileName(const char* name) {
 
 bool PrivateFolderPath(char* buffer, size_t size) {
   PathBuilder path(buffer, size);
-  const char* base = AbsoluteEnvironmentPath("XDG_RUNTIME_DIR");
-  const bool runtimeFolder = base != nullptr;
-  if (!runtimeFolder) base = AbsoluteEnvironmentPath("TMPDIR");
-  if (!base) base = "/tmp";
-  size_t baseLength = std::strlen(base);
-  while (baseLength > 0 && base[baseLength - 1] == '/') --baseLength;
-  path.Add(base, baseLength);
-  if (runtimeFolder) {
+  const auto addBase = [&path](const char* base) {
+    size_t length = std::strlen(base);
+    while (length > 0 && base[length - 1] == '/') --length;
+    path.Add(base, length);
+  };
+  if (const char* runtime = AbsoluteEnvironmentPath("XDG_RUNTIME_DIR")) {
+    addBase(runtime);
     path.Add("/kelvane/");
-  } else {
-    path.Add("/kelvane-");
-    path.AddDecimal(::geteuid());
-    path.Add("/");
+    return path.Fits();
   }
+  // Without a runtime folder, one in the user's own cache folder: in a shared
+  // temporary folder any local user could make the name first. The host's
+  // name keeps machines that share a home apart.
+  if (const char* cache = AbsoluteEnvironmentPath("XDG_CACHE_HOME")) {
+    addBase(cache);
+  } else if (const char* home = AbsoluteEnvironmentPath("HOME")) {
+    addBase(home);
+    path.Add("/.cache");
+  } else {
+    return false;
+  }
+  path.Add("/kelvane-");
+  char host[256] = {};
+  if (::gethostname(host, sizeof host - 1) == 0 && host[0] != '\0' && !std::strchr(host, '/')) {
+    path.Add(host);
+  } else {
+    path.Add("host");
+  }
+  path.Add("/");
   return path.Fits();
 }
 
@@ -129,12 +185,19 @@ int OpenFileInPrivateFolder(const char* folderPath, const char* name, int flags)
   return file;
 }
 
-std::string PrivateFolder() {
+std::string PrivateFolder(int* error) {
   char path[kPathSize];
-  if (!PrivateFolderPath(path, sizeof path)) return {};
+  if (!PrivateFolderPath(path, sizeof path)) {
+    if (error) *error = ENAMETOOLONG;
+    return {};
+  }
   const int folder = OpenCheckedFolder(path);
-  if (folder < 0) return {};
+  if (folder < 0) {
+    if (error) *error = errno;
+    return {};
+  }
   ::close(folder);
+  if (error) *error = 0;
   return path;
 }
 

@@ -1,9 +1,12 @@
 // The per-user private folder for files other users must not see or plant:
-// the crash report and the player's hand-over copy. It is
-// $XDG_RUNTIME_DIR/kelvane/ when XDG_RUNTIME_DIR is an absolute path, else
-// kelvane-<uid>/ inside $TMPDIR (default /tmp). The folder is created with
-// mode 0700; an existing one is used only when it is a real directory (not a
-// link) owned by the user with mode 0700 exactly. No Qt: usable before main.
+// the crash report, the player's hand-over copy and the explorer's socket. It
+// is $XDG_RUNTIME_DIR/kelvane/ when XDG_RUNTIME_DIR is an absolute path, else
+// kelvane-<host name>/ in the user's cache folder ($XDG_CACHE_HOME, else
+// $HOME/.cache, made when missing). The folder is created with mode 0700; it
+// is used only in a parent no other user may write in (owned by the user or
+// root, writable by nobody else but the user's group), and when it is a real
+// directory (not a link) owned by the user with mode 0700 exactly. No Qt:
+// usable before main.
 #pragma once
 
 #include <cstddef>
@@ -12,8 +15,9 @@
 namespace platform {
 
 // The folder's path with a trailing '/', created on first use; empty when no
-// such folder can be had.
-std::string PrivateFolder();
+// such folder can be had, with the system's error number in *error when
+// given (EACCES: the folder or its parent is not the user's alone).
+std::string PrivateFolder(int* error = nullptr);
 
 // Opens the named file in the private folder with O_NOFOLLOW | O_CLOEXEC added
 // to flags and mode 0600 for a new file. The name must be a plain file name

@@ -28,6 +28,10 @@ bool WriteHandOverValues(double zoomChange, const std::string& copyPath);
 // The absolute path the copy gets; empty without a private folder.
 std::string HandOverCopyPath();
 
+// Why there is no private folder for the copy, as a sentence for the user
+// that names the folder; empty when there is one.
+std::string HandOverFolderProblem();
+
 // Copies the movie there, replacing an older copy: 0, or the system's error
 // number of the step that failed (the older copy then stays).
 int CopyMovieForHandOver(const std::string& moviePath);

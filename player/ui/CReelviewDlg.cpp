@@ -953,6 +953,13 @@ void CReelviewDlg::ExploreFromHere() {
               QProcess::startDetached(explorer.absoluteFilePath(), {QString::fromStdString(copy)});
   }
   if (started) return;
+  // Without a private folder the install is not at fault: the user is told
+  // what is.
+  if (const std::string problem = copy.empty() ? HandOverFolderProblem() : std::string();
+      !problem.empty()) {
+    framework::ui::ShowMessage(problem, framework::ui::MessageIcon::kWarning, GetWindow());
+    return;
+  }
   framework::ui::ShowMessage(std::string("Warning: Unable to load the current location into Kel\n"
                                          "Vane for further exploration.  Either check\n"
                                          "your install or contact Varlow Software at\n") +

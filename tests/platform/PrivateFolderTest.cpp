@@ -20,8 +20,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Points XDG_RUNTIME_DIR and TMPDIR into a fresh folder for the test and puts
-// them back afterwards.
+std::string HostName() {
+  char host[256] = {};
+  return gethostname(host, sizeof host - 1) == 0 && host[0] ? host : "host";
+}
+
+// Points XDG_RUNTIME_DIR, TMPDIR and HOME into a fresh folder for the test,
+// without XDG_CACHE_HOME, and puts them back afterwards.
 class PrivateFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -32,8 +37,11 @@ class PrivateFolderTest : public ::testing::Test {
     root_ = temp_->Path();
     ASSERT_EQ(mkdir(Runtime().c_str(), 0700), 0);
     ASSERT_EQ(mkdir(Temporary().c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(Home().c_str(), 0700), 0);
     setenv("XDG_RUNTIME_DIR", Runtime().c_str(), 1);
     setenv("TMPDIR", Temporary().c_str(), 1);
+    setenv("HOME", Home().c_str(), 1);
+    unsetenv("XDG_CACHE_HOME");
   }
   void TearDown() override {
     for (const auto& [name, value] : saved_) {
@@ -47,25 +55,31 @@ class PrivateFolderTest : public ::testing::Test {
   }
   std::string Runtime() const { return root_ + "/run"; }
   std::string Temporary() const { return root_ + "/tmp"; }
+  std::string Home() const { return root_ + "/home"; }
   std::string Folder() const { return Runtime() + "/kelvane/"; }
+  // Where the folder goes without XDG_RUNTIME_DIR.
+  std::string CacheFolder() const { return Home() + "/.cache/kelvane-" + HostName() + "/"; }
 
   std::optional<TempFolder> temp_;
   std::string root_;
-  std::pair<const char*, std::optional<std::string>> saved_[2] = {{"XDG_RUNTIME_DIR", {}},
-                                                                  {"TMPDIR", {}}};
+  std::pair<const char*, std::optional<std::string>> saved_[4] = {
+      {"XDG_RUNTIME_DIR", {}}, {"TMPDIR", {}}, {"HOME", {}}, {"XDG_CACHE_HOME", {}}};
 };
 
-std::string PathFor(const char* runtime, const char* temporary) {
-  if (runtime) {
-    setenv("XDG_RUNTIME_DIR", runtime, 1);
+void SetOrUnset(const char* name, const char* value) {
+  if (value) {
+    setenv(name, value, 1);
   } else {
-    unsetenv("XDG_RUNTIME_DIR");
+    unsetenv(name);
   }
-  if (temporary) {
-    setenv("TMPDIR", temporary, 1);
-  } else {
-    unsetenv("TMPDIR");
-  }
+}
+
+std::string PathFor(const char* runtime, const char* cache, const char* home) {
+  SetOrUnset("XDG_RUNTIME_DIR", runtime);
+  SetOrUnset("XDG_CACHE_HOME", cache);
+  SetOrUnset("HOME", home);
+  // The shared temporary folder plays no part.
+  setenv("TMPDIR", "/var/tmp", 1);
   char path[256];
   return platform::PrivateFolderPath(path, sizeof path) ? path : "(none)";
 }
@@ -78,23 +92,25 @@ std::string ReadFile(const std::string& path) {
 }
 
 TEST_F(PrivateFolderTest, PathFollowsTheEnvironment) {
-  const std::string user = std::to_string(geteuid());
+  const std::string host = "kelvane-" + HostName() + "/";
   const struct {
     const char* runtime;
-    const char* temporary;
+    const char* cache;
+    const char* home;
     std::string path;
   } cases[] = {
-      {"/run/user/7", "/var/tmp", "/run/user/7/kelvane/"},
-      {"/run/user/7/", nullptr, "/run/user/7/kelvane/"},
-      {"", "/var/tmp", "/var/tmp/kelvane-" + user + "/"},
-      {"relative/run", "/var/tmp//", "/var/tmp/kelvane-" + user + "/"},
-      {nullptr, nullptr, "/tmp/kelvane-" + user + "/"},
-      {nullptr, "relative", "/tmp/kelvane-" + user + "/"},
-      {"/", nullptr, "/kelvane/"},
+      {"/run/user/7", "/c", "/home/u", "/run/user/7/kelvane/"},
+      {"/run/user/7/", nullptr, nullptr, "/run/user/7/kelvane/"},
+      {nullptr, "/c/", "/home/u", "/c/" + host},
+      {"", nullptr, "/home/u", "/home/u/.cache/" + host},
+      {"relative/run", "relative", "/home/u//", "/home/u/.cache/" + host},
+      {nullptr, nullptr, "relative", "(none)"},
+      {nullptr, nullptr, nullptr, "(none)"},
+      {"/", nullptr, nullptr, "/kelvane/"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
-    EXPECT_EQ(PathFor(c.runtime, c.temporary), c.path);
+    EXPECT_EQ(PathFor(c.runtime, c.cache, c.home), c.path);
   }
   setenv("XDG_RUNTIME_DIR", ("/" + std::string(300, 'x')).c_str(), 1);
   char path[256];
@@ -115,10 +131,85 @@ TEST_F(PrivateFolderTest, CreatesTheFolderOwnedByTheUserWithMode0700) {
     EXPECT_EQ(facts.st_mode & 07777, 0700u);
     fs::remove(folder);
   }
-  // Without XDG_RUNTIME_DIR it lives in TMPDIR.
+  // Without XDG_RUNTIME_DIR it lives in the user's cache folder, made too
+  // when missing.
   unsetenv("XDG_RUNTIME_DIR");
-  EXPECT_EQ(platform::PrivateFolder(), Temporary() + "/kelvane-" + std::to_string(geteuid()) + "/");
-  EXPECT_TRUE(fs::is_directory(Temporary() + "/kelvane-" + std::to_string(geteuid())));
+  EXPECT_EQ(platform::PrivateFolder(), CacheFolder());
+  struct stat facts {};
+  ASSERT_EQ(lstat(CacheFolder().c_str(), &facts), 0);
+  EXPECT_EQ(facts.st_mode & 07777, 0700u);
+}
+
+// Without XDG_RUNTIME_DIR, whatever another local user made in the shared
+// temporary folder under the name a private folder once had there blocks
+// nothing: the folder is one that user cannot have made.
+TEST_F(PrivateFolderTest, WhatOthersMakeInTheTemporaryFolderBlocksNothing) {
+  unsetenv("XDG_RUNTIME_DIR");
+  const std::string taken = Temporary() + "/kelvane-" + std::to_string(geteuid());
+  const struct {
+    const char* what;
+    void (*plant)(const std::string& path);
+  } cases[] = {
+      {"a folder others may read",
+       [](const std::string& p) {
+         ASSERT_EQ(mkdir(p.c_str(), 0700), 0);
+         ASSERT_EQ(chmod(p.c_str(), 0777), 0);
+       }},
+      {"a plain file", [](const std::string& p) { std::ofstream(p) << "x"; }},
+      {"a link", [](const std::string& p) { ASSERT_EQ(symlink("/", p.c_str()), 0); }},
+      {"another user's folder",
+       [](const std::string& p) {
+         ASSERT_EQ(mkdir(p.c_str(), 0700), 0);
+         // Only root can give it away; elsewhere it stands for itself.
+         if (geteuid() == 0) {
+           ASSERT_EQ(chown(p.c_str(), 12345, 12345), 0);
+         }
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.plant(taken);
+    int error = -1;
+    EXPECT_EQ(platform::PrivateFolder(&error), CacheFolder());
+    EXPECT_EQ(error, 0);
+    const int file = platform::OpenPrivateFile("errorlog.txt", O_WRONLY | O_CREAT);
+    EXPECT_GE(file, 0);
+    if (file >= 0) close(file);
+    EXPECT_TRUE(fs::exists(CacheFolder() + "errorlog.txt"));
+    fs::remove_all(taken);
+  }
+}
+
+// A folder where other users may make entries cannot hold a private one:
+// nothing is made there, and the cause is told.
+TEST_F(PrivateFolderTest, RefusesAParentOthersMayWriteIn) {
+  const struct {
+    const char* what;
+    bool runtime;
+    mode_t mode;
+  } cases[] = {
+      {"a runtime folder anyone may write in", true, 0777},
+      {"a shared temporary folder as the runtime folder", true, 01777},
+      {"a cache folder anyone may write in", false, 0777},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string parent = Runtime();
+    if (!c.runtime) {
+      unsetenv("XDG_RUNTIME_DIR");
+      parent = Home() + "/.cache";
+      ASSERT_EQ(mkdir(parent.c_str(), 0700), 0);
+    }
+    ASSERT_EQ(chmod(parent.c_str(), c.mode), 0);
+    int error = 0;
+    EXPECT_EQ(platform::PrivateFolder(&error), "");
+    EXPECT_EQ(error, EACCES);
+    EXPECT_EQ(platform::OpenPrivateFile("errorlog.txt", O_WRONLY | O_CREAT), -1);
+    EXPECT_TRUE(fs::is_empty(parent));
+    ASSERT_EQ(chmod(parent.c_str(), 0700), 0);
+    if (!c.runtime) fs::remove(parent);
+    setenv("XDG_RUNTIME_DIR", Runtime().c_str(), 1);
+  }
 }
 
 TEST_F(PrivateFolderTest, RefusesAFolderItCannotTrust) {

@@ -637,6 +637,42 @@ TEST_F(PlayerWindows, ExploreFromHereHandsTheCopyToTheExplorer) {
   EXPECT_FALSE(fs::exists(arguments));
 }
 
+// Without XDG_RUNTIME_DIR and with no private folder to be had (the cache
+// folder is one anyone may write in), "Explore From Here" says so, naming the
+// folder, rather than blaming the install; no explorer is started.
+TEST_F(PlayerWindows, ExploreFromHereWithoutAPrivateFolderSaysWhy) {
+  const std::string arguments = temp_.Path() + "/arguments.txt";
+  const std::string explorer = temp_.Path() + "/kelvane";
+  std::ofstream(explorer) << "#!/bin/sh\necho started > '" << arguments << "'\n";
+  fs::permissions(explorer, fs::perms::owner_all);
+  dialog_->explorerPath = explorer;
+  const std::string cache = temp_.Path() + "/cache";
+  ASSERT_EQ(mkdir(cache.c_str(), 0700), 0);
+  ASSERT_EQ(chmod(cache.c_str(), 0777), 0);
+  const char* savedCache = std::getenv("XDG_CACHE_HOME");
+  const std::optional<std::string> kept =
+      savedCache ? std::optional<std::string>(savedCache) : std::nullopt;
+  unsetenv("XDG_RUNTIME_DIR");
+  setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+  Open(Fixture("enc7-rgb24"));
+  Model().ZoomToPosition(3.25);
+  dialog_->RenderPosition(0, 0);
+  Click(kExploreButton);
+  if (kept) {
+    setenv("XDG_CACHE_HOME", kept->c_str(), 1);
+  } else {
+    unsetenv("XDG_CACHE_HOME");
+  }
+  ASSERT_EQ(messages_.shown.size(), 1u);
+  const std::string& text = messages_.shown[0].text;
+  EXPECT_NE(text.find("'" + cache + "/kelvane-"), std::string::npos) << text;
+  EXPECT_NE(text.find("is not yours alone"), std::string::npos) << text;
+  EXPECT_EQ(text.find("install"), std::string::npos) << text;
+  EXPECT_TRUE(fs::is_empty(cache));
+  QTest::qWait(50);
+  EXPECT_FALSE(fs::exists(arguments));
+}
+
 // A movie's path has no length limit: one deeper than a thousand characters
 // opens whole, and its settings file is written beside it.
 TEST_F(PlayerWindows, MoviesAtLongPathsOpenWhole) {
