@@ -7,6 +7,8 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QScreen>
+#include <QWidget>
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -25,6 +27,9 @@ constexpr const char* kPrintSection = "PrintSettings";
 constexpr const char* kCannotPrint =
     "The picture could not be prepared for printing. There may not be enough memory for a "
     "picture of this size.";
+
+// What a screen pixel measures where the screen does not say.
+constexpr double kDefaultScreenDpi = 96.0;
 
 QPrinter* applicationPrinter = nullptr;
 
@@ -59,7 +64,8 @@ bool StorePrintSettings(const PrintSettings& settings) {
 }
 
 PrintMapping ComputePrintMapping(int horzRes, int vertRes, int logPixelsX, int logPixelsY,
-                                 int gridWidth, int gridHeight, const PrintSettings& settings) {
+                                 int gridWidth, int gridHeight, const PrintSettings& settings,
+                                 double screenDpi) {
   PrintMapping mapping;
   mapping.viewport = QRect(0, 0, horzRes, vertRes);
   mapping.window = mapping.viewport;
@@ -67,6 +73,10 @@ PrintMapping ComputePrintMapping(int horzRes, int vertRes, int logPixelsX, int l
   if (gridWidth <= 0 || gridHeight <= 0 || horzRes <= 0 || vertRes <= 0) return mapping;
   double a = settings.magnification;
   if (!(a > 0) || !std::isfinite(a)) a = 1.0;
+  // A printer pixel is far smaller than a screen's: 100 % is the picture as
+  // large as the user saw it, not one printer dot per grid pixel.
+  if (!(screenDpi > 0) || !std::isfinite(screenDpi)) screenDpi = kDefaultScreenDpi;
+  if (logPixelsY > 0) a *= logPixelsY / screenDpi;
   const double f = settings.maintainAspect && logPixelsX > 0 && logPixelsY > 0
                        ? double(logPixelsX) / logPixelsY
                        : 1.0;
@@ -83,6 +93,12 @@ PrintMapping ComputePrintMapping(int horzRes, int vertRes, int logPixelsX, int l
   }
   mapping.window = QRect(left, top, width, height);
   return mapping;
+}
+
+double ScreenDotsPerInch(const QWidget* widget) {
+  const QScreen* screen = widget ? widget->screen() : QGuiApplication::primaryScreen();
+  const double dpi = screen ? screen->logicalDotsPerInchY() : 0.0;
+  return dpi > 0 && std::isfinite(dpi) ? dpi : kDefaultScreenDpi;
 }
 
 bool PrintTo(QPrinter& printer, PrintSource& source) {
@@ -102,9 +118,9 @@ bool PrintTo(QPrinter& printer, PrintSource& source) {
   QPainter painter;
   if (!painter.begin(&printer)) return false;
   const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
-  const PrintMapping mapping =
-      ComputePrintMapping(page.width(), page.height(), printer.logicalDpiX(), printer.logicalDpiY(),
-                          gridWidth, gridHeight, LoadPrintSettings());
+  const PrintMapping mapping = ComputePrintMapping(
+      page.width(), page.height(), printer.logicalDpiX(), printer.logicalDpiY(), gridWidth,
+      gridHeight, LoadPrintSettings(), ScreenDotsPerInch(source.DialogParent()));
   painter.setViewport(mapping.viewport);
   painter.setWindow(mapping.window);
   // Grid pixels stay sharp squares in their exact colours on the page, as on

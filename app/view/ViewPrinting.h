@@ -51,11 +51,18 @@ struct PrintMapping {
   QRect window;
   QRect viewport;
 };
-// One grid pixel becomes a x f device pixels wide and a high, a the
-// magnification (or what fits the page) and f the printer's pixel aspect
-// when it is kept; centring moves the window origin by whole pixels.
+// One grid pixel becomes a x f device pixels wide and a high, f the
+// printer's pixel aspect when it is kept. At a magnification m a grid pixel
+// is m times its size on the screen, screenDpi to the inch (96 when not
+// above 0), so a = m x logPixelsY / screenDpi; "Fit page" takes the a that
+// fits instead. Centring moves the window origin by whole pixels.
 PrintMapping ComputePrintMapping(int horzRes, int vertRes, int logPixelsX, int logPixelsY,
-                                 int gridWidth, int gridHeight, const PrintSettings& settings);
+                                 int gridWidth, int gridHeight, const PrintSettings& settings,
+                                 double screenDpi);
+
+// The logical dots per inch of the screen the widget shows on (the primary
+// screen without one): what a grid pixel measures there.
+double ScreenDotsPerInch(const QWidget* widget);
 
 // Prints one page with the current settings; false, with nothing printed,
 // when the picture cannot be prepared or the printer cannot be opened.

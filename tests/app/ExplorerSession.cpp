@@ -257,23 +257,29 @@ int ExactValue(app::CZephonDoc& doc, int x, int y) {
   return count >= limit ? -1 : count;
 }
 
-// The view printed to a PDF page the size of its picture at 72 dots per
-// inch, one point a pixel, rasterised by poppler at the same resolution.
+// The view printed at 100 %, at the page's corner, on a PDF page at the
+// screen's resolution just large enough for its picture (whole points),
+// rasterised by poppler at the same resolution: one pixel a grid pixel.
 QImage PrintViewToPdf(app::view::CZephonView& view, const fs::path& folder) {
   const fs::path pdf = folder / "printed.pdf";
+  const int dpi = int(std::lround(app::view::ScreenDotsPerInch(&view)));
+  app::view::PrintSettings settings;
+  settings.center = false;
+  app::view::StorePrintSettings(settings);
   QPrinter printer(QPrinter::HighResolution);
   printer.setOutputFormat(QPrinter::PdfFormat);
   printer.setOutputFileName(QString::fromStdString(pdf.string()));
-  printer.setResolution(72);
-  printer.setPageSize(
-      QPageSize(QSize(view.GridWidth(), view.GridHeight()), QString(), QPageSize::ExactMatch));
+  printer.setResolution(dpi);
+  const auto points = [dpi](int pixels) { return (pixels * 72 + dpi - 1) / dpi; };
+  printer.setPageSize(QPageSize(QSize(points(view.GridWidth()), points(view.GridHeight())),
+                                QString(), QPageSize::ExactMatch));
   printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
   if (!app::view::PrintTo(printer, view)) return QImage();
   const fs::path prefix = folder / "printed";
   // Poppler's cairo backend: its Splash one (pdftoppm) runs the page's
   // colours through the sRGB profile Qt embeds and moves them a few levels.
-  const std::string command =
-      "pdftocairo -r 72 -png -singlefile '" + pdf.string() + "' '" + prefix.string() + "'";
+  const std::string command = "pdftocairo -r " + std::to_string(dpi) + " -png -singlefile '" +
+                              pdf.string() + "' '" + prefix.string() + "'";
   if (std::system(command.c_str()) != 0) return QImage();
   return QImage(QString::fromStdString(prefix.string() + ".png"))
       .convertToFormat(QImage::Format_RGB32);
@@ -464,8 +470,8 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < steps.size(); ++i) log << (i ? ",\n  " : "") << steps[i];
     log << "\n]}\n";
   }
-  const std::string command = "/usr/bin/python3 '" + oracle + "' '" + (folder / "session.json").string() +
-                              "' '" + saved.string() + "'";
+  const std::string command = "/usr/bin/python3 '" + oracle + "' '" +
+                              (folder / "session.json").string() + "' '" + saved.string() + "'";
   Check(std::system(command.c_str()) == 0, "the saved location is the one the clicks lead to");
 
   // The saved document rendered by the engine alone shows what the screen shows.
@@ -504,7 +510,7 @@ int main(int argc, char** argv) {
   // Printed to PDF through the view, read back by poppler.
   if (std::system("command -v pdftocairo > /dev/null") == 0) {
     const QImage page = PrintViewToPdf(*view, folder);
-    const int wrong = page.size() == QSize(width, height)
+    const int wrong = page.width() >= width && page.height() >= height
                           ? CountDifferences(final, page, width, height)
                           : width * height;
     Check(!page.isNull() && wrong == 0, "the printed page shows the screen's picture (" +

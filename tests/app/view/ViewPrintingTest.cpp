@@ -146,6 +146,9 @@ TEST(PrintMappingTest, ComputePrintMapping_ScalesCentresAndFits) {
     int horzRes, vertRes, dpiX, dpiY, gridWidth, gridHeight;
     PrintSettings settings;
     QRect window;
+    // The screen's logical dots per inch; the rows at the printer's own
+    // resolution put one device pixel on a grid pixel at 100 %.
+    double screenDpi = 300;
   } cases[] = {
       {"defaults: one device pixel per grid pixel, centred",
        2400,
@@ -246,10 +249,60 @@ TEST(PrintMappingTest, ComputePrintMapping_ScalesCentresAndFits) {
        400,
        {true, false, true, 20.0},
        QRect(240, 117, 120, 165)},
+      {"100 % on a 1200 dpi printer: the picture's size on a 96 dpi screen",
+       9921,
+       14031,
+       1200,
+       1200,
+       631,
+       897,
+       {true, false, true, 1.0},
+       QRect(-81, -112, 793, 1122),
+       96},
+      {"a screen of 120 logical dots per inch",
+       9921,
+       14031,
+       1200,
+       1200,
+       631,
+       897,
+       {true, false, true, 1.0},
+       QRect(-180, -253, 992, 1403),
+       120},
+      {"no screen resolution counts as 96",
+       9921,
+       14031,
+       1200,
+       1200,
+       631,
+       897,
+       {true, false, true, 1.0},
+       QRect(-81, -112, 793, 1122),
+       0},
+      {"a 600 x 300 dpi printer keeps the screen's square pixels",
+       2400,
+       3300,
+       600,
+       300,
+       600,
+       400,
+       {false, false, true, 1.0},
+       QRect(0, 0, 384, 1056),
+       96},
+      {"fill page takes no notice of the screen",
+       2400,
+       3300,
+       300,
+       300,
+       600,
+       400,
+       {false, true, true, 1.0},
+       QRect(0, -212, 600, 825),
+       96},
   };
   for (const auto& c : cases) {
     const PrintMapping m = ComputePrintMapping(c.horzRes, c.vertRes, c.dpiX, c.dpiY, c.gridWidth,
-                                               c.gridHeight, c.settings);
+                                               c.gridHeight, c.settings, c.screenDpi);
     EXPECT_EQ(m.viewport, QRect(0, 0, c.horzRes, c.vertRes)) << c.what;
     EXPECT_EQ(m.window, c.window) << c.what;
   }
@@ -309,8 +362,8 @@ void PrintAndCompare(const std::string& folder, const std::string& name, bool vi
   reference.fill(Qt::white);
   {
     QPainter painter(&reference);
-    const PrintMapping m =
-        ComputePrintMapping(pageRect.width(), pageRect.height(), 100, 100, 60, 40, expected);
+    const PrintMapping m = ComputePrintMapping(pageRect.width(), pageRect.height(), 100, 100, 60,
+                                               40, expected, ScreenDotsPerInch(nullptr));
     painter.setViewport(m.viewport);
     painter.setWindow(m.window);
     painter.drawImage(0, 0, PatternImage(60, 40, virtualScreen ? 0 : 1));
@@ -339,6 +392,40 @@ TEST_F(ViewPrinting, PrintTo_PdfPageMatchesTheMappedPicture) {
     StoreSettings(c.settings);
     PrintAndCompare(folder_.Path(), "page" + std::to_string(index++), c.virtualScreen, c.settings);
   }
+}
+
+// At the default 100 % the printed picture is as large as on the screen: a
+// page printed at 1200 dots per inch and rasterised by pdftoppm at the
+// screen's resolution shows the 60 x 40 picture at 60 x 40 pixels.
+TEST_F(ViewPrinting, PrintTo_AtOneHundredPercentIsTheSizeOnTheScreen) {
+  if (std::system("command -v pdftoppm > /dev/null") != 0) GTEST_SKIP() << "no pdftoppm";
+  StoreSettings({false, false, true, 1.0});
+  FakeSource source(60, 40, false);
+  const std::string pdf = folder_.Path() + "/actual.pdf";
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(QString::fromStdString(pdf));
+  printer.setResolution(1200);
+  printer.setPageSize(QPageSize(QSizeF(4, 3), QPageSize::Inch, "", QPageSize::ExactMatch));
+  printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Inch);
+  ASSERT_TRUE(PrintTo(printer, source));
+  const std::string prefix = folder_.Path() + "/actual";
+  const std::string command = "pdftoppm -r " + std::to_string(ScreenDotsPerInch(nullptr)) +
+                              " -aa no -aaVector no -png -singlefile '" + pdf + "' '" + prefix +
+                              "' 2>/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const QImage page = QImage(QString::fromStdString(prefix + ".png"));
+  ASSERT_FALSE(page.isNull());
+  QRect picture;
+  for (int y = 0; y < page.height(); ++y) {
+    for (int x = 0; x < page.width(); ++x) {
+      if (!Near(page.pixel(x, y), qRgb(255, 255, 255))) picture |= QRect(x, y, 1, 1);
+    }
+  }
+  EXPECT_NEAR(picture.width(), 60, 1);
+  EXPECT_NEAR(picture.height(), 40, 1);
+  EXPECT_LE(picture.left(), 1);
+  EXPECT_LE(picture.top(), 1);
 }
 
 // What "Print Setup" keeps on OK is what the next page is printed with.
