@@ -23,8 +23,9 @@ namespace app::tools {
 
 namespace {
 
-// The texts of numbers of every digit are built in buffers of this size.
-constexpr size_t kLongTextSize = 6240;
+// The decimal exponents a magnification is written with; far deeper than
+// any location reaches.
+constexpr double kLongestExponent = 1e6;
 // Centre texts are read up to this many bytes, zoom and rotation texts up to
 // 29.
 constexpr size_t kCentreTextLength = 3159;
@@ -47,40 +48,32 @@ std::string LocationZoomText(double zoomCount) {
 }
 
 std::string MagnificationText(double zoomCount) {
-  double z = zoomCount;
-  const double millionPower = std::log2(1000000.0);
-  // Counted, not stepped down one million at a time: a zoom count of 1e300
-  // must not take forever.
-  double millions = 0;
-  if (z >= millionPower && std::isfinite(z)) {
-    millions = std::floor(z / millionPower);
-    z -= millions * millionPower;
-    // Rounding may leave z a hair outside 0..millionPower.
-    if (z < 0) {
-      millions -= 1;
-      z += millionPower;
-    } else if (z >= millionPower) {
-      millions += 1;
-      z -= millionPower;
-    }
+  const double g = std::exp2(zoomCount);
+  if (!std::isfinite(zoomCount) || g < 10) return Printed("%1.3f", g);
+  // The power of ten from the zoom count: 2^zoomCount overflows a double
+  // past 1024 zooms.
+  const double decimal = zoomCount * std::log10(2.0);
+  double exponent = std::floor(decimal);
+  double mantissa = std::pow(10.0, decimal - exponent);
+  if (std::round(mantissa * 1000) >= 10000) {
+    mantissa /= 10;
+    exponent += 1;
   }
-  const double g = std::exp2(z);
-  if (!std::isfinite(g)) return Printed("%1.3f", g);
-  std::string text;
-  if (g >= 10 || millions > 0) {
-    double m = g;
-    int divisions = 0;
-    while (m >= 10) {
-      m /= 10;
-      ++divisions;
-    }
-    const double exponent = 6 * millions + divisions;
-    text = Printed("%.3f", m) + "e+" + Printed("%03.0f", exponent) + " = ";
+  // Beyond any depth a location reaches, the count of doublings says it.
+  if (exponent >= kLongestExponent) return "2^" + Printed("%.6g", zoomCount);
+  std::string text = Printed("%.3f", mantissa) + "e+" + Printed("%03.0f", exponent);
+  // In words only while they are few: a deep one would need more of them
+  // than the line holds.
+  if (exponent >= 12) return text;
+  const struct {
+    double size;
+    const char* words;
+  } kUnits[] = {{1e9, " thousand million"}, {1e6, " million"}, {1e3, " thousand"}, {1, ""}};
+  for (const auto& unit : kUnits) {
+    if (g < unit.size) continue;
+    const double h = g / unit.size;
+    return text + " = " + Printed(h < 10 ? "%1.3f" : h < 100 ? "%2.2f" : "%3.1f", h) + unit.words;
   }
-  const double h = g >= 1000 ? g / 1000 : g;
-  text += Printed(h < 10 ? "%1.3f" : h < 100 ? "%2.2f" : "%3.1f", h);
-  if (g >= 1000) text += " thousand";
-  for (double i = 0; i < millions && text.size() + 8 < kLongTextSize; ++i) text += " million";
   return text;
 }
 
@@ -113,8 +106,8 @@ void SetLocationDialog::CreateContent(QDialog* window) {
   edit("Rot&ation:", kRotationId, 55, 50);
   Place(new QLabel("degrees", window), 0, {120, 57, 40, 9});
   Place(new QLabel("Magnification:", window), 0, {7, 73, 58, 9});
-  // Deep zooms give more millions than any width holds; the window cannot
-  // grow taller to wrap them.
+  // The text is made to fit; a font wider than the usual one cuts it with
+  // an ellipsis rather than clipping it unseen.
   Place(new framework::ui::ElidedLabel(framework::ui::ElideAt::kEnd, window), kMagnificationId,
         {66, 73, 163, 9});
   Place(new QLabel("Height:", window), 0, {7, 84, 58, 9});

@@ -22,8 +22,10 @@ namespace app::tools {
 // The texts of the window's fields, apart from any widget.
 // The zoom count: three decimals below 100, two below 1000, then one.
 std::string LocationZoomText(double zoomCount);
-// The magnification 2^zoomCount, with its power of ten from 10 up and in
-// thousands and millions ("1.024e+003 = 1.024 thousand").
+// The magnification 2^zoomCount: below 10 as it is; from 10 as a power of
+// ten, in words as well up to thousands of millions ("1.024e+003 = 1.024
+// thousand"), deeper alone ("1.153e+018"), so that it fits its line at every
+// depth.
 std::string MagnificationText(double zoomCount);
 // The rotation in degrees: a negative angle is lifted into 0..360, an angle
 // of a whole turn or more is shown as it is.

@@ -137,7 +137,12 @@ TEST(LocationTexts, ZoomCountAndMagnification) {
       {19.9, "9.784e+005 = 978.4 thousand"},
       {20, "1.049e+006 = 1.049 million"},
       {25, "3.355e+007 = 33.55 million"},
-      {50, "1.126e+015 = 1.126 thousand million million"},
+      {33.2, "9.867e+009 = 9.867 thousand million"},
+      {39.8, "9.572e+011 = 957.2 thousand million"},  // the longest
+      // Deeper the words would not fit their line.
+      {50, "1.126e+015"},
+      {60, "1.153e+018"},
+      {7700, "8.530e+2317"},  // past what a double holds, about the deepest location
       {-HUGE_VAL, "0.000"},
   };
   for (const auto& c : magnifications) EXPECT_EQ(MagnificationText(c.zoom), c.text) << c.zoom;
@@ -146,9 +151,7 @@ TEST(LocationTexts, ZoomCountAndMagnification) {
 TEST(LocationTexts, HugeAndEndlessZoomsEndPromptly) {
   // Stepping down a million at a time would take longer than the universe.
   const auto start = std::chrono::steady_clock::now();
-  const std::string huge = MagnificationText(1e300);
-  EXPECT_LT(huge.size(), 6240u);
-  EXPECT_NE(huge.find(" million million"), std::string::npos);
+  EXPECT_EQ(MagnificationText(1e300), "2^1e+300");
   EXPECT_EQ(MagnificationText(HUGE_VAL), "inf");
   EXPECT_EQ(MagnificationText(std::nan("")).find("nan") != std::string::npos, true);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));

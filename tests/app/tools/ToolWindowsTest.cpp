@@ -280,19 +280,20 @@ TEST_F(ToolWindowsTest, LocationWindowTakesZoomRotationAndCentre) {
     EXPECT_EQ(location.CurrentStep(), steps) << same;
   }
 
-  // Deep, the magnification is wider than its line: it shows its start,
-  // cut where it leaves the label, and keeps the whole text.
-  Type(dialog, SetLocationDialog::kZoomsId, "160");
-  ASSERT_NEAR(location.zoomCount, 160, 1e-6);
+  // The magnification shows whole on its line at every depth, the longest
+  // text of words and the deepest zooms alike.
   auto* magnification = dynamic_cast<framework::ui::ElidedLabel*>(
       dialog.GetItem(SetLocationDialog::kMagnificationId));
   ASSERT_NE(magnification, nullptr);
-  EXPECT_EQ(magnification->text().toStdString(), MagnificationText(location.zoomCount));
-  const QString shown = magnification->ShownText();
-  EXPECT_LE(magnification->fontMetrics().horizontalAdvance(shown),
-            magnification->contentsRect().width());
-  EXPECT_TRUE(shown.startsWith("1.462e+048 = 1.462 million")) << shown.toStdString();
-  EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+  for (const char* zooms : {"39.8", "60", "160", "1000"}) {
+    SCOPED_TRACE(zooms);
+    Type(dialog, SetLocationDialog::kZoomsId, zooms);
+    ASSERT_NEAR(location.zoomCount, std::stod(zooms), 1e-6);
+    EXPECT_EQ(magnification->text().toStdString(), MagnificationText(location.zoomCount));
+    EXPECT_EQ(magnification->ShownText(), magnification->text());
+    EXPECT_LE(magnification->fontMetrics().horizontalAdvance(magnification->text()),
+              magnification->contentsRect().width());
+  }
   EXPECT_LE(magnification->geometry().right(), dialog.GetWindow()->width());
 
   Type(dialog, SetLocationDialog::kRealId, "-0.75");
