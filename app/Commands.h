@@ -100,11 +100,11 @@ const char* CommandTextOf(Cmd id);
 const char* CommandPromptOf(Cmd id);
 
 // What the status bar says of Edges and Antialiased while they are greyed.
+// Each fits the status bar of a small main window whole.
 inline constexpr const char* kOffOnVirtualScreenPrompt =
-    "Not available while the picture is calculated at a size of its own, other than its "
-    "window's (a virtual screen, see Advanced Settings).";
+    "Not available on a virtual screen (Advanced Settings).";
 inline constexpr const char* kEdgesOffWhenAntialiasedPrompt =
-    "Not available for an antialiased picture: turn Antialiased off first.";
+    "Not available while Antialiased is on.";
 
 // What the status bar's first pane says while nothing is pointed at.
 inline constexpr const char* kIdlePrompt = "Ready";

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -642,10 +643,21 @@ TEST_F(ShellTest, StatusBarShowsThePromptOfWhatThePointerIsOn) {
   EXPECT_EQ(frame_->PaneText(0), idle);
 }
 
-// A greyed Edges or Antialiased says in the status bar why it is off.
+// The room the status bar leaves its message, left of the panes that stay.
+int MessageRoom(CMainFrame* frame) {
+  QStatusBar* bar = frame->statusBar();
+  int room = bar->width();
+  for (QLabel* pane : bar->findChildren<QLabel*>())
+    if (pane->isVisible() && pane->parentWidget() == bar) room = std::min(room, pane->x());
+  return room;
+}
+
+// A greyed Edges or Antialiased says in the status bar why it is off, in a
+// sentence that a small main window shows whole.
 TEST_F(ExplorerTest, GreyedEdgesAndAntialiasedSayWhy) {
   realViews_ = true;
   StartExplorer();
+  frame_->resize(640, 480);
   Activate(frame_);
   CZephonDoc* doc = Active();
   const auto promptOf = [&](Cmd id) {
@@ -657,7 +669,13 @@ TEST_F(ExplorerTest, GreyedEdgesAndAntialiasedSayWhy) {
     // From off the menu, so that the pointer moves onto the item each time.
     QTest::mouseMove(frame_->GetMdiArea()->viewport(), QPoint(5, 5));
     QTest::mouseMove(menu, menu->actionGeometry(action).center());
-    const std::string prompt = frame_->PaneText(0).toStdString();
+    std::string prompt = frame_->PaneText(0).toStdString();
+    // Why it is greyed, whole: some room left for the bar's own margin.
+    if (!action->isEnabled() &&
+        frame_->statusBar()->fontMetrics().horizontalAdvance(QString::fromStdString(prompt)) + 8 >
+            MessageRoom(frame_)) {
+      prompt = "(cut) " + prompt;
+    }
     Press(menu, Qt::Key_Escape);
     return prompt;
   };
