@@ -40,11 +40,12 @@ constexpr uint32_t kDocumentRootTag = MakeTag("MAND");
 constexpr int kPaletteChunkVersion = 2;
 constexpr int kLastUnusedEntry = 245;
 constexpr int kMinColourCount = 2;
-// Documents are offered too, because a document's palette can be opened;
-// saving over one is refused.
-constexpr const char* kPaletteFileFilter =
+// Documents are offered to open, because a document's palette can be
+// opened; a save offers none, as it refuses to write over one.
+constexpr const char* kPaletteOpenFilter =
     "Palette and Fractal Files (*.kvp;*.kv)|*.kvp;*.kv|Palette Files (*.kvp)|*.kvp|"
     "Fractal Files (*.kv)|*.kv|All Files (*.*)|*.*||";
+constexpr const char* kPaletteSaveFilter = "Palette Files (*.kvp)|*.kvp|All Files (*.*)|*.*||";
 constexpr const char* kPaletteFileExtension = "kvp";
 constexpr int kMaxColourCount = 6;
 
@@ -80,7 +81,7 @@ std::optional<std::string> ChoosePaletteFile(bool open, const std::string& initi
   request.open = open;
   request.owner = owner;
   request.fileName = initialPath;
-  request.filter = kPaletteFileFilter;
+  request.filter = open ? kPaletteOpenFilter : kPaletteSaveFilter;
   request.defaultExtension = kPaletteFileExtension;
   request.flags = open ? framework::ui::kFileMustExist : framework::ui::kOverwritePrompt;
   // Refused while the dialog is open, before it asks whether to replace.

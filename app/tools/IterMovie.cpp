@@ -325,7 +325,7 @@ void IterMovie::Render() {
   request.owner = GetWindow();
   request.title = "Save Iteration Movie As";
   request.fileName = proposed;
-  request.filter = "Video for Windows Files (*.avi)|*.avi|All Files (*.*)|*.*||";
+  request.filter = "AVI Files (*.avi)|*.avi|All Files (*.*)|*.*||";
   request.defaultExtension = "avi";
   request.flags = framework::ui::kOverwritePrompt;
   const auto chosen = framework::ui::RunFileDialog(GetFileDialogs(), request);

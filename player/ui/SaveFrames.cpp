@@ -142,7 +142,7 @@ bool SaveFrames::OnInitDialog() {
       AddHandler(new EditTextHandler(&working_.name, std::string::npos), kMovieName);
   MessageHandlers* browse = AddHandler(
       new BrowseButtonHandler(&working_.name, std::string::npos, false, "avi", kOverwritePrompt,
-                              "Video for Windows Files (*.avi)|*.avi|All Files (*.*)|*.*||",
+                              "AVI Files (*.avi)|*.avi|All Files (*.*)|*.*||",
                               "Save Frames As"),
       kBrowse);
   browse->linked = edit;

@@ -116,6 +116,9 @@ TEST(PaletteFile, DocumentsGiveTheirPaletteButAreNeverWrittenOver) {
   EXPECT_FALSE(dialogs.requests[1].open);
   EXPECT_EQ(dialogs.requests[1].flags, framework::ui::kOverwritePrompt);
   EXPECT_EQ(ReadFileBytes(document), documentBytes);
+  // Open offers documents for their palettes; Save As, which refuses them,
+  // offers none (below).
+  EXPECT_EQ(dialogs.requests[0].filter.rfind("Palette and Fractal Files (*.kvp;*.kv)|", 0), 0u);
 }
 
 // Runs save in a child process whose files may not grow past limit bytes, as
@@ -171,9 +174,7 @@ TEST(PaletteFile, SaveAsksForANameOnceAndThenKeepsIt) {
   palette.SavePaletteFile();  // no name yet, and the dialog is cancelled
   ASSERT_EQ(dialogs.requests.size(), 1u);
   EXPECT_EQ(dialogs.requests[0].fileName, "Untitled");
-  EXPECT_EQ(dialogs.requests[0].filter,
-            "Palette and Fractal Files (*.kvp;*.kv)|*.kvp;*.kv|Palette Files (*.kvp)|*.kvp|Fractal "
-            "Files (*.kv)|*.kv|All Files (*.*)|*.*||");
+  EXPECT_EQ(dialogs.requests[0].filter, "Palette Files (*.kvp)|*.kvp|All Files (*.*)|*.*||");
   EXPECT_EQ(dialogs.requests[0].defaultExtension, "kvp");
   EXPECT_TRUE(palette.paletteFilePath.empty());
 

@@ -201,6 +201,7 @@ TEST_F(IterMovieTest, PartFilesReplaceOnlyWhatTheUserAllows) {
                                            "want to replace it, and the files where the "
                                            "movie's later parts go?");
     EXPECT_EQ(messages_.shown[0].defaultButton, framework::ui::MessageAnswer::kNo);
+    EXPECT_EQ(dialogs_.requests.back().filter.substr(0, 24), "AVI Files (*.avi)|*.avi|");
     EXPECT_EQ(played_, std::vector<std::string>{path});
     EXPECT_EQ(FramesIn(path), "64,48,15/1,1\n");
     for (const char* part : {"/iterations01.avi", "/iterations02.avi"}) {

@@ -70,7 +70,7 @@ class FrameExportWindows : public PlayerWindows {
 // playback stays stopped.
 TEST_F(FrameExportWindows, TheDialogKeepsItsRangesAndCancelWritesNothing) {
   Open(Fixture("enc7-rgb24"));
-  Export([](SaveFrames& saveFrames) {
+  Export([this](SaveFrames& saveFrames) {
     // Every control lies inside the window.
     for (QWidget* control : saveFrames.GetWindow()->findChildren<QWidget*>()) {
       if (control->parentWidget() != saveFrames.GetWindow() || !control->isVisible()) continue;
@@ -89,6 +89,10 @@ TEST_F(FrameExportWindows, TheDialogKeepsItsRangesAndCancelWritesNothing) {
     }
     Press(saveFrames, SaveFrames::kCustomZoom);
     EXPECT_TRUE(saveFrames.GetItem(SaveFrames::kMovieType)->isEnabled());
+    // "&..." names the kind of file by its usual name.
+    Press(saveFrames, SaveFrames::kBrowse);
+    ASSERT_EQ(dialogs_.requests.size(), 1u);
+    EXPECT_EQ(dialogs_.requests[0].filter.substr(0, 24), "AVI Files (*.avi)|*.avi|");
     Press(saveFrames, framework::ui::IDCANCEL);
   });
   EXPECT_EQ(exporter_->Dialog()->framesPerZoom, 10);  // nothing committed
