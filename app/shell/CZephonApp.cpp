@@ -21,6 +21,7 @@
 #include "app/shell/NewProj.h"
 #include "app/shell/SingleInstance.h"
 #include "app/shell/StartupState.h"
+#include "app/shell/ToolBarIcons.h"
 #include "app/shell/ZoomHandOver.h"
 #include "app/tools/FavouriteSpots.h"
 #include "app/tools/MovieWindows.h"
@@ -567,19 +568,19 @@ void CZephonApp::BuildMenusAndToolBar() {
 
   QToolBar* toolBar = mainFrame_->ToolBar();
   QStyle* style = mainFrame_->style();
-  auto button = [&](Cmd id, QStyle::StandardPixmap icon) {
+  auto button = [&](Cmd id, const QIcon& icon) {
     QAction* action = actions_->Action(+id);
-    action->setIcon(style->standardIcon(icon));
+    action->setIcon(icon);
     toolBar->addAction(action);
   };
-  button(Cmd::kFileNew, QStyle::SP_FileIcon);
-  button(Cmd::kFileOpen, QStyle::SP_DialogOpenButton);
-  button(Cmd::kFileSave, QStyle::SP_DialogSaveButton);
+  button(Cmd::kFileNew, style->standardIcon(QStyle::SP_FileIcon));
+  button(Cmd::kFileOpen, style->standardIcon(QStyle::SP_DialogOpenButton));
+  button(Cmd::kFileSave, style->standardIcon(QStyle::SP_DialogSaveButton));
   toolBar->addSeparator();
-  button(Cmd::kEditCopy, QStyle::SP_FileDialogContentsView);
+  button(Cmd::kEditCopy, CopyIcon());
   toolBar->addSeparator();
-  button(Cmd::kFilePrint, QStyle::SP_ComputerIcon);
-  button(Cmd::kAppAbout, QStyle::SP_MessageBoxInformation);
+  button(Cmd::kFilePrint, PrintIcon());
+  button(Cmd::kAppAbout, style->standardIcon(QStyle::SP_MessageBoxInformation));
   actions_->UpdateAll();
 }
 

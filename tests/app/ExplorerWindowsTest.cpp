@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -641,6 +642,30 @@ TEST_F(ShellTest, StatusBarShowsThePromptOfWhatThePointerIsOn) {
   EXPECT_EQ(button->toolTip().toStdString(), "Open...");
   QTest::mouseMove(frame_->GetMdiArea()->viewport(), QPoint(5, 5));
   EXPECT_EQ(frame_->PaneText(0), idle);
+}
+
+// Copy and Print on the tool bar show pictures of their own, not the
+// style's magnifier over a page and computer, which said something else:
+// each drawn, different from the other, and sharp at the bar's size.
+TEST_F(ShellTest, ToolBarCopyAndPrintShowTheirOwnPictures) {
+  Start();
+  QStyle* style = frame_->style();
+  const QSize size = frame_->ToolBar()->iconSize();
+  const auto picture = [&](const QIcon& icon) { return icon.pixmap(size).toImage(); };
+  const QImage copy = picture(App().Actions()->Action(+Cmd::kEditCopy)->icon());
+  const QImage print = picture(App().Actions()->Action(+Cmd::kFilePrint)->icon());
+  for (const QImage& image : {copy, print}) {
+    ASSERT_FALSE(image.isNull());
+    int drawn = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) drawn += qAlpha(image.pixel(x, y)) > 0;
+    EXPECT_GT(drawn, image.width() * image.height() / 3);
+  }
+  EXPECT_NE(copy, print);
+  EXPECT_NE(copy, picture(style->standardIcon(QStyle::SP_FileDialogContentsView)));
+  EXPECT_NE(print, picture(style->standardIcon(QStyle::SP_ComputerIcon)));
+  // A picture drawn for the size, not one scaled from another.
+  EXPECT_TRUE(App().Actions()->Action(+Cmd::kFilePrint)->icon().availableSizes().contains(size));
 }
 
 // The room the status bar leaves its message, left of the panes that stay.
