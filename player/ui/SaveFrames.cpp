@@ -142,8 +142,7 @@ bool SaveFrames::OnInitDialog() {
       AddHandler(new EditTextHandler(&working_.name, std::string::npos), kMovieName);
   MessageHandlers* browse = AddHandler(
       new BrowseButtonHandler(&working_.name, std::string::npos, false, "avi", kOverwritePrompt,
-                              "AVI Files (*.avi)|*.avi|All Files (*.*)|*.*||",
-                              "Save Frames As"),
+                              "AVI Files (*.avi)|*.avi|All Files (*.*)|*.*||", "Save Frames As"),
       kBrowse);
   browse->linked = edit;
   AddHandler(new ComboBoxHandler(&working_.saveType, kMovieTypes, 0b111), kMovieType);
