@@ -87,6 +87,14 @@ class ShellDocument {
   virtual ~ShellDocument() = default;
   virtual bool NewDocument(NewDocumentKind kind) = 0;
   virtual bool OpenDocument(const std::string& path, double zoomChange) = 0;
+  // The player's copy of a movie at path, read as OpenDocument reads it. The
+  // copy never becomes the document's file (the next hand-over replaces it):
+  // Save asks for a name, proposing movieName's (the movie's file name, may
+  // be empty).
+  virtual bool OpenHandedOver(const std::string& path, double zoomChange,
+                              const std::string& /*movieName*/) {
+    return OpenDocument(path, zoomChange);
+  }
   // The title the last open asks for in place of the file's name; empty
   // keeps the name.
   virtual std::string OpenedTitle() const { return {}; }
@@ -132,6 +140,8 @@ class CZephonDoc : public framework::ui::Document, public ShellDocument {
   bool OnOpenDocument(const std::string& path) override;
   bool NewDocument(NewDocumentKind kind) override;
   bool OpenDocument(const std::string& path, double zoomChange) override;
+  bool OpenHandedOver(const std::string& path, double zoomChange,
+                      const std::string& movieName) override;
   // A parameter file's entry: "path - entry".
   std::string OpenedTitle() const override { return openedTitle_; }
   bool OnSaveDocument(const std::string& path) override;
@@ -298,6 +308,9 @@ class CZephonDoc : public framework::ui::Document, public ShellDocument {
   // missing, or outside what the numbers hold); the default frame stands in.
   bool locationDamaged_ = false;
   std::string openedTitle_;
+  // The file name of the movie the player handed this document over from;
+  // empty for every other document.
+  std::string handedOverMovie_;
 };
 
 }  // namespace app

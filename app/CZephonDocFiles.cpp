@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "app/CZephonDoc.h"
@@ -25,6 +26,8 @@
 #include "framework/ui/UserMessages.h"
 #include "framework/ui/View.h"
 #include "platform/FileSystem.h"
+#include "platform/PrivateFolder.h"
+#include "platform/StandardPaths.h"
 #include "player/ZoomMovieFormat.h"
 
 namespace app {
@@ -64,6 +67,37 @@ bool SkipWords(framework::AbstractFile& file, int32_t count) {
   const int64_t bytes = int64_t(count) * 4;
   if (bytes > file.GetRemaining()) return false;
   return file.Seek(bytes, framework::AbstractFile::kFromCurrent);
+}
+
+// The file name a document handed over from the movie movieName is saved as:
+// the movie's with ".kv" for its extension.
+std::string KvNameFor(const std::string& movieName) {
+  std::string stem = movieName.substr(0, movieName.size() - Extension(movieName).size());
+  if (stem.find_first_not_of('.') == std::string::npos) stem = "Untitled";
+  return stem + ".kv";
+}
+
+// name in the user's documents folder, or the home folder without one.
+std::string InDocumentsFolder(const std::string& name) {
+  std::error_code error;
+  std::string folder = platform::DocumentsFolder();
+  if (folder.empty() || !std::filesystem::is_directory(folder, error))
+    folder = platform::HomeFolder();
+  return folder.empty() ? name : folder + "/" + name;
+}
+
+// Whether path names a file in the program's private folder, however it is
+// spelled.
+bool InPrivateFolder(const std::string& path) {
+  std::string folder = platform::PrivateFolder();
+  if (folder.empty()) return false;
+  folder.pop_back();  // its trailing '/'
+  std::error_code error;
+  const std::filesystem::path own = std::filesystem::weakly_canonical(folder, error);
+  if (error) return false;
+  const std::filesystem::path chosen =
+      std::filesystem::weakly_canonical(std::filesystem::path(path).parent_path(), error);
+  return !error && chosen == own;
 }
 
 }  // namespace
@@ -312,6 +346,7 @@ bool CZephonDoc::OpenDocument(const std::string& path, double zoomChange) {
   if (auto key = framework::CreateSettingsKey("VariousSettings")) {
     framework::WriteSettingDouble(key.get(), "ZoomMagic", 0.0);
     framework::WriteSettingText(key.get(), "ZoomName", "");
+    framework::WriteSettingText(key.get(), "ZoomMovie", "");
   }
   bool bitmapLoaded = false;
   double seconds = 0.0;
@@ -345,6 +380,13 @@ bool CZephonDoc::OpenDocument(const std::string& path, double zoomChange) {
     precisionText_ = calculator_->DescribePrecision(location_);
     RestartCalculation(true, 1.0);
   }
+  return true;
+}
+
+bool CZephonDoc::OpenHandedOver(const std::string& path, double zoomChange,
+                                const std::string& movieName) {
+  if (!OpenDocument(path, zoomChange)) return false;
+  handedOverMovie_ = movieName;
   return true;
 }
 
@@ -408,7 +450,7 @@ std::string CZephonDoc::ChooseSavePath() {
   request.open = false;
   std::string name = GetPathName();
   if (name.empty()) {
-    name = "Untitled";
+    name = handedOverMovie_.empty() ? "Untitled" : InDocumentsFolder(KvNameFor(handedOverMovie_));
   } else if (!MaySaveOverItsFile()) {
     const std::string extension = Extension(name);
     name = name.substr(0, name.size() - extension.size()) + ".kv";
@@ -417,6 +459,14 @@ std::string CZephonDoc::ChooseSavePath() {
   request.defaultExtension = "kv";
   request.flags = framework::ui::kOverwritePrompt;
   request.filter = "Kel Vane Files (*.kv;*.kvz)|*.kv;*.kvz|All Files (*.*)|*.*||";
+  // The player's next hand-over replaces what is saved there.
+  request.refuse = [](const std::string& path) {
+    return InPrivateFolder(path)
+               ? "'" + path +
+                     "' is in the folder where Kel Vane keeps its temporary files, which it "
+                     "replaces without asking. Please choose another folder."
+               : std::string();
+  };
   return framework::ui::RunFileDialog(framework::ui::DefaultFileDialogs(), request)
       .value_or(std::string());
 }

@@ -12,13 +12,15 @@ double HandOverZoomChange(double zoom, int frameCount) {
   return zoom - (frameCount - 1);
 }
 
-bool WriteHandOverValues(double zoomChange, const std::string& copyPath) {
+bool WriteHandOverValues(double zoomChange, const std::string& moviePath,
+                         const std::string& copyPath) {
   const auto key = framework::CreateProgramSettingsKey(framework::kProgramKey, "VariousSettings");
   if (!key) return false;
   framework::SettingsBatch batch;
   const bool magic = framework::WriteSettingDouble(key.get(), "ZoomMagic", zoomChange);
+  const bool movie = framework::WriteSettingText(key.get(), "ZoomMovie", moviePath);
   const bool name = framework::WriteSettingText(key.get(), "ZoomName", copyPath);
-  return magic && name;
+  return magic && movie && name;
 }
 
 std::string HandOverCopyPath() {

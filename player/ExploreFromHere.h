@@ -20,10 +20,12 @@ inline constexpr const char* kHandOverCopyName = "tempkvdoc.kv";
 // (0 at the last frame, negative before it).
 double HandOverZoomChange(double zoom, int frameCount);
 
-// Writes "ZoomMagic" ("%f" of the change) and then "ZoomName" (the copy's
-// path), creating the explorer's keys as needed; false when they cannot be
-// had.
-bool WriteHandOverValues(double zoomChange, const std::string& copyPath);
+// Writes "ZoomMagic" ("%f" of the change), "ZoomMovie" (the movie's path,
+// which the explorer names the document after) and then "ZoomName" (the
+// copy's path), creating the explorer's keys as needed; false when they
+// cannot be had.
+bool WriteHandOverValues(double zoomChange, const std::string& moviePath,
+                         const std::string& copyPath);
 
 // The absolute path the copy gets; empty without a private folder.
 std::string HandOverCopyPath();

@@ -281,14 +281,28 @@ void CZephonApp::ExitInstance() {
   DiscardHandedOverCalculator();
 }
 
-framework::ui::Document* CZephonApp::OpenDocumentFile(const std::string& path, double zoomChange) {
+framework::ui::Document* CZephonApp::OpenDocumentFile(const std::string& path,
+                                                      const ZoomHandOver& handOver) {
   if (!template_) return nullptr;
   const std::string file = StripPathQuotes(path);
-  framework::ui::Document* document =
-      template_->OpenDocumentFile(file, true, [&](framework::ui::Document& made) {
-        auto* ours = dynamic_cast<ShellDocument*>(&made);
-        return ours ? ours->OpenDocument(file, zoomChange) : made.OnOpenDocument(file);
-      });
+  const double zoomChange = handOver.zoomChange;
+  framework::ui::Document* document;
+  if (handOver.handedOver) {
+    auto start = [&](framework::ui::Document& made) {
+      auto* ours = dynamic_cast<ShellDocument*>(&made);
+      return ours ? ours->OpenHandedOver(file, zoomChange, handOver.movieName)
+                  : made.OnOpenDocument(file);
+    };
+    // Without the movie's name it is titled as a new document is.
+    document = handOver.movieName.empty()
+                   ? template_->OpenDocumentFile("", true, start)
+                   : template_->OpenDocumentWithoutFile(handOver.movieName, start);
+  } else {
+    document = template_->OpenDocumentFile(file, true, [&](framework::ui::Document& made) {
+      auto* ours = dynamic_cast<ShellDocument*>(&made);
+      return ours ? ours->OpenDocument(file, zoomChange) : made.OnOpenDocument(file);
+    });
+  }
   // After the template has named the document after its file.
   if (const auto* ours = dynamic_cast<ShellDocument*>(document)) {
     const std::string title = ours->OpenedTitle();

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/shell/CommandLine.h"
+#include "app/shell/ZoomHandOver.h"
 #include "framework/ui/Application.h"
 #include "framework/ui/DocTemplate.h"
 
@@ -77,9 +78,11 @@ class CZephonApp : public framework::ui::Application {
   void ExitInstance();
 
   // Opens a document from path (a quoted path loses its quotes); the same
-  // file opened twice gives two documents. Null when it did not open. A zoom
-  // movie is zoomed by zoomChange, what the player handed over for it.
-  framework::ui::Document* OpenDocumentFile(const std::string& path, double zoomChange = 0.0);
+  // file opened twice gives two documents. Null when it did not open. A copy
+  // the player handed over is zoomed by its zoom change and titled after its
+  // movie; it never becomes the document's file.
+  framework::ui::Document* OpenDocumentFile(const std::string& path,
+                                            const ZoomHandOver& handOver = {});
   // An open handed over by a later start: taken with the player's zoom
   // change, which goes with that open alone. While
   // a modal window is up, or the main window is disabled, no document may

@@ -23,16 +23,22 @@ std::string WorkingFolder() {
 
 }  // namespace
 
-double ReadZoomHandOver(const std::string& path) {
+ZoomHandOver ReadZoomHandOver(const std::string& path) {
   const auto key = framework::OpenSettingsKey(kSection);
-  if (!key) return 0.0;
-  const double change = framework::ReadSettingDouble(key.get(), "ZoomMagic", -20000.0, 0.0, 0.0);
+  if (!key) return {};
   const std::string name = framework::ReadSettingText(key.get(), "ZoomName", kNameBuffer, "");
-  if (name.empty() || path.empty()) return 0.0;
+  if (name.empty() || path.empty()) return {};
   const std::string here = WorkingFolder();
   if (AbsolutePath(StripPathQuotes(name), here) != AbsolutePath(StripPathQuotes(path), here))
-    return 0.0;
-  return change;
+    return {};
+  ZoomHandOver handOver;
+  handOver.handedOver = true;
+  handOver.zoomChange = framework::ReadSettingDouble(key.get(), "ZoomMagic", -20000.0, 0.0, 0.0);
+  // Only the name: it titles the document and names the file Save As
+  // proposes, in a folder of the user's.
+  const std::string movie = framework::ReadSettingText(key.get(), "ZoomMovie", kNameBuffer, "");
+  handOver.movieName = movie.substr(movie.find_last_of('/') + 1);
+  return handOver;
 }
 
 void ResetZoomHandOver() {
@@ -40,6 +46,7 @@ void ResetZoomHandOver() {
   if (!key) return;
   framework::WriteSettingDouble(key.get(), "ZoomMagic", 0.0);
   framework::WriteSettingText(key.get(), "ZoomName", "");
+  framework::WriteSettingText(key.get(), "ZoomMovie", "");
 }
 
 void ResetZoomMagic() {

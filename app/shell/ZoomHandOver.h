@@ -1,20 +1,31 @@
 // The position the zoom-movie player hands back: it writes the zoom change
-// ("ZoomMagic") and the path of the copy it opens ("ZoomName") under
-// "VariousSettings" and then asks the explorer to open that copy.
+// ("ZoomMagic"), the movie's own path ("ZoomMovie") and the path of the copy
+// it opens ("ZoomName") under "VariousSettings" and then asks the explorer to
+// open that copy.
 #pragma once
 
 #include <string>
 
 namespace app::shell {
 
-// The zoom change to apply when path is opened: "ZoomMagic" limited to
-// -20000..0 when "ZoomName" names the same file as path, else 0. Anything
-// missing or unreadable counts as 0. Both paths are compared absolute and
-// exactly: names differing in case are different files here.
-double ReadZoomHandOver(const std::string& path);
+// What the player handed over for an opened file.
+struct ZoomHandOver {
+  // The file opened is the player's copy.
+  bool handedOver = false;
+  // "ZoomMagic" limited to -20000..0; 0 when it is missing or unreadable.
+  double zoomChange = 0.0;
+  // The name of the movie the copy was made from, without its folder; empty
+  // when the player named none.
+  std::string movieName;
+};
 
-// Clears the hand-over after an open: "ZoomMagic" 0 and "ZoomName" empty,
-// creating the section when missing.
+// The hand-over for path: handed over when "ZoomName" names the same file as
+// path, else nothing. Both paths are compared absolute and exactly: names
+// differing in case are different files here.
+ZoomHandOver ReadZoomHandOver(const std::string& path);
+
+// Clears the hand-over after an open: "ZoomMagic" 0, "ZoomName" and
+// "ZoomMovie" empty, creating the section when missing.
 void ResetZoomHandOver();
 
 // Writes "ZoomMagic" 0 only, creating the section when missing.

@@ -26,6 +26,16 @@ DocTemplate::~DocTemplate() {
 
 Document* DocTemplate::OpenDocumentFile(const std::string& path, bool makeVisible,
                                         const DocumentStart& start) {
+  return MakeDocument(path, "", makeVisible, start);
+}
+
+Document* DocTemplate::OpenDocumentWithoutFile(const std::string& title,
+                                               const DocumentStart& start) {
+  return MakeDocument("", title, true, start);
+}
+
+Document* DocTemplate::MakeDocument(const std::string& path, const std::string& title,
+                                    bool makeVisible, const DocumentStart& start) {
   std::unique_ptr<Document> owned = makeDocument_ ? makeDocument_() : nullptr;
   if (!owned) return nullptr;
   Document* document = owned.get();
@@ -42,7 +52,14 @@ Document* DocTemplate::OpenDocumentFile(const std::string& path, bool makeVisibl
   frame->SetView(view);
 
   bool ready;
-  if (path.empty()) {
+  if (!title.empty()) {
+    document->SetTitle(title);
+    {
+      const WaitCursor wait;
+      ready = start(*document);
+    }
+    if (ready) document->SetModifiedFlag(false);
+  } else if (path.empty()) {
     document->SetTitle(untitledBase_ + std::to_string(untitledCount_ + 1));
     ready = start ? start(*document) : document->OnNewDocument();
     if (ready) ++untitledCount_;

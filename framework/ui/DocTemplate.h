@@ -44,6 +44,10 @@ class DocTemplate {
   // and the result is null. An open file joins the recent-file list.
   Document* OpenDocumentFile(const std::string& path, bool makeVisible = true,
                              const DocumentStart& start = {});
+  // Makes a document that start reads from a file which does not become its
+  // own, a temporary copy say: titled title, without a path, so that Save
+  // asks for a name, and kept out of the recent-file list.
+  Document* OpenDocumentWithoutFile(const std::string& title, const DocumentStart& start);
 
   // The documents, oldest first.
   std::vector<Document*> GetDocuments() const;
@@ -58,6 +62,10 @@ class DocTemplate {
  private:
   friend class Document;
   void RemoveDocument(Document* document);
+  // A new document when path and title are empty; one titled title without a
+  // file when title is not; else one read from path.
+  Document* MakeDocument(const std::string& path, const std::string& title, bool makeVisible,
+                         const DocumentStart& start);
 
   std::string untitledBase_;
   int untitledCount_ = 0;

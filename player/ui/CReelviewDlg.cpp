@@ -945,7 +945,7 @@ void CReelviewDlg::ExploreFromHere() {
   const std::string copy = HandOverCopyPath();
   // The values go in even when the copy fails; the explorer clears them
   // whenever it opens a file.
-  WriteHandOverValues(HandOverZoomChange(model_.Zoom(), movie_.frameCount), copy);
+  WriteHandOverValues(HandOverZoomChange(model_.Zoom(), movie_.frameCount), moviePath_, copy);
   bool started = !copy.empty() && CopyMovieForHandOver(moviePath_) == 0;
   if (started) {
     const QFileInfo explorer(QString::fromStdString(explorerPath));

@@ -66,6 +66,7 @@
 #include "framework/ui/RecentFileList.h"
 #include "framework/ui/VarlowDialog.h"
 #include "framework/ui/View.h"
+#include "platform/StandardPaths.h"
 #include "player/ui/CReelviewDlg.h"
 #include "player/ui/PlayerResources.h"
 
@@ -291,8 +292,91 @@ TEST_F(ShellTest, ThePlayersExploreFromHereReachesTheRunningExplorer) {
   setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
   ASSERT_TRUE(opened);
   auto* document = static_cast<TestDocument*>(App().Template()->GetDocuments()[1]);
-  EXPECT_EQ(document->GetPathName(), run + "/kelvane/tempkvdoc.kv");
+  // The copy is the player's, never the document's file.
+  EXPECT_EQ(document->GetPathName(), "");
+  EXPECT_EQ(document->GetTitle(), "enc7-rgb24.kvz");
   EXPECT_EQ(document->seenZoomChange, -2.5);
+}
+
+// The steps of a user who saves what the player handed over and then
+// explores from the movie again: Ctrl+S proposes the movie's name in the
+// documents folder, refuses the private folder, and the next hand-over
+// leaves the saved document as it was, in a window titled after the movie.
+TEST_F(ExplorerTest, ASavedHandOverSurvivesTheNextOne) {
+  realViews_ = true;
+  StartExplorer();
+  const std::string run = folder_.Path() + "/run";
+  std::filesystem::create_directories(run);
+  std::filesystem::permissions(run, std::filesystem::perms::owner_all);
+  const char* saved = std::getenv("XDG_RUNTIME_DIR");
+  const std::string savedRuntime = saved ? saved : "";
+  setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
+  struct RestoreRuntime {
+    std::string value;
+    ~RestoreRuntime() { setenv("XDG_RUNTIME_DIR", value.c_str(), 1); }
+  } restore{savedRuntime};
+  ASSERT_TRUE(App().ListenForOpens(SingleInstanceName()));
+  const std::string documents = platform::DocumentsFolder();
+  std::filesystem::create_directories(documents);
+  const std::string movie = folder_.Path() + "/deep dive.kvz";
+  std::filesystem::copy_file(std::string(MOVIE_FIXTURES) + "/enc7-rgb24.kvz", movie);
+
+  player::ui::CReelviewDlg player;
+  player.explorerPath = KELVANE_PROGRAM;
+  player.clock = [&player] {
+    player.Model().PlayDirection = player::Direction::kStopped;
+    return 0.0;
+  };
+  ASSERT_TRUE(player.Start(""));
+  player.OpenMovie(movie);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(player.Movie().loadedCount, 5);
+  const auto exploreAt = [&](double zoom, int frames) {
+    player.Model().ZoomToPosition(zoom);
+    player.RenderPosition(0, 0);
+    QTest::mouseClick(player.GetItem(player::ui::kExploreButton), Qt::LeftButton);
+    return SpinUntil([&] { return FrameCount() == frames; }, 30000);
+  };
+  const int before = FrameCount();
+  ASSERT_TRUE(exploreAt(1.5, before + 1));
+  Document* first = frame_->GetActiveDocument();
+  EXPECT_EQ(first->GetTitle(), "deep dive.kvz");
+  EXPECT_EQ(first->GetPathName(), "");
+
+  // The user looks for the copy's folder, is refused, and saves where
+  // proposed.
+  framework::ui::ScriptedFileDialogs dialogs;
+  framework::ui::SetDefaultFileDialogs(&dialogs);
+  const std::string copy = run + "/kelvane/tempkvdoc.kv";
+  const std::string chosen = documents + "/deep dive.kv";
+  dialogs.Answer(run + "/kelvane/../kelvane/tempkvdoc.kv");
+  dialogs.Answer(chosen);
+  // (The fixture's movie holds no location: the default one stands in.)
+  messages_.shown.clear();
+  frame_->activateWindow();
+  QApplication::setActiveWindow(frame_);
+  QTest::keyClick(frame_, Qt::Key_S, Qt::ControlModifier);
+  framework::ui::SetDefaultFileDialogs(nullptr);
+  ASSERT_EQ(dialogs.requests.size(), 1u);
+  EXPECT_EQ(dialogs.requests[0].initialFolder, documents);
+  EXPECT_EQ(dialogs.requests[0].fileName, "deep dive.kv");
+  EXPECT_EQ(dialogs.refused.size(), 1u);
+  ASSERT_EQ(messages_.shown.size(), 1u);
+  EXPECT_NE(messages_.shown[0].text.find("Please choose another folder."), std::string::npos);
+  EXPECT_EQ(first->GetPathName(), chosen);
+  const std::string userFile = ReadFileText(chosen);
+  ASSERT_GT(userFile.size(), 1000u);
+  EXPECT_EQ(userFile.substr(0, 2), "BM");
+  EXPECT_EQ(ReadFileText(copy).substr(0, 4), "ZOOM");
+
+  ASSERT_TRUE(exploreAt(0.5, before + 2));
+  EXPECT_EQ(ReadFileText(chosen), userFile);
+  EXPECT_EQ(first->GetTitle(), "deep dive.kv");
+  EXPECT_EQ(frame_->GetActiveDocument()->GetTitle(), "deep dive.kvz");
+  for (const QMdiSubWindow* window : frame_->GetMdiArea()->subWindowList())
+    EXPECT_FALSE(window->windowTitle().contains("tempkvdoc"))
+        << window->windowTitle().toStdString();
+  for (const std::string& entry : App().RecentFiles()->Entries()) EXPECT_NE(entry, copy);
 }
 
 // A disabled main window (a meter runs) keeps opens waiting as well.
@@ -973,6 +1057,8 @@ TEST_F(ExplorerTest, SavesNeverWriteOverFilesThatAreNotOurDocuments) {
 
   // Ctrl+S on the photo proposes a document of its name; Cancel writes nothing.
   activate(photo);
+  // (The fixture's movie holds no location: the default one stands in.)
+  messages_.shown.clear();
   frame_->activateWindow();
   QApplication::setActiveWindow(frame_);
   QTest::keyClick(frame_, Qt::Key_S, Qt::ControlModifier);

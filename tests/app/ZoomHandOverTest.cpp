@@ -12,10 +12,12 @@ using namespace app::shell;
 namespace app {
 namespace {
 
-void WriteHandOver(const char* magic, const std::string& name) {
+void WriteHandOver(const char* magic, const std::string& name,
+                   const std::string& movie = "/home/u/Movies/deep dive.kvz") {
   auto key = framework::CreateSettingsKey("VariousSettings");
   ASSERT_TRUE(key);
   framework::WriteSettingText(key.get(), "ZoomMagic", magic);
+  framework::WriteSettingText(key.get(), "ZoomMovie", movie);
   framework::WriteSettingText(key.get(), "ZoomName", name);
 }
 
@@ -25,6 +27,7 @@ struct HandOverCase {
   std::string zoomName;
   std::string opened;
   double expected;
+  bool handedOver = true;
 };
 
 class ZoomHandOverCases : public testing::TestWithParam<HandOverCase> {};
@@ -33,7 +36,10 @@ TEST_P(ZoomHandOverCases, TakesTheClampedChangeOnlyForTheSameFile) {
   const HandOverCase& c = GetParam();
   TestSettingsStore store;
   WriteHandOver(c.magic, c.zoomName);
-  EXPECT_EQ(ReadZoomHandOver(c.opened), c.expected);
+  const ZoomHandOver handOver = ReadZoomHandOver(c.opened);
+  EXPECT_EQ(handOver.zoomChange, c.expected);
+  EXPECT_EQ(handOver.handedOver, c.handedOver);
+  EXPECT_EQ(handOver.movieName, c.handedOver ? "deep dive.kvz" : "");
 }
 
 const std::string kCopy = "/run/user/1000/kelvane/tempkvdoc.kv";
@@ -49,19 +55,32 @@ INSTANTIATE_TEST_SUITE_P(
                     HandOverCase{"TextIsZero", "abc", kCopy, kCopy, 0.0},
                     HandOverCase{"NanIsZero", "nan", kCopy, kCopy, 0.0},
                     HandOverCase{"InfinityIsZero", "-inf", kCopy, kCopy, 0.0},
-                    HandOverCase{"OtherFile", "-3.5", kCopy, "/home/u/other.kv", 0.0},
+                    HandOverCase{"OtherFile", "-3.5", kCopy, "/home/u/other.kv", 0.0, false},
                     // File names differ by case on this system.
                     HandOverCase{"OtherCaseIsOtherFile", "-3.5", kCopy,
-                                 "/RUN/user/1000/kelvane/tempkvdoc.kv", 0.0},
-                    HandOverCase{"NoName", "-3.5", "", kCopy, 0.0},
+                                 "/RUN/user/1000/kelvane/tempkvdoc.kv", 0.0, false},
+                    HandOverCase{"NoName", "-3.5", "", kCopy, 0.0, false},
                     HandOverCase{"LongPathNotCut", "-2.0", "/" + std::string(2000, 'd') + "/a.kv",
                                  "/" + std::string(2000, 'd') + "/a.kv", -2.0}),
     [](const testing::TestParamInfo<HandOverCase>& info) { return info.param.name; });
 
 TEST(ZoomHandOver, NothingStoredIsZeroAndCreatesNothing) {
   TestSettingsStore store;
-  EXPECT_EQ(ReadZoomHandOver(kCopy), 0.0);
+  EXPECT_FALSE(ReadZoomHandOver(kCopy).handedOver);
   EXPECT_EQ(framework::OpenSettingsKey("VariousSettings"), nullptr);
+}
+
+// Only the movie's file name comes through: it titles the document and names
+// the file Save As proposes in the user's folder.
+TEST(ZoomHandOver, MovieNameLosesItsFolder) {
+  TestSettingsStore store;
+  for (const auto& [movie, name] : {std::pair<std::string, std::string>{"/m/a.kvz", "a.kvz"},
+                                    {"plain.kvz", "plain.kvz"},
+                                    {"/m/dir/", ""},
+                                    {"", ""}}) {
+    WriteHandOver("-1", kCopy, movie);
+    EXPECT_EQ(ReadZoomHandOver(kCopy).movieName, name) << movie;
+  }
 }
 
 TEST(ZoomHandOver, ResetsClearTheValues) {
@@ -74,7 +93,8 @@ TEST(ZoomHandOver, ResetsClearTheValues) {
   ResetZoomHandOver();
   key = framework::OpenSettingsKey("VariousSettings");
   EXPECT_EQ(framework::ReadSettingText(key.get(), "ZoomName", 4096, "?"), "");
-  EXPECT_EQ(ReadZoomHandOver(kCopy), 0.0);
+  EXPECT_EQ(framework::ReadSettingText(key.get(), "ZoomMovie", 4096, "?"), "");
+  EXPECT_FALSE(ReadZoomHandOver(kCopy).handedOver);
 }
 
 }  // namespace

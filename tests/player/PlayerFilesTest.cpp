@@ -144,7 +144,8 @@ TEST(ExploreFromHere, ZoomMagicIsPlainDecimalTextWhateverTheLocale) {
   // Zoom 3.25 of a movie whose header counts 11 frames.
   const double change = HandOverZoomChange(3.25, 11);
   EXPECT_EQ(change, -6.75);
-  ASSERT_TRUE(WriteHandOverValues(change, "/run/user/1000/kelvane/tempkvdoc.kv"));
+  ASSERT_TRUE(
+      WriteHandOverValues(change, "/home/u/deep dive.kvz", "/run/user/1000/kelvane/tempkvdoc.kv"));
   std::setlocale(LC_ALL, "C");
   unsetenv("LOCPATH");
   const auto key = framework::OpenSettingsKey("VariousSettings");
@@ -152,6 +153,7 @@ TEST(ExploreFromHere, ZoomMagicIsPlainDecimalTextWhateverTheLocale) {
   EXPECT_EQ(framework::ReadSettingText(key.get(), "ZoomMagic", 100, ""), "-6.750000");
   EXPECT_EQ(framework::ReadSettingText(key.get(), "ZoomName", 4096, ""),
             "/run/user/1000/kelvane/tempkvdoc.kv");
+  EXPECT_EQ(framework::ReadSettingText(key.get(), "ZoomMovie", 4096, ""), "/home/u/deep dive.kvz");
   if (!german) GTEST_SKIP() << "written in the C locale only: cannot make a de_DE locale";
 }
 

@@ -282,14 +282,15 @@ def main():
         # 4. The hand-over to Kel Vane, and Kel Vane starting the player.
         desktop.keys(main_window, "Home", "Next")
         desktop.keys(main_window, "alt+e")
-        wait_for("Kel Vane with the player's copy",
-                 lambda: desktop.window(r"Kel Vane - tempkvdoc\.kv\*?"))
+        # Titled after the movie, never after the player's private copy.
+        explored = r"Kel Vane - " + re.escape(os.path.basename(movie)) + r"\*?"
+        wait_for("Kel Vane with the player's copy", lambda: desktop.window(explored))
         copy = os.path.join(runtime, "kelvane", "tempkvdoc.kv")
         with open(copy, "rb") as a, open(movie, "rb") as b:
             if a.read() != b.read():
                 fail("the copy Kel Vane opened is not the movie")
         desktop.screen("explored")
-        explorer = desktop.window(r"Kel Vane - tempkvdoc\.kv\*?")
+        explorer = desktop.window(explored)
         desktop.keys(explorer, "alt+t", "p")
         wait_for("a second player", lambda: len(desktop.windows(title)) == 2)
         for window in desktop.windows(title):

@@ -604,6 +604,7 @@ TEST_F(PlayerWindows, ExploreFromHereHandsTheCopyToTheExplorer) {
   const auto key = framework::OpenSettingsKey("VariousSettings");
   EXPECT_EQ(framework::ReadSettingText(key.get(), "ZoomMagic", 100, ""), "-0.750000");
   EXPECT_EQ(framework::ReadSettingText(key.get(), "ZoomName", 4096, ""), copy);
+  EXPECT_EQ(framework::ReadSettingText(key.get(), "ZoomMovie", 4096, ""), Fixture("enc7-rgb24"));
   EXPECT_TRUE(messages_.shown.empty());
 
   // Explores at the zoom where the explorer cannot be reached: a warning
