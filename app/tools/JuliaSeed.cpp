@@ -26,8 +26,9 @@ constexpr int kSeedExtraBits = 36;
 constexpr const char* kDescription =
     "There are many different 'Julia sets', identified by a Julia seed number (shown above) "
     "which gives them a unique look. The best way to set the Julia seed is to left-click on a "
-    "Mandelbrot image while holding down the Alt key. Alt+mouse-drag to animate the Julia "
-    "seed. \nWhen 'Display Julia Seeds' is set the seed location will show up on Mandelbrot set "
+    "Mandelbrot image while holding down the Alt key, or to middle-click it where Alt-click "
+    "moves the window. Alt+mouse-drag or middle-drag to animate the Julia seed. \nWhen 'Display "
+    "Julia Seeds' is set the seed location will show up on Mandelbrot set "
     "windows as a crosshair. See the help for more information. ";
 
 }  // namespace

@@ -49,6 +49,22 @@ bool InputTraced(uint64_t keyword = framework::kEtwNormalFrequency) {
   return framework::EtwIsEnabled(framework::EtwInputProvider, keyword);
 }
 
+// The middle button does what the left one does with Alt held (set the Julia
+// seed, unless the user chose otherwise): many window managers take Alt with a
+// click or a drag for moving the window, and leave the middle button alone.
+bool ActsAsAltLeft(const QMouseEvent& event) {
+  return event.button() == Qt::MiddleButton;
+}
+
+bool StartsMouseAction(const QMouseEvent& event) {
+  return event.button() == Qt::LeftButton || event.button() == Qt::RightButton ||
+         ActsAsAltLeft(event);
+}
+
+Qt::KeyboardModifiers ActionModifiers(const QMouseEvent& event) {
+  return ActsAsAltLeft(event) ? event.modifiers() | Qt::AltModifier : event.modifiers();
+}
+
 void TraceButton(framework::EtwEventId id, const QMouseEvent& event, bool doubleClick) {
   if (!InputTraced()) return;
   const bool right = event.button() == Qt::RightButton;
@@ -400,15 +416,15 @@ void CZephonView::OnExitSizeMove() {
 
 void CZephonView::mousePressEvent(QMouseEvent* event) {
   TraceButton(framework::kEtwMouseDown, *event, false);
-  if (event->button() == Qt::LeftButton || event->button() == Qt::RightButton)
+  if (StartsMouseAction(*event))
     BeginMouseAction(ToPicture(event->position()), event->button() == Qt::RightButton,
-                     event->modifiers());
+                     ActionModifiers(*event));
   framework::ui::View::mousePressEvent(event);
 }
 
 void CZephonView::mouseReleaseEvent(QMouseEvent* event) {
   TraceButton(framework::kEtwMouseUp, *event, false);
-  if (event->button() == Qt::LeftButton || event->button() == Qt::RightButton) {
+  if (StartsMouseAction(*event)) {
     cursor_ = ToPicture(event->position());
     EndMouseAction();
     Notices().Post({Notice::kCursor, this});

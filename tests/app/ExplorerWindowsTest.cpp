@@ -282,6 +282,35 @@ TEST_F(ExplorerTest, ANewJuliaSetOpensTheSeedWindowForItsView) {
   EXPECT_EQ(seed.BoundView(), dynamic_cast<ExploredView*>(frame_->GetActiveView()));
 }
 
+// Where the window manager takes Alt with a click to move the window, the
+// middle button on the classic set's window sets the Julia seed as Alt-click
+// does: both give the Julia window the seed under the mouse.
+TEST_F(ExplorerTest, TheMiddleButtonSetsTheJuliaSeedAsAltClickDoes) {
+  realViews_ = true;
+  StartExplorer();
+  ASSERT_NO_FATAL_FAILURE(ShowMainWindow(frame_));
+  QWidget* classicView = frame_->GetActiveView();
+  Press(frame_, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_EQ(FrameCount(), 2);
+  CZephonDoc* julia = Active();
+  ASSERT_EQ(julia->GetCalculator().info->mode, 1);
+  const auto seedAfterClick = [&](Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
+                                  QPoint at) {
+    QTest::mousePress(classicView, button, modifiers, at);
+    QTest::mouseRelease(classicView, button, modifiers, at);
+    return std::make_pair(julia->Location().juliaX.ToDouble(), julia->Location().juliaY.ToDouble());
+  };
+  const QPoint a(40, 30), b(90, 70);
+  const auto altA = seedAfterClick(Qt::LeftButton, Qt::AltModifier, a);
+  const auto altB = seedAfterClick(Qt::LeftButton, Qt::AltModifier, b);
+  ASSERT_NE(altA, altB);
+  EXPECT_EQ(seedAfterClick(Qt::MiddleButton, Qt::NoModifier, a), altA);
+  EXPECT_EQ(seedAfterClick(Qt::MiddleButton, Qt::NoModifier, b), altB);
+  // A plain click away from the seed's crosshair is a move of the picture
+  // that went nowhere: the seed stays.
+  EXPECT_EQ(seedAfterClick(Qt::LeftButton, Qt::NoModifier, QPoint(120, 20)), altB);
+}
+
 // The tip of the day at start-up tells the user to press "="; once it is
 // closed, "=" zooms the picture at once.
 TEST_F(ExplorerTest, KeysReachThePictureOnceTheStartupTipCloses) {
