@@ -217,12 +217,17 @@ void SaveAsWallpaper(QWidget* parent, framework::AbstractBitmap& displayBitmap,
       framework::ui::ShowMessage("Setting new wallpaper failed.",
                                  framework::ui::MessageIcon::kError, parent);
       break;
-    case WallpaperSetter::Result::kUnsupported:
+    case WallpaperSetter::Result::kUnsupported: {
+      const std::string desktop = WallpaperSetter::Instance().DesktopName();
       framework::ui::ShowMessage(
-          "Kel Vane cannot set the wallpaper of this desktop. The picture was saved as '" + path +
-              "'.",
+          (desktop.empty()
+               ? std::string("Kel Vane cannot set the wallpaper of this desktop, "
+                             "which does not say what it is.")
+               : "Kel Vane cannot set the wallpaper of the desktop \"" + desktop + "\".") +
+              " The picture was saved as '" + path + "'.",
           framework::ui::MessageIcon::kInformation, parent);
       break;
+    }
   }
 }
 

@@ -4,8 +4,8 @@
 // desktop.
 #pragma once
 
+#include <optional>
 #include <string>
-#include <vector>
 
 namespace app {
 
@@ -16,6 +16,9 @@ class WallpaperSetter {
   virtual ~WallpaperSetter() = default;
   // The picture at the absolute path becomes the wallpaper.
   virtual Result SetWallpaper(const std::string& absolutePath) = 0;
+  // The desktop as the user would name it, for a message that it is not
+  // supported; empty when it does not say.
+  virtual std::string DesktopName() const { return {}; }
 
   // The setter in use: the desktop's until a test routes it elsewhere (null
   // routes back). User-interface thread only.
@@ -23,27 +26,31 @@ class WallpaperSetter {
   static void SetInstance(WallpaperSetter* setter);
 };
 
-// GNOME and the desktops built on its settings: "gsettings" run with an
-// argument list (never through a shell). Other desktops are not supported.
+// The desktops that say how their wallpaper is set, each through its own
+// settings program found on PATH and run with an argument list (never
+// through a shell): GNOME and those built on its settings, Cinnamon and MATE
+// through gsettings, KDE Plasma through plasma-apply-wallpaperimage, Xfce
+// through xfconf-query. The desktop's name is only ever compared with that
+// fixed list; any other desktop is not supported.
 class DesktopWallpaperSetter : public WallpaperSetter {
  public:
-  // The desktop as $XDG_CURRENT_DESKTOP names it, and gsettings from PATH.
-  DesktopWallpaperSetter();
-  // desktop is an XDG_CURRENT_DESKTOP value ("ubuntu:GNOME"); gsettings the
-  // program's absolute path, empty when there is none.
-  DesktopWallpaperSetter(std::string desktop, std::string gsettings);
+  enum class Desktop { kOther, kGnome, kCinnamon, kMate, kPlasma, kXfce };
+
+  // The desktop as $XDG_CURRENT_DESKTOP names it when the wallpaper is set.
+  DesktopWallpaperSetter() = default;
+  // desktop is an XDG_CURRENT_DESKTOP value ("ubuntu:GNOME").
+  explicit DesktopWallpaperSetter(std::string desktop) : desktop_(std::move(desktop)) {}
 
   Result SetWallpaper(const std::string& absolutePath) override;
+  std::string DesktopName() const override;
 
-  // Whether the desktop keeps its wallpaper in GNOME's background settings.
-  static bool UsesGnomeBackground(const std::string& desktop);
-  // The argument lists that make the file the wallpaper; the first must
-  // succeed, the later ones serve newer desktops and may be missing.
-  static std::vector<std::vector<std::string>> GnomeCommands(const std::string& absolutePath);
+  // The first name of the colon-separated list that is one of ours.
+  static Desktop DesktopOf(const std::string& desktop);
 
  private:
-  std::string desktop_;
-  std::string gsettings_;
+  std::string Current() const;
+
+  std::optional<std::string> desktop_;
 };
 
 }  // namespace app

@@ -4,6 +4,7 @@
 // text and the prompts of the status bar.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -21,12 +22,15 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <set>
 #include <utility>
 
 #include "ScriptedFileDialogs.h"
 #include "ShellTestFixture.h"
+#include "TempFolder.h"
+#include "app/SaveBitmapOnly.h"
 #include "app/tools/JuliaSeed.h"
 #include "app/tools/PosterDialog.h"
 #include "app/tools/ProgramTools.h"
@@ -309,6 +313,57 @@ TEST_F(ExplorerTest, TheMiddleButtonSetsTheJuliaSeedAsAltClickDoes) {
   // A plain click away from the seed's crosshair is a move of the picture
   // that went nowhere: the seed stays.
   EXPECT_EQ(seedAfterClick(Qt::LeftButton, Qt::NoModifier, QPoint(120, 20)), altB);
+}
+
+// File > Save As Wallpaper on a desktop that says how (its settings
+// program a recording stand-in on PATH) sets it there; on one that does not
+// the picture is saved and the message names the desktop.
+TEST_F(ExplorerTest, SaveAsWallpaperSetsPlasmasAndNamesADesktopItCannotSet) {
+  realViews_ = true;
+  StartExplorer();
+  ASSERT_NO_FATAL_FAILURE(ShowMainWindow(frame_));
+  TempFolder programs("wallpaper-programs");
+  const std::string log = programs / "log";
+  const std::string plasma = programs / "plasma-apply-wallpaperimage";
+  WriteFileText(plasma, "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + log + "'\n");
+  chmod(plasma.c_str(), 0700);
+  struct Environment {
+    std::map<std::string, std::optional<std::string>> saved;
+    void Set(const char* name, const std::string& value) {
+      if (!saved.count(name)) {
+        const char* old = std::getenv(name);
+        saved[name] = old ? std::optional<std::string>(old) : std::nullopt;
+      }
+      setenv(name, value.c_str(), 1);
+    }
+    ~Environment() {
+      for (const auto& [name, value] : saved)
+        value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
+    }
+  } environment;
+  const char* path = std::getenv("PATH");
+  environment.Set("PATH", programs.Path() + ":" + (path ? path : ""));
+  const auto saveAsWallpaper = [&] {
+    Press(frame_, Qt::Key_F, Qt::AltModifier);
+    ASSERT_NE(OpenMenu(), nullptr);
+    Press(OpenMenu(), Qt::Key_W);
+  };
+
+  environment.Set("XDG_CURRENT_DESKTOP", "KDE");
+  ASSERT_NO_FATAL_FAILURE(saveAsWallpaper());
+  EXPECT_EQ(ReadFileText(log), WallpaperPath() + "\n");
+  EXPECT_TRUE(messages_.shown.empty());
+  std::filesystem::remove(WallpaperPath());
+
+  environment.Set("XDG_CURRENT_DESKTOP", "sway");
+  ASSERT_NO_FATAL_FAILURE(saveAsWallpaper());
+  EXPECT_EQ(ReadFileText(log), WallpaperPath() + "\n");
+  ASSERT_EQ(messages_.shown.size(), 1u);
+  EXPECT_EQ(
+      messages_.shown[0].text,
+      "Kel Vane cannot set the wallpaper of the desktop \"sway\". The picture was saved as '" +
+          WallpaperPath() + "'.");
+  EXPECT_EQ(ReadFileText(WallpaperPath()).substr(0, 2), "BM");
 }
 
 // The tip of the day at start-up tells the user to press "="; once it is

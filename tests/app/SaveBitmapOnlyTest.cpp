@@ -1,7 +1,7 @@
 // "Save &Bitmap Only..." and "Save As &Wallpaper": the proposed name, the
 // remembered folder, the plain and run-length coded files and the virtual
 // screen's whole grid (decoded by Pillow), the failures' messages, and the
-// desktop's wallpaper setting through a stand-in for gsettings.
+// desktop's wallpaper setting through stand-ins for each desktop's settings program.
 #include "app/SaveBitmapOnly.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <sstream>
+#include <vector>
 
 #include "DocumentTestSupport.h"
 #include "ScriptedFileDialogs.h"
@@ -270,8 +272,10 @@ class RecordingSetter : public WallpaperSetter {
     paths.push_back(path);
     return answer;
   }
+  std::string DesktopName() const override { return desktop; }
   std::vector<std::string> paths;
   Result answer = Result::kSet;
+  std::string desktop;
 };
 
 // $HOME for one test.
@@ -301,25 +305,33 @@ TEST_F(SaveBitmap, WallpaperIsWrittenToTheDocumentsFolderAndHandedOn) {
   PaintColourTable(doc.DisplayBitmap());
   RecordingSetter setter;
   using Result = WallpaperSetter::Result;
+  const std::string expectedPath = folder.Path() + "/Documents/Kel Vane/KVWallPaper.bmp";
   const struct {
     Result answer;
-    const char* message;
+    const char* desktop;
+    std::string message;
   } cases[] = {
-      {Result::kSet, nullptr},
-      {Result::kFailed, "Setting new wallpaper failed."},
-      {Result::kUnsupported, "Kel Vane cannot set the wallpaper of this desktop."},
+      {Result::kSet, "GNOME", ""},
+      {Result::kFailed, "GNOME", "Setting new wallpaper failed."},
+      {Result::kUnsupported, "sway",
+       "Kel Vane cannot set the wallpaper of the desktop \"sway\". The picture was saved as '" +
+           expectedPath + "'."},
+      {Result::kUnsupported, "",
+       "Kel Vane cannot set the wallpaper of this desktop, which does not say what it is. The "
+       "picture was saved as '" +
+           expectedPath + "'."},
   };
-  const std::string expectedPath = folder.Path() + "/Documents/Kel Vane/KVWallPaper.bmp";
   ASSERT_EQ(WallpaperPath(), expectedPath);
   for (const auto& c : cases) {
     messages.shown.clear();
     setter.paths.clear();
     setter.answer = c.answer;
+    setter.desktop = c.desktop;
     SaveAsWallpaper(nullptr, *doc.DisplayBitmap(), &doc.Grid()->PaintLock());
     EXPECT_EQ(setter.paths, std::vector<std::string>{expectedPath});
-    if (c.message) {
+    if (!c.message.empty()) {
       ASSERT_EQ(messages.shown.size(), 1u);
-      EXPECT_EQ(messages.shown[0].text.rfind(c.message, 0), 0u) << messages.shown[0].text;
+      EXPECT_EQ(messages.shown[0].text, c.message);
     } else {
       EXPECT_TRUE(messages.shown.empty());
     }
@@ -342,82 +354,187 @@ TEST_F(SaveBitmap, WallpaperThatCannotBeSavedLeavesTheDesktopAlone) {
             std::vector<std::string>{"Couldn't save wallpaper to your documents directory."});
 }
 
-// A stand-in for gsettings that notes its arguments, one a line with a blank
-// line after each run, and exits with the code given per run.
-std::string FakeGsettings(const TempFolder& folder, const std::string& exitCodes) {
-  const std::string script = folder / "gsettings";
-  WriteFileText(script,
-                "#!/bin/sh\n"
-                "n=$(cat '" +
-                    folder / "runs" +
-                    "' 2>/dev/null || echo 0)\n"
-                    "echo $((n + 1)) > '" +
-                    folder / "runs" +
-                    "'\n"
-                    "for a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '" +
-                    folder / "log" +
-                    "'\n"
-                    "echo >> '" +
-                    folder / "log" +
-                    "'\n"
-                    "set -- " +
-                    exitCodes +
-                    "\n"
-                    "shift $n\n"
-                    "exit ${1:-0}\n");
-  chmod(script.c_str(), 0700);
-  return script;
-}
-
-// The GVariant text form of a string read back.
-std::string Unquoted(const std::string& value) {
-  std::string text;
-  if (value.size() < 2 || value.front() != '\'' || value.back() != '\'') return "<not quoted>";
-  for (size_t i = 1; i + 1 < value.size(); ++i) {
-    if (value[i] == '\\') ++i;
-    text += value[i];
+// Stand-ins for the desktops' settings programs in a folder put first on
+// PATH: each notes its name and arguments, one a line with a blank line after
+// each run, exits with the code given per run (counted over all of them),
+// and "xfconf-query ... -l" prints the listing given.
+class SettingsStandIns {
+ public:
+  SettingsStandIns(const std::vector<std::string>& programs, const std::string& exitCodes,
+                   const std::string& listing = "") {
+    WriteFileText(folder_ / "listing", listing);
+    for (const std::string& program : programs) {
+      const std::string script = folder_ / program;
+      WriteFileText(script,
+                    "#!/bin/sh\n"
+                    "n=$(cat '" +
+                        folder_ / "runs" +
+                        "' 2>/dev/null || echo 0)\n"
+                        "echo $((n + 1)) > '" +
+                        folder_ / "runs" +
+                        "'\n"
+                        "{ basename \"$0\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; "
+                        "echo; } >> '" +
+                        folder_ / "log" +
+                        "'\n"
+                        "if [ \"$3\" = -l ]; then cat '" +
+                        folder_ / "listing" +
+                        "'; fi\n"
+                        "set -- " +
+                        exitCodes +
+                        "\n"
+                        "shift $n\n"
+                        "exit ${1:-0}\n");
+      chmod(script.c_str(), 0700);
+    }
+    const char* path = std::getenv("PATH");
+    savedPath_ = path ? path : "";
+    setenv("PATH", (folder_.Path() + ":" + savedPath_).c_str(), 1);
   }
-  return text;
-}
+  ~SettingsStandIns() { setenv("PATH", savedPath_.c_str(), 1); }
 
-TEST(DesktopWallpaperSetter, GnomeGetsTheFileUriThroughGsettings) {
-  TempFolder folder("gsettings");
-  const std::string picture = "/home/u/Documents/Kel Vane/it's.bmp";
-  const std::string gsettings = FakeGsettings(folder, "0 0");
-  DesktopWallpaperSetter setter("ubuntu:GNOME", gsettings);
-  EXPECT_EQ(setter.SetWallpaper(picture), WallpaperSetter::Result::kSet);
-  const std::string log = ReadFileText(folder / "log");
-  const size_t valueStart = log.find("picture-uri\n") + std::strlen("picture-uri\n");
-  const std::string value = log.substr(valueStart, log.find('\n', valueStart) - valueStart);
-  EXPECT_EQ(log.substr(0, valueStart), "set\norg.gnome.desktop.background\npicture-uri\n");
-  EXPECT_EQ(QUrl(QString::fromStdString(Unquoted(value))).toLocalFile().toStdString(), picture);
-  EXPECT_NE(log.find("\npicture-uri-dark\n" + value + "\n"), std::string::npos) << log;
-}
+  // The runs, each its program and arguments; the picture's path shows as
+  // PATH, quoted as GVariant text as 'PATH', and its file URI so quoted as
+  // 'URI'.
+  std::vector<std::vector<std::string>> Runs(const std::string& picture) const {
+    std::vector<std::vector<std::string>> runs(1);
+    std::istringstream log(ReadFileText(folder_ / "log"));
+    for (std::string line; std::getline(log, line);) {
+      if (line.empty()) {
+        runs.emplace_back();
+        continue;
+      }
+      const std::string inner = Unquoted(line);
+      if (line == picture) {
+        line = "PATH";
+      } else if (inner == picture) {
+        line = "'PATH'";
+      } else if (QUrl(QString::fromStdString(inner)).toLocalFile().toStdString() == picture) {
+        line = "'URI'";
+      }
+      runs.back().push_back(line);
+    }
+    runs.pop_back();
+    return runs;
+  }
 
-TEST(DesktopWallpaperSetter, FailuresAndOtherDesktops) {
-  struct Case {
-    const char* desktop;
-    const char* exitCodes;
-    bool withProgram;
-    WallpaperSetter::Result result;
-    int runs;
-  };
+ private:
+  // The GVariant text form of a string read back.
+  static std::string Unquoted(const std::string& value) {
+    std::string text;
+    if (value.size() < 2 || value.front() != '\'' || value.back() != '\'') return {};
+    for (size_t i = 1; i + 1 < value.size(); ++i) {
+      if (value[i] == '\\') ++i;
+      text += value[i];
+    }
+    return text;
+  }
+
+  TempFolder folder_{"settings-programs"};
+  std::string savedPath_;
+};
+
+// Each desktop that says how, through its own settings program with the
+// picture as one argument, whatever it holds; the others are left alone.
+TEST(DesktopWallpaperSetter, EachDesktopThroughItsOwnSettings) {
   using Result = WallpaperSetter::Result;
-  const Case cases[] = {
-      {"GNOME", "1", true, Result::kFailed, 1},
-      {"GNOME", "0 1", true, Result::kSet, 2},  // no dark style on older desktops
-      {"KDE", "0", true, Result::kUnsupported, 0},
-      {"", "0", true, Result::kUnsupported, 0},
-      {"X-Cinnamon:GNOMEish", "0", true, Result::kUnsupported, 0},
-      {"GNOME", "0", false, Result::kUnsupported, 0},
+  using Runs = std::vector<std::vector<std::string>>;
+  const std::vector<std::string> all = {"gsettings", "plasma-apply-wallpaperimage", "xfconf-query"};
+  const std::string monitor = "/backdrop/screen0/monitorVirtual-1/workspace0/last-image";
+  const std::string second = "/backdrop/screen0/monitor0/workspace1/last-image";
+  const std::string gnome = "org.gnome.desktop.background";
+  const struct Case {
+    const char* desktop;
+    std::vector<std::string> programs;
+    const char* exitCodes;
+    std::string listing;
+    Result result;
+    Runs runs;
+  } cases[] = {
+      {"ubuntu:GNOME",
+       all,
+       "0 0",
+       "",
+       Result::kSet,
+       {{"gsettings", "set", gnome, "picture-uri", "'URI'"},
+        {"gsettings", "set", gnome, "picture-uri-dark", "'URI'"}}},
+      {"GNOME",
+       all,
+       "1",
+       "",
+       Result::kFailed,
+       {{"gsettings", "set", gnome, "picture-uri", "'URI'"}}},
+      // No dark style on older desktops.
+      {"GNOME",
+       all,
+       "0 1",
+       "",
+       Result::kSet,
+       {{"gsettings", "set", gnome, "picture-uri", "'URI'"},
+        {"gsettings", "set", gnome, "picture-uri-dark", "'URI'"}}},
+      {"X-Cinnamon",
+       all,
+       "0",
+       "",
+       Result::kSet,
+       {{"gsettings", "set", "org.cinnamon.desktop.background", "picture-uri", "'URI'"}}},
+      {"MATE",
+       all,
+       "0",
+       "",
+       Result::kSet,
+       {{"gsettings", "set", "org.mate.background", "picture-filename", "'PATH'"}}},
+      {"KDE", all, "0", "", Result::kSet, {{"plasma-apply-wallpaperimage", "PATH"}}},
+      {"KDE", all, "1", "", Result::kFailed, {{"plasma-apply-wallpaperimage", "PATH"}}},
+      // Every monitor's and workspace's wallpaper, and only those settings.
+      {"XFCE",
+       all,
+       "0 0 0",
+       monitor + "\n/backdrop/screen0/monitor0/image-style\n-s\n" + second + "\n",
+       Result::kSet,
+       {{"xfconf-query", "-c", "xfce4-desktop", "-l"},
+        {"xfconf-query", "-c", "xfce4-desktop", "-p", monitor, "-s", "PATH"},
+        {"xfconf-query", "-c", "xfce4-desktop", "-p", second, "-s", "PATH"}}},
+      {"XFCE",
+       all,
+       "0",
+       "/backdrop/screen0/monitor0/image-style\n",
+       Result::kFailed,
+       {{"xfconf-query", "-c", "xfce4-desktop", "-l"}}},
+      // A desktop without its program, and desktops that do not say how.
+      {"KDE", {"gsettings"}, "0", "", Result::kUnsupported, {}},
+      {"sway", all, "0", "", Result::kUnsupported, {}},
+      {"", all, "0", "", Result::kUnsupported, {}},
+      {"GNOMEish:KDEesque", all, "0", "", Result::kUnsupported, {}},
   };
+  const std::string picture = "/home/u/Documents/Kel Vane/it's $(x) -s.bmp";
   for (const Case& c : cases) {
-    TempFolder folder("gsettings");
-    const std::string gsettings = FakeGsettings(folder, c.exitCodes);
-    DesktopWallpaperSetter setter(c.desktop, c.withProgram ? gsettings : "");
-    EXPECT_EQ(setter.SetWallpaper("/tmp/x.bmp"), c.result) << c.desktop << " " << c.exitCodes;
-    const std::string runs = ReadFileText(folder / "runs");
-    EXPECT_EQ(runs.empty() ? 0 : std::stoi(runs), c.runs) << c.desktop << " " << c.exitCodes;
+    SCOPED_TRACE(std::string(c.desktop) + " exiting " + c.exitCodes);
+    SettingsStandIns standIns(c.programs, c.exitCodes, c.listing);
+    DesktopWallpaperSetter setter(c.desktop);
+    EXPECT_EQ(setter.SetWallpaper(picture), c.result);
+    EXPECT_EQ(standIns.Runs(picture), c.runs);
+  }
+}
+
+// The desktop as $XDG_CURRENT_DESKTOP names it when the wallpaper is set, and
+// its name for the message only in printable characters.
+TEST(DesktopWallpaperSetter, ReadsTheDesktopWhenSettingAndNamesIt) {
+  SettingsStandIns standIns({"plasma-apply-wallpaperimage"}, "0");
+  const char* saved = std::getenv("XDG_CURRENT_DESKTOP");
+  const std::string savedDesktop = saved ? saved : "";
+  DesktopWallpaperSetter setter;
+  setenv("XDG_CURRENT_DESKTOP", "KDE", 1);
+  EXPECT_EQ(setter.SetWallpaper("/tmp/x.bmp"), WallpaperSetter::Result::kSet);
+  setenv("XDG_CURRENT_DESKTOP", "Hyprland:wl\x1b[2J", 1);
+  EXPECT_EQ(setter.SetWallpaper("/tmp/x.bmp"), WallpaperSetter::Result::kUnsupported);
+  EXPECT_EQ(setter.DesktopName(), "Hyprland wl[2J");
+  setenv("XDG_CURRENT_DESKTOP", std::string(500, 'x').c_str(), 1);
+  EXPECT_EQ(setter.DesktopName().size(), 60u);
+  if (saved) {
+    setenv("XDG_CURRENT_DESKTOP", savedDesktop.c_str(), 1);
+  } else {
+    unsetenv("XDG_CURRENT_DESKTOP");
   }
 }
 
