@@ -64,5 +64,10 @@ endfunction()
 function(kelvane_use_pch target host)
   if(KELVANE_PCH AND TARGET ${host})
     target_precompile_headers(${target} REUSE_FROM ${host})
+    # With the standard library's headers precompiled, g++ 12 no longer takes
+    # its string concatenation for system code, and reports its known false
+    # out-of-bounds copies wherever strings are joined.
+    target_compile_options(${target} PRIVATE
+                           $<$<CXX_COMPILER_ID:GNU>:-Wno-array-bounds -Wno-stringop-overflow>)
   endif()
 endfunction()

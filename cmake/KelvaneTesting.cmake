@@ -47,12 +47,6 @@ function(kelvane_add_test name)
   else()
     kelvane_use_pch(${name} kelvane_pch_test_program)
   endif()
-  # With the standard library's headers precompiled, g++ 12 no longer takes
-  # its string concatenation for system code and reports its known false
-  # out-of-bounds copy in the tests' string building.
-  if(KELVANE_PCH)
-    target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-array-bounds -Wno-stringop-overflow>)
-  endif()
   kelvane_pch_position_independent(${name})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
