@@ -7,6 +7,18 @@ if(KELVANE_CCACHE)
 endif()
 
 add_compile_options(-Wall -Wextra)
+
+# gold links the large test programs about four times as fast as the default
+# linker, which a cold two-core CI run spends minutes on. The deliverables,
+# whose dynamic symbols and link stamps are checked, keep the default linker.
+set(KELVANE_TEST_LINKER "")
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=gold KELVANE_HAVE_GOLD)
+  if(KELVANE_HAVE_GOLD)
+    set(KELVANE_TEST_LINKER -fuse-ld=gold)
+  endif()
+endif()
 # Double-precision results must be bit-exact wherever they are computed:
 # no fused multiply-add contraction, never fast-math.
 add_compile_options(-ffp-contract=off)

@@ -40,6 +40,7 @@ function(kelvane_add_test name)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} kelvane_test_support kelvane_suite_outcome
                                         GTest::gtest GTest::gtest_main Threads::Threads)
+  target_link_options(${name} PRIVATE ${KELVANE_TEST_LINKER})
   # Tests of windows start with the Qt headers precompiled, the others with
   # GoogleTest's and the standard library's.
   if(Qt6::Test IN_LIST ARG_LIBS)
