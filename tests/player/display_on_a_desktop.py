@@ -91,6 +91,15 @@ def main():
         desktop.keys(main_window, "p")  # stop playing
         # Asked for 1600 x 1200, more than the screen: it fits, aspect kept.
         wait_for("the window manager's frame", lambda: any(frame_extents(desktop, display)))
+        # On a slow machine (a sanitizer build on two processors) the window
+        # manager may still hold the window's first mapping for a moment.
+        def fits():
+            _, _, width, height = framed(desktop, display)
+            return width <= SCREEN[0] and height <= SCREEN[1]
+
+        deadline = time.monotonic() + 10
+        while not fits() and time.monotonic() < deadline:
+            time.sleep(0.1)
         time.sleep(0.5)
         desktop.screen("opened")
         _, _, w, h = desktop.geometry(display)
