@@ -365,9 +365,9 @@ QRect CReelviewDlg::ScreenRect() const {
   return window ? window->frameGeometry() : QRect();
 }
 
-QMargins CReelviewDlg::FrameMargins() const {
+QSize CReelviewDlg::FrameSize() const {
   QDialog* window = GetWindow();
-  return window ? ui::FrameMargins(*window) : QMargins();
+  return window ? window->frameGeometry().size() - window->size() : QSize();
 }
 
 // ---------------------------------------------------------------------------
@@ -444,7 +444,7 @@ void CReelviewDlg::LoadMovie(const std::string& path) {
     const NoGdiBitmap& newest = *movie_.Keyframe(movie_.loadedCount - 1);
     if (movie_.loadedCount == 1) {
       player_.PlaceWindow(settings_.sizeMultiplier * newest.width,
-                          settings_.sizeMultiplier * newest.height, ScreenRect(), FrameMargins());
+                          settings_.sizeMultiplier * newest.height, ScreenRect(), FrameSize());
       SetItemText(kAnimationSizeText,
                   framework::FormatString("%dx%d", newest.width, newest.height));
     }
@@ -528,7 +528,7 @@ void CReelviewDlg::ApplySizeMultiplier() {
   if (!EnsurePlayer() || !Loaded()) return;
   const NoGdiBitmap& first = *movie_.Keyframe(0);
   player_.PlaceWindow(settings_.sizeMultiplier * first.width,
-                      settings_.sizeMultiplier * first.height, ScreenRect(), FrameMargins());
+                      settings_.sizeMultiplier * first.height, ScreenRect(), FrameSize());
   RenderPosition(0, 0);
 }
 

@@ -10,7 +10,6 @@
 // nothing moves any more.
 #pragma once
 
-#include <QMargins>
 #include <QPointer>
 #include <functional>
 #include <memory>
@@ -137,9 +136,9 @@ class CReelviewDlg : public framework::ui::VarlowDialog, public framework::ui::C
   void SetSizeMultiplier(int multiplier);
   void ToggleRender(bool RenderSettings::*flag, bool redraw);
   // The main window's rectangle on the screen, frame included, and its
-  // frame's thickness on each side.
+  // frame's thickness (frame size less client size).
   QRect ScreenRect() const;
-  QMargins FrameMargins() const;
+  QSize FrameSize() const;
 
   MainDialogSettings settings_;
   ZoomMovie movie_;

@@ -4,10 +4,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QVBoxLayout>
-#include <QWindow>
 #include <algorithm>
 
-#include "framework/WindowPositions.h"
 #include "framework/ui/CommandActions.h"
 #include "framework/ui/CommandRouter.h"
 #include "player/PlayerSettings.h"
@@ -28,9 +26,6 @@ QPoint PlaceBeside(const QSize& window, const QRect& reference, const QRect& scr
   } else {
     top = above >= below ? reference.top() - H : reference.bottom() + 1;
   }
-  // On the screen even when neither side has room: over the reference
-  // rather than past the screen's bottom, and never above its top.
-  top = std::min(top, screen.bottom() + 1 - H);
   top = std::max(top, screen.top());
   int left = screen.left();
   if (W < screen.width()) {
@@ -39,58 +34,6 @@ QPoint PlaceBeside(const QSize& window, const QRect& reference, const QRect& scr
     left = std::min(left, screen.right() + 1 - W);
   }
   return {left, top};
-}
-
-QMargins FrameMargins(const QWidget& window) {
-  const QRect frame = window.frameGeometry(), client = window.geometry();
-  return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
-          frame.bottom() - client.bottom()};
-}
-
-namespace {
-
-// Puts the window's frame, not its client area, at corner. A widget's
-// move() goes by the frame it last knew, none before the window manager has
-// framed the window or while it puts the frame back after full screen, and
-// would put the client area at corner, a title bar too high; the window
-// system's own frame position is the window manager's to honour.
-void PlaceFrame(QWidget* window, const QPoint& corner) {
-  if (QWindow* handle = window->windowHandle()) {
-    handle->setFramePosition(corner);
-  } else {
-    window->move(corner);
-  }
-}
-
-// The windowed place of a window that is full screen, as the place store
-// takes it: the frame's corner and the client area's size.
-class WindowedGeometry : public framework::WindowGeometry {
- public:
-  WindowedGeometry(const QPoint& corner, const QSize& size)
-      : rect_{corner.x(), corner.y(), corner.x() + size.width(), corner.y() + size.height()} {}
-  framework::WindowRect FrameRect() const override { return rect_; }
-  framework::WindowRect NormalRect() const override { return rect_; }
-  bool IsMaximised() const override { return false; }
-  bool IsMinimised() const override { return false; }
-  bool IsResizable() const override { return true; }
-  std::vector<framework::WindowRect> WorkAreas() const override { return {}; }
-  void SetFrameRect(const framework::WindowRect&) override {}
-
- private:
-  framework::WindowRect rect_;
-};
-
-}  // namespace
-
-QSize FitWithin(const QSize& size, const QSize& room) {
-  if (size.isEmpty() || room.isEmpty()) return size;
-  if (size.width() <= room.width() && size.height() <= room.height()) return size;
-  // The tighter side sets the scale; the other is rounded down, so that
-  // both fit.
-  const double scale =
-      std::min(double(room.width()) / size.width(), double(room.height()) / size.height());
-  return {std::clamp(int(size.width() * scale), 1, room.width()),
-          std::clamp(int(size.height() * scale), 1, room.height())};
 }
 
 Player::Player(const RenderSettings& settings) : renderer(settings) {
@@ -182,12 +125,6 @@ bool Player::OnInitDialog() {
 
 void Player::OnDestroy() {
   VarlowDialog::OnDestroy();
-  // Closed in full screen (Esc), the window keeps the place it had before,
-  // never the screen's, for the next window to open in.
-  if (fullScreen_) {
-    framework::SaveWindowPosition(WindowedGeometry(windowedFrame_, windowedSize_),
-                                  GetPositionName(), framework::ui::DialogPlaceProgram());
-  }
   picture_ = nullptr;
   // The window itself goes later; its keys and their timer go now.
   delete actions_;
@@ -237,26 +174,19 @@ void Player::OnSize(framework::ui::SizeType type, int cx, int cy) {
 }
 
 void Player::PlaceWindow(int width, int height, const QRect& reference,
-                         const QMargins& referenceFrame) {
+                         const QSize& referenceFrame) {
   if (fullScreen_) SetFullScreen(false);
   QDialog* window = GetWindow();
   if (!window) return;
   QScreen* screen = QGuiApplication::screenAt(reference.center());
   if (!screen) screen = window->screen();
   const QRect screenArea = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
-  const QRect workArea = screen ? screen->availableGeometry() : screenArea;
   // The frame's thickness, once the window manager has told it; before,
   // that of the reference window, which has the same decoration.
-  QMargins frame = FrameMargins(*window);
-  if (frame.isNull()) frame = referenceFrame;
-  const QSize frameSize(frame.left() + frame.right(), frame.top() + frame.bottom());
-  // A multiple of a large movie may be larger than the screen: the window,
-  // frame and all, is made to fit the work area, so that it covers neither
-  // the panels nor more of the screen than there is.
-  const QSize client = FitWithin(QSize(width, height), workArea.size() - frameSize);
-  const QPoint corner = PlaceBeside(client + frameSize, reference, screenArea);
-  window->resize(client);
-  PlaceFrame(window, corner);
+  QSize frame = window->frameGeometry().size() - window->size();
+  if (frame.isEmpty() && !referenceFrame.isEmpty()) frame = referenceFrame;
+  window->move(PlaceBeside(QSize(width, height) + frame, reference, screenArea));
+  window->resize(width, height);
   window->update();
 }
 
@@ -268,8 +198,8 @@ void Player::SetFullScreen(bool on) {
   }
   fullScreen_ = on;
   if (on) {
-    windowedSize_ = window->size();
-    windowedFrame_ = window->frameGeometry().topLeft();
+    windowed_ = window->frameGeometry();
+    windowed_.setSize(window->size());
     if (fullScreenHack) {
       // One pixel short of the screen, frameless and on top: a window the
       // window manager leaves as it is.
@@ -283,8 +213,8 @@ void Player::SetFullScreen(bool on) {
   } else {
     window->setWindowFlags(Qt::Window);
     window->showNormal();
-    window->resize(windowedSize_);
-    PlaceFrame(window, windowedFrame_);
+    window->move(windowed_.topLeft());
+    window->resize(windowed_.size());
   }
   window->raise();
   window->activateWindow();

@@ -29,17 +29,8 @@ namespace player::ui {
 // beside the reference rectangle on the screen: above it when there is room,
 // else below, else on the side with more room, never above the screen;
 // centred on it across and kept within the screen, or at the screen's left
-// edge when the window is as wide as the screen; over the reference rather
-// than past the screen's bottom.
+// edge when the window is as wide as the screen.
 QPoint PlaceBeside(const QSize& window, const QRect& reference, const QRect& screen);
-
-// The window's frame thickness on each side; null while the window manager
-// has not framed it.
-QMargins FrameMargins(const QWidget& window);
-
-// size, scaled down to fit within room with its aspect kept (each side
-// rounded down); unchanged when it fits or either is empty.
-QSize FitWithin(const QSize& size, const QSize& room);
 
 class Player : public framework::ui::VarlowDialog, public framework::ui::CommandTarget {
  public:
@@ -66,16 +57,13 @@ class Player : public framework::ui::VarlowDialog, public framework::ui::Command
   // again from them.
   void ShowBitmap(framework::AbstractBitmap* bitmap, bool loading);
 
-  // Sizes the window for a client area of width x height (scaled down,
-  // aspect kept, until the window fits the screen's work area) and places it
+  // Sizes the window for a client area of width x height and places it
   // beside the reference rectangle (the main window's, frame included):
   // above it when there is room, else below, else on the side with more
   // room; centred on it across, within the screen. Leaves full screen first.
-  // referenceFrame is the reference window's decoration (the frame's
-  // thickness on each side), taken for this window's own until that is
-  // known: the frame goes where it is placed, the client area inside it.
-  void PlaceWindow(int width, int height, const QRect& reference,
-                   const QMargins& referenceFrame = {});
+  // referenceFrame is the reference window's decoration (frame size less
+  // client size), taken for this window's own until that is known.
+  void PlaceWindow(int width, int height, const QRect& reference, const QSize& referenceFrame = {});
   // Full screen on or off. Without a window only the flag changes; a new
   // window starts in a window.
   void SetFullScreen(bool on);
@@ -129,11 +117,8 @@ class Player : public framework::ui::VarlowDialog, public framework::ui::Command
   FrameArguments last_;
   PictureChild* picture_ = nullptr;  // owned by the window
   bool fullScreen_ = false;
-  // The window's place before it went full screen: its frame's top left
-  // corner and its client size. Restored exactly, and kept as the window's
-  // place when it is closed in full screen.
-  QPoint windowedFrame_;
-  QSize windowedSize_{320, 240};
+  // Where the window was before it went full screen, frame included.
+  QRect windowed_{0, 0, 320, 240};
   std::unique_ptr<framework::ui::CommandRouter> router_;
   // The window's keys; gone with the window at once, never later than
   // router_.

@@ -369,29 +369,6 @@ TEST_F(PlayerWindows, FullScreenAndBack) {
   EXPECT_TRUE(Display()->windowFlags() & Qt::FramelessWindowHint);
   Key(Main(), Qt::Key_F, Qt::ControlModifier);
   EXPECT_FALSE(Display()->windowFlags() & Qt::FramelessWindowHint);
-  QCoreApplication::processEvents();  // the window system's word on the place
-  EXPECT_EQ(Display()->geometry(), windowed);
-
-  // Esc in full screen closes the window, which keeps its windowed place
-  // for the next one, not the screen's.
-  for (const bool hack : {true, false}) {
-    if (!Display()) Key(Main(), Qt::Key_End);
-    ASSERT_NE(Display(), nullptr);
-    const QRect place(Display()->frameGeometry().topLeft(), Display()->size());
-    if (dialog_->PlayerWindow().fullScreenHack != hack) dialog_->Execute(kFullScreenHack);
-    Key(Main(), Qt::Key_F, Qt::ControlModifier);
-    Key(Display(), Qt::Key_Escape);
-    ASSERT_EQ(Display(), nullptr);
-    const std::string stored = store_.Text();
-    const size_t section = stored.find("\\WindowPositions\\ReelplayWindow]");
-    ASSERT_NE(section, std::string::npos) << hack;
-    const std::string values = stored.substr(section, stored.find("\n[", section) - section);
-    const auto dword = [](int v) { return framework::FormatString("dword:%08x", unsigned(v)); };
-    EXPECT_NE(values.find("\"LeftEdge\"=" + dword(place.left())), std::string::npos) << values;
-    EXPECT_NE(values.find("\"TopEdge\"=" + dword(place.top())), std::string::npos) << values;
-    EXPECT_NE(values.find("\"Width\"=" + dword(place.width())), std::string::npos) << values;
-    EXPECT_NE(values.find("\"Height\"=" + dword(place.height())), std::string::npos) << values;
-  }
 }
 
 TEST_F(PlayerWindows, BadFilesSayWhyAndLeaveNoDisplayWindow) {
@@ -791,9 +768,7 @@ TEST(PlaceBeside, AboveBelowOrOnTheRoomierSideCentredWithinTheScreen) {
     QPoint place;
   } cases[] = {
       // 640 x 480 at double size: 100 above, 680 below, neither enough.
-      // Neither side has room: below, the roomier side, yet kept on the
-      // screen over the reference.
-      {"below, the roomier side", {1286, 990}, {800, 100, 400, 300}, screen, {357, 90}},
+      {"below, the roomier side", {1286, 990}, {800, 100, 400, 300}, screen, {357, 400}},
       {"above when it fits", {400, 600}, {800, 700, 400, 300}, screen, {800, 100}},
       {"below when only that fits", {400, 600}, {800, 100, 400, 300}, screen, {800, 400}},
       {"above, never past the top", {400, 900}, {800, 700, 400, 300}, screen, {800, 0}},
@@ -808,39 +783,6 @@ TEST(PlaceBeside, AboveBelowOrOnTheRoomierSideCentredWithinTheScreen) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(PlaceBeside(c.window, c.reference, c.screen), c.place) << c.what;
-}
-
-TEST(FitWithin, ScalesDownToTheRoomKeepingTheAspect) {
-  const struct {
-    QSize size, room, fitted;
-  } cases[] = {
-      {{2560, 1850}, {1274, 996}, {1274, 920}},  // a 1280 x 925 view at double size
-      {{1850, 2560}, {1274, 996}, {719, 996}},
-      {{640, 480}, {1274, 996}, {640, 480}},  // fits: as it is
-      {{1274, 996}, {1274, 996}, {1274, 996}},
-      {{100000, 3}, {1000, 1000}, {1000, 1}},  // never less than a pixel
-  };
-  for (const auto& c : cases) EXPECT_EQ(FitWithin(c.size, c.room), c.fitted) << c.size.width();
-}
-
-// The display window of a movie larger than the screen fits the screen's
-// work area, its aspect kept; its placement keeps it on the screen.
-TEST_F(PlayerWindows, TheDisplayWindowFitsTheScreen) {
-  Open(Fixture("enc7-rgb24"));
-  QDialog* display = Display();
-  const QRect work = display->screen()->availableGeometry();
-  for (const QSize& asked :
-       {QSize(4 * work.width(), 3 * work.width()), QSize(work.width() / 2, 4 * work.height())}) {
-    dialog_->PlayerWindow().PlaceWindow(asked.width(), asked.height(), Main()->frameGeometry());
-    QCoreApplication::processEvents();
-    const QSize client = display->size();
-    EXPECT_TRUE(work.contains(display->frameGeometry()))
-        << client.width() << "x" << client.height();
-    EXPECT_NEAR(double(client.width()) / client.height(), double(asked.width()) / asked.height(),
-                0.01);
-    const QRect frame = display->frameGeometry();
-    EXPECT_TRUE(frame.width() == work.width() || frame.height() == work.height());
-  }
 }
 
 // "Use &OpenGL" swaps the display's picture in the open window and turns
